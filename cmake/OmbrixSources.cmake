@@ -1,0 +1,39 @@
+# Sources are found by folder: a file under a `ui/` folder is a widget and belongs to ombrix_ui; every other file
+# of an area belongs to ombrix_core, which never links QtWidgets.
+set(OMBRIX_AREAS
+    app
+    accounts/records
+    accounts/service
+    accounts/window
+    accounts/secondary
+    accounts/moves
+    design
+    watch
+    tower
+    lifecycle
+    tools
+    platform)
+
+function(ombrix_collect_sources out_core out_ui)
+    set(core)
+    set(ui)
+    foreach(area IN LISTS OMBRIX_AREAS)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS
+             "${PROJECT_SOURCE_DIR}/src/${area}/*.cpp" "${PROJECT_SOURCE_DIR}/src/${area}/*.h")
+        foreach(file IN LISTS found)
+            file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}/src/${area}" "${file}")
+            # Nested areas (accounts/records inside accounts) are collected once, by their own entry.
+            if(area STREQUAL "accounts")
+                continue()
+            endif()
+            if(relative MATCHES "(^|/)ui/")
+                list(APPEND ui "${file}")
+            else()
+                list(APPEND core "${file}")
+            endif()
+        endforeach()
+    endforeach()
+    list(REMOVE_ITEM ui "${PROJECT_SOURCE_DIR}/src/app/ui/main.cpp")
+    set(${out_core} ${core} PARENT_SCOPE)
+    set(${out_ui} ${ui} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace ombrix {
+
+// The application bundle on Linux: `<exe dir>/../share/ombrix/` holds the resources and Info.json.
+class Bundle {
+public:
+    explicit Bundle(QString resourcesDirectory);
+
+    // The bundle of the running executable, read afresh each time (Info.json may be replaced by an update).
+    static Bundle running();
+    // Fixed when the program is built; the names of the instance's bus calls derive from it.
+    static QString builtIdentifier();
+
+    QString resourcesDirectory() const { return m_resources; }
+    QString resourcePath(const QString& relative) const;
+    // A text value of Info.json; absent when the file, the key or a text value is missing.
+    std::optional<QString> infoText(const QString& key) const;
+    std::optional<QString> identifier() const { return infoText(QStringLiteral("CFBundleIdentifier")); }
+    std::optional<QString> shortVersion() const { return infoText(QStringLiteral("CFBundleShortVersionString")); }
+
+private:
+    QString m_resources;
+    nlohmann::json m_info;
+};
+
+} // namespace ombrix

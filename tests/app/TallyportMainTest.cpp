@@ -1,0 +1,125 @@
+#include "accounts/secondary/NativeFlowError.h"
+#include "app/ui/TallyportMain.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+// Records which tool ran with what, and answers as the case asks.
+struct ModeRun {
+    QStringList calls;
+    QString out;
+    QString err;
+    int status = -1;
+};
+
+ModeRun runWith(const QStringList& arguments, bool filmPasses = true, bool toolThrows = false) {
+    ModeRun run;
+    TallyportMain::Tools tools;
+    tools.runningVersion = [] { return QStringLiteral("1.2.3"); };
+    tools.postCapture = [&](const QString& path) { run.calls << "capture " + path; };
+    tools.screenshots = [&](const QString& state, const QString& output, const std::optional<QString>& appearance) {
+        run.calls << "shots " + state + " " + output + " " + appearance.value_or("-");
+        if (toolThrows)
+            throw NativeFlowError("State file unreadable");
+    };
+    tools.film = [&](const QString& output) {
+        run.calls << "film " + output;
+        if (toolThrows)
+            throw NativeFlowError("Film failed to render");
+        return filmPasses;
+    };
+    tools.application = [&] {
+        run.calls << "app";
+        return 0;
+    };
+    QTextStream out(&run.out);
+    QTextStream err(&run.err);
+    run.status = TallyportMain::run(arguments, tools, out, err);
+    return run;
+}
+
+TEST(TallyportMain, ModesAndTheirExitStatuses) {
+    const QString cwd = QDir::currentPath();
+    struct Case {
+        QStringList arguments;
+        QStringList calls;
+        int status;
+    };
+    const Case cases[] = {
+        {{"tallyport"}, {"app"}, 0},
+        {{"tallyport", "--film-kit", "/d", "--version"}, {}, 0},
+        {{"tallyport", "--capture-view"}, {"app"}, 0},
+        {{"tallyport", "--capture-view", "/tmp/a.png", "--render-state", "s", "--output", "o"}, {"capture /tmp/a.png"}, 0},
+        {{"tallyport", "--render-state", "s.json"}, {"app"}, 0},
+        {{"tallyport", "--render-state", "s.json", "--film-kit", "/films"}, {"film /films"}, 0},
+        {{"tallyport", "--output", "o", "--render-state", "s"}, {"shots s o -"}, 0},
+        {{"tallyport", "--render-state", "s", "--output", "o", "--appearance"}, {"shots s o -"}, 0},
+        {{"tallyport", "--render-state", "s", "--output", "o", "--appearance", "dark"}, {"shots s o dark"}, 0},
+        {{"tallyport", "--render-state", "--output", "o"}, {"shots --output o -"}, 0},
+        {{"tallyport", "--film-kit", "/a", "--film-kit", "/b"}, {"film /a"}, 0},
+        {{"tallyport", "--film-kit", "rel"}, {"film " + cwd + "/rel"}, 0},
+        {{"tallyport", "--VERSION", "--version=1", "-version"}, {"app"}, 0},
+        {{"tallyport", "--film-kit"}, {"app"}, 0},
+    };
+    for (const auto& c : cases) {
+        const ModeRun run = runWith(c.arguments);
+        EXPECT_EQ(run.calls, c.calls) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.status, c.status) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.err.isEmpty());
+    }
+}
+
+TEST(TallyportMain, VersionLine) {
+    const ModeRun run = runWith({"tallyport", "--film-kit", "/d", "--version"});
+    EXPECT_EQ(run.out, "ombrix 1.2.3\n");
+}
+
+TEST(TallyportMain, FailuresExitOneWithOneLine) {
+    EXPECT_EQ(runWith({"t", "--film-kit", "/d"}, /*filmPasses=*/false).status, 1);
+    EXPECT_TRUE(runWith({"t", "--film-kit", "/d"}, false).err.isEmpty());
+
+    const ModeRun film = runWith({"t", "--film-kit", "/d"}, true, /*toolThrows=*/true);
+    EXPECT_EQ(film.status, 1);
+    EXPECT_EQ(film.err, "Film failed to render\n");
+
+    const ModeRun shots = runWith({"t", "--render-state", "s", "--output", "o"}, true, true);
+    EXPECT_EQ(shots.status, 1);
+    EXPECT_EQ(shots.err, "State file unreadable\n");
+}
+
+TEST(TallyportMain, RealProgramAnswersVersionWithoutAnyDisplay) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    program.setProcessEnvironment(environment);
+    program.start(test::tallyportPath(), {"--render-state", "s", "--version"});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.readAllStandardOutput(), QByteArray("ombrix " OMBRIX_TEST_VERSION "\n"));
+}
+
+TEST(TallyportMain, RealProgramReportsAMissingToolAsAnError) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("QT_QPA_PLATFORM");
+    program.setProcessEnvironment(environment);
+    program.start(test::tallyportPath(), {"--film-kit", QDir::tempPath()});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitCode(), 1);
+    const QByteArray err = program.readAllStandardError();
+    EXPECT_TRUE(err.endsWith('\n'));
+    EXPECT_FALSE(err.trimmed().isEmpty());
+}
+
+} // namespace
+} // namespace ombrix

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+namespace ombrix::test {
+
+// A file under tests/fixtures.
+QString fixturePath(const QString& name);
+QByteArray readFixture(const QString& name);
+
+// A folder under the build tree where tests leave what a person may want to look at (rendered images, logs).
+QString outputPath(const QString& name);
+
+// The built program and resources directory.
+QString tallyportPath();
+QString resourcesDirectory();
+
+// Runs the event loop until `done` answers true or the time is up; answers whether it became true.
+bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+} // namespace ombrix::test
