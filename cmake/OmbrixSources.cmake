@@ -37,3 +37,12 @@ function(ombrix_collect_sources out_core out_ui)
     set(${out_core} ${core} PARENT_SCOPE)
     set(${out_ui} ${ui} PARENT_SCOPE)
 endfunction()
+
+# With globbed sources, Ninja's moc step does not notice a newly added file that includes its own .moc. Tie the
+# step to a file that lists the target's sources: it changes (and so reruns moc) exactly when the list does.
+function(ombrix_autogen_follows_sources target)
+    get_target_property(sources ${target} SOURCES)
+    set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}.sources")
+    file(CONFIGURE OUTPUT "${list_file}" CONTENT "${sources}")
+    set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS "${list_file}")
+endfunction()
