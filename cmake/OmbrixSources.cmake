@@ -38,11 +38,17 @@ function(ombrix_collect_sources out_core out_ui)
     set(${out_ui} ${ui} PARENT_SCOPE)
 endfunction()
 
-# With globbed sources, Ninja's moc step does not notice a newly added file that includes its own .moc. Tie the
-# step to a file that lists the target's sources: it changes (and so reruns moc) exactly when the list does.
+# With globbed sources, Ninja's moc step does not notice a newly added file that includes its own .moc (its extra
+# dependencies are order-only). When a target's source list changes, drop its moc timestamp so the step reruns.
 function(ombrix_autogen_follows_sources target)
     get_target_property(sources ${target} SOURCES)
     set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}.sources")
-    file(CONFIGURE OUTPUT "${list_file}" CONTENT "${sources}")
-    set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS "${list_file}")
+    set(previous "")
+    if(EXISTS "${list_file}")
+        file(READ "${list_file}" previous)
+    endif()
+    if(NOT previous STREQUAL "${sources}")
+        file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+        file(WRITE "${list_file}" "${sources}")
+    endif()
 endfunction()
