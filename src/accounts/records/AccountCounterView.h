@@ -15,6 +15,9 @@ struct AccountCounterView {
     QList<AccountWindowView> windows;
     std::optional<bool> credits;
     OMBRIX_RECORD(AccountCounterView, id, label, plan, models, status, reached, windows, credits)
+
+    // The heading of the counter's windows when a row has two or more counters: the label, else the id, masked.
+    QString heading(const AccountsWording& wording) const { return wording.shown(label ? *label : id); }
 };
 
 } // namespace ombrix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/records/AccountsWording.h"
 #include "accounts/records/RecordCodec.h"
 
 namespace ombrix {
@@ -30,6 +31,19 @@ struct AccountSessionView {
     std::optional<QString> cwd;
     std::optional<AccountSessionOrderView> order;
     OMBRIX_RECORD(AccountSessionView, name, since, holder, owner, controls, control, sid, cwd, order)
+
+    // Its title on the account page: the working directory's last component, else its name, masked.
+    QString title(const AccountsWording& wording) const;
+    // The tooltip of its "Running" caption.
+    QString ownerLine(const AccountsWording& wording) const;
+    bool isPriority(const std::optional<QString>& priorityProject) const {
+        return cwd && priorityProject && *cwd == *priorityProject;
+    }
+    // "Resume on…" is offered only for a conversation started by the terminal command's "run", with its id known,
+    // moves enabled, and no control or move still pending.
+    bool offersResumeOn(bool movesEnabled) const {
+        return sid && movesEnabled && owner == u"run" && !control && !order;
+    }
 };
 
 } // namespace ombrix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/records/AccountsWording.h"
 #include "accounts/records/RecordCodec.h"
 
 namespace ombrix {
@@ -70,6 +71,28 @@ struct AccountUsageByTranscriptView {
     double tokensPerMinute15m = 0;
     OMBRIX_RECORD(AccountUsageByTranscriptView, at, attribution, accountIds, coverage, recent, window, daily, activity,
                   runningSessions, tokensPerMinute5m, tokensPerMinute15m)
+
+    // The days the details list: the last seven, oldest first.
+    QList<AccountUsageDay> lastDays() const { return daily.size() > 7 ? daily.mid(daily.size() - 7) : daily; }
 };
+
+// One line of the measurement details of a usage reading.
+struct AccountUsageLine {
+    enum class Style {
+        Text,  // a plain line
+        Title, // the heading of a list of shares
+        Share, // one entry of that list: its name, its percentage of min(share, 1) and the raw share for the meter
+    };
+    Style style = Style::Text;
+    QString text;
+    QString percent;
+    double share = 0;
+
+    friend bool operator==(const AccountUsageLine&, const AccountUsageLine&) = default;
+};
+
+// The measurement details, in their order: coverage, attribution, reading moment, the two rates, the projects and
+// models of the last 15 minutes, the quota window and the last seven days. Without a reading, one line says so.
+QList<AccountUsageLine> usageDetails(const AccountUsageByTranscriptView* usage, const AccountsWording& wording);
 
 } // namespace ombrix

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "accounts/records/AccountsWording.h"
 #include "accounts/records/RecordCodec.h"
+
+#include <algorithm>
 
 namespace ombrix {
 
@@ -20,6 +23,12 @@ struct AccountWindowView {
     std::optional<double> durationMinutes;
     std::optional<AccountPaceView> pace;
     OMBRIX_RECORD(AccountWindowView, name, used, resetsAt, durationMinutes, pace)
+
+    // The window's name in the quota list: its length decides when known, else its name; an unknown name is shown
+    // as it is, masked.
+    QString displayName(const AccountsWording& wording) const;
+    // The share left as the tower menu shows it: 1 minus `used`, never below 0.
+    double left() const { return std::max(0.0, 1 - used); }
 };
 
 } // namespace ombrix
