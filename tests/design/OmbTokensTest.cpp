@@ -7,7 +7,7 @@ namespace {
 
 TEST(OmbColor, SplitsTheHexIntoSrgbChannelsOver255) {
     const QColor ink = OmbTokens::House::ink.color();
-    EXPECT_EQ(ink.spec(), QColor::Rgb);
+    EXPECT_EQ(ink, ink.toRgb()); // an sRGB colour, not another colour model
     EXPECT_NEAR(ink.redF(), 26 / 255.0, 1e-6);
     EXPECT_NEAR(ink.greenF(), 11 / 255.0, 1e-6);
     EXPECT_NEAR(ink.blueF(), 23 / 255.0, 1e-6);
