@@ -1,5 +1,6 @@
 #include "design/TitleFont.h"
 
+#include "design/OmbTokens.h"
 #include "platform/Bundle.h"
 
 #include <QFile>
@@ -15,8 +16,10 @@ namespace ombrix {
 
 namespace {
 
-constexpr int kPixelSize = 16;     // the pixel font's own size: one font pixel is one toast pixel of 2 points
-constexpr qreal kPixelKern = -2;   // pixel-font letters sit this much closer than their advances
+// At the title size one font pixel is one toast pixel of `TitleFont::pixel` points.
+constexpr int kPixelSize = int(OmbTokens::PixelSize::title);
+// Pixel-font letters sit this much closer than their advances: -2 points at the title size.
+constexpr qreal kPixelKern = OmbTokens::PixelSize::title * OmbTokens::PixelSize::tracking;
 constexpr int kSubstituteSize = 14;
 constexpr int kFallbackSize = 15;
 
