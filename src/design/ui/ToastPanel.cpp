@@ -130,6 +130,4 @@ void ToastPanel::orderOut() { m_host->hide(); }
 
 void ToastPanel::animate() { m_host->animate(); }
 
-std::unique_ptr<Toast> makeToast() { return std::make_unique<Toast>(std::make_unique<ToastPanel>()); }
-
 } // namespace ombrix
