@@ -308,16 +308,18 @@ std::optional<QImage> Toast::render(const Style& style, double scale) {
 
 // ---- The toast on screen ----
 
+double Toast::mediaTime() {
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
 Toast::Environment Toast::Environment::system() {
     Environment environment;
-    environment.now = [] {
-        static QElapsedTimer clock = [] {
-            QElapsedTimer timer;
-            timer.start();
-            return timer;
-        }();
-        return double(clock.nsecsElapsed()) / 1e9;
-    };
+    environment.now = &Toast::mediaTime;
     environment.after = [](double seconds, std::function<void()> step) {
         QTimer::singleShot(std::chrono::milliseconds(qint64(std::llround(seconds * 1000))), std::move(step));
     };
