@@ -356,8 +356,8 @@ void Toast::show(const Style& style, std::optional<QRectF> anchor, std::function
     std::optional<QRectF> screenFrame;
     double scale = m_panel->ownScale();
     for (const Screen& screen : m_panel->screens()) {
-        if (screen.frame.intersects(under) ||
-            (under.isEmpty() && screen.frame.contains(under.topLeft()))) {
+        // A click point or a screen corner is an anchor without area: it counts for the screen that holds it.
+        if (screen.frame.intersects(under) || (under.isEmpty() && screen.frame.contains(under.topLeft()))) {
             screenFrame = screen.frame;
             scale = screen.scale;
             break;
