@@ -24,7 +24,8 @@ std::string pageOf(int accounts) {
             if (grown.size() == size_t(accounts))
                 break;
             codec::Json copy = row;
-            const std::string suffix = "-" + std::to_string(i);
+            std::string suffix(1, '-');
+            suffix += std::to_string(i);
             copy["id"] = copy["id"].get<std::string>() + suffix;
             if (copy.contains("duplicateOf"))
                 copy["duplicateOf"] = copy["duplicateOf"].get<std::string>() + suffix;
