@@ -149,9 +149,10 @@ void CandyBar::paintEvent(QPaintEvent*) {
             painter.fillPath(capsule(QRectF(0, 0, fill, height)), candy);
         return;
     }
+    // The shuttle carries the whole gradient on itself.
     const Shuttle shuttle = shuttleAt(now());
     painter.setOpacity(shuttle.opacity);
-    painter.fillPath(capsule(QRectF(shuttle.left, 0, shuttle.width, height)), candy);
+    painter.fillPath(capsule(QRectF(shuttle.left, 0, shuttle.width, height)), Brand::candy(false));
 }
 
 } // namespace ombrix

@@ -27,7 +27,7 @@ constexpr qreal kBorder = 1.5;
 
 GuideCard::GuideCard(const QString& title, const QString& detail, std::optional<QString> drag, QWidget* parent)
     : QWidget(parent), m_title(title), m_drag(std::move(drag)) {
-    setFixedSize(size);
+    setFixedSize(cardSize);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(int(OmbTokens::Space::s16), 0, int(OmbTokens::Space::s16), 0);
     row->setSpacing(int(OmbTokens::Space::s12 + 2));

@@ -16,7 +16,8 @@ public:
     GuideCard(const QString& title, const QString& detail, std::optional<QString> drag = std::nullopt,
               QWidget* parent = nullptr);
 
-    static constexpr QSize size{340, 86};
+    // The card's fixed size (QWidget::size() keeps its own name).
+    static constexpr QSize cardSize{340, 86};
 
     // The help text of the draggable icon: `drag`, or the title without one.
     QString iconHelp() const;
