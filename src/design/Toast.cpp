@@ -4,12 +4,15 @@
 #include "design/Pixels.h"
 #include "design/TitleFont.h"
 #include "design/ToastPainter.h"
+#include "platform/DesktopAppearance.h"
 #include "platform/StatusAnchor.h"
 
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QCoreApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QTextLayout>
 #include <QTimer>
 
@@ -308,20 +311,26 @@ std::optional<QImage> Toast::render(const Style& style, double scale) {
 
 // ---- The toast on screen ----
 
+double Toast::mediaTime() {
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
 Toast::Environment Toast::Environment::system() {
     Environment environment;
-    environment.now = [] {
-        static QElapsedTimer clock = [] {
-            QElapsedTimer timer;
-            timer.start();
-            return timer;
-        }();
-        return double(clock.nsecsElapsed()) / 1e9;
-    };
+    environment.now = &Toast::mediaTime;
     environment.after = [](double seconds, std::function<void()> step) {
         QTimer::singleShot(std::chrono::milliseconds(qint64(std::llround(seconds * 1000))), std::move(step));
     };
-    environment.reduceMotion = [] { return false; };
+    // One reader of the desktop's wish for the whole process, asked now so its answer is in before a toast shows.
+    static const QPointer<DesktopAppearance> appearance =
+        QCoreApplication::instance() ? new DesktopAppearance(QDBusConnection::sessionBus(), QCoreApplication::instance())
+                                     : nullptr;
+    environment.reduceMotion = [] { return appearance && appearance->reducedMotion(); };
     environment.anchor = [] { return StatusAnchor::shared().rect(); };
     return environment;
 }
@@ -354,8 +363,8 @@ void Toast::show(const Style& style, std::optional<QRectF> anchor, std::function
     std::optional<QRectF> screenFrame;
     double scale = m_panel->ownScale();
     for (const Screen& screen : m_panel->screens()) {
-        if (screen.frame.intersects(under) ||
-            (under.isEmpty() && screen.frame.contains(under.topLeft()))) {
+        // A click point or a screen corner is an anchor without area: it counts for the screen that holds it.
+        if (screen.frame.intersects(under) || (under.isEmpty() && screen.frame.contains(under.topLeft()))) {
             screenFrame = screen.frame;
             scale = screen.scale;
             break;
