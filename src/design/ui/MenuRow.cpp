@@ -3,7 +3,7 @@
 #include "design/OmbTokens.h"
 #include "design/Pixels.h"
 #include "design/SymbolIcons.h"
-#include "platform/DesktopAppearance.h"
+#include "design/ui/KitEnvironment.h"
 
 #include <QAccessibleWidget>
 #include <QAction>
@@ -138,12 +138,7 @@ bool MenuRow::selectionShown() const {
 
 void MenuRow::restyle() {
     ++m_restyles;
-    if (m_content.accessory == Accessory::spinner) {
-        if (!m_spinner->isActive())
-            m_spinner->start();
-    } else {
-        m_spinner->stop();
-    }
+    spin();
     if (m_item) {
         m_item->setText(m_content.title);
         m_item->setCheckable(true);
@@ -156,6 +151,26 @@ void MenuRow::restyle() {
     }
     updateGeometry();
     update();
+}
+
+// The spinner turns only while it can be seen.
+void MenuRow::spin() {
+    if (m_content.accessory == Accessory::spinner && isVisible()) {
+        if (!m_spinner->isActive())
+            m_spinner->start();
+    } else {
+        m_spinner->stop();
+    }
+}
+
+void MenuRow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    spin();
+}
+
+void MenuRow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    spin();
 }
 
 QString MenuRow::accessibilityLabel() const {
@@ -271,7 +286,7 @@ void MenuRow::paintEvent(QPaintEvent*) {
     const MenuRowLayout::Frames at = frames();
     const bool selected = selectionShown();
     const QColor selectedText = palette().color(QPalette::HighlightedText);
-    const OmbPalette tokens = OmbPalette::of(DesktopAppearance::schemeFrom(QVariant(), palette()));
+    const OmbPalette tokens = OmbPalette::of(KitEnvironment::scheme(this));
 
     if (selected) {
         painter.setPen(Qt::NoPen);

@@ -82,10 +82,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     QSize sizeHint() const override;
 
 private:
     void restyle();
+    void spin();
     void click();
     bool clickable() const { return m_content.enabled && !m_content.header; }
     QColor titleColor() const;
