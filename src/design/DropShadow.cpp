@@ -73,7 +73,8 @@ void DropShadow::draw(QPainter& painter, const QPainterPath& shape, const QColor
     }
     // Three box passes come close to the Gaussian blur a shadow radius stands for (sigma about half the radius).
     const qreal sigma = radius * 0.5 * scale;
-    const int half = int(std::lround(std::sqrt(4 * sigma * sigma + 1) * 0.5));
+    // A box 2 × half + 1 wide, three times over, has about that sigma.
+    const int half = int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) * 0.5));
     if (half > 0)
         for (int pass = 0; pass < 3; ++pass) {
             boxPass(alpha, width, height, half, true);
