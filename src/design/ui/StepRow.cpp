@@ -189,8 +189,12 @@ void StepRow::setStatus(Status status) {
             m_markScale = ToastAnimation::springing(OmbTokens::Motion::success, in ? kMarkFrom : 1, in ? 1 : kMarkFrom, now);
             m_markOpacity = ToastAnimation::springing(OmbTokens::Motion::success, in ? 0 : 1, in ? 1 : 0, now);
         }
-        if (in)
-            m_frames->start();
+        m_frames->start();
+        if (!in) {
+            // The mark stays until it has faded out.
+            const ToastAnimation& fade = *m_markOpacity;
+            QTimer::singleShot(int(std::ceil((fade.begin + fade.duration - now) * 1000)) + 1, this, [this] { refresh(); });
+        }
     }
     restyleTexts();
     refresh();
@@ -261,7 +265,9 @@ void StepRow::restyleTexts() {
 void StepRow::refresh() {
     const bool offersButton = (m_status == Status::todo || m_status == Status::failed) && m_button;
     m_spinner->setVisible(m_status == Status::working);
-    m_check->setVisible(m_status == Status::done);
+    const double now = clock();
+    const bool leaving = m_markOpacity && m_markOpacity->runningAt(now) && m_markOpacity->to == 0;
+    m_check->setVisible(m_status == Status::done || leaving);
     m_pill->setVisible(offersButton);
     m_pill->setText(m_button.value_or(QString()));
     m_pill->setProminent(m_next);
