@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <numbers>
 
 namespace ombrix {
 
@@ -78,7 +79,7 @@ private:
             const int age = (m_step - i + kSpinnerSpokes) % kSpinnerSpokes;
             QColor spoke = base;
             spoke.setAlphaF(float(1.0 - age * 0.1));
-            const qreal angle = 2 * M_PI * i / kSpinnerSpokes;
+            const qreal angle = 2 * std::numbers::pi * i / kSpinnerSpokes;
             const QPointF direction(std::sin(angle), -std::cos(angle));
             painter.setPen(QPen(spoke, 1.5, Qt::SolidLine, Qt::RoundCap));
             painter.drawLine(centre + direction * 3.5, centre + direction * 6.5);
