@@ -1,0 +1,15 @@
+#pragma once
+
+#include "accounts/records/RecordCodec.h"
+
+namespace ombrix {
+
+// A notice about an account; only `text` is shown.
+struct AccountNoticeView {
+    QString kind;
+    std::optional<QString> title;
+    QString text;
+    OMBRIX_RECORD(AccountNoticeView, kind, title, text)
+};
+
+} // namespace ombrix

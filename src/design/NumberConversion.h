@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace ombrix {
+
+// Numbers from the engine arrive as doubles and may be huge, negative or not numbers at all; casting one that lies
+// outside the 64-bit range is undefined, so every conversion to an integer goes through here.
+
+// The value truncated toward zero, or nothing when it is not a number or lies outside the signed 64-bit range.
+inline std::optional<qint64> wholeInt64(double value) {
+    // 2^63 is exact as a double, and no double lies strictly between -2^63 - 2048 and -2^63, so this half-open
+    // range is exactly the set that truncates into qint64. NaN fails both comparisons.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!(value >= -kLimit && value < kLimit))
+        return std::nullopt;
+    return static_cast<qint64>(value);
+}
+
+// The same, held at the nearest end of the range; a value that is not a number gives `ifNaN`.
+inline qint64 saturatedInt64(double value, qint64 ifNaN = 0) {
+    if (std::isnan(value))
+        return ifNaN;
+    if (const auto whole = wholeInt64(value))
+        return *whole;
+    return value < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+}
+
+} // namespace ombrix

@@ -1,0 +1,302 @@
+#include "design/NativeFormat.h"
+#include "design/NumberConversion.h"
+
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+
+// ICU's French data put a no-break space before the percent sign and group digits with a narrow one; English
+// 12-hour times carry a narrow no-break space before the day period.
+const QString kNarrow = QStringLiteral("\u202F");
+const QString kNoBreak = QStringLiteral("\u00A0");
+
+double msOf(const QDateTime& moment) { return double(moment.toMSecsSinceEpoch()); }
+
+TEST(NativeFormat, PercentagesFollowTheLocaleAndHoldOutOfRangeShares) {
+    struct Row {
+        double share;
+        const char* locale;
+        QString consumed;
+        QString percent;
+    };
+    const Row rows[] = {
+        {0.42, "en", "42%", "42%"},
+        {0.42, "fr_FR", "42" + kNoBreak + "%", "42" + kNoBreak + "%"},
+        {0.42, "fr-CA", "42" + kNoBreak + "%", "42" + kNoBreak + "%"},
+        {1.5, "en", "150%", "100%"},
+        {-0.5, "en", "0%", "0%"},
+        {kInf, "en", "0%", "100%"},
+        {-kInf, "en", "0%", "0%"},
+        {kNaN, "en", "0%", "100%"},
+        {0.994, "en", "99%", "99%"},
+        {0.996, "en", "100%", "100%"},
+        {0, "en_US", "0%", "0%"},
+        {1, "fr", "100" + kNoBreak + "%", "100" + kNoBreak + "%"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(NativeFormat::consumed(row.share, row.locale), row.consumed) << row.share << " " << row.locale;
+        EXPECT_EQ(NativeFormat::percent(row.share, row.locale), row.percent) << row.share << " " << row.locale;
+    }
+    // A share far beyond any integer is still written out, not wrapped around.
+    EXPECT_TRUE(NativeFormat::consumed(1e300, "en").startsWith("100,000,000"));
+}
+
+TEST(NativeFormat, TwentyFourFollowsTheSystemLocalesPreferredHour) {
+    struct Row {
+        const char* systemLocale;
+        bool twentyFour;
+    };
+    const Row rows[] = {{"en_US", false}, {"en", false}, {"fr_FR", true}, {"fr", true}, {"en_GB", true},
+                        {"de_DE", true},  {"C", true}};
+    for (const auto& row : rows)
+        EXPECT_EQ(NativeFormat::twentyFour(row.systemLocale), row.twentyFour) << row.systemLocale;
+}
+
+TEST(NativeFormat, ClockUsesTheLocalesFormOfTheChosenHourCycle) {
+    const QDateTime afternoon(QDate(2026, 12, 14), QTime(15, 5));
+    const QDateTime morning(QDate(2026, 12, 14), QTime(9, 7));
+    struct Row {
+        QDateTime date;
+        const char* locale;
+        bool twentyFour;
+        QString expected;
+    };
+    const Row rows[] = {
+        {afternoon, "en", false, "3:05" + kNarrow + "PM"}, {afternoon, "en", true, "15:05"},
+        {afternoon, "fr_FR", true, "15:05"},                {morning, "fr_FR", true, "09:07"},
+        {morning, "en_US", false, "9:07" + kNarrow + "AM"},  {morning, "en_US", true, "09:07"},
+        {afternoon, "fr", false, "3:05" + kNarrow + "PM"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(NativeFormat::clock(row.date, row.locale, row.twentyFour), row.expected)
+            << row.date.toString().toStdString() << " " << row.locale << " " << row.twentyFour;
+}
+
+TEST(NativeFormat, TimeNamesTheDayRelativeToToday) {
+    const QDateTime now(QDate(2026, 12, 14), QTime(9, 0));
+    const QDateTime later(QDate(2026, 12, 14), QTime(15, 5));
+    const QDateTime earlier(QDate(2026, 12, 14), QTime(0, 30));
+    const QDateTime tomorrow(QDate(2026, 12, 15), QTime(23, 59));
+    const QDateTime yesterday(QDate(2026, 12, 13), QTime(20, 0));
+    const QDateTime threeDays(QDate(2026, 12, 17), QTime(15, 5));
+    struct Row {
+        QDateTime moment;
+        const char* locale;
+        QString prefix;
+    };
+    const Row rows[] = {
+        {later, "en", "today at "},
+        {later, "fr_FR", QStringLiteral("aujourd’hui à ")},
+        {earlier, "en", "today at "},
+        {tomorrow, "en", "tomorrow at "},
+        {tomorrow, "FR", QStringLiteral("demain à ")},
+        {yesterday, "en", "yesterday at "},
+        {yesterday, "fr", QStringLiteral("hier à ")},
+        {threeDays, "en", "Dec 17, 2026 at "},
+        {threeDays, "fr_FR", QStringLiteral("17 déc. 2026 à ")},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(NativeFormat::time(msOf(row.moment), row.locale, now),
+                  row.prefix + NativeFormat::clock(row.moment, row.locale))
+            << row.moment.toString().toStdString() << " " << row.locale;
+}
+
+TEST(NativeFormat, ForecastTimeNamesTheWeekdayWithinSixDaysOnly) {
+    const QDateTime now(QDate(2026, 12, 14), QTime(9, 0)); // a Monday
+    const QDateTime later(QDate(2026, 12, 14), QTime(15, 5));
+    const QDateTime tomorrow(QDate(2026, 12, 15), QTime(8, 0));
+    const QDateTime threeDays(QDate(2026, 12, 17), QTime(15, 5));
+    const QDateTime justUnderSix = now.addSecs(518399);
+    const QDateTime exactlySix = now.addSecs(518400);
+    const QDateTime yesterday(QDate(2026, 12, 13), QTime(20, 0));
+    struct Row {
+        QDateTime moment;
+        const char* locale;
+        QString prefix;
+    };
+    const Row rows[] = {
+        {later, "en", ""},
+        {later, "fr", ""},
+        {tomorrow, "en", "tomorrow "},
+        {tomorrow, "fr_FR", "demain "},
+        {threeDays, "en", "Thursday "},
+        {threeDays, "fr_FR", "jeudi "},
+        {justUnderSix, "en", "Sunday "},
+        {exactlySix, "en", "Dec 20, 2026 "},
+        {exactlySix, "fr_FR", QStringLiteral("20 déc. 2026 ")},
+        {yesterday, "en", "Dec 13, 2026 "},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(NativeFormat::forecastTime(msOf(row.moment), row.locale, now),
+                  row.prefix + NativeFormat::clock(row.moment, row.locale))
+            << row.moment.toString().toStdString() << " " << row.locale;
+}
+
+TEST(NativeFormat, MomentsBeyondAnyCalendarAreHeldAtTheEdgeNotOverflowed) {
+    const QDateTime now(QDate(2026, 12, 14), QTime(9, 0));
+    const double edge = 8.64e15;
+    struct Row {
+        double moment;
+        double heldAt;
+    };
+    const Row rows[] = {
+        {1e300, edge}, {kInf, edge}, {9.3e18, edge}, {-1e300, -edge}, {-kInf, -edge}, {-9.3e18, -edge}, {kNaN, 0},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(NativeFormat::time(row.moment, "en", now), NativeFormat::time(row.heldAt, "en", now))
+            << row.moment;
+        EXPECT_EQ(NativeFormat::forecastTime(row.moment, "fr", now), NativeFormat::forecastTime(row.heldAt, "fr", now))
+            << row.moment;
+        EXPECT_FALSE(NativeFormat::time(row.moment, "en", now).isEmpty());
+    }
+}
+
+TEST(NativeFormat, CountWritesPlainDecimalAndChoosesTheNoun) {
+    struct Row {
+        qint64 n;
+        QString expected;
+    };
+    const Row rows[] = {
+        {1, "1 session"},
+        {0, "0 sessions"},
+        {2, "2 sessions"},
+        {-1, "-1 sessions"},
+        {1000000, "1000000 sessions"},
+        {kMax, "9223372036854775807 sessions"},
+        {kMin, "-9223372036854775808 sessions"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(NativeFormat::count(row.n, "session", "sessions"), row.expected);
+}
+
+TEST(NativeFormat, DurationRoundsUpToWholeMinutesAndHours) {
+    constexpr double minute = 60000;
+    const double now = 1.7e12;
+    struct Row {
+        double span;
+        QString expected;
+    };
+    const Row rows[] = {
+        {0, "1 min"},
+        {-5000, "1 min"},
+        {-1e300, "1 min"},
+        {30000, "1 min"},
+        {minute, "1 min"},
+        {minute + 1, "2 min"},
+        {59 * minute, "59 min"},
+        {59 * minute + 59000, "1 h"},
+        {61 * minute, "1 h 1"},
+        {125 * minute, "2 h 5"},
+        {24 * 60 * minute, "24 h"},
+        {kNaN, "1 min"},
+        // Beyond the 64-bit minute count the span is held at its end instead of wrapping around.
+        {1e300, "153722867280912930 h 7"},
+    };
+    for (const auto& row : rows)
+        for (bool french : {false, true})
+            EXPECT_EQ(NativeFormat::duration(now + row.span, now, french), row.expected) << row.span;
+    EXPECT_EQ(NativeFormat::duration(kInf, now, false), "153722867280912930 h 7");
+    EXPECT_EQ(NativeFormat::duration(-kInf, now, false), "1 min");
+}
+
+TEST(NativeFormat, NumberIsAGroupedWholeNumber) {
+    struct Row {
+        double value;
+        const char* locale;
+        QString expected;
+    };
+    const Row rows[] = {
+        {1234.6, "en", "1,235"},
+        {1234.6, "fr_FR", "1" + kNarrow + "235"},
+        {-1234.4, "en_US", "-1,234"},
+        {0, "en", "0"},
+        {1e20, "en", "100,000,000,000,000,000,000"},
+        {9.3e18, "en", "9,300,000,000,000,000,000"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(NativeFormat::number(row.value, row.locale), row.expected) << row.value << " " << row.locale;
+    EXPECT_FALSE(NativeFormat::number(1e300, "en").isEmpty());
+    EXPECT_FALSE(NativeFormat::number(kNaN, "en").isEmpty());
+}
+
+TEST(NativeFormat, BindingFindsTheFirstCounterOfItsIdAndTheWindowOfItsName) {
+    auto window = [](const char* name, double used) {
+        AccountWindowView value;
+        value.name = name;
+        value.used = used;
+        return value;
+    };
+    auto counter = [](const char* id, QList<AccountWindowView> windows) {
+        AccountCounterView value;
+        value.id = id;
+        value.windows = std::move(windows);
+        return value;
+    };
+    const QList<AccountCounterView> counters{
+        counter("session", {window("5h", 0.25), window("week", 0.5), window("5h", 0.9)}),
+        counter("opus", {window("week", 0.75)}),
+        counter("session", {window("month", 0.1)}),
+    };
+    struct Row {
+        const char* what;
+        std::optional<AccountBindingView> binding;
+        std::optional<double> used;
+    };
+    const Row rows[] = {
+        {"no binding", std::nullopt, std::nullopt},
+        {"first window of that name", AccountBindingView{"session", "5h"}, 0.25},
+        {"second counter", AccountBindingView{"opus", "week"}, 0.75},
+        {"absent counter", AccountBindingView{"sonnet", "week"}, std::nullopt},
+        {"window the counter lacks", AccountBindingView{"opus", "5h"}, std::nullopt},
+        // A later counter with the same id is not searched.
+        {"window only in a later twin", AccountBindingView{"session", "month"}, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        AccountView account;
+        account.counters = counters;
+        account.binding = row.binding;
+        const auto found = NativeFormat::binding(account);
+        ASSERT_EQ(found.has_value(), row.used.has_value()) << row.what;
+        if (found) {
+            EXPECT_EQ(found->used, *row.used) << row.what;
+        }
+    }
+}
+
+TEST(NumberConversion, DoublesBecomeIntegersOnlyInsideTheRange) {
+    const double twoTo63 = 9223372036854775808.0;
+    struct Row {
+        double value;
+        std::optional<qint64> whole;
+        qint64 saturated;
+    };
+    const Row rows[] = {
+        {0, 0, 0},
+        {1.9, 1, 1},
+        {-1.9, -1, -1},
+        {9.2e18, 9200000000000000000, 9200000000000000000},
+        {twoTo63, std::nullopt, kMax},
+        {-twoTo63, kMin, kMin},
+        {-9.3e18, std::nullopt, kMin},
+        {1e300, std::nullopt, kMax},
+        {kInf, std::nullopt, kMax},
+        {-kInf, std::nullopt, kMin},
+        {kNaN, std::nullopt, 0},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(wholeInt64(row.value), row.whole) << row.value;
+        EXPECT_EQ(saturatedInt64(row.value), row.saturated) << row.value;
+    }
+    EXPECT_EQ(saturatedInt64(kNaN, 7), 7);
+}
+
+} // namespace
+} // namespace ombrix
