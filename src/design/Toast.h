@@ -1,0 +1,147 @@
+#pragma once
+
+#include "design/ToastAnimation.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ombrix {
+
+// The small dark pill that slides in under the status item: a pixel sprite, a pixel-font title, a caption and an
+// optional action button. The static part composes, animates and renders toasts and keeps no state; one instance
+// per application puts them on screen in its panel, times them and takes them away.
+class Toast {
+public:
+    // What one toast shows.
+    struct Style {
+        QString title;   // set letter by letter in the pixel font, unchanged
+        QString caption; // one line, never wrapped
+        QStringList sprite;
+        QColor spriteInk;
+        std::optional<QString> action = std::nullopt;
+        bool operator==(const Style&) const = default;
+    };
+
+    struct Button {
+        QRectF frame; // in the pill
+        double radius = 0;
+        QList<QColor> colours; // left to right
+        ToastLayer label;      // in the button
+    };
+
+    // The layers of one composed toast, in its panel (origin at the lower left, y up).
+    struct Composition {
+        QSizeF size;      // the pill with a transparent margin on every side
+        ToastLayer stage; // moves as a whole; holds the pill
+        // The pill fills the stage's bounds: a capsule clipping what it holds.
+        QColor fill;
+        QColor rim;
+        double rimWidth = 0;
+        double radius = 0;
+        ToastLayer sprite;
+        QList<ToastLayer> letters; // drawn title letters, in title order
+        ToastLayer caption;        // empty and left out of the pill when its bitmap could not be made
+        bool captionInPill = false;
+        std::optional<Button> button;
+
+        // Whether an animation still runs at `time` or later.
+        bool animatingAt(double time) const;
+    };
+
+    static constexpr double height = 52;
+    static constexpr double margin = 26;
+    static constexpr double hold = 2.6;
+    static QColor calmInk();
+    static QColor soonInk();
+    static QColor outInk();
+
+    // The toast at rest, at a backing scale (a finite positive number).
+    static Composition compose(const Style& style, double scale);
+    // Adds the arrival, starting at media time `time`.
+    static void arrive(Composition& composition, double time, bool reduceMotion);
+    // Adds the exit, starting at media time `time`, and leaves the stage out of sight when it ends.
+    static void leave(ToastLayer& stage, double time, bool reduceMotion);
+    // The toast at rest with its margins, `scale` pixels per point; none when no image can be made.
+    static std::optional<QImage> render(const Style& style, double scale);
+    // The toast as it shows at media `time`, `scale` pixels per point.
+    static std::optional<QImage> renderAt(const Composition& composition, double time, double scale);
+
+    // ---- The toast on screen ----
+
+    struct Screen {
+        QRectF frame; // screen coordinates, origin at the top left
+        double scale = 1;
+    };
+
+    // The borderless window that carries the pill. Rectangles are in screen coordinates (top-left origin).
+    class Panel {
+    public:
+        virtual ~Panel() = default;
+        virtual QList<Screen> screens() const = 0;
+        virtual double ownScale() const = 0;
+        // Moves the panel and puts `composition` in place of whatever it showed, at once.
+        virtual void present(const QRectF& frame, std::shared_ptr<const Composition> composition) = 0;
+        // `press` empty: the panel lets every click through. Otherwise a click on `pill` (panel coordinates, origin
+        // at the top left) runs it.
+        virtual void setPress(const QRectF& pill, std::function<void()> press) = 0;
+        virtual void orderFront() = 0;
+        virtual void orderOut() = 0;
+        // The stage's animations changed: draw frames until they end.
+        virtual void animate() = 0;
+    };
+
+    // Clock, timers and settings, replaceable in tests.
+    struct Environment {
+        std::function<double()> now;                                   // media time, seconds
+        std::function<void(double seconds, std::function<void()>)> after; // a step on the main thread, later
+        std::function<bool()> reduceMotion;
+        std::function<QRectF()> anchor; // where the status item is when the caller gives no anchor
+        static Environment system();
+    };
+
+    explicit Toast(std::unique_ptr<Panel> panel, Environment environment = Environment::system());
+    ~Toast();
+    Toast(const Toast&) = delete;
+    Toast& operator=(const Toast&) = delete;
+
+    // Shows `style` at once under `anchor` (the status item's rectangle in screen coordinates; none: the usual
+    // fallback), replacing any toast on screen. With an action and a press handler it stays until clicked or
+    // dismissed; otherwise it leaves after `hold`.
+    void show(const Style& style, std::optional<QRectF> anchor = std::nullopt, std::function<void()> press = {});
+    // Forgets the staying toast and takes it away if it is on screen.
+    void dismiss();
+
+    int generation() const { return m_generation; }
+    bool staying() const { return m_staying; }
+    bool hasResting() const { return m_resting.has_value(); }
+    // The panel frame that `show` picks for a toast of `size` under `anchor`.
+    static QRectF place(const QSizeF& size, const QRectF& anchor, const std::optional<QRectF>& screen);
+
+private:
+    struct Resting {
+        Style style;
+        QRectF anchor;
+        std::function<void()> press;
+    };
+
+    void holdStep(int generation, bool reduceMotion);
+    void orderOutStep(int generation, bool showResting);
+
+    std::unique_ptr<Panel> m_panel;
+    Environment m_environment;
+    int m_generation = 0;
+    std::optional<Resting> m_resting;
+    std::shared_ptr<Composition> m_stage;
+    bool m_staying = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace ombrix

@@ -1,0 +1,135 @@
+#include "design/ui/ToastPanel.h"
+
+#include "design/ToastPainter.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+#include <cmath>
+
+namespace ombrix {
+
+namespace {
+
+constexpr int kFrameInterval = 16; // ms between drawn frames while something moves
+// The pill of a staying toast takes clicks in a band this wide around it too, so the window's input shape also
+// covers the pill while it still slides in from above.
+constexpr double kInputSlack = 14;
+
+double mediaTime() { return Toast::Environment::system().now(); }
+
+} // namespace
+
+PillView::PillView(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                          Qt::NoDropShadowWindowHint | Qt::WindowTransparentForInput) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    m_frames.setInterval(kFrameInterval);
+    QObject::connect(&m_frames, &QTimer::timeout, this, [this] {
+        update();
+        if (!m_composition || !m_composition->animatingAt(mediaTime()))
+            m_frames.stop();
+    });
+}
+
+void PillView::setTransparentForInput(bool transparent) {
+    // Changed on the window itself: changing a shown widget's flags would hide and re-create it.
+    if (QWindow* window = windowHandle())
+        window->setFlag(Qt::WindowTransparentForInput, transparent);
+    else
+        setWindowFlag(Qt::WindowTransparentForInput, transparent);
+}
+
+void PillView::setPress(const QRectF& pill, std::function<void()> press) {
+    m_pill = pill;
+    m_press = std::move(press);
+    setTransparentForInput(!m_press);
+    if (m_press)
+        setMask(QRegion(pill.adjusted(-kInputSlack, -kInputSlack, kInputSlack, kInputSlack).toAlignedRect()));
+    else
+        clearMask();
+    unsetCursor();
+}
+
+void PillView::setComposition(std::shared_ptr<const Toast::Composition> composition) {
+    m_composition = std::move(composition);
+    update();
+}
+
+void PillView::animate() {
+    update();
+    if (m_composition && m_composition->animatingAt(mediaTime()))
+        m_frames.start();
+}
+
+void PillView::paintEvent(QPaintEvent*) {
+    if (!m_composition)
+        return;
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    ToastPainter::paint(painter, *m_composition, mediaTime(), devicePixelRatioF());
+}
+
+void PillView::mousePressEvent(QMouseEvent* event) {
+    // Kept here, so the click ends in this view's release.
+    event->accept();
+}
+
+void PillView::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (!m_press || !m_pill.contains(event->position()))
+        return;
+    // A copy: running it takes the toast away, which clears the handler held here.
+    const std::function<void()> press = m_press;
+    press();
+}
+
+void PillView::mouseMoveEvent(QMouseEvent* event) {
+    if (m_press && m_pill.contains(event->position()))
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+ToastPanel::ToastPanel() : m_host(std::make_unique<PillView>()) {}
+
+ToastPanel::~ToastPanel() = default;
+
+QList<Toast::Screen> ToastPanel::screens() const {
+    QList<Toast::Screen> result;
+    for (const QScreen* screen : QGuiApplication::screens())
+        result.append({QRectF(screen->geometry()), screen->devicePixelRatio()});
+    return result;
+}
+
+double ToastPanel::ownScale() const { return m_host->devicePixelRatioF(); }
+
+void ToastPanel::present(const QRectF& frame, std::shared_ptr<const Toast::Composition> composition) {
+    m_host->setGeometry(QRect(int(std::lround(frame.x())), int(std::lround(frame.y())),
+                              int(std::ceil(frame.width())), int(std::ceil(frame.height()))));
+    m_host->setComposition(std::move(composition));
+}
+
+void ToastPanel::setPress(const QRectF& pill, std::function<void()> press) { m_host->setPress(pill, std::move(press)); }
+
+void ToastPanel::orderFront() {
+    m_host->show();
+    m_host->raise();
+}
+
+void ToastPanel::orderOut() { m_host->hide(); }
+
+void ToastPanel::animate() { m_host->animate(); }
+
+std::unique_ptr<Toast> makeToast() { return std::make_unique<Toast>(std::make_unique<ToastPanel>()); }
+
+} // namespace ombrix

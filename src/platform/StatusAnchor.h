@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+
+#include <optional>
+
+namespace ombrix {
+
+// Where "under the status item" is on this desktop: the tray icon's geometry when the tray host tells it; else the
+// point of the last click on the tray icon; else the top-right corner of the primary screen's work area. There is
+// always an answer, so a toast or the popover never stays hidden for want of an anchor.
+class StatusAnchor {
+public:
+    // The one status item of the process; the delegate keeps it up to date.
+    static StatusAnchor& shared();
+
+    static QRectF resolve(const std::optional<QRectF>& trayGeometry, const std::optional<QPointF>& lastClick,
+                          const QRectF& primaryScreen);
+
+    // An empty or null rectangle means the tray host does not say.
+    void setTrayGeometry(const QRectF& geometry);
+    void noteClick(const QPointF& position);
+    // The anchor now, in screen coordinates (top-left origin).
+    QRectF rect() const;
+
+private:
+    std::optional<QRectF> m_tray;
+    std::optional<QPointF> m_click;
+};
+
+} // namespace ombrix
