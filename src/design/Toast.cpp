@@ -48,6 +48,13 @@ constexpr double kOrderOutDelay = 0.25;
 // Text wider than this is not drawn past it: a title or caption of thousands of characters makes a long toast,
 // never an image too large to make or to show.
 constexpr double kMaxTextWidth = 2048;
+// The raster engine draws no farther than this many pixels in either direction: a bitmap larger than that cannot
+// be made.
+constexpr double kMaxBitmapSide = 32767;
+
+bool drawable(double pixelsWide, double pixelsHigh) {
+    return pixelsWide >= 1 && pixelsHigh >= 1 && pixelsWide <= kMaxBitmapSide && pixelsHigh <= kMaxBitmapSide;
+}
 
 // Fonts with a fractional point size are resolved against a device of 72 dots per inch, where a point is one
 // pixel, so a size in points is the same number of pixels on every screen.
@@ -111,7 +118,7 @@ std::optional<TextBitmap> textBitmap(const QString& text, QFont font, const QCol
     bitmap.height = std::ceil(line.ascent()) + bitmap.descent;
     const double pixelsWide = std::ceil(k * bitmap.width);
     const double pixelsHigh = std::ceil(k * bitmap.height);
-    if (!(pixelsWide >= 1 && pixelsHigh >= 1 && pixelsWide <= INT_MAX && pixelsHigh <= INT_MAX))
+    if (!drawable(pixelsWide, pixelsHigh))
         return std::nullopt;
     bitmap.image = pointImage(QSize(int(pixelsWide), int(pixelsHigh)));
     if (bitmap.image.isNull())
@@ -280,7 +287,7 @@ void Toast::leave(ToastLayer& stage, double time, bool reduceMotion) {
 std::optional<QImage> Toast::renderAt(const Composition& composition, double time, double scale) {
     const double wide = std::ceil(composition.size.width() * scale);
     const double high = std::ceil(composition.size.height() * scale);
-    if (!(scale > 0) || !(wide >= 1 && high >= 1 && wide <= INT_MAX && high <= INT_MAX))
+    if (!(scale > 0) || !drawable(wide, high))
         return std::nullopt;
     QImage image(QSize(int(wide), int(high)), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
