@@ -356,7 +356,8 @@ QCoro::Task<> BrainProcess::stop() {
     m_stopping = finished->future();
 
     QPointer<BrainProcess> self(this);
-    co_await inBackground<void>([child, input, startup, writer = m_writer] {
+    // Kept in a local: this compiler mishandles temporaries with captures inside a co_await expression.
+    const QFuture<void> ended = inBackground<void>([child, input, startup, writer = m_writer] {
         if (startup) {
             QFuture<Resolution> pending = *startup;
             pending.waitForFinished();
@@ -371,6 +372,7 @@ QCoro::Task<> BrainProcess::stop() {
         if (terminator.joinable())
             terminator.join();
     });
+    co_await ended;
     if (self) {
         // onExit comes once per child: from here or from the end handler, whichever reaches the main thread first.
         if (child && m_child == child)
