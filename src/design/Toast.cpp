@@ -308,16 +308,18 @@ std::optional<QImage> Toast::render(const Style& style, double scale) {
 
 // ---- The toast on screen ----
 
+double Toast::mediaTime() {
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
 Toast::Environment Toast::Environment::system() {
     Environment environment;
-    environment.now = [] {
-        static QElapsedTimer clock = [] {
-            QElapsedTimer timer;
-            timer.start();
-            return timer;
-        }();
-        return double(clock.nsecsElapsed()) / 1e9;
-    };
+    environment.now = &Toast::mediaTime;
     environment.after = [](double seconds, std::function<void()> step) {
         QTimer::singleShot(std::chrono::milliseconds(qint64(std::llround(seconds * 1000))), std::move(step));
     };
@@ -354,8 +356,8 @@ void Toast::show(const Style& style, std::optional<QRectF> anchor, std::function
     std::optional<QRectF> screenFrame;
     double scale = m_panel->ownScale();
     for (const Screen& screen : m_panel->screens()) {
-        if (screen.frame.intersects(under) ||
-            (under.isEmpty() && screen.frame.contains(under.topLeft()))) {
+        // A click point or a screen corner is an anchor without area: it counts for the screen that holds it.
+        if (screen.frame.intersects(under) || (under.isEmpty() && screen.frame.contains(under.topLeft()))) {
             screenFrame = screen.frame;
             scale = screen.scale;
             break;

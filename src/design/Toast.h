@@ -71,6 +71,8 @@ public:
     static void leave(ToastLayer& stage, double time, bool reduceMotion);
     // The toast at rest with its margins, `scale` pixels per point; none when no image can be made.
     static std::optional<QImage> render(const Style& style, double scale);
+    // The media clock the animations run on: seconds, monotonic.
+    static double mediaTime();
     // The toast as it shows at media `time`, `scale` pixels per point.
     static std::optional<QImage> renderAt(const Composition& composition, double time, double scale);
 

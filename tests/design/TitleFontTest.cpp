@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QRawFont>
 #include <QTextLayout>
 
@@ -115,6 +116,13 @@ TEST(TitleFont, LineSetsPixelLettersTwoPointsTighterAndKeepsFallbackAdvances) {
         EXPECT_NEAR(mixedPositions[letter.offset], mixedLine.offsetForIndex(letter.offset), 0.01);
     }
     EXPECT_FALSE(mixedPositions.contains(2)) << "second half of the surrogate pair";
+
+    // A fallback letter keeps its own advance: no kern after it.
+    const auto fallback = TitleFont::letters(QStringLiteral("\u4e2dX"));
+    ASSERT_FALSE(fallback[0].silkscreen);
+    const auto fallbackPositions = TitleFont::positions(TitleFont::line(fallback));
+    EXPECT_NEAR(fallbackPositions[1] - fallbackPositions[0],
+                QFontMetricsF(fallback[0].font).horizontalAdvance(fallback[0].text), 0.01);
 }
 
 TEST(TitleFont, OnlyTheFirstIndexOfALigatureHasAPosition) {

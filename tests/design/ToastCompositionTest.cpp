@@ -55,6 +55,9 @@ TEST(ToastComposition, SizesAndPlacesThePillItsSpriteTextAndButton) {
 
         EXPECT_DOUBLE_EQ(composition.caption.frame.x(), c.textX);
         EXPECT_DOUBLE_EQ(composition.caption.contentsScale, 2);
+        // An 11.5-point caption, whatever the screen's dots per inch.
+        EXPECT_GE(composition.caption.frame.height(), 12);
+        EXPECT_LE(composition.caption.frame.height(), 16);
         ASSERT_FALSE(composition.letters.isEmpty());
         EXPECT_DOUBLE_EQ(composition.letters.first().frame.x(), c.textX);
         // Every letter sits on one baseline: equal bottoms for equal descents.

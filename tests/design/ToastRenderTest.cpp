@@ -49,8 +49,9 @@ TEST(ToastRender, EachStyleAtRestAndMidArrivalHasThePanelSizeAndClearMargins) {
             ASSERT_TRUE(rest) << sample.name;
             EXPECT_EQ(rest->width(), int(std::ceil(composition.size.width() * scale))) << sample.name;
             EXPECT_EQ(rest->height(), int(104 * scale)) << sample.name;
-            if (scale == 2.0)
+            if (scale == 2.0) {
                 EXPECT_TRUE(marginsClear(*rest, 52)) << sample.name;
+            }
             // The pill itself is drawn: its middle is opaque.
             EXPECT_EQ(qAlpha(rest->pixel(rest->width() / 2, rest->height() / 2)), 255) << sample.name;
             if (scale == 2.0)

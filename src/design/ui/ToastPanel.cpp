@@ -19,8 +19,6 @@ constexpr int kFrameInterval = 16; // ms between drawn frames while something mo
 // covers the pill while it still slides in from above.
 constexpr double kInputSlack = 14;
 
-double mediaTime() { return Toast::Environment::system().now(); }
-
 } // namespace
 
 PillView::PillView(QWidget* parent)
@@ -34,7 +32,7 @@ PillView::PillView(QWidget* parent)
     m_frames.setInterval(kFrameInterval);
     QObject::connect(&m_frames, &QTimer::timeout, this, [this] {
         update();
-        if (!m_composition || !m_composition->animatingAt(mediaTime()))
+        if (!m_composition || !m_composition->animatingAt(Toast::mediaTime()))
             m_frames.stop();
     });
 }
@@ -65,7 +63,7 @@ void PillView::setComposition(std::shared_ptr<const Toast::Composition> composit
 
 void PillView::animate() {
     update();
-    if (m_composition && m_composition->animatingAt(mediaTime()))
+    if (m_composition && m_composition->animatingAt(Toast::mediaTime()))
         m_frames.start();
 }
 
@@ -76,7 +74,7 @@ void PillView::paintEvent(QPaintEvent*) {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    ToastPainter::paint(painter, *m_composition, mediaTime(), devicePixelRatioF());
+    ToastPainter::paint(painter, *m_composition, Toast::mediaTime(), devicePixelRatioF());
 }
 
 void PillView::mousePressEvent(QMouseEvent* event) {
@@ -129,7 +127,5 @@ void ToastPanel::orderFront() {
 void ToastPanel::orderOut() { m_host->hide(); }
 
 void ToastPanel::animate() { m_host->animate(); }
-
-std::unique_ptr<Toast> makeToast() { return std::make_unique<Toast>(std::make_unique<ToastPanel>()); }
 
 } // namespace ombrix

@@ -13,7 +13,6 @@ namespace ombrix {
 // The toast's window and content: frameless, above other windows, never activated. Only the pill of a staying
 // toast takes clicks; everywhere else, and for a passing toast everywhere, clicks go through to what lies below.
 class PillView : public QWidget {
-    Q_OBJECT
 public:
     explicit PillView(QWidget* parent = nullptr);
 
@@ -61,8 +60,5 @@ public:
 private:
     std::unique_ptr<PillView> m_host;
 };
-
-// The application's toast, in a real panel.
-std::unique_ptr<Toast> makeToast();
 
 } // namespace ombrix

@@ -1,0 +1,86 @@
+#include "platform/DesktopAppearance.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QGuiApplication>
+
+namespace ombrix {
+
+DesktopAppearance::DesktopAppearance(QDBusConnection bus, QObject* parent) : QObject(parent), m_bus(std::move(bus)) {
+    if (!m_bus.isConnected())
+        return;
+    m_bus.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
+                  SLOT(settingChanged(QString, QString, QDBusVariant)));
+    read(kAppearanceNamespace, kColorSchemeKey);
+    read(kInterfaceNamespace, kAnimationsKey);
+}
+
+ColorScheme DesktopAppearance::scheme() const { return schemeFrom(m_colorScheme, QGuiApplication::palette()); }
+
+bool DesktopAppearance::reducedMotion() const { return reducedMotionFrom(m_enableAnimations); }
+
+ColorScheme DesktopAppearance::schemeFrom(const QVariant& portalColorScheme, const QPalette& palette) {
+    bool known = false;
+    const uint preference = unwrapped(portalColorScheme).toUInt(&known);
+    if (known && preference == 1)
+        return ColorScheme::dark;
+    if (known && preference == 2)
+        return ColorScheme::light;
+    const int window = palette.color(QPalette::Active, QPalette::Window).lightness();
+    const int text = palette.color(QPalette::Active, QPalette::WindowText).lightness();
+    return window < text ? ColorScheme::dark : ColorScheme::light;
+}
+
+bool DesktopAppearance::reducedMotionFrom(const QVariant& enableAnimations) {
+    const QVariant value = unwrapped(enableAnimations);
+    if (value.typeId() != QMetaType::Bool)
+        return false;
+    return !value.toBool();
+}
+
+QVariant DesktopAppearance::unwrapped(QVariant value) {
+    // The older Read method wraps the value twice; a few rounds cover any backend.
+    for (int round = 0; round < 4 && value.metaType() == QMetaType::fromType<QDBusVariant>(); ++round)
+        value = value.value<QDBusVariant>().variant();
+    return value;
+}
+
+void DesktopAppearance::read(const QString& group, const QString& key) {
+    // Read rather than ReadOne: every version of the portal answers it.
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("Read"));
+    message << group << key;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, group, key] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QDBusVariant> reply = *watcher;
+        // No portal, or no such setting: the fallback stands.
+        if (reply.isError())
+            return;
+        take(group, key, reply.value().variant());
+    });
+}
+
+void DesktopAppearance::settingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
+    take(group, key, value.variant());
+}
+
+void DesktopAppearance::take(const QString& group, const QString& key, const QVariant& value) {
+    const QVariant plain = unwrapped(value);
+    if (group == kAppearanceNamespace && key == kColorSchemeKey) {
+        if (plain == m_colorScheme)
+            return;
+        m_colorScheme = plain;
+    } else if (group == kInterfaceNamespace && key == kAnimationsKey) {
+        if (plain == m_enableAnimations)
+            return;
+        m_enableAnimations = plain;
+    } else {
+        return;
+    }
+    emit changed();
+}
+
+} // namespace ombrix
