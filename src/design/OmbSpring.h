@@ -1,5 +1,9 @@
 #pragma once
 
+// Qt's moc reads this header too; it cannot parse <numbers> before another standard header has set up the
+// library's configuration macros.
+#include <QtGlobal>
+
 #include <numbers>
 
 namespace ombrix {
