@@ -4,12 +4,15 @@
 #include "design/Pixels.h"
 #include "design/TitleFont.h"
 #include "design/ToastPainter.h"
+#include "platform/DesktopAppearance.h"
 #include "platform/StatusAnchor.h"
 
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QCoreApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QTextLayout>
 #include <QTimer>
 
@@ -323,7 +326,11 @@ Toast::Environment Toast::Environment::system() {
     environment.after = [](double seconds, std::function<void()> step) {
         QTimer::singleShot(std::chrono::milliseconds(qint64(std::llround(seconds * 1000))), std::move(step));
     };
-    environment.reduceMotion = [] { return false; };
+    // One reader of the desktop's wish for the whole process, asked now so its answer is in before a toast shows.
+    static const QPointer<DesktopAppearance> appearance =
+        QCoreApplication::instance() ? new DesktopAppearance(QDBusConnection::sessionBus(), QCoreApplication::instance())
+                                     : nullptr;
+    environment.reduceMotion = [] { return appearance && appearance->reducedMotion(); };
     environment.anchor = [] { return StatusAnchor::shared().rect(); };
     return environment;
 }

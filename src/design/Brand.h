@@ -1,0 +1,46 @@
+#pragma once
+
+#include "design/OmbTokens.h"
+
+#include <QColor>
+#include <QFont>
+#include <QLinearGradient>
+#include <QString>
+
+namespace ombrix {
+
+// The brand's typography and colours: pixel-font titles, the candy gradient, the ink and the body font.
+class Brand {
+public:
+    Brand() = delete;
+
+    // A title set in the pixel font: the text to draw and the font that draws it, tracking included.
+    struct Title {
+        QString text;
+        QFont font;
+        bool operator==(const Title&) const = default;
+    };
+
+    // The text upper-cased (full, locale-independent case mapping) with its narrow no-break spaces widened, in
+    // the pixel font at `size`, its letters `size` × tracking closer.
+    static Title title(const QString& text, qreal size = OmbTokens::PixelSize::title);
+    // A copy of the one pixel font with only its size replaced.
+    static QFont pixel(qreal size);
+    // The pixel font has no narrow no-break space (U+202F): it becomes a no-break space (U+00A0).
+    static QString pixelSpaces(const QString& text);
+    // Through the candy stops, evenly spaced, over whatever it fills: corner to corner (top-left to bottom-right)
+    // when `square`, left to right otherwise.
+    static QLinearGradient candy(bool square);
+    static QColor ink();
+    // The body font at `size` points and `weight`.
+    static QFont body(qreal size = OmbTokens::TextSize::control, QFont::Weight weight = QFont::Normal);
+};
+
+// The accounts window's name for the body font.
+class NativeType {
+public:
+    NativeType() = delete;
+    static QFont font(qreal size, QFont::Weight weight = QFont::Normal) { return Brand::body(size, weight); }
+};
+
+} // namespace ombrix
