@@ -21,6 +21,8 @@ constexpr double kGigabytesFrom = 1000;
 // From 100 GiB on, a fraction digit says nothing worth its room.
 constexpr double kWholeGigabytesFrom = 102'400;
 constexpr int kTitleLimit = 34;
+constexpr double kOutShare = 0.9;
+constexpr double kSoonShare = 0.7;
 
 bool is(const QString& text, const char* word) { return text == QLatin1String(word); }
 
@@ -62,6 +64,16 @@ QString AgentsWords::bytes(double bytes, bool french, const QString& locale) {
 }
 
 QString AgentsWords::cpu(double percent, const QString& locale) { return NativeFormat::consumed(percent / 100, locale); }
+
+std::optional<MenuRowContent::Gauge> AgentsWords::share(const AgentsFrame& frame) {
+    if (!frame.read || frame.machineBytes <= 0 || frame.total.sessions < 1)
+        return std::nullopt;
+    using Tone = MenuRowContent::Gauge::Tone;
+    // Not held at 1: sessions that take more than the machine has show as such.
+    const double share = frame.total.bytes / frame.machineBytes;
+    const Tone tone = share >= kOutShare ? Tone::out : share >= kSoonShare ? Tone::soon : Tone::calm;
+    return MenuRowContent::Gauge{share, tone};
+}
 
 QString AgentsWords::memory(const AgentsFrame& frame, bool french, const QString& locale) {
     return bytes(frame.total.bytes, french, locale) + (french ? QStringLiteral(" sur ") : QStringLiteral(" of ")) +

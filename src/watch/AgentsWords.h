@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/MenuRowContent.h"
 #include "watch/AgentsFrame.h"
 
 #include <QString>
@@ -24,6 +25,9 @@ public:
     static QString bytes(double bytes, bool french, const QString& locale);
     // Processor use given in percent, as a whole percentage.
     static QString cpu(double percent, const QString& locale);
+    // The share of this computer's memory that the running sessions take, toned by how full it is; nothing when
+    // the reading failed, the machine's size is unknown or no session runs.
+    static std::optional<MenuRowContent::Gauge> share(const AgentsFrame& frame);
     // What the running sessions take of this computer's memory.
     static QString memory(const AgentsFrame& frame, bool french, const QString& locale);
     static QString project(const AgentProject& project, bool french);

@@ -64,6 +64,44 @@ TEST(AgentsWords, ProcessorUseAndMemoryOfTheMachine) {
     EXPECT_EQ(AgentsWords::memory(frame, true, "fr"), "1,5 Go sur 16 Go");
 }
 
+TEST(AgentsWords, MemoryGaugeOnlyForAReadingWithSessions) {
+    using Tone = MenuRowContent::Gauge::Tone;
+    using Gauge = MenuRowContent::Gauge;
+    struct Row {
+        const char* why;
+        bool read;
+        double machine;
+        qint64 sessions;
+        double used;
+        std::optional<Gauge> gauge;
+    };
+    const Row rows[] = {
+        {"half", true, 16 * kGiB, 1, 8 * kGiB, Gauge{0.5, Tone::calm}},
+        {"just under 0.7", true, 100, 1, 69.99, Gauge{0.6999, Tone::calm}},
+        {"0.7", true, 100, 1, 70, Gauge{0.7, Tone::soon}},
+        {"12 of 16", true, 16 * kGiB, 2, 12 * kGiB, Gauge{0.75, Tone::soon}},
+        {"0.9", true, 100, 1, 90, Gauge{0.9, Tone::out}},
+        {"15 of 16", true, 16 * kGiB, 1, 15 * kGiB, Gauge{0.9375, Tone::out}},
+        {"more than the machine, not held", true, 100, 1, 150, Gauge{1.5, Tone::out}},
+        {"no session", true, 16 * kGiB, 0, 8 * kGiB, std::nullopt},
+        {"reading failed", false, 16 * kGiB, 1, 8 * kGiB, std::nullopt},
+        {"no machine size", true, 0, 1, 8 * kGiB, std::nullopt},
+        {"a negative machine size", true, -1, 1, 8 * kGiB, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        AgentsFrame frame;
+        frame.read = row.read;
+        frame.machineBytes = row.machine;
+        frame.total = {row.sessions, row.used, 0};
+        const auto gauge = AgentsWords::share(frame);
+        ASSERT_EQ(gauge.has_value(), row.gauge.has_value()) << row.why;
+        if (gauge) {
+            EXPECT_DOUBLE_EQ(gauge->share, row.gauge->share) << row.why;
+            EXPECT_EQ(gauge->tone, row.gauge->tone) << row.why;
+        }
+    }
+}
+
 TEST(AgentsWords, TitlesAndStates) {
     struct SessionRow {
         std::optional<QString> name;
