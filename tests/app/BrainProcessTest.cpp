@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <QCoroTask>
 
@@ -121,7 +122,7 @@ TEST(BrainProcess, SendsOnlyAdmittedCommandsInOrder) {
     ASSERT_EQ(engine.start(), std::nullopt);
     ASSERT_TRUE(test::spinUntil([&] { return !engine.frames.isEmpty(); }));
     EXPECT_EQ(engine.frames.value(0), "ready http://127.0.0.1:9/api/accounts?t=secret");
-    for (const QString& line : {"wait-alert 3", "Refresh", "refresh\n", " view", "wait-alert 05", "wait-alert 5",
+    for (const char* line : {"wait-alert 3", "Refresh", "refresh\n", " view", "wait-alert 05", "wait-alert 5",
                                 "rm -rf /", "goodbye", "onboarding-answer finished"})
         engine.host->send(line);
     ASSERT_TRUE(engine.logged("brain: got onboarding-answer finished"));
@@ -142,9 +143,9 @@ TEST(BrainProcess, AdmitsTheCommandListExactly) {
                                   "wait-alert 15"};
     for (const auto& line : admitted)
         EXPECT_TRUE(BrainProcess::admits(line)) << line.toStdString();
-    for (const QString& line : {"", "wait-alert", "wait-alert 1", "wait-alert 00", "wait-alert  5", "GOODBYE",
+    for (const char* line : {"", "wait-alert", "wait-alert 1", "wait-alert 00", "wait-alert  5", "GOODBYE",
                                 "service-answer", "service\n", "view ", "refresh;goodbye"})
-        EXPECT_FALSE(BrainProcess::admits(line)) << line.toStdString();
+        EXPECT_FALSE(BrainProcess::admits(line)) << line;
     EXPECT_EQ(BrainProcess::waitAlerts, (QList<int>{0, 2, 5, 15}));
 }
 
@@ -205,6 +206,28 @@ TEST(BrainProcess, DropsWhatAStoppedEngineStillSays) {
     test::spinUntil([] { return false; }, 200ms);
     EXPECT_EQ(engine.frames.size(), heard);
     EXPECT_EQ(engine.exits, (QList<qint32>{SIGTERM}));
+}
+
+qint64 residentBytes() {
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * 4096;
+}
+
+TEST(BrainProcess, SlowsAFloodingEngineInsteadOfQueueingItsOutput) {
+    FakeEngine engine("flood");
+    qint64 lines = 0;
+    engine.host->onLog = [&](const QString& line) { lines += line.size() > 100000 ? 1 : 0; };
+    ASSERT_EQ(engine.start(), std::nullopt);
+    ASSERT_TRUE(test::spinUntil([&] { return lines > 10; }));
+    // While the main thread is busy, the engine may write a gigabyte a second; little of it may wait in memory.
+    const qint64 before = residentBytes();
+    QThread::msleep(1000);
+    EXPECT_LT(residentBytes() - before, 64 * 1024 * 1024);
+    test::spinUntil([] { return false; }, 50ms);
+    engine.stop();
+    EXPECT_EQ(engine.exits.size(), 1);
 }
 
 TEST(BrainProcess, AStopDuringThePlanCancelsTheStart) {

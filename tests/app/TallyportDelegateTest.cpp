@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,8 @@ TEST(TallyportDelegate, SupervisesTheDemonstrationEngineUntilTheApplicationQuits
     }
     SystemLog::setSink({});
 
+    // Without its own log callback the host writes to the system log.
+    EXPECT_EQ(logs.filter(QRegularExpression("^tallyport: brain mode=bundled runtime=\\S+ pid=\\d+$")).size(), 1);
     for (const char* kind : {"ready", "tower", "waiting", "overdue", "agents", "service", "onboarding"})
         EXPECT_TRUE(logged(QStringLiteral("tallyport: brain frame ") + QLatin1String(kind))) << kind;
     EXPECT_EQ(logs.filter("tallyport: brain ended with status ").size(), 1) << logs.join('\n').toStdString();
