@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace ombrix {
 namespace {
@@ -24,7 +25,7 @@ TEST(KitMeasures, ShuttleSwingsBetweenTheEndsAndTheBreathAtHalfThePace) {
     EXPECT_DOUBLE_EQ(KitMeasures::candyShuttle(0), 0.5);
     // The shuttle's left edge at t = 0 is 0.36 of the width: (1 - 0.28) × 0.5.
     EXPECT_NEAR((1 - KitMeasures::candyShuttleWidth) * KitMeasures::candyShuttle(0), 0.36, 1e-12);
-    const double period = 2 * M_PI / 2.2;
+    const double period = 2 * std::numbers::pi / 2.2;
     EXPECT_NEAR(KitMeasures::candyShuttle(period / 4), 1, 1e-12);
     EXPECT_NEAR(KitMeasures::candyShuttle(3 * period / 4), 0, 1e-12);
     EXPECT_NEAR(KitMeasures::candyBreath(period / 2), 1, 1e-12);

@@ -7,6 +7,7 @@
 #include "design/ui/NativeSection.h"
 #include "design/ui/PillButton.h"
 #include "design/ui/StepRow.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -130,6 +131,13 @@ TEST(StepRow, FailedReasonTakesTheOutColourAndDoneScalesInFromAThird) {
     EXPECT_NEAR(row.markAt(start).scale, 0.3, 0.02);
     EXPECT_NEAR(row.markAt(start + 5).scale, 1, 1e-9);
     EXPECT_EQ(row.markAt(start + 5).opacity, 1);
+
+    // Leaving, the mark shrinks and fades before it goes.
+    row.setStatus(Status::todo);
+    EXPECT_TRUE(row.checkShown());
+    const double leaving = row.clock();
+    EXPECT_LT(row.markAt(leaving + 0.5).opacity, 0.2);
+    EXPECT_TRUE(test::spinUntil([&] { return !row.checkShown(); }, std::chrono::seconds(3)));
 
     StepRow reduced(QStringLiteral("clock"), QStringLiteral("Read"), QStringLiteral("Soon"), Status::working, false,
                     std::nullopt, {});

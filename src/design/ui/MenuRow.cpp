@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <numbers>
 
 namespace ombrix {
 
@@ -327,7 +328,7 @@ void MenuRow::paintEvent(QPaintEvent*) {
             const QPointF centre = box.center();
             for (int i = 0; i < kSpinnerSpokes; ++i) {
                 const int age = (m_spinnerStep - i + kSpinnerSpokes) % kSpinnerSpokes;
-                const qreal angle = 2 * M_PI * i / kSpinnerSpokes;
+                const qreal angle = 2 * std::numbers::pi * i / kSpinnerSpokes;
                 const QPointF direction(std::sin(angle), -std::cos(angle));
                 painter.setPen(QPen(withAlpha(spoke, 1.0 - age * 0.1), 1.5, Qt::SolidLine, Qt::RoundCap));
                 painter.drawLine(centre + direction * 3.5, centre + direction * 6.5);

@@ -1,6 +1,7 @@
 #include "design/ui/NativeSection.h"
 
 #include "design/Brand.h"
+#include "design/OmbTokens.h"
 #include "design/ui/NativeSurface.h"
 
 #include <QHBoxLayout>
@@ -10,10 +11,10 @@ namespace ombrix {
 
 namespace {
 
-constexpr qreal kTitleSize = 15;
-constexpr qreal kDetailSize = 13;
+constexpr qreal kTitleSize = OmbTokens::TextSize::read;
+constexpr qreal kDetailSize = OmbTokens::TextSize::control;
 constexpr qreal kTitleTracking = -0.2;
-constexpr int kLeastGap = 8;
+constexpr int kLeastGap = int(OmbTokens::Space::s8);
 constexpr qreal kSecondary = 0.55;
 
 void colour(QLabel* label, const QColor& color) {

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <numbers>
 
 namespace ombrix {
 
@@ -78,7 +79,7 @@ private:
             const int age = (m_step - i + kSpinnerSpokes) % kSpinnerSpokes;
             QColor spoke = base;
             spoke.setAlphaF(float(1.0 - age * 0.1));
-            const qreal angle = 2 * M_PI * i / kSpinnerSpokes;
+            const qreal angle = 2 * std::numbers::pi * i / kSpinnerSpokes;
             const QPointF direction(std::sin(angle), -std::cos(angle));
             painter.setPen(QPen(spoke, 1.5, Qt::SolidLine, Qt::RoundCap));
             painter.drawLine(centre + direction * 3.5, centre + direction * 6.5);
@@ -189,8 +190,12 @@ void StepRow::setStatus(Status status) {
             m_markScale = ToastAnimation::springing(OmbTokens::Motion::success, in ? kMarkFrom : 1, in ? 1 : kMarkFrom, now);
             m_markOpacity = ToastAnimation::springing(OmbTokens::Motion::success, in ? 0 : 1, in ? 1 : 0, now);
         }
-        if (in)
-            m_frames->start();
+        m_frames->start();
+        if (!in) {
+            // The mark stays until it has faded out.
+            const ToastAnimation& fade = *m_markOpacity;
+            QTimer::singleShot(int(std::ceil((fade.begin + fade.duration - now) * 1000)) + 1, this, [this] { refresh(); });
+        }
     }
     restyleTexts();
     refresh();
@@ -261,7 +266,9 @@ void StepRow::restyleTexts() {
 void StepRow::refresh() {
     const bool offersButton = (m_status == Status::todo || m_status == Status::failed) && m_button;
     m_spinner->setVisible(m_status == Status::working);
-    m_check->setVisible(m_status == Status::done);
+    const double now = clock();
+    const bool leaving = m_markOpacity && m_markOpacity->runningAt(now) && m_markOpacity->to == 0;
+    m_check->setVisible(m_status == Status::done || leaving);
     m_pill->setVisible(offersButton);
     m_pill->setText(m_button.value_or(QString()));
     m_pill->setProminent(m_next);
