@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <QCoroTask>
 
@@ -269,6 +270,14 @@ TEST(AccountsServiceIntegration, MisbehavingServiceGivesTheRightErrors) {
     ASSERT_NE(hung.error(), nullptr);
     EXPECT_EQ(*hung.error(), AccountsAPIError::transport(-1001));
     EXPECT_LT(clock.elapsed(), 3000);
+
+    // The caller's cancel ends a hung exchange as a cancellation, not as a failure.
+    const auto cancel = CancelToken::create();
+    std::optional<AccountsResult<AccountsReadyView>> cancelled;
+    test::keepResult(api.ready(cancel), &cancelled);
+    QTimer::singleShot(50, [cancel] { cancel.cancel(); });
+    ASSERT_TRUE(test::spinUntil([&] { return cancelled.has_value(); }, 3s));
+    EXPECT_TRUE(cancelled->isCancelled());
 
     EXPECT_EQ(*await(api.computers()).error(), AccountsAPIError::refused(302, QStringLiteral("Request refused")));
     EXPECT_EQ(*await(api.state()).error(), AccountsAPIError::refused(500, QStringLiteral("Request refused")));
