@@ -122,6 +122,19 @@ void pageRequest(benchmark::State& state) {
     state.counters["median_us"] = latencies.empty() ? 0 : latencies[latencies.size() / 2];
 }
 
+// The share of a page request spent reading the reply on the caller's thread.
+void pageDecode(benchmark::State& state) {
+    QFile file(QStringLiteral(OMBRIX_TEST_FIXTURES "/page-state.json"));
+    file.open(QIODevice::ReadOnly);
+    const std::string body = file.readAll().toStdString();
+    for (auto _ : state) {
+        auto page = codec::decode<AccountsPageState>(body);
+        benchmark::DoNotOptimize(page);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * qint64(body.size()));
+}
+
+BENCHMARK(pageDecode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(pageRequest)->Arg(1)->Arg(6)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
