@@ -2,11 +2,10 @@
 
 namespace ombrix {
 
-void AccountsInstallCliReply::applyTo(std::optional<AccountsPageState>& page) const {
-    if (!ok || !page)
-        return;
-    page->cli = cli;
-    page->cliCommand = cliCommand;
+bool AccountsInstallCliReply::applyTo(std::optional<AccountsPageState>& page) const {
+    if (!ok)
+        return false;
+    return AccountsPageState::setInstalledCli(page, cli, cliCommand);
 }
 
 } // namespace ombrix

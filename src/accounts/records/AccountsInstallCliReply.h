@@ -19,7 +19,7 @@ struct AccountsInstallCliReply {
 
     // Only an install that succeeded takes the command's state and name into the page, although a failed one
     // carries them too.
-    void applyTo(std::optional<AccountsPageState>& page) const;
+    bool applyTo(std::optional<AccountsPageState>& page) const;
 };
 
 } // namespace ombrix

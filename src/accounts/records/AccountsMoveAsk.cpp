@@ -91,7 +91,7 @@ std::optional<AccountsMoveAsk> AccountsMoveAsk::fromJson(const codec::Json& json
 std::optional<AccountsMoveAsk> AccountsMoveAsk::decode(std::string_view text, ReadError* error) {
     const auto json = codec::parseDocument(text);
     if (!json)
-        return fail(error, ReadError::Kind::TypeMismatch, QStringLiteral("Not a JSON document"));
+        return fail(error, ReadError::Kind::NotJson, QStringLiteral("Not a JSON document"));
     return fromJson(*json, error);
 }
 

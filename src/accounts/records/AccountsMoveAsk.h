@@ -30,9 +30,10 @@ public:
     };
 
     // Why an ask could not be read. A value that is not a flat object of strings is a type mismatch; an object
-    // that lacks what a move needs is corrupt data, with one of the two fixed messages.
+    // that lacks what a move needs is corrupt data, with one of the two fixed messages; text that is not JSON at
+    // all is neither.
     struct ReadError {
-        enum class Kind { TypeMismatch, CorruptData };
+        enum class Kind { TypeMismatch, CorruptData, NotJson };
         Kind kind = Kind::TypeMismatch;
         QString message;
         std::string where; // the reading position of the value; empty at the top of a document

@@ -2,34 +2,28 @@
 
 namespace ombrix {
 
-void AccountsPrivacyReply::applyTo(std::optional<AccountsPageState>& page) const {
-    if (page)
-        page->emailsHidden = emailsHidden;
+bool AccountsPrivacyReply::applyTo(std::optional<AccountsPageState>& page) const {
+    return AccountsPageState::setEmailsHidden(page, emailsHidden);
 }
 
-void AccountsSoundsReply::applyTo(std::optional<AccountsPageState>& page) const {
-    if (page)
-        page->sounds = sounds;
+bool AccountsSoundsReply::applyTo(std::optional<AccountsPageState>& page) const {
+    return AccountsPageState::setSounds(page, sounds);
 }
 
-void AccountsNotifyReply::applyTo(std::optional<AccountsPageState>& page) const {
-    if (page)
-        page->notifyOnce = notifyOnce;
+bool AccountsNotifyReply::applyTo(std::optional<AccountsPageState>& page) const {
+    return AccountsPageState::setNotifyOnce(page, notifyOnce);
 }
 
-void AccountsKindFilterReply::applyTo(std::optional<AccountsPageState>& page) const {
-    if (page)
-        page->kindFilter = kindFilter;
+bool AccountsKindFilterReply::applyTo(std::optional<AccountsPageState>& page) const {
+    return AccountsPageState::setKindFilter(page, kindFilter);
 }
 
-void AccountsPriorityProjectReply::applyTo(std::optional<AccountsPageState>& page) const {
-    if (page)
-        page->priorityProject = priorityProject;
+bool AccountsPriorityProjectReply::applyTo(std::optional<AccountsPageState>& page) const {
+    return AccountsPageState::setPriorityProject(page, priorityProject);
 }
 
-void AccountsRotationReply::applyTo(std::optional<AccountsPageState>& page) const {
-    if (page)
-        page->rotation = rotation;
+bool AccountsRotationReply::applyTo(std::optional<AccountsPageState>& page) const {
+    return AccountsPageState::setRotation(page, rotation);
 }
 
 } // namespace ombrix

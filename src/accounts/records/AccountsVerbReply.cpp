@@ -2,14 +2,12 @@
 
 namespace ombrix {
 
-void AccountsVerbReply::applyTo(std::optional<AccountsPageState>& page) const {
-    if (page)
-        page->view = view;
+bool AccountsVerbReply::applyTo(std::optional<AccountsPageState>& page) const {
+    return AccountsPageState::replaceView(page, view);
 }
 
-void AccountsRefreshReply::applyTo(std::optional<AccountsPageState>& page) const {
-    if (page)
-        page->view = view;
+bool AccountsRefreshReply::applyTo(std::optional<AccountsPageState>& page) const {
+    return AccountsPageState::replaceView(page, view);
 }
 
 } // namespace ombrix

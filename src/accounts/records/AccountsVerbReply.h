@@ -18,7 +18,7 @@ struct AccountsVerbReply {
     OMBRIX_RECORD(AccountsVerbReply, ok, notice, view)
 
     // The glance after the action replaces the held one, whether or not the action succeeded.
-    void applyTo(std::optional<AccountsPageState>& page) const;
+    bool applyTo(std::optional<AccountsPageState>& page) const;
 };
 
 // The outcome of a manual refresh.
@@ -26,7 +26,7 @@ struct AccountsRefreshReply {
     AccountsGlanceView view;
     OMBRIX_RECORD(AccountsRefreshReply, view)
 
-    void applyTo(std::optional<AccountsPageState>& page) const;
+    bool applyTo(std::optional<AccountsPageState>& page) const;
 };
 
 } // namespace ombrix

@@ -64,6 +64,7 @@ TEST(AccountsMoveAsk, ReadsByItsOwnRules) {
         {R"({"kind": "claude", "sid": "s1", "to": "mini", "cli": true})", ReadError::Kind::TypeMismatch},
         {R"(["kind", "sid"])", ReadError::Kind::TypeMismatch},
         {R"("kind")", ReadError::Kind::TypeMismatch},
+        {R"({"kind": "claude", "sid": "s1", "to": "mini")", ReadError::Kind::NotJson},
     };
     for (const auto& c : cases) {
         ReadError error;
