@@ -16,6 +16,8 @@ import { dirname, join } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 
+import { createAccountsService } from "./accounts-service.mjs";
+
 const here = dirname(fileURLToPath(import.meta.url));
 const scenarioPath = process.env.TALLYPORT_DEMO_SCENARIO || join(here, "scenario.json");
 const pageDirectory = process.env.TALLYPORT_PAGE_DIR || join(here, "web");
@@ -77,15 +79,16 @@ function reply(response, status, body, type = "application/json") {
   response.end(text);
 }
 
+const accounts = createAccountsService({ page: scenario.page, stamp: (value) => timed(value, Date.now()) });
+
 const server = createServer((request, response) => {
   const url = new URL(request.url ?? "/", "http://127.0.0.1");
   if (!tokenMatches(url.searchParams.get("t"))) {
     reply(response, 401, { error: "This request does not carry the engine's token." });
     return;
   }
-  if (request.method === "GET" && url.pathname === "/api/accounts") {
-    if (scenario.page) reply(response, 200, timed(scenario.page, Date.now()));
-    else reply(response, 503, { error: "The demonstration engine has no accounts page." });
+  if (url.pathname === "/api/accounts" || url.pathname.startsWith("/api/accounts/")) {
+    accounts(request, response, url);
     return;
   }
   if (request.method === "GET" && (url.pathname === "/" || url.pathname === "/index.html")) {
