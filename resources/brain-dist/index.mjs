@@ -56,6 +56,9 @@ function readScenario() {
   }
 }
 
+// The application closing our output means it is gone: end quietly instead of dying on the broken pipe.
+process.stdout.on("error", () => process.exit(0));
+
 const scenario = readScenario();
 // The last frame of each kind, as sent, so that "refresh" can say it again and commands can change it.
 const latest = new Map();

@@ -4,6 +4,7 @@
 
 #include "AccountsTestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,16 +25,21 @@ namespace {
 using test::await;
 using namespace std::chrono_literals;
 
-// The bundled demonstration engine under the real Node runtime, serving the fixture page state.
+// The bundled demonstration engine under the real Node runtime, serving the fixture page state, or its own
+// bundled scenario (what `./dev run` shows).
 class DemoEngine {
 public:
-    DemoEngine() {
-        const auto page = codec::parseDocument(test::readFixture(QStringLiteral("page-state.json")).toStdString());
-        codec::Json scenario = {{"page", *page}, {"frames", codec::Json::array()}};
+    enum class Scenario { Fixture, Bundled };
+    explicit DemoEngine(Scenario which = Scenario::Fixture) {
         QFile file(m_home.filePath(QStringLiteral("scenario.json")));
-        file.open(QIODevice::WriteOnly);
-        file.write(QByteArray::fromStdString(scenario.dump()));
-        file.close();
+        if (which == Scenario::Fixture) {
+            const auto page =
+                codec::parseDocument(test::readFixture(QStringLiteral("page-state.json")).toStdString());
+            codec::Json scenario = {{"page", *page}, {"frames", codec::Json::array()}};
+            file.open(QIODevice::WriteOnly);
+            file.write(QByteArray::fromStdString(scenario.dump()));
+            file.close();
+        }
 
         BrainProcess::Configuration configuration;
         configuration.environment = {
@@ -41,8 +47,9 @@ public:
             {"PATH", "/usr/local/bin:/usr/bin:/bin"},
             {"SHELL", test::fixturePath("brain/quiet-shell")},
             {"NODE_COMPILE_CACHE", QDir(m_home.path()).filePath("cache")},
-            {"TALLYPORT_DEMO_SCENARIO", file.fileName()},
         };
+        if (which == Scenario::Fixture)
+            configuration.environment.insert("TALLYPORT_DEMO_SCENARIO", file.fileName());
         configuration.resourceDirectory = test::resourcesDirectory();
         host = std::make_unique<BrainProcess>(configuration);
         host->onLog = [this](const QString& line) { logs << line; };
@@ -162,6 +169,19 @@ TEST(AccountsServiceIntegration, EveryEndpointAnswersTheRealClient) {
     const auto forgotten = await(api.verb(QStringLiteral("forget"), id));
     ASSERT_TRUE(forgotten.ok());
     EXPECT_EQ(forgotten.value().view.rows.size(), 11);
+}
+
+TEST(AccountsServiceIntegration, BundledSampleDataIsARecentReadablePage) {
+    DemoEngine engine(DemoEngine::Scenario::Bundled);
+    const auto address = engine.start();
+    ASSERT_TRUE(address);
+    const auto made = AccountsAPI::create(*address);
+    ASSERT_TRUE(made.ok());
+    const auto page = await(made.value()->state());
+    ASSERT_TRUE(page.ok()) << page.localizedDescription().toStdString();
+    EXPECT_FALSE(page.value().view.rows.isEmpty());
+    // Sample times are stamped when they are sent, so the reading is fresh whenever the demonstration runs.
+    EXPECT_LT(std::abs(page.value().view.at - double(QDateTime::currentMSecsSinceEpoch())), 60000.0);
 }
 
 TEST(AccountsServiceIntegration, WrongTokenIsRefusedWithoutShowingIt) {
