@@ -67,15 +67,8 @@ void GuideCard::setDrag(std::optional<QString> drag) {
 
 void GuideCard::restyleTexts() {
     const OmbPalette palette = OmbPalette::of(KitEnvironment::scheme(this));
-    const auto colour = [](QLabel* label, const QColor& color) {
-        if (label->palette().color(QPalette::WindowText) == color)
-            return;
-        QPalette changed = label->palette();
-        changed.setColor(QPalette::WindowText, color);
-        label->setPalette(changed);
-    };
-    colour(m_titleLabel, palette.text.color());
-    colour(m_detailLabel, palette.text2.color());
+    KitEnvironment::setTextColor(m_titleLabel, palette.text.color());
+    KitEnvironment::setTextColor(m_detailLabel, palette.text2.color());
 }
 
 void GuideCard::paintEvent(QPaintEvent*) {

@@ -2,6 +2,7 @@
 
 #include "platform/DesktopAppearance.h"
 
+#include <QLabel>
 #include <QVariant>
 #include <QWidget>
 
@@ -48,6 +49,14 @@ void KitEnvironment::setScheme(QWidget* widget, ColorScheme scheme) {
 void KitEnvironment::setReduceMotion(QWidget* widget, bool reduce) {
     widget->setProperty(kReduceMotion, reduce);
     redraw(widget);
+}
+
+void KitEnvironment::setTextColor(QLabel* label, const QColor& color) {
+    if (label->palette().color(QPalette::WindowText) == color)
+        return;
+    QPalette changed = label->palette();
+    changed.setColor(QPalette::WindowText, color);
+    label->setPalette(changed);
 }
 
 } // namespace ombrix

@@ -2,6 +2,8 @@
 
 #include "platform/ColorScheme.h"
 
+class QColor;
+class QLabel;
 class QWidget;
 
 namespace ombrix {
@@ -18,6 +20,8 @@ public:
     // Sets them for `widget` and what it holds, and redraws them.
     static void setScheme(QWidget* widget, ColorScheme scheme);
     static void setReduceMotion(QWidget* widget, bool reduce);
+    // Gives a label its text colour, touching its palette only on a real change (each change restyles it).
+    static void setTextColor(QLabel* label, const QColor& color);
 };
 
 } // namespace ombrix

@@ -252,15 +252,8 @@ void StepRow::paintEvent(QPaintEvent* event) {
 
 void StepRow::restyleTexts() {
     const OmbPalette palette = OmbPalette::of(KitEnvironment::scheme(this));
-    const auto colour = [](QLabel* label, const QColor& color) {
-        if (label->palette().color(QPalette::WindowText) == color)
-            return;
-        QPalette changed = label->palette();
-        changed.setColor(QPalette::WindowText, color);
-        label->setPalette(changed);
-    };
-    colour(m_title, palette.text.color());
-    colour(m_why, m_status == Status::failed ? palette.out.color() : palette.text2.color());
+    KitEnvironment::setTextColor(m_title, palette.text.color());
+    KitEnvironment::setTextColor(m_why, m_status == Status::failed ? palette.out.color() : palette.text2.color());
 }
 
 void StepRow::refresh() {
