@@ -12,6 +12,7 @@ struct BrainError {
     QString message;
 
     QString localizedDescription() const { return message; }
+    friend bool operator==(const BrainError&, const BrainError&) = default;
     bool isCancellation() const;
 
     // The launch failures: domain `<bundle identifier>.brain`, code 1.

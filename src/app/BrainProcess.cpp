@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QRegularExpression>
+#include <QSemaphore>
 
 #include <QCoroFuture>
 
@@ -115,6 +116,9 @@ QFuture<T> inBackground(F work) {
     }).detach();
     return future;
 }
+
+// Characters of one pipe's lines that may wait for the main thread at once; a whole line always fits.
+constexpr qsizetype kInFlightCharacters = 16 * BrainLineReader::kLineLimit;
 
 void closeIgnoringErrors(int fd) { ::close(fd); }
 
@@ -267,10 +271,20 @@ void BrainProcess::exited(const std::shared_ptr<BrainChild>& process, int status
 void BrainProcess::read(int fd, qint64 token, bool errors) {
     QPointer<BrainProcess> self(this);
     std::thread([fd, token, errors, self] {
+        // Lines wait for the main thread within a fixed budget: an engine that writes faster than the main thread
+        // reads is slowed down at its pipe instead of growing the application's event queue without end.
+        auto budget = std::make_shared<QSemaphore>(int(kInFlightCharacters));
         BrainLineReader::drain(fd, [&](QString text) {
-            onMainThread([self, token, errors, text = std::move(text)] {
+            const int cost = int(text.size()) + 1;
+            budget->acquire(cost);
+            if (!QCoreApplication::instance()) {
+                budget->release(cost);
+                return;
+            }
+            onMainThread([self, token, errors, text = std::move(text), budget, cost] {
                 if (self)
                     self->deliver(token, errors, text);
+                budget->release(cost);
             });
         });
     }).detach();
@@ -356,7 +370,8 @@ QCoro::Task<> BrainProcess::stop() {
     m_stopping = finished->future();
 
     QPointer<BrainProcess> self(this);
-    co_await inBackground<void>([child, input, startup, writer = m_writer] {
+    // Kept in a local: this compiler mishandles temporaries with captures inside a co_await expression.
+    const QFuture<void> ended = inBackground<void>([child, input, startup, writer = m_writer] {
         if (startup) {
             QFuture<Resolution> pending = *startup;
             pending.waitForFinished();
@@ -371,6 +386,7 @@ QCoro::Task<> BrainProcess::stop() {
         if (terminator.joinable())
             terminator.join();
     });
+    co_await ended;
     if (self) {
         // onExit comes once per child: from here or from the end handler, whichever reaches the main thread first.
         if (child && m_child == child)

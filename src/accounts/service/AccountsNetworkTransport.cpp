@@ -90,19 +90,23 @@ QCoro::Task<AccountsTransportResult> AccountsNetworkTransport::send(AccountsTran
         }
     });
     bool cancelled = false;
+    // The abort waits for the event loop: ending the exchange inside cancel() would unwind the caller's frames
+    // while the time limit or the caller's switch is still being handled.
     const auto cancelling = cancel.onCancel(reply.get(), [&cancelled, device = reply.get()] {
         cancelled = true;
-        device->abort();
+        QMetaObject::invokeMethod(device, &QNetworkReply::abort, Qt::QueuedConnection);
     });
 
-    if (!reply->isFinished() && !cancelled)
+    if (!reply->isFinished()) {
+        if (cancelled) // turned before sending; dropping the reply aborts it
+            co_return AccountsTransportFailure{AccountsTransportFailure::kCancelledCode};
         co_await reply.get();
+    }
     QObject::disconnect(cancelling);
 
+    // An answer that finished before the abort came round stands; an aborted one reads as cancelled below.
     const auto error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (cancelled)
-        co_return AccountsTransportFailure{AccountsTransportFailure::kCancelledCode};
     if (tooLarge) {
         if (!status.isValid())
             co_return AccountsTransportFailure{-1};

@@ -70,7 +70,8 @@ struct AccountsTransportFailure {
 using AccountsTransportResult = std::variant<AccountsTransportReply, AccountsTransportFailure>;
 
 // What carries the client's requests: the network, or fixtures. A transport must end an exchange promptly, with
-// kCancelledCode, once `cancel` is turned: the client's time limit relies on it.
+// kCancelledCode, once `cancel` is turned (the client's time limit relies on it), and end it from the event loop,
+// never from inside the cancel itself.
 class AccountsTransport {
 public:
     virtual ~AccountsTransport() = default;
