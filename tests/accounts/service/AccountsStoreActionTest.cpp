@@ -173,21 +173,32 @@ TEST(AccountsStoreAction, VerbRepliesAreTakenWhetherOrNotTheyAgree) {
 
 TEST(AccountsStoreAction, RefreshTakesTheNewGlanceAndSaysSoInThePagesLanguage) {
     const struct {
-        const char* locale;
+        const char* locale; // null: no page held, the system's language decides
         const char* text;
-    } cases[] = {{"fr_FR", "Comptes actualisés"}, {"FR", "Comptes actualisés"}, {"en_GB", "Accounts updated"}};
+    } cases[] = {{"fr_FR", "Comptes actualisés"}, {"FR", "Comptes actualisés"}, {"en_GB", "Accounts updated"},
+                 {nullptr, nullptr}};
     for (const auto& row : cases) {
-        SCOPED_TRACE(row.locale);
+        SCOPED_TRACE(row.locale ? row.locale : "no page");
         StoreRig rig;
-        rig.attachWith(fixturePage([&](AccountsPageState& page) { page.locale = row.locale; }));
+        if (row.locale) {
+            rig.attachWith(fixturePage([&](AccountsPageState& page) { page.locale = row.locale; }));
+        } else {
+            rig.transport->answer(503, "{}");
+            rig.store->attach(rig.client());
+        }
         auto view = fixturePage().view;
         view.at = 7;
         rig.transport->answer(200, QByteArray::fromStdString(nlohmann::json{{"view", codec::toJson(view)}}.dump()));
         finish(rig.store->refresh());
         EXPECT_EQ(rig.transport->last().path, QStringLiteral("/api/accounts/refresh"));
         EXPECT_EQ(body(rig.transport->last()), nlohmann::json::object());
-        EXPECT_EQ(rig.store->state()->view.at, 7);
-        EXPECT_EQ(rig.store->notice()->text, QString::fromUtf8(row.text));
+        if (row.locale)
+            EXPECT_EQ(rig.store->state()->view.at, 7);
+        else
+            EXPECT_FALSE(rig.store->state().has_value());
+        const QString text = row.text ? QString::fromUtf8(row.text)
+                                      : rig.store->text(QStringLiteral("Comptes actualisés"), QStringLiteral("Accounts updated"));
+        EXPECT_EQ(rig.store->notice()->text, text);
         EXPECT_FALSE(rig.store->notice()->error);
         EXPECT_EQ(rig.chimes, Sounds{Chime::Sound::done});
     }
