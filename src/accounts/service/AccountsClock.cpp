@@ -1,6 +1,5 @@
 #include "accounts/service/AccountsClock.h"
 
-#include <QObject>
 #include <QTimer>
 
 #include <qcoro/qcorosignal.h>
@@ -13,19 +12,20 @@ public:
     QCoro::Task<bool> sleep(std::chrono::milliseconds delay, CancelToken cancel) override {
         if (cancel.isCancelled())
             co_return false;
-        QTimer wake;
-        wake.setSingleShot(true);
+        // The wait is on a signal of our own: awaiting the timer's private timeout signal is unsound.
+        CancelSignal wake;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &wake, [&wake] { emit wake.cancelled(); });
         bool cancelled = false;
-        QObject link;
         // The cancel ends the wait through the timer too, so the coroutine always resumes from the event loop and
         // never inside the code that turned the token.
-        cancel.onCancel(&link, [&] {
+        cancel.onCancel(&wake, [&] {
             cancelled = true;
-            wake.start(0);
+            timer.start(0);
         });
-        if (!cancelled)
-            wake.start(delay);
-        co_await qCoro(&wake, &QTimer::timeout);
+        timer.start(delay);
+        co_await qCoro(&wake, &CancelSignal::cancelled);
         co_return !cancelled;
     }
 };
