@@ -93,22 +93,25 @@ private:
 // Starts `task` and keeps its answer in `out` once it ends.
 inline QCoro::Task<> keep(QCoro::Task<bool> task, std::optional<bool>* out) { out->emplace(co_await std::move(task)); }
 
-// Runs the event loop until the action ends; answers what it answered.
+// Runs the event loop until the action ends; answers what it answered, or nothing when it did not end in time.
 inline std::optional<bool> finish(QCoro::Task<bool> task, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    std::optional<bool> out;
-    keep(std::move(task), &out);
-    spinUntil([&] { return out.has_value(); }, limit);
-    return out;
+    // Shared with the task, which may outlive this call when it does not end in time.
+    auto out = std::make_shared<std::optional<bool>>();
+    [](QCoro::Task<bool> inner, std::shared_ptr<std::optional<bool>> kept) -> QCoro::Task<> {
+        kept->emplace(co_await std::move(inner));
+    }(std::move(task), out);
+    spinUntil([&] { return out->has_value(); }, limit);
+    return *out;
 }
 
 // Runs the event loop until the task ends.
 inline bool finish(QCoro::Task<> task, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    bool done = false;
-    [](QCoro::Task<> inner, bool* flag) -> QCoro::Task<> {
+    auto done = std::make_shared<bool>(false);
+    [](QCoro::Task<> inner, std::shared_ptr<bool> flag) -> QCoro::Task<> {
         co_await std::move(inner);
         *flag = true;
-    }(std::move(task), &done);
-    return spinUntil([&] { return done; }, limit);
+    }(std::move(task), done);
+    return spinUntil([&] { return *done; }, limit);
 }
 
 } // namespace test
