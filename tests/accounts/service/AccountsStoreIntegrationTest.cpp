@@ -1,6 +1,6 @@
 #include "accounts/service/AccountsStore.h"
 
-#include "app/BrainProcess.h"
+#include "DemoEngine.h"
 
 #include "support/TestSupport.h"
 
@@ -17,51 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The bundled demonstration engine under the real Node runtime, serving the fixture page state.
-class DemoEngine {
-public:
-    DemoEngine() {
-        const auto page = codec::parseDocument(test::readFixture(QStringLiteral("page-state.json")).toStdString());
-        codec::Json scenario = {{"page", *page}, {"frames", codec::Json::array()}};
-        QFile file(m_home.filePath(QStringLiteral("scenario.json")));
-        file.open(QIODevice::WriteOnly);
-        file.write(QByteArray::fromStdString(scenario.dump()));
-        file.close();
-
-        BrainProcess::Configuration configuration;
-        configuration.environment = {
-            {"HOME", m_home.path()},
-            {"PATH", "/usr/local/bin:/usr/bin:/bin"},
-            {"SHELL", test::fixturePath("brain/quiet-shell")},
-            {"NODE_COMPILE_CACHE", QDir(m_home.path()).filePath("cache")},
-            {"TALLYPORT_DEMO_SCENARIO", file.fileName()},
-        };
-        configuration.resourceDirectory = test::resourcesDirectory();
-        host = std::make_unique<BrainProcess>(configuration);
-        host->onLog = [this](const QString& line) { logs << line; };
-        host->onReady = [this](const QUrl& url) { ready = url; };
-    }
-    ~DemoEngine() { QCoro::waitFor(host->stop()); }
-
-    std::optional<QString> start() {
-        if (const auto failure = QCoro::waitFor(host->start())) {
-            ADD_FAILURE() << failure->message.toStdString();
-            return std::nullopt;
-        }
-        if (!test::spinUntil([&] { return ready.has_value(); }, 15s)) {
-            ADD_FAILURE() << "no ready frame: " << logs.join('\n').toStdString();
-            return std::nullopt;
-        }
-        return ready->toString(QUrl::FullyEncoded);
-    }
-
-    std::unique_ptr<BrainProcess> host;
-    QStringList logs;
-    std::optional<QUrl> ready;
-
-private:
-    QTemporaryDir m_home;
-};
+using test::DemoEngine;
 
 // Runs the event loop until the task ends.
 bool finish(QCoro::Task<bool> task) {

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "accounts/records/RecordCodec.h"
+#include "app/BrainProcess.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <QCoroTask>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace ombrix::test {
+
+// The bundled demonstration engine under the real Node runtime, serving the fixture page state, or its own bundled
+// scenario (what `./dev run` shows).
+class DemoEngine {
+public:
+    enum class Scenario { Fixture, Bundled };
+
+    explicit DemoEngine(Scenario which = Scenario::Fixture) {
+        BrainProcess::Configuration configuration;
+        configuration.environment = {
+            {"HOME", m_home.path()},
+            {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+            {"SHELL", fixturePath("brain/quiet-shell")},
+            {"NODE_COMPILE_CACHE", QDir(m_home.path()).filePath("cache")},
+        };
+        if (which == Scenario::Fixture) {
+            const auto page = codec::parseDocument(readFixture(QStringLiteral("page-state.json")).toStdString());
+            const codec::Json scenario = {{"page", *page}, {"frames", codec::Json::array()}};
+            QFile file(m_home.filePath(QStringLiteral("scenario.json")));
+            file.open(QIODevice::WriteOnly);
+            file.write(QByteArray::fromStdString(scenario.dump()));
+            configuration.environment.insert("TALLYPORT_DEMO_SCENARIO", file.fileName());
+        }
+        configuration.resourceDirectory = resourcesDirectory();
+        host = std::make_unique<BrainProcess>(configuration);
+        host->onLog = [this](const QString& line) { logs << line; };
+        host->onReady = [this](const QUrl& url) { ready = url; };
+    }
+    ~DemoEngine() { QCoro::waitFor(host->stop()); }
+
+    // The engine's ready address, once announced.
+    std::optional<QString> start() {
+        if (const auto failure = QCoro::waitFor(host->start())) {
+            ADD_FAILURE() << failure->message.toStdString();
+            return std::nullopt;
+        }
+        if (!spinUntil([&] { return ready.has_value(); }, std::chrono::seconds(15))) {
+            ADD_FAILURE() << "no ready frame: " << logs.join('\n').toStdString();
+            return std::nullopt;
+        }
+        return ready->toString(QUrl::FullyEncoded);
+    }
+
+    std::unique_ptr<BrainProcess> host;
+    QStringList logs;
+    std::optional<QUrl> ready;
+
+private:
+    QTemporaryDir m_home;
+};
+
+} // namespace ombrix::test
