@@ -2,6 +2,7 @@
 
 #include <QCoroFuture>
 #include <QFuture>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPromise>
 #include <QPushButton>
@@ -23,6 +24,9 @@ QMessageBox* AccountsInstallOfferBox::create(const AccountsInstallOffer& offer, 
     box->setIcon(QMessageBox::NoIcon);
     box->setText(offer.message);
     box->setInformativeText(offer.informative);
+    // The box's text format does not reach the informative line, which would read the path as markup.
+    for (auto* label : box->findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
     // Not an accept role: the button box would make the first accepting button the default one when shown.
     QPushButton* install = box->addButton(offer.install, QMessageBox::ActionRole);
     QPushButton* cancel = box->addButton(offer.cancel, QMessageBox::RejectRole);

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -38,11 +39,14 @@ TEST(AccountsInstallOfferBox, ReturnPressesNothingAndEscapeCancels) {
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
     EXPECT_EQ(box->text(), kOffer.message);
     EXPECT_EQ(box->informativeText(), kOffer.informative);
+    for (auto* label : box->findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
     auto* install = qobject_cast<QPushButton*>(buttonNamed(*box, kOffer.install));
     auto* cancel = buttonNamed(*box, kOffer.cancel);
     ASSERT_TRUE(install && cancel);
     EXPECT_FALSE(install->isDefault());
     EXPECT_EQ(box->focusWidget(), cancel);
+    box->grab().save(test::outputPath("install-offer.png"));
 
     for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
         press(box->focusWidget() ? box->focusWidget() : box.data(), key);
