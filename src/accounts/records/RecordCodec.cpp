@@ -41,6 +41,15 @@ bool readValue(const Json& json, qint64& out, Trail*) {
     }
 }
 
+bool readValue(const Json& json, qint32& out, Trail* trail) {
+    qint64 wide = 0;
+    if (!readValue(json, wide, trail) || wide < std::numeric_limits<qint32>::min() ||
+        wide > std::numeric_limits<qint32>::max())
+        return false;
+    out = qint32(wide);
+    return true;
+}
+
 namespace {
 
 // A cheap pass over the text that refuses nesting beyond kMaxDepth before the parser builds anything.

@@ -13,6 +13,7 @@
 // Reading, writing and equality all come from that list. A member's type says how its key is coded:
 //   QString                 text                 bool          boolean
 //   double                  number               qint64        integer (whole value within 64 signed bits)
+//   qint32                  integer (whole value within 32 signed bits, such as a process id)
 //   a record                nested object        QList<X>      array
 //   QMap<QString, X>        object of entries    std::optional<X>   optional field (missing or null = absent);
 //                                                                   as a map value: "X or null"
@@ -99,6 +100,7 @@ inline bool readValue(const Json& json, double& out, Trail*) {
 }
 
 bool readValue(const Json& json, qint64& out, Trail*);
+bool readValue(const Json& json, qint32& out, Trail*);
 
 template <typename T>
 bool readValue(const Json& json, QList<T>& out, Trail* trail) {
@@ -206,6 +208,7 @@ inline Json writeValue(const QString& value) { return Json(utf8Of(value)); }
 inline Json writeValue(bool value) { return Json(value); }
 inline Json writeValue(double value) { return std::isfinite(value) ? Json(value) : Json(0.0); }
 inline Json writeValue(qint64 value) { return Json(static_cast<std::int64_t>(value)); }
+inline Json writeValue(qint32 value) { return Json(static_cast<std::int32_t>(value)); }
 
 template <typename T>
 Json writeValue(const QList<T>& list) {
@@ -266,6 +269,7 @@ inline bool equalValue(const QString& a, const QString& b) { return sameText(a, 
 inline bool equalValue(bool a, bool b) { return a == b; }
 inline bool equalValue(double a, double b) { return a == b; }
 inline bool equalValue(qint64 a, qint64 b) { return a == b; }
+inline bool equalValue(qint32 a, qint32 b) { return a == b; }
 
 template <typename T>
 bool equalValue(const std::optional<T>& a, const std::optional<T>& b) {

@@ -71,6 +71,13 @@ TEST(AccountsPageState, OneMalformedPartMakesThePageUnreadable) {
         EXPECT_FALSE(codec::fromJson<AccountsPageState>(json)) << c.why;
         EXPECT_FALSE(codec::decode<AccountsPageState>(json.dump())) << c.why;
     }
+
+    // The whole page is refused, but a diagnostic can still tell where.
+    codec::Json json = fixturePageJson();
+    json["view"]["rows"][4].erase("verbs");
+    codec::Trail trail;
+    EXPECT_FALSE(codec::fromJson<AccountsPageState>(json, &trail));
+    EXPECT_EQ(trail.where, "view.rows.[4].verbs");
 }
 
 TEST(AccountsPageState, OptionalPartsMayBeMissingOrNullAndUnknownKeysAreIgnored) {

@@ -7,6 +7,10 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <ostream>
+
+// Readable failures for texts.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace ombrix::test {
 

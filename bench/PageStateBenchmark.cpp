@@ -1,0 +1,81 @@
+#include "accounts/records/AccountsPageState.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace ombrix {
+namespace {
+
+// The fixture page grown to `accounts` rows: its twelve rows repeated under fresh ids (links between rows follow),
+// with as many offers and demand lists as there are kinds. A realistic page holds a few dozen accounts; 200 is the
+// largest we plan for.
+std::string pageOf(int accounts) {
+    std::ifstream file(OMBRIX_TEST_FIXTURES "/page-state.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    codec::Json page = codec::Json::parse(text.str());
+    const codec::Json rows = page["view"]["rows"];
+    codec::Json grown = codec::Json::array();
+    for (int i = 0; grown.size() < size_t(accounts); ++i) {
+        for (const auto& row : rows) {
+            if (grown.size() == size_t(accounts))
+                break;
+            codec::Json copy = row;
+            std::string suffix(1, '-');
+            suffix += std::to_string(i);
+            copy["id"] = copy["id"].get<std::string>() + suffix;
+            if (copy.contains("duplicateOf"))
+                copy["duplicateOf"] = copy["duplicateOf"].get<std::string>() + suffix;
+            for (auto& twin : copy["twins"])
+                twin = twin.get<std::string>() + suffix;
+            grown.push_back(std::move(copy));
+        }
+    }
+    page["view"]["rows"] = std::move(grown);
+    return page.dump();
+}
+
+void BM_DecodePageState(benchmark::State& state) {
+    const std::string text = pageOf(int(state.range(0)));
+    for (auto _ : state) {
+        auto page = codec::decode<AccountsPageState>(text);
+        benchmark::DoNotOptimize(page);
+        if (!page)
+            state.SkipWithError("page state did not decode");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    state.counters["bytes"] = double(text.size());
+}
+BENCHMARK(BM_DecodePageState)->Arg(12)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+void BM_EncodePageState(benchmark::State& state) {
+    const auto page = codec::decode<AccountsPageState>(pageOf(int(state.range(0))));
+    if (!page) {
+        state.SkipWithError("page state did not decode");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = codec::encode(*page);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+BENCHMARK(BM_EncodePageState)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+void BM_ComparePageStates(benchmark::State& state) {
+    const auto a = codec::decode<AccountsPageState>(pageOf(int(state.range(0))));
+    const auto b = a;
+    for (auto _ : state) {
+        bool same = *a == *b;
+        benchmark::DoNotOptimize(same);
+    }
+}
+BENCHMARK(BM_ComparePageStates)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace ombrix

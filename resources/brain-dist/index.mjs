@@ -1,0 +1,185 @@
+// Ombrix demonstration engine.
+//
+// It stands in for the real engine so that the application can be run and tested without it, and it shows sample
+// data only. It speaks the engine's side of the link: it serves the accounts service on 127.0.0.1 behind a fresh
+// random token, announces it with a `ready` frame, plays the frames of a scenario file, answers the commands the
+// application admits on its standard input, and exits when its standard input closes.
+//
+// Node 18 or later, standard library only.
+//   TALLYPORT_DEMO_SCENARIO  the scenario file (default: scenario.json beside this file)
+//   TALLYPORT_PAGE_DIR       the folder of the web page served at "/"
+
+import { randomBytes, timingSafeEqual } from "node:crypto";
+import { readFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { dirname, join } from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+
+import { createAccountsService } from "./accounts-service.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const scenarioPath = process.env.TALLYPORT_DEMO_SCENARIO || join(here, "scenario.json");
+const pageDirectory = process.env.TALLYPORT_PAGE_DIR || join(here, "web");
+const token = randomBytes(24).toString("hex");
+const marker = "@@port@@";
+
+function note(text) {
+  process.stderr.write(`demo engine: ${text}\n`);
+}
+
+// Times in a scenario are written relative to the moment they are sent: "$now", "$now+60000", "$now-5000".
+function timed(value, now) {
+  if (typeof value === "string") {
+    const match = /^\$now(?:([+-])(\d+))?$/.exec(value);
+    if (!match) return value;
+    const offset = match[2] ? Number(match[2]) : 0;
+    return match[1] === "-" ? now - offset : now + offset;
+  }
+  if (Array.isArray(value)) return value.map((item) => timed(item, now));
+  if (value && typeof value === "object") {
+    return Object.fromEntries(Object.entries(value).map(([key, item]) => [key, timed(item, now)]));
+  }
+  return value;
+}
+
+function readScenario() {
+  try {
+    const scenario = JSON.parse(readFileSync(scenarioPath, "utf8"));
+    return {
+      page: scenario.page ?? null,
+      frames: Array.isArray(scenario.frames) ? scenario.frames : [],
+    };
+  } catch (error) {
+    note(`cannot read the scenario ${scenarioPath}: ${error.message}`);
+    return { page: null, frames: [] };
+  }
+}
+
+const scenario = readScenario();
+// The last frame of each kind, as sent, so that "refresh" can say it again and commands can change it.
+const latest = new Map();
+
+function send(frame) {
+  const sent = timed(frame, Date.now());
+  if (typeof sent.kind === "string") latest.set(sent.kind, sent);
+  process.stdout.write(`${marker}${JSON.stringify(sent)}\n`);
+}
+
+function tokenMatches(given) {
+  if (typeof given !== "string") return false;
+  const a = Buffer.from(given);
+  const b = Buffer.from(token);
+  return a.length === b.length && timingSafeEqual(a, b);
+}
+
+function reply(response, status, body, type = "application/json") {
+  const text = type === "application/json" ? JSON.stringify(body) : body;
+  response.writeHead(status, { "content-type": `${type}; charset=utf-8`, "cache-control": "no-store" });
+  response.end(text);
+}
+
+const accounts = createAccountsService({ page: scenario.page, stamp: (value) => timed(value, Date.now()) });
+
+const server = createServer((request, response) => {
+  const url = new URL(request.url ?? "/", "http://127.0.0.1");
+  if (!tokenMatches(url.searchParams.get("t"))) {
+    reply(response, 401, { error: "This request does not carry the engine's token." });
+    return;
+  }
+  if (url.pathname === "/api/accounts" || url.pathname.startsWith("/api/accounts/")) {
+    accounts(request, response, url);
+    return;
+  }
+  if (request.method === "GET" && (url.pathname === "/" || url.pathname === "/index.html")) {
+    try {
+      reply(response, 200, readFileSync(join(pageDirectory, "index.html"), "utf8"), "text/html");
+    } catch {
+      reply(response, 404, { error: "No page here." });
+    }
+    return;
+  }
+  reply(response, 404, { error: "The demonstration engine does not offer this." });
+});
+
+// Each admitted command changes the sample state the way the real engine would report it.
+const commands = {
+  refresh() {
+    for (const kind of ["tower", "waiting", "agents", "service", "onboarding"]) {
+      if (latest.has(kind)) send(latest.get(kind));
+    }
+  },
+  view() {
+    note("the accounts view was opened");
+  },
+  goodbye() {
+    const agents = latest.get("agents");
+    if (!agents) return;
+    const leftovers = agents.leftovers;
+    send({
+      ...agents,
+      at: "$now",
+      leftovers: { processes: leftovers.kept.processes, bytes: leftovers.kept.bytes, cpu: 0, items: [], kept: leftovers.kept },
+      goodbye: {
+        at: "$now",
+        stopped: leftovers.processes - leftovers.kept.processes,
+        bytes: leftovers.bytes - leftovers.kept.bytes,
+        refused: [],
+      },
+    });
+  },
+  service() {
+    send({ ...(latest.get("service") ?? { kind: "service", ask: false }), up: true, installed: true });
+  },
+  "service-answer on"() {
+    send({ ...(latest.get("service") ?? { kind: "service", installed: false }), answer: "on", ask: false });
+  },
+  "service-answer later"() {
+    send({ ...(latest.get("service") ?? { kind: "service", installed: false }), answer: "later", ask: false });
+  },
+  "onboarding-watch"() {
+    send({ ...(latest.get("onboarding") ?? { kind: "onboarding", show: false }), watching: true });
+  },
+  "onboarding-rest"() {
+    send({ ...(latest.get("onboarding") ?? { kind: "onboarding", show: false }), watching: false });
+  },
+  "onboarding-answer finished"() {
+    send({ ...(latest.get("onboarding") ?? { kind: "onboarding" }), answer: "finished", show: false, watching: false });
+  },
+  "onboarding-answer skipped"() {
+    send({ ...(latest.get("onboarding") ?? { kind: "onboarding" }), answer: "skipped", show: false, watching: false });
+  },
+};
+
+function answer(line) {
+  const wait = /^wait-alert (0|2|5|15)$/.exec(line);
+  if (wait) {
+    const waiting = latest.get("waiting") ?? { kind: "waiting", at: "$now", daemon: true, sessions: [] };
+    send({ ...waiting, at: "$now", alertMinutes: Number(wait[1]) });
+    return;
+  }
+  if (Object.hasOwn(commands, line)) commands[line]();
+  else note(`unknown command ${JSON.stringify(line)}`);
+}
+
+const timers = [];
+
+function shutDown() {
+  for (const timer of timers) clearTimeout(timer);
+  server.close();
+  process.exit(0);
+}
+
+server.listen(0, "127.0.0.1", () => {
+  const { port } = server.address();
+  send({ kind: "ready", url: `http://127.0.0.1:${port}/?t=${token}` });
+  for (const step of scenario.frames) {
+    const after = Number.isFinite(step.after) ? step.after : 0;
+    timers.push(setTimeout(() => send(step.frame), after));
+  }
+  const input = createInterface({ input: process.stdin });
+  input.on("line", (line) => answer(line.replace(/\r$/, "")));
+  input.on("close", shutDown);
+});
+
+process.on("SIGTERM", shutDown);

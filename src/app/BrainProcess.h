@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/BrainError.h"
+#include "app/BrainFrame.h"
+#include "app/BrainLaunchPlan.h"
+#include "app/BrainProcessConfiguration.h"
+
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace ombrix {
+
+class BrainChild;
+class BrainWriter;
+
+// Hosts the local engine as a child process: launches it, reads its two output pipes line by line on background
+// threads, turns standard-output lines into frames for the callbacks, writes the admitted commands to its input and
+// stops it. Used on the main thread only.
+class BrainProcess : public QObject {
+    Q_OBJECT
+public:
+    using Configuration = BrainProcessConfiguration;
+
+    // The wait-alert minutes that the engine accepts.
+    static const QList<int> waitAlerts;
+    static bool admits(const QString& line);
+    // The access token of every query item named t becomes "[redacted]".
+    static QString masked(const QString& line);
+
+    explicit BrainProcess(Configuration configuration = {}, QObject* parent = nullptr);
+    ~BrainProcess() override;
+
+    std::function<void(const QUrl&)> onReady;
+    std::function<void(const TowerFrame&)> onTower;
+    std::function<void(const WaitingFrame&)> onWaiting;
+    std::function<void(const QList<WaitingSession>&)> onOverdue;
+    std::function<void(const AgentsFrame&)> onAgents;
+    std::function<void(const NotificationFrame&)> onNotify;
+    std::function<void(const ServiceFrame&)> onService;
+    std::function<void(const OnboardingFrame&)> onOnboarding;
+    std::function<void(qint32)> onExit;
+    // Every diagnostic line, already masked; when unset they go to the system log.
+    std::function<void(const QString&)> onLog;
+
+    // Launches the engine unless one runs or a start or stop is under way; answers why it could not.
+    QCoro::Task<std::optional<BrainError>> start();
+    // Writes one admitted command and a newline; anything else, or no engine to take it, is dropped silently.
+    void send(const QString& line);
+    // Returns once the engine has ended (SIGTERM, then SIGKILL after 2.5 s) and the host is idle again.
+    QCoro::Task<> stop();
+    std::optional<qint32> processIdentifier() const;
+
+    const Configuration& configuration() const { return m_configuration; }
+
+private:
+    using Resolution = std::variant<BrainLaunchPlan, BrainError>;
+
+    void exited(const std::shared_ptr<BrainChild>& process, int status);
+    void read(int fd, qint64 token, bool errors);
+    void deliver(qint64 token, bool errors, const QString& text);
+    void dispatch(const BrainFrame& frame);
+    void log(const QString& message);
+    void watch(const std::shared_ptr<BrainChild>& process);
+
+    Configuration m_configuration;
+    std::shared_ptr<BrainWriter> m_writer;
+    std::shared_ptr<BrainChild> m_child;
+    std::optional<int> m_input;
+    std::optional<QFuture<Resolution>> m_startup;
+    std::optional<QFuture<void>> m_stopping;
+    std::optional<BrainLaunchPlan> m_launchPlan;
+    qint64 m_generation = 0;
+    bool m_starting = false;
+};
+
+} // namespace ombrix

@@ -1,0 +1,326 @@
+#include "accounts/service/AccountsAPI.h"
+
+#include "app/BrainProcess.h"
+
+#include "AccountsTestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <QCoroTask>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace ombrix {
+namespace {
+
+using test::await;
+using namespace std::chrono_literals;
+
+// The bundled demonstration engine under the real Node runtime, serving the fixture page state.
+class DemoEngine {
+public:
+    DemoEngine() {
+        const auto page = codec::parseDocument(test::readFixture(QStringLiteral("page-state.json")).toStdString());
+        codec::Json scenario = {{"page", *page}, {"frames", codec::Json::array()}};
+        QFile file(m_home.filePath(QStringLiteral("scenario.json")));
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray::fromStdString(scenario.dump()));
+        file.close();
+
+        BrainProcess::Configuration configuration;
+        configuration.environment = {
+            {"HOME", m_home.path()},
+            {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+            {"SHELL", test::fixturePath("brain/quiet-shell")},
+            {"NODE_COMPILE_CACHE", QDir(m_home.path()).filePath("cache")},
+            {"TALLYPORT_DEMO_SCENARIO", file.fileName()},
+        };
+        configuration.resourceDirectory = test::resourcesDirectory();
+        host = std::make_unique<BrainProcess>(configuration);
+        host->onLog = [this](const QString& line) { logs << line; };
+        host->onReady = [this](const QUrl& url) { ready = url; };
+    }
+    ~DemoEngine() { QCoro::waitFor(host->stop()); }
+
+    // The engine's ready address, once announced.
+    std::optional<QString> start() {
+        if (const auto failure = QCoro::waitFor(host->start())) {
+            ADD_FAILURE() << failure->message.toStdString();
+            return std::nullopt;
+        }
+        if (!test::spinUntil([&] { return ready.has_value(); }, 15s)) {
+            ADD_FAILURE() << "no ready frame: " << logs.join('\n').toStdString();
+            return std::nullopt;
+        }
+        return ready->toString(QUrl::FullyEncoded);
+    }
+
+    std::unique_ptr<BrainProcess> host;
+    QStringList logs;
+    std::optional<QUrl> ready;
+
+private:
+    QTemporaryDir m_home;
+};
+
+TEST(AccountsServiceIntegration, EveryEndpointAnswersTheRealClient) {
+    DemoEngine engine;
+    const auto address = engine.start();
+    ASSERT_TRUE(address);
+    const auto made = AccountsAPI::create(*address);
+    ASSERT_TRUE(made.ok());
+    AccountsAPI& api = *made.value();
+
+    const auto page = await(api.state());
+    ASSERT_TRUE(page.ok()) << page.localizedDescription().toStdString();
+    EXPECT_EQ(page.value().view.rows.size(), 12);
+    const QString id = page.value().view.rows.at(0).id;
+
+    EXPECT_TRUE(await(api.refresh()).ok());
+    EXPECT_TRUE(await(api.sessions()).ok());
+    const auto renamed = await(api.rename(id, QStringLiteral("Renamed + kept")));
+    ASSERT_TRUE(renamed.ok());
+    EXPECT_TRUE(renamed.value().ok);
+    EXPECT_EQ(renamed.value().view.rows.at(0).name, QStringLiteral("Renamed + kept"));
+    const auto read = await(api.verb(QStringLiteral("read"), id));
+    ASSERT_TRUE(read.ok());
+    EXPECT_TRUE(read.value().ok);
+    const auto credit = await(api.verb(QStringLiteral("reset-credit"), id));
+    ASSERT_TRUE(credit.ok());
+    EXPECT_FALSE(credit.value().ok);
+
+    const auto hidden = await(api.setEmailsHidden(true));
+    ASSERT_TRUE(hidden.ok());
+    EXPECT_TRUE(hidden.value().emailsHidden);
+    const auto sounds = await(api.sounds(false));
+    ASSERT_TRUE(sounds.ok());
+    EXPECT_FALSE(sounds.value().sounds);
+    EXPECT_TRUE(await(api.notifyOnce(true)).ok());
+    const auto filter = await(api.kindFilter(QStringLiteral("codex")));
+    ASSERT_TRUE(filter.ok());
+    EXPECT_EQ(filter.value().kindFilter, QStringLiteral("codex"));
+    const auto cleared = await(api.kindFilter(std::nullopt));
+    ASSERT_TRUE(cleared.ok());
+    EXPECT_FALSE(cleared.value().kindFilter.has_value());
+    const auto priority = await(api.priorityProject(QStringLiteral("/home/me/app")));
+    ASSERT_TRUE(priority.ok());
+    EXPECT_EQ(priority.value().priorityProject, QStringLiteral("/home/me/app"));
+    const auto rotation = await(api.rotation(QStringLiteral("codex"), false));
+    ASSERT_TRUE(rotation.ok());
+    EXPECT_EQ(rotation.value().rotation.value(QStringLiteral("codex"), true), false);
+
+    // The settings stay changed for the next page.
+    const auto after = await(api.state());
+    ASSERT_TRUE(after.ok());
+    EXPECT_EQ(after.value().emailsHidden, true);
+    EXPECT_EQ(after.value().sounds, false);
+    EXPECT_EQ(after.value().priorityProject, QStringLiteral("/home/me/app"));
+
+    EXPECT_TRUE(await(api.switchSession({QStringLiteral("claude"), 1, {}, {}, id})).ok());
+    EXPECT_TRUE(await(api.controlSession({QStringLiteral("claude"), 1, id, QStringLiteral("s"), QStringLiteral("stop")})).ok());
+    EXPECT_TRUE(await(api.installCli()).ok());
+    EXPECT_TRUE(await(api.startLogin({QStringLiteral("claude"), QString(), QStringLiteral("browser")})).ok());
+    const auto phase = await(api.login(QStringLiteral("none")));
+    ASSERT_TRUE(phase.ok());
+    EXPECT_FALSE(phase.value().has_value());
+    EXPECT_TRUE(await(api.cancelLogin(QStringLiteral("none"))).ok());
+    EXPECT_TRUE(await(api.openUrl(QStringLiteral("https://example.org/?a=b+c"))).ok());
+    EXPECT_TRUE(await(api.openTerminal({QStringLiteral("claude"), QString(), {}})).ok());
+    const auto machines = await(api.machines(true));
+    ASSERT_TRUE(machines.ok());
+    EXPECT_TRUE(machines.value().pulled);
+    const AccountsMoveAsk ask(AccountsMoveAsk::From{QStringLiteral("claude"), QStringLiteral("s1"), QStringLiteral("mini")});
+    EXPECT_TRUE(await(api.movePlan(ask)).ok());
+    EXPECT_TRUE(await(api.startMove(ask)).ok());
+    const auto move = await(api.move(QStringLiteral("none")));
+    ASSERT_TRUE(move.ok());
+    EXPECT_FALSE(move.value().has_value());
+    EXPECT_TRUE(await(api.computers()).ok());
+    EXPECT_TRUE(await(api.startLink(std::nullopt)).ok());
+    const auto link = await(api.link(QStringLiteral("none")));
+    ASSERT_TRUE(link.ok());
+    EXPECT_FALSE(link.value().has_value());
+    EXPECT_TRUE(await(api.cancelLink(QStringLiteral("none"))).ok());
+    EXPECT_TRUE(await(api.forgetComputer(QStringLiteral("mini"))).ok());
+    EXPECT_TRUE(await(api.startDaemon()).ok());
+    const auto fleet = await(api.fleet());
+    ASSERT_TRUE(fleet.ok());
+    EXPECT_FALSE(fleet.value().pulled);
+    EXPECT_TRUE(await(api.openSession({QStringLiteral("mini:s1"), {}})).ok());
+    EXPECT_TRUE(await(api.closeSession(QStringLiteral("mini:s1"))).ok());
+    EXPECT_TRUE(await(api.ready()).ok());
+    EXPECT_TRUE(await(api.installReady({QStringLiteral("git"), {}})).ok());
+
+    const auto forgotten = await(api.verb(QStringLiteral("forget"), id));
+    ASSERT_TRUE(forgotten.ok());
+    EXPECT_EQ(forgotten.value().view.rows.size(), 11);
+}
+
+TEST(AccountsServiceIntegration, WrongTokenIsRefusedWithoutShowingIt) {
+    DemoEngine engine;
+    const auto address = engine.start();
+    ASSERT_TRUE(address);
+    const QString token = engine.ready->query().section(QLatin1Char('='), 1);
+    QString wrong = *address;
+    wrong.replace(token, QStringLiteral("not") + token);
+    const auto made = AccountsAPI::create(wrong);
+    ASSERT_TRUE(made.ok());
+    const auto result = await(made.value()->state());
+    ASSERT_NE(result.error(), nullptr);
+    EXPECT_EQ(result.error()->kind(), AccountsAPIError::Kind::Refused);
+    EXPECT_EQ(result.error()->status(), 401);
+    EXPECT_FALSE(result.localizedDescription().contains(token));
+}
+
+// A loopback HTTP server that answers each request line with what a test scripts, to show what the real engine
+// cannot: hanging, redirecting, cutting a body short, talking nonsense.
+class ScriptedServer {
+public:
+    struct Answer {
+        QByteArray bytes; // written as is
+        bool hang = false;
+        bool close = false; // closes the connection after writing
+    };
+    using Script = std::function<Answer(const QByteArray& requestHead)>;
+
+    explicit ScriptedServer(Script script) : m_script(std::move(script)) {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                ++connections;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { serve(socket); });
+            }
+        });
+    }
+
+    quint16 port() const { return m_server.serverPort(); }
+    QList<QByteArray> heads;
+    int connections = 0;
+
+private:
+    void serve(QTcpSocket* socket) {
+        QByteArray& buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        for (;;) {
+            const qsizetype end = buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const QByteArray head = buffer.left(end);
+            qsizetype length = 0;
+            for (const QByteArray& line : head.split('\n'))
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            if (buffer.size() < end + 4 + length)
+                return;
+            buffer.remove(0, end + 4 + length);
+            heads << head;
+            const Answer answer = m_script(head);
+            if (answer.hang)
+                continue;
+            socket->write(answer.bytes);
+            if (answer.close)
+                socket->disconnectFromHost();
+        }
+    }
+
+    QTcpServer m_server;
+    Script m_script;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};
+
+QByteArray response(const QByteArray& status, const QByteArray& body, const QByteArray& extra = {}) {
+    return "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extra +
+           "\r\n" + body;
+}
+
+TEST(AccountsServiceIntegration, MisbehavingServiceGivesTheRightErrors) {
+    ScriptedServer server([](const QByteArray& head) -> ScriptedServer::Answer {
+        const QByteArray line = head.left(head.indexOf('\r'));
+        if (line.contains("/api/accounts/ready"))
+            return {{}, true};
+        if (line.contains("/api/accounts/computers"))
+            return {response("302 Found", "", "Location: http://127.0.0.1:9/api/accounts/computers\r\n")};
+        if (line.contains("/api/accounts/sessions"))
+            return {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n{\"at\":1", false, true};
+        if (line.contains("/api/accounts/fleet"))
+            return {response("200 OK", QByteArray(17 * 1024 * 1024, ' ') + "{}")};
+        if (line.contains("/api/accounts/machines"))
+            return {"this is not HTTP at all\r\n\r\n", false, true};
+        if (line.contains("/api/accounts/link"))
+            return {response("404 Not Found", R"({"why":"Nothing with a+b"})", "Content-Type: application/json\r\n")};
+        return {response("500 Internal Server Error", "<html><body><h1>Oops</h1></body></html>",
+                         "Content-Type: text/html\r\n")};
+    });
+    const QString address = QStringLiteral("http://127.0.0.1:%1/?t=a%2Bb").arg(server.port());
+    const auto made = AccountsAPI::create(address, {}, 0.5);
+    ASSERT_TRUE(made.ok());
+    AccountsAPI& api = *made.value();
+
+    QElapsedTimer clock;
+    clock.start();
+    const auto hung = await(api.ready());
+    ASSERT_NE(hung.error(), nullptr);
+    EXPECT_EQ(*hung.error(), AccountsAPIError::transport(-1001));
+    EXPECT_LT(clock.elapsed(), 3000);
+
+    // The caller's cancel ends a hung exchange as a cancellation, not as a failure.
+    const auto cancel = CancelToken::create();
+    std::optional<AccountsResult<AccountsReadyView>> cancelled;
+    test::keepResult(api.ready(cancel), &cancelled);
+    QTimer::singleShot(50, [cancel] { cancel.cancel(); });
+    ASSERT_TRUE(test::spinUntil([&] { return cancelled.has_value(); }, 3s));
+    EXPECT_TRUE(cancelled->isCancelled());
+
+    EXPECT_EQ(*await(api.computers()).error(), AccountsAPIError::refused(302, QStringLiteral("Request refused")));
+    EXPECT_EQ(*await(api.state()).error(), AccountsAPIError::refused(500, QStringLiteral("Request refused")));
+    EXPECT_EQ(*await(api.link(QStringLiteral("x"))).error(),
+              AccountsAPIError::refused(404, QStringLiteral("Nothing with [redacted]")));
+    EXPECT_EQ(*await(api.fleet()).error(), AccountsAPIError::invalidPayload());
+    const auto cut = await(api.sessions());
+    ASSERT_NE(cut.error(), nullptr);
+    EXPECT_EQ(cut.error()->kind(), AccountsAPIError::Kind::Transport);
+    const auto nonsense = await(api.machines());
+    ASSERT_NE(nonsense.error(), nullptr);
+    EXPECT_EQ(nonsense.error()->kind(), AccountsAPIError::Kind::Transport);
+
+    // The token arrives as written, "+" encoded; nothing else carries it and no cookie is sent.
+    ASSERT_FALSE(server.heads.isEmpty());
+    for (const QByteArray& head : server.heads) {
+        EXPECT_TRUE(head.contains("?t=a%2Bb")) << head.toStdString();
+        EXPECT_FALSE(head.toLower().contains("cookie")) << head.toStdString();
+        EXPECT_TRUE(head.contains("Accept: application/json")) << head.toStdString();
+    }
+}
+
+TEST(AccountsServiceIntegration, ConnectionsAreReusedAndADeadServiceIsUnreachable) {
+    ScriptedServer server([](const QByteArray&) -> ScriptedServer::Answer {
+        return {response("200 OK", R"({"missing":[]})")};
+    });
+    const auto made = AccountsAPI::create(QStringLiteral("http://127.0.0.1:%1/?t=x").arg(server.port()));
+    ASSERT_TRUE(made.ok());
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(await(made.value()->ready()).ok());
+    EXPECT_EQ(server.connections, 1);
+
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    const quint16 port = closed.serverPort();
+    closed.close();
+    const auto dead = AccountsAPI::create(QStringLiteral("http://127.0.0.1:%1/?t=x").arg(port));
+    const auto result = await(dead.value()->ready());
+    ASSERT_NE(result.error(), nullptr);
+    EXPECT_EQ(*result.error(), AccountsAPIError::transport(-1004));
+    EXPECT_EQ(result.localizedDescription(),
+              QStringLiteral("The accounts service is unreachable (network code -1004)."));
+}
+
+} // namespace
+} // namespace ombrix
