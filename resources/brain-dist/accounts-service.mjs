@@ -27,11 +27,12 @@ function readBody(request) {
   return new Promise((resolve, reject) => {
     const chunks = [];
     let size = 0;
+    // Past the limit the rest is read and thrown away, so that the refusal still reaches the client.
     request.on("data", (chunk) => {
       size += chunk.length;
       if (size > maxBodyBytes) {
+        chunks.length = 0;
         reject(new Refusal(413, "The request body is too large."));
-        request.destroy();
         return;
       }
       chunks.push(chunk);

@@ -43,8 +43,12 @@ using AccountsDropped = std::monostate;
 // reply record, an AccountsAPIError, or AccountsCancellation when the caller turned its CancelToken.
 //
 // Shared by its holders; each call keeps the client alive until it ends, so a replaced client finishes its calls.
+// Calls are made and awaited on the thread that created the client; none of them blocks it.
 class AccountsAPI : public std::enable_shared_from_this<AccountsAPI> {
 public:
+    AccountsAPI(const AccountsAPI&) = delete;
+    AccountsAPI& operator=(const AccountsAPI&) = delete;
+
     static constexpr double kDefaultTimeout = 30;
     static constexpr double kMaxTimeout = 120;
 

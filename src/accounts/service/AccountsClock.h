@@ -1,0 +1,26 @@
+#pragma once
+
+#include "accounts/service/AccountsTransport.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <memory>
+
+namespace ombrix {
+
+// The store's waits: the pause between two polls and the life of a notice. Tests give the store a clock that they
+// move by hand.
+class AccountsClock {
+public:
+    virtual ~AccountsClock() = default;
+
+    // Ends on the main thread once `delay` has passed, answering true, or as soon as `cancel` is turned, answering
+    // false. A token already turned answers false without waiting.
+    virtual QCoro::Task<bool> sleep(std::chrono::milliseconds delay, CancelToken cancel) = 0;
+
+    // Waits with the event loop's timers.
+    static std::shared_ptr<AccountsClock> system();
+};
+
+} // namespace ombrix

@@ -1,0 +1,122 @@
+#include "accounts/service/AccountsStore.h"
+
+#include "app/BrainProcess.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <QCoroTask>
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The bundled demonstration engine under the real Node runtime, serving the fixture page state.
+class DemoEngine {
+public:
+    DemoEngine() {
+        const auto page = codec::parseDocument(test::readFixture(QStringLiteral("page-state.json")).toStdString());
+        codec::Json scenario = {{"page", *page}, {"frames", codec::Json::array()}};
+        QFile file(m_home.filePath(QStringLiteral("scenario.json")));
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray::fromStdString(scenario.dump()));
+        file.close();
+
+        BrainProcess::Configuration configuration;
+        configuration.environment = {
+            {"HOME", m_home.path()},
+            {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+            {"SHELL", test::fixturePath("brain/quiet-shell")},
+            {"NODE_COMPILE_CACHE", QDir(m_home.path()).filePath("cache")},
+            {"TALLYPORT_DEMO_SCENARIO", file.fileName()},
+        };
+        configuration.resourceDirectory = test::resourcesDirectory();
+        host = std::make_unique<BrainProcess>(configuration);
+        host->onLog = [this](const QString& line) { logs << line; };
+        host->onReady = [this](const QUrl& url) { ready = url; };
+    }
+    ~DemoEngine() { QCoro::waitFor(host->stop()); }
+
+    std::optional<QString> start() {
+        if (const auto failure = QCoro::waitFor(host->start())) {
+            ADD_FAILURE() << failure->message.toStdString();
+            return std::nullopt;
+        }
+        if (!test::spinUntil([&] { return ready.has_value(); }, 15s)) {
+            ADD_FAILURE() << "no ready frame: " << logs.join('\n').toStdString();
+            return std::nullopt;
+        }
+        return ready->toString(QUrl::FullyEncoded);
+    }
+
+    std::unique_ptr<BrainProcess> host;
+    QStringList logs;
+    std::optional<QUrl> ready;
+
+private:
+    QTemporaryDir m_home;
+};
+
+// Runs the event loop until the task ends.
+bool finish(QCoro::Task<bool> task) {
+    bool done = false;
+    [](QCoro::Task<bool> inner, bool* flag) -> QCoro::Task<> {
+        co_await std::move(inner);
+        *flag = true;
+    }(std::move(task), &done);
+    return test::spinUntil([&] { return done; }, 10s);
+}
+
+TEST(AccountsStoreIntegration, TheStoreDrivesTheRealServiceThroughItsClient) {
+    DemoEngine engine;
+    const auto address = engine.start();
+    ASSERT_TRUE(address);
+    const auto client = AccountsAPI::create(*address);
+    ASSERT_TRUE(client.ok());
+
+    QList<Chime::Sound> chimes;
+    AccountsStore store(AccountsClock::system(), [&](Chime::Sound sound) { chimes.append(sound); });
+    store.attach(client.value());
+    ASSERT_TRUE(test::spinUntil([&] { return store.state().has_value(); }, 10s));
+    EXPECT_EQ(store.state()->view.rows.size(), 12);
+    // The service filters on claude: the popover starts on that agent's page.
+    EXPECT_EQ(store.route(), AccountsRoute::agent("claude"));
+
+    store.push(AccountsRoute::agent("codex"));
+    ASSERT_TRUE(test::spinUntil([&] { return !store.busy(); }, 10s));
+    EXPECT_EQ(store.state()->kindFilter, std::optional<QString>("codex"));
+    store.back();
+    ASSERT_TRUE(test::spinUntil([&] { return !store.busy(); }, 10s));
+    EXPECT_EQ(store.state()->kindFilter, std::optional<QString>("claude"));
+    store.back(); // from the first page with no way back: home, which clears the filter
+    EXPECT_EQ(store.route(), AccountsRoute::home());
+    ASSERT_TRUE(test::spinUntil([&] { return !store.busy() && !store.state()->kindFilter; }, 10s));
+
+    // The demonstration service declines moves: its notice is shown as an error, with the error chime.
+    const auto atlas = store.state()->view.demandFor("claude").first();
+    EXPECT_TRUE(finish(store.move(atlas, "claude", "claude-old")));
+    ASSERT_TRUE(store.notice().has_value());
+    EXPECT_TRUE(store.notice()->error);
+    EXPECT_EQ(chimes, QList<Chime::Sound>{Chime::Sound::refused});
+
+    // Shown: the page and the resting sessions are read; the priority change reads the page again.
+    store.setVisible(true);
+    ASSERT_TRUE(test::spinUntil([&] { return store.asleep().has_value(); }, 10s));
+    EXPECT_TRUE(finish(store.setPriority(QStringLiteral("/home/ana/src/atlas"))));
+    EXPECT_EQ(store.state()->priorityProject, std::optional<QString>("/home/ana/src/atlas"));
+
+    EXPECT_TRUE(finish(store.refresh()));
+    EXPECT_EQ(store.notice()->text, QStringLiteral("Comptes actualisés"));
+    EXPECT_FALSE(store.notice()->error);
+    EXPECT_EQ(chimes.last(), Chime::Sound::done);
+    store.setVisible(false);
+}
+
+} // namespace
+} // namespace ombrix
