@@ -115,6 +115,19 @@ TEST(AccountsStoreSignIn, ASecondFinishKeepsTheMarkTwoSecondsFromItself) {
     EXPECT_FALSE(rig.store->recentAccountID());
 }
 
+TEST(AccountsStoreSignIn, AStoreGoneBeforeTheMarkEndsLeavesNoWaitBehind) {
+    StoreRig rig;
+    const auto page = fixturePage();
+    rig.attachWith(page);
+    rig.transport->answer(200, json(page));
+    rig.transport->answer(200, kNoSessions);
+    rig.transport->answer(200, R"({"kindFilter":null})");
+    ASSERT_TRUE(finish(rig.store->finishLogin(QString("claude-team"))));
+    ASSERT_TRUE(rig.store->recentAccountID());
+    rig.store.reset();
+    EXPECT_EQ(rig.clock->pending(), 0);
+}
+
 TEST(AccountsStoreCopy, CopiesATextWithANotice) {
     StoreRig rig;
     for (const auto& [locale, notice] : {std::pair{"fr_FR", "Copié"}, std::pair{"en", "Copied"}}) {
