@@ -19,7 +19,8 @@ const QRegularExpression& addressPattern() {
     return pattern;
 }
 
-// The first `count` user-perceived characters of `text`.
+// Characters as the user sees them, not UTF-16 units: a letter outside the basic plane counts once.
+// The first `count` of them.
 QString leadingCharacters(const QString& text, qsizetype count) {
     if (count <= 0)
         return {};
@@ -37,7 +38,7 @@ QString leadingCharacters(const QString& text, qsizetype count) {
 qsizetype characterCount(const QString& text) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype count = 0;
-    while (finder.toNextBoundary() >= 0 && finder.position() > 0)
+    while (finder.toNextBoundary() >= 0)
         ++count;
     return count;
 }

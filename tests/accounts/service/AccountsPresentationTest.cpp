@@ -74,6 +74,8 @@ TEST(AccountsPresentation, MasksOnlyTheAddressesInAText) {
         {"ab@x.io and c@y.fr", "a••••@••••.io and ••••@••••.fr"},
         {"first.last+tag@mail.co.uk", "fi••••@••••.uk"},
         {"élodie@société.fr", "él••••@••••.fr"},
+        {"𝐚𝐛𝐜@math.example", "𝐚𝐛••••@••••.example"},
+        {"𝐚𝐛@math.example", "𝐚••••@••••.example"},
         {"no address here", "no address here"},
         {"me@localhost", "me@localhost"},
         {"me@example.c", "me@example.c"},
