@@ -28,6 +28,8 @@ AccountsStore::~AccountsStore() {
         m_polling->cancel();
     if (m_noticeTask)
         m_noticeTask->cancel();
+    if (m_recentTask)
+        m_recentTask->cancel();
 }
 
 void AccountsStore::setState(std::optional<AccountsPageState> state) {

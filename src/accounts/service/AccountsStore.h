@@ -11,7 +11,10 @@
 #include "accounts/service/AccountsAPI.h"
 #include "accounts/service/AccountsAction.h"
 #include "accounts/service/AccountsClock.h"
+#include "accounts/service/AccountsCommandLines.h"
+#include "accounts/service/AccountsGesture.h"
 #include "accounts/service/AccountsNotice.h"
+#include "accounts/service/AccountsPresentation.h"
 #include "accounts/service/AccountsRoute.h"
 #include "design/Chime.h"
 
@@ -137,6 +140,38 @@ public:
     QCoro::Task<bool> move(AccountDemandSessionView session, QString kind, QString to);
     QCoro::Task<bool> control(AccountDemandSessionView session, QString kind, QString verb);
 
+    // What the views read of the page, computed afresh on each call (AccountsStorePresentation.cpp).
+    AccountsPresentation presentation() const;
+    bool hidden() const;
+    QString display(const QString& text) const;
+    QList<AccountView> rows() const;
+    QList<QString> kinds() const;
+    QList<AccountView> rows(const QString& kind) const;
+    QList<AccountDemandSessionView> demand(const QString& kind) const;
+    std::optional<AccountView> account(const QString& id) const;
+    QString name(const AccountView& account) const;
+    static QString provider(const QString& kind);
+    QString locale() const;
+    QString project(const QString& path) const;
+    std::optional<AccountsGesture> gesture(const QString& kind) const;
+    QString title(const AgentAdvice& advice) const;
+    std::optional<QString> benefit(const AgentAdvice& advice) const;
+    QString status(const AccountView& account) const;
+    // Carries the suggested move out through `move` or `control`, and waits for it.
+    QCoro::Task<> act(AccountsGesture gesture, QString kind);
+
+    // Sign-in, the terminal command and copying (AccountsStoreSignIn.cpp).
+    // Answers the offer to install the terminal command: true to install. The interface supplies a modal box;
+    // until it does, the offer is declined.
+    using AskInstall = std::function<QCoro::Task<bool>(AccountsInstallOffer offer)>;
+    void setAskInstall(AskInstall ask);
+    void startLogin(const AccountView& account);
+    QCoro::Task<> finishLogin(std::optional<QString> id);
+    QCoro::Task<> copyCommand(AccountView account);
+    QCoro::Task<> copyCommand(QString line);
+    QCoro::Task<bool> installCLI();
+    void copy(const QString& text);
+
 signals:
     void stateChanged();
     void routeChanged();
@@ -168,6 +203,8 @@ private:
     QCoro::Task<> clearNoticeLater(QUuid id, CancelToken cancel);
     bool soundsOn() const;
     void sound(bool ok);
+    void markRecent(const QString& id);
+    QCoro::Task<> clearRecentLater(CancelToken cancel);
 
     // Writes what a reply carries into the held page state, announcing it when the page changed.
     template <typename Reply>
@@ -208,6 +245,8 @@ private:
     QList<AccountsRoute> m_stack;
     std::optional<CancelToken> m_polling;
     std::optional<CancelToken> m_noticeTask;
+    std::optional<CancelToken> m_recentTask;
+    AskInstall m_askInstall = [](AccountsInstallOffer) -> QCoro::Task<bool> { co_return false; };
     qint64 m_generation = 0;
     bool m_didChooseInitialRoute = false;
     bool m_visible = false;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "accounts/service/AccountsCommandLines.h"
+
+#include <QCoro/QCoroTask>
+
+class QMessageBox;
+class QWidget;
+
+namespace ombrix {
+
+// The confirmation that offers to install the terminal command before a command line is copied. The installation
+// consumes nothing but changes the user's machine, so it is never the answer to a stray key: Return presses no
+// button, Escape cancels, and the keyboard focus starts on the cancelling button.
+class AccountsInstallOfferBox {
+public:
+    // The box, not yet shown; it deletes itself once closed.
+    static QMessageBox* create(const AccountsInstallOffer& offer, QWidget* parent = nullptr);
+    // Whether the box's answer was the installing button.
+    static bool accepted(const QMessageBox& box);
+    // Shows the box modally and answers whether the user chose to install.
+    static QCoro::Task<bool> ask(AccountsInstallOffer offer, QWidget* parent = nullptr);
+};
+
+} // namespace ombrix
