@@ -90,12 +90,7 @@ void AccountsStore::setShowWelcome(ShowWelcome hook) {
     m_showWelcome = hook ? std::move(hook) : ShowWelcome([] {});
 }
 
-bool AccountsStore::french() const {
-    if (m_state)
-        return m_state->french();
-    // Before any page state the system locale decides, as written: it is not lower-cased.
-    return QLocale::system().name().startsWith(QStringLiteral("fr"));
-}
+bool AccountsStore::french() const { return presentation().french(); }
 
 void AccountsStore::attach(std::shared_ptr<AccountsAPI> api) {
     ++m_generation;
