@@ -3,7 +3,6 @@
 #include "accounts/service/KeyPressWatch.h"
 #include "design/ChimePlayer.h"
 
-#include <QLocale>
 
 namespace ombrix {
 
