@@ -1,33 +1,31 @@
 #include "accounts/records/AccountsFleetView.h"
 
+#include "accounts/records/WordTable.h"
+
 namespace ombrix {
 
 AccountsFleetMachineView::Status AccountsFleetMachineView::statusWord() const {
-    if (status == QLatin1String("online"))
-        return Status::Online;
-    if (status == QLatin1String("offline"))
-        return Status::Offline;
-    if (status == QLatin1String("cached"))
-        return Status::Cached;
-    if (status == QLatin1String("refused"))
-        return Status::Refused;
-    if (status == QLatin1String("unreadable"))
-        return Status::Unreadable;
-    return Status::Other;
+    return wordIn(status,
+                  {
+                      {QLatin1String("online"), Status::Online},
+                      {QLatin1String("offline"), Status::Offline},
+                      {QLatin1String("cached"), Status::Cached},
+                      {QLatin1String("refused"), Status::Refused},
+                      {QLatin1String("unreadable"), Status::Unreadable},
+                  },
+                  Status::Other);
 }
 
 AccountsFleetSessionView::State AccountsFleetSessionView::stateWord() const {
-    if (state == QLatin1String("open"))
-        return State::Open;
-    if (state == QLatin1String("detached"))
-        return State::Detached;
-    if (state == QLatin1String("running"))
-        return State::Running;
-    if (state == QLatin1String("app"))
-        return State::App;
-    if (state == QLatin1String("stopped"))
-        return State::Stopped;
-    return State::Other;
+    return wordIn(state,
+                  {
+                      {QLatin1String("open"), State::Open},
+                      {QLatin1String("detached"), State::Detached},
+                      {QLatin1String("running"), State::Running},
+                      {QLatin1String("app"), State::App},
+                      {QLatin1String("stopped"), State::Stopped},
+                  },
+                  State::Other);
 }
 
 QList<AccountsFleetSessionView> AccountsFleetView::sessionsOn(const QString& machineName) const {

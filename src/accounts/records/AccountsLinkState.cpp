@@ -1,21 +1,20 @@
 #include "accounts/records/AccountsLinkState.h"
 
+#include "accounts/records/WordTable.h"
+
 namespace ombrix {
 
 AccountsLinkState::Phase AccountsLinkState::phaseWord() const {
-    if (phase == QLatin1String("starting"))
-        return Phase::Starting;
-    if (phase == QLatin1String("offering"))
-        return Phase::Offering;
-    if (phase == QLatin1String("linking"))
-        return Phase::Linking;
-    if (phase == QLatin1String("done"))
-        return Phase::Done;
-    if (phase == QLatin1String("error"))
-        return Phase::Error;
-    if (phase == QLatin1String("stopped"))
-        return Phase::Stopped;
-    return Phase::Other;
+    return wordIn(phase,
+                  {
+                      {QLatin1String("starting"), Phase::Starting},
+                      {QLatin1String("offering"), Phase::Offering},
+                      {QLatin1String("linking"), Phase::Linking},
+                      {QLatin1String("done"), Phase::Done},
+                      {QLatin1String("error"), Phase::Error},
+                      {QLatin1String("stopped"), Phase::Stopped},
+                  },
+                  Phase::Other);
 }
 
 bool AccountsLinkState::isPending() const {

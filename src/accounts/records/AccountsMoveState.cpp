@@ -1,27 +1,28 @@
 #include "accounts/records/AccountsMoveState.h"
 
+#include "accounts/records/WordTable.h"
+
 namespace ombrix {
 
 AccountsMoveResult::Outcome AccountsMoveResult::outcomeWord() const {
-    if (outcome == QLatin1String("moved"))
-        return Outcome::Moved;
-    if (outcome == QLatin1String("back"))
-        return Outcome::Back;
-    if (outcome == QLatin1String("ordered"))
-        return Outcome::Ordered;
-    if (outcome == QLatin1String("handed"))
-        return Outcome::Handed;
-    if (outcome == QLatin1String("stopped"))
-        return Outcome::Stopped;
-    return Outcome::Other;
+    return wordIn(outcome,
+                  {
+                      {QLatin1String("moved"), Outcome::Moved},
+                      {QLatin1String("back"), Outcome::Back},
+                      {QLatin1String("ordered"), Outcome::Ordered},
+                      {QLatin1String("handed"), Outcome::Handed},
+                      {QLatin1String("stopped"), Outcome::Stopped},
+                  },
+                  Outcome::Other);
 }
 
 AccountsMoveState::Phase AccountsMoveState::phaseWord() const {
-    if (phase == QLatin1String("running"))
-        return Phase::Running;
-    if (phase == QLatin1String("error"))
-        return Phase::Error;
-    return Phase::Ended;
+    return wordIn(phase,
+                  {
+                      {QLatin1String("running"), Phase::Running},
+                      {QLatin1String("error"), Phase::Error},
+                  },
+                  Phase::Ended);
 }
 
 std::variant<AccountsFlowStart<AccountsMoveState>, NativeFlowError> AccountsMoveReply::start() const {

@@ -1,19 +1,19 @@
 #include "accounts/records/AccountsReadyView.h"
 
+#include "accounts/records/WordTable.h"
+
 namespace ombrix {
 
 AccountsReadyNeed::Need AccountsReadyNeed::needWord() const {
-    if (need == QLatin1String("daemon"))
-        return Need::Daemon;
-    if (need == QLatin1String("git"))
-        return Need::Git;
-    if (need == QLatin1String("cli"))
-        return Need::Cli;
-    if (need == QLatin1String("account"))
-        return Need::Account;
-    if (need == QLatin1String("link"))
-        return Need::Link;
-    return Need::Other;
+    return wordIn(need,
+                  {
+                      {QLatin1String("daemon"), Need::Daemon},
+                      {QLatin1String("git"), Need::Git},
+                      {QLatin1String("cli"), Need::Cli},
+                      {QLatin1String("account"), Need::Account},
+                      {QLatin1String("link"), Need::Link},
+                  },
+                  Need::Other);
 }
 
 } // namespace ombrix

@@ -1,19 +1,19 @@
 #include "accounts/records/LoginPhase.h"
 
+#include "accounts/records/WordTable.h"
+
 namespace ombrix {
 
 LoginPhase::Phase LoginPhase::phaseWord() const {
-    if (phase == QLatin1String("starting"))
-        return Phase::Starting;
-    if (phase == QLatin1String("waiting"))
-        return Phase::Waiting;
-    if (phase == QLatin1String("ticket"))
-        return Phase::Ticket;
-    if (phase == QLatin1String("done"))
-        return Phase::Done;
-    if (phase == QLatin1String("error"))
-        return Phase::Error;
-    return Phase::Other;
+    return wordIn(phase,
+                  {
+                      {QLatin1String("starting"), Phase::Starting},
+                      {QLatin1String("waiting"), Phase::Waiting},
+                      {QLatin1String("ticket"), Phase::Ticket},
+                      {QLatin1String("done"), Phase::Done},
+                      {QLatin1String("error"), Phase::Error},
+                  },
+                  Phase::Other);
 }
 
 bool LoginPhase::isPending() const {
