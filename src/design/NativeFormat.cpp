@@ -18,9 +18,6 @@ namespace ombrix {
 
 namespace {
 
-// The engine speaks of moments from a JavaScript clock, whose dates end 8.64e15 ms either side of the epoch; a
-// moment beyond that is held at the edge so that no calendar is asked about a date it cannot hold.
-constexpr double kMomentLimit = 8.64e15;
 constexpr double kSixDays = 518400; // seconds
 
 icu::Locale icuLocale(const QString& identifier) {
@@ -35,12 +32,6 @@ icu::UnicodeString icuText(const QString& text) {
 
 QString qtText(const icu::UnicodeString& text) {
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
-
-double clampedMoment(double moment) {
-    if (std::isnan(moment))
-        return 0;
-    return std::clamp(moment, -kMomentLimit, kMomentLimit);
 }
 
 // The localized pattern for a skeleton; empty when the locale data give none.
@@ -78,7 +69,7 @@ QString mediumDate(const icu::Locale& locale, UDate date) {
 
 // Days from now's calendar day to the moment's, in the system's time zone.
 qint64 dayOffset(double moment, const QDateTime& now) {
-    const QDate day = QDateTime::fromMSecsSinceEpoch(qint64(moment)).date();
+    const QDate day = dateTimeOfMoment(moment).date();
     return now.toLocalTime().date().daysTo(day);
 }
 
@@ -118,9 +109,9 @@ QString NativeFormat::clock(const QDateTime& date, const QString& locale, bool t
 }
 
 QString NativeFormat::time(double moment, const QString& locale, const QDateTime& now) {
-    moment = clampedMoment(moment);
+    moment = heldMoment(moment);
     const bool french = isFrench(locale);
-    const QString clockTime = clock(QDateTime::fromMSecsSinceEpoch(qint64(moment)), locale, twentyFour());
+    const QString clockTime = clock(dateTimeOfMoment(moment), locale, twentyFour());
     QString prefix;
     switch (dayOffset(moment, now)) {
     case 0: prefix = french ? QStringLiteral("aujourd’hui à ") : QStringLiteral("today at "); break;
@@ -135,8 +126,8 @@ QString NativeFormat::time(double moment, const QString& locale, const QDateTime
 }
 
 QString NativeFormat::forecastTime(double moment, const QString& locale, const QDateTime& now) {
-    moment = clampedMoment(moment);
-    const QString clockTime = clock(QDateTime::fromMSecsSinceEpoch(qint64(moment)), locale, twentyFour());
+    moment = heldMoment(moment);
+    const QString clockTime = clock(dateTimeOfMoment(moment), locale, twentyFour());
     const qint64 days = dayOffset(moment, now);
     if (days == 0)
         return clockTime;

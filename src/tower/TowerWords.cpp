@@ -1,6 +1,7 @@
 #include "tower/TowerWords.h"
 
 #include "design/NativeFormat.h"
+#include "design/NumberConversion.h"
 #include "design/Pixels.h"
 #include "watch/WaitingWords.h"
 
@@ -22,19 +23,11 @@ QString lastsUntil(double wallAt, bool french, const QString& locale, const QDat
            NativeFormat::forecastTime(wallAt, locale, now);
 }
 
-// A moment as a date and time in the system's time zone. Moments beyond the JavaScript clock's range (the engine's)
-// are held at its edge, as the formatter does, so that both agree on the day.
-QDateTime dateOf(double moment) {
-    constexpr double kMomentLimit = 8.64e15;
-    const double held = std::isnan(moment) ? 0 : std::clamp(moment, -kMomentLimit, kMomentLimit);
-    return QDateTime::fromMSecsSinceEpoch(qint64(held));
-}
-
 } // namespace
 
 QString TowerWords::when(double at, bool french, const QString& locale, const QDateTime& now) {
     const QString forecast = NativeFormat::forecastTime(at, locale, now);
-    if (dateOf(at).date() == now.toLocalTime().date())
+    if (dateTimeOfMoment(at).date() == now.toLocalTime().date())
         return (french ? QStringLiteral("à ") : QStringLiteral("at ")) + forecast;
     return forecast;
 }
@@ -67,7 +60,7 @@ QString TowerWords::tooltip(const std::optional<TowerFrame>& frame, double now, 
     if (!frame || frame->agents.isEmpty())
         return french ? QStringLiteral("Ajoutez un compte pour suivre vos agents.")
                       : QStringLiteral("Add an account to follow your agents.");
-    const QDateTime today = dateOf(now);
+    const QDateTime today = dateTimeOfMoment(now);
     QStringList lines;
     for (const auto& agent : frame->agents)
         lines << line(agent, french, locale, today);
