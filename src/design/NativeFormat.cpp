@@ -1,5 +1,6 @@
 #include "design/NativeFormat.h"
 
+#include "design/IcuText.h"
 #include "design/NumberConversion.h"
 
 #include <QLocale>
@@ -19,20 +20,6 @@ namespace ombrix {
 namespace {
 
 constexpr double kSixDays = 518400; // seconds
-
-icu::Locale icuLocale(const QString& identifier) {
-    QString name = identifier;
-    name.replace(QLatin1Char('-'), QLatin1Char('_'));
-    return icu::Locale(name.toUtf8().constData());
-}
-
-icu::UnicodeString icuText(const QString& text) {
-    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
-}
-
-QString qtText(const icu::UnicodeString& text) {
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
 
 // The localized pattern for a skeleton; empty when the locale data give none.
 QString patternFor(const icu::Locale& locale, const char* skeleton) {

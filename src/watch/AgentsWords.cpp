@@ -1,12 +1,11 @@
 #include "watch/AgentsWords.h"
 
+#include "design/IcuText.h"
 #include "design/NativeFormat.h"
 #include "design/NumberConversion.h"
 #include "watch/WaitingWords.h"
 
-#include <unicode/locid.h>
 #include <unicode/numfmt.h>
-#include <unicode/unistr.h>
 
 #include <memory>
 
@@ -29,11 +28,8 @@ bool is(const QString& text, const char* word) { return text == QLatin1String(wo
 // The value with at most `fractionDigits` digits, no grouping, rounded half to even; the truncated whole part when
 // the locale's formatter gives nothing.
 QString decimal(double value, int fractionDigits, const QString& locale) {
-    QString name = locale;
-    name.replace(QLatin1Char('-'), QLatin1Char('_'));
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> formatter(
-        icu::NumberFormat::createInstance(icu::Locale(name.toUtf8().constData()), status));
+    std::unique_ptr<icu::NumberFormat> formatter(icu::NumberFormat::createInstance(icuLocale(locale), status));
     if (U_SUCCESS(status) && formatter) {
         formatter->setGroupingUsed(false);
         formatter->setMinimumFractionDigits(0);
@@ -42,7 +38,7 @@ QString decimal(double value, int fractionDigits, const QString& locale) {
         icu::UnicodeString text;
         formatter->format(value, text);
         if (!text.isEmpty())
-            return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+            return qtText(text);
     }
     return QString::number(saturatedInt64(value));
 }

@@ -1,12 +1,10 @@
 #include "watch/WaitingWords.h"
 
+#include "design/IcuText.h"
 #include "design/NativeFormat.h"
 #include "design/Pixels.h"
 
 #include <QTextBoundaryFinder>
-
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 namespace ombrix {
 
@@ -186,11 +184,9 @@ Toast::Style WaitingWords::overdue(const WaitingSession& session, qint64 more, d
 }
 
 QString WaitingWords::upper(const QString& text, const QString& locale) {
-    QString name = locale;
-    name.replace(QLatin1Char('-'), QLatin1Char('_'));
-    icu::UnicodeString value(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
-    value.toUpper(icu::Locale(name.toUtf8().constData()));
-    return QString(reinterpret_cast<const QChar*>(value.getBuffer()), value.length());
+    icu::UnicodeString value = icuText(text);
+    value.toUpper(icuLocale(locale));
+    return qtText(value);
 }
 
 } // namespace ombrix
