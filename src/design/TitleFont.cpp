@@ -1,6 +1,7 @@
 #include "design/TitleFont.h"
 
 #include "design/OmbTokens.h"
+#include "design/OneLine.h"
 #include "platform/Bundle.h"
 
 #include <QFile>
@@ -44,19 +45,6 @@ bool isWhitespace(const QString& grapheme) {
                                ? QChar::surrogateToUcs4(grapheme.at(0), grapheme.at(1))
                                : grapheme.at(0).unicode();
     return u_hasBinaryProperty(UChar32(first), UCHAR_WHITE_SPACE);
-}
-
-// Lays out `text` on one unbounded line; trailing spaces count, as they do in the typographic width.
-void layOut(QTextLayout& layout) {
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid())
-        line.setPosition(QPointF(0, 0));
-    layout.endLayout();
 }
 
 struct GlyphStart {
@@ -115,7 +103,7 @@ QFont TitleFont::fallback(const QString& text) {
     if (text.isEmpty() || has(base, text))
         return base;
     QTextLayout layout(text, base);
-    layOut(layout);
+    layOutOneLine(layout);
     if (layout.lineCount() == 0)
         return base;
     for (const QGlyphRun& run : layout.lineAt(0).glyphRuns()) {
@@ -154,7 +142,7 @@ QList<TitleFont::Letter> TitleFont::letters(const QString& title, const QFont& p
     return result;
 }
 
-TitleFont::Line::Line() : m_layout(std::make_shared<QTextLayout>()) { layOut(*m_layout); }
+TitleFont::Line::Line() : m_layout(std::make_shared<QTextLayout>()) { layOutOneLine(*m_layout); }
 
 qreal TitleFont::Line::width() const {
     return m_layout->lineCount() ? m_layout->lineAt(0).naturalTextWidth() : 0;
@@ -187,7 +175,7 @@ TitleFont::Line TitleFont::line(const QList<Letter>& letters) {
     }
     result.m_layout = std::make_shared<QTextLayout>(result.m_text, letters.isEmpty() ? silkscreen() : letters.first().font);
     result.m_layout->setFormats(formats);
-    layOut(*result.m_layout);
+    layOutOneLine(*result.m_layout);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "design/Toast.h"
 
 #include "design/OmbTokens.h"
+#include "design/OneLine.h"
 #include "design/Pixels.h"
 #include "design/TitleFont.h"
 #include "design/ToastPainter.h"
@@ -105,13 +106,7 @@ std::optional<TextBitmap> textBitmap(const QString& text, QFont font, const QCol
     if (!smooth)
         font.setStyleStrategy(QFont::NoAntialias);
     QTextLayout layout(text, font, pointDevice());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
+    QTextLine line = layOutOneLine(layout);
     if (!line.isValid())
         return std::nullopt;
 
@@ -131,7 +126,6 @@ std::optional<TextBitmap> textBitmap(const QString& text, QFont font, const QCol
     painter.setRenderHint(QPainter::TextAntialiasing, smooth);
     painter.scale(k, k);
     painter.setPen(ink);
-    line.setPosition(QPointF(0, 0));
     // The layout's origin is its top; the baseline belongs `descent` above the bottom edge.
     layout.draw(&painter, QPointF(0, bitmap.height - bitmap.descent - line.ascent()));
     return bitmap;
