@@ -212,9 +212,10 @@ private:
         if (reply.applyTo(m_state))
             emit stateChanged();
     }
-    // Runs one request through the runner; its reply is taken into the page state.
+    // Runs one request through the runner; its reply is taken into the page state, then handed to `then`.
     template <typename Reply>
-    QCoro::Task<bool> performTaking(std::function<AccountsTask<Reply>(AccountsAPI&)> request);
+    QCoro::Task<bool> performTaking(std::function<AccountsTask<Reply>(AccountsAPI&)> request,
+                                    std::function<void(const Reply&)> then = {});
 
     std::shared_ptr<AccountsClock> m_clock;
     ChimePlay m_play;
@@ -255,15 +256,19 @@ private:
 };
 
 template <typename Reply>
-QCoro::Task<bool> AccountsStore::performTaking(std::function<AccountsTask<Reply>(AccountsAPI&)> request) {
+QCoro::Task<bool> AccountsStore::performTaking(std::function<AccountsTask<Reply>(AccountsAPI&)> request,
+                                               std::function<void(const Reply&)> then) {
     const Life alive = life();
-    AccountsAction action = [alive, this, request = std::move(request)](
+    AccountsAction action = [alive, this, request = std::move(request), then = std::move(then)](
                                 std::shared_ptr<AccountsAPI> api) -> QCoro::Task<AccountsActionOutcome> {
         auto reply = co_await request(*api);
         if (!reply)
             co_return AccountsActionOutcome::failureOf(reply);
-        if (!alive.expired())
-            take(reply.value());
+        if (alive.expired())
+            co_return AccountsActionOutcome();
+        take(reply.value());
+        if (then)
+            then(reply.value());
         co_return AccountsActionOutcome();
     };
     return perform(std::move(action));

@@ -36,21 +36,11 @@ QCoro::Task<bool> AccountsStore::perform(AccountsAction action) {
 }
 
 QCoro::Task<bool> AccountsStore::mutate(std::function<AccountsTask<AccountsVerbReply>(AccountsAPI&)> request) {
-    const Life alive = life();
-    AccountsAction action = [alive, this, request = std::move(request)](
-                                std::shared_ptr<AccountsAPI> api) -> QCoro::Task<AccountsActionOutcome> {
-        auto reply = co_await request(*api);
-        if (!reply)
-            co_return AccountsActionOutcome::failureOf(reply);
-        if (alive.expired())
-            co_return AccountsActionOutcome();
-        // A reply that says no is no failure of the runner: its own text is shown and its view taken.
-        take(reply.value());
-        show(reply.value().notice, !reply.value().ok);
-        sound(reply.value().ok);
-        co_return AccountsActionOutcome();
-    };
-    return perform(std::move(action));
+    // A reply that says no is no failure of the runner: its own text is shown and its view taken.
+    return performTaking<AccountsVerbReply>(std::move(request), [this](const AccountsVerbReply& reply) {
+        show(reply.notice, !reply.ok);
+        sound(reply.ok);
+    });
 }
 
 QCoro::Task<bool> AccountsStore::verb(QString verb, AccountView account) {
@@ -58,19 +48,13 @@ QCoro::Task<bool> AccountsStore::verb(QString verb, AccountView account) {
 }
 
 QCoro::Task<bool> AccountsStore::refresh() {
-    const Life alive = life();
-    AccountsAction action = [alive, this](std::shared_ptr<AccountsAPI> api) -> QCoro::Task<AccountsActionOutcome> {
-        auto reply = co_await api->refresh();
-        if (!reply)
-            co_return AccountsActionOutcome::failureOf(reply);
-        if (alive.expired())
-            co_return AccountsActionOutcome();
-        take(reply.value());
-        show(text(QStringLiteral("Comptes actualisés"), QStringLiteral("Accounts updated")), false);
-        sound(true);
-        co_return AccountsActionOutcome();
-    };
-    return perform(std::move(action));
+    return performTaking<AccountsRefreshReply>([](AccountsAPI& api) { return api.refresh(); },
+                                               [this](const AccountsRefreshReply&) {
+                                                   show(text(QStringLiteral("Comptes actualisés"),
+                                                             QStringLiteral("Accounts updated")),
+                                                        false);
+                                                   sound(true);
+                                               });
 }
 
 QCoro::Task<bool> AccountsStore::setPrivacy(bool hidden) {
