@@ -3,6 +3,7 @@
 #include "design/IcuText.h"
 #include "design/NumberConversion.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <unicode/datefmt.h>
@@ -21,8 +22,7 @@ namespace {
 
 constexpr double kSixDays = 518400; // seconds
 
-// The localized pattern for a skeleton; empty when the locale data give none.
-QString patternFor(const icu::Locale& locale, const char* skeleton) {
+QString bestPattern(const icu::Locale& locale, const char* skeleton) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(locale, status));
@@ -32,6 +32,18 @@ QString patternFor(const icu::Locale& locale, const char* skeleton) {
     if (U_FAILURE(status))
         return {};
     return qtText(pattern);
+}
+
+// The localized pattern for a skeleton; empty when the locale data give none. Making ICU's pattern generator costs
+// about a millisecond, so each thread keeps the answers it has found; the locale data never change while we run.
+QString patternFor(const icu::Locale& locale, const char* skeleton) {
+    thread_local QHash<QByteArray, QString> found;
+    const QByteArray key = QByteArray(locale.getName()) + '|' + skeleton;
+    if (const auto known = found.constFind(key); known != found.cend())
+        return *known;
+    const QString pattern = bestPattern(locale, skeleton);
+    found.insert(key, pattern);
+    return pattern;
 }
 
 QString formatDate(const icu::UnicodeString& pattern, const icu::Locale& locale, UDate date) {
