@@ -1,6 +1,7 @@
 # Sources are found by folder: a file under a `ui/` folder is a widget and belongs to ombrix_ui; every other file
 # of an area belongs to ombrix_core, which never links QtWidgets.
 set(OMBRIX_AREAS
+    foundation
     app
     accounts/records
     accounts/service

@@ -1,6 +1,6 @@
 #include "app/BrainFrame.h"
 
-#include "accounts/records/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 
 #include <array>
 

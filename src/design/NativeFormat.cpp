@@ -171,10 +171,4 @@ QString NativeFormat::number(double value, const QString& locale) {
     return QString::number(saturatedInt64(value));
 }
 
-std::optional<AccountWindowView> NativeFormat::binding(const AccountView& account) {
-    if (const AccountWindowView* window = account.boundWindow())
-        return *window;
-    return std::nullopt;
-}
-
 } // namespace ombrix

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "accounts/records/AccountView.h"
-
 #include <QDateTime>
 #include <QString>
 
@@ -37,10 +35,6 @@ public:
     static QString duration(double until, double now, bool french);
     // The value as a grouped whole number.
     static QString number(double value, const QString& locale);
-
-    // The usage window the account is bound to, the one its row reads: nothing without a binding, or when the
-    // first counter of that id lacks the window.
-    static std::optional<AccountWindowView> binding(const AccountView& account);
 
     // French wording is used when the identifier, lower-cased, begins with "fr".
     static bool isFrench(const QString& locale);

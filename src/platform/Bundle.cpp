@@ -1,6 +1,6 @@
 #include "platform/Bundle.h"
 
-#include "accounts/records/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "accounts/secondary/NativeFlowError.h"
+#include "foundation/NativeFlowError.h"
 #include "app/ui/TallyportMain.h"
 #include "support/TestSupport.h"
 

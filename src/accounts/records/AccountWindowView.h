@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounts/records/AccountsWording.h"
-#include "accounts/records/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "accounts/records/RecordCodec.h"
-#include "accounts/secondary/NativeFlowError.h"
+#include "foundation/RecordCodec.h"
+#include "foundation/NativeFlowError.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "accounts/records/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 
 #include <QMap>
 #include <QString>

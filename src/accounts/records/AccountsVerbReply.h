@@ -2,7 +2,7 @@
 
 #include "accounts/records/AccountsGlanceView.h"
 #include "accounts/records/AccountsPageState.h"
-#include "accounts/records/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "accounts/records/AccountDemandSessionView.h"
 #include "accounts/records/AccountsWording.h"
-#include "accounts/records/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 
 namespace ombrix {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "accounts/secondary/NativeFlowError.h"
+#include "foundation/NativeFlowError.h"
 #include "accounts/service/AccountsAPI.h"
 
 #include <QString>

@@ -10,7 +10,7 @@
 #include "accounts/records/LoginPhase.h"
 #include "accounts/service/AccountsAPI.h"
 #include "accounts/service/AccountsAction.h"
-#include "accounts/service/AccountsClock.h"
+#include "foundation/AccountsClock.h"
 #include "accounts/service/AccountsCommandLines.h"
 #include "accounts/service/AccountsGesture.h"
 #include "accounts/service/AccountsNotice.h"

@@ -1,45 +1,20 @@
 #pragma once
 
+#include "foundation/CancelToken.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QMetaObject>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
 
 namespace ombrix {
-
-class CancelSignal : public QObject {
-    Q_OBJECT
-signals:
-    void cancelled();
-};
-
-// A shared switch that asks running work to stop. Copies share one switch; a default token can never be turned.
-class CancelToken {
-public:
-    CancelToken() = default;
-    static CancelToken create();
-
-    // Turns the switch once; later calls do nothing.
-    void cancel() const;
-    bool isCancelled() const;
-
-    // Runs `action` on the first cancel while `context` lives. A token already cancelled runs it at once.
-    QMetaObject::Connection onCancel(QObject* context, std::function<void()> action) const;
-
-private:
-    struct State;
-    std::shared_ptr<State> m_state;
-};
 
 // One exchange with the accounts service, formed by the client. `url` carries the access token: it is never shown
 // or logged. `path` and `query` (the items after the token, in the order sent) are the same request, decoded, for

@@ -1,6 +1,6 @@
 #include "app/ui/TallyportMain.h"
 
-#include "accounts/secondary/NativeFlowError.h"
+#include "foundation/NativeFlowError.h"
 #include "app/CommandLine.h"
 #include "app/ui/TallyportDelegate.h"
 #include "lifecycle/DesktopUpdate.h"

@@ -1,6 +1,6 @@
 #include "tools/ui/NativeScreenshots.h"
 
-#include "accounts/secondary/NativeFlowError.h"
+#include "foundation/NativeFlowError.h"
 
 namespace ombrix::NativeScreenshots {
 

@@ -388,5 +388,49 @@ TEST(AccountsGlanceView, ReadCostConfirmations) {
     EXPECT_FALSE(duplicateOnly.listedRowsCostQuota());
 }
 
+
+TEST(AccountView, BoundWindowFindsTheFirstCounterOfItsIdAndTheWindowOfItsName) {
+    auto window = [](const char* name, double used) {
+        AccountWindowView value;
+        value.name = name;
+        value.used = used;
+        return value;
+    };
+    auto counter = [](const char* id, QList<AccountWindowView> windows) {
+        AccountCounterView value;
+        value.id = id;
+        value.windows = std::move(windows);
+        return value;
+    };
+    const QList<AccountCounterView> counters{
+        counter("session", {window("5h", 0.25), window("week", 0.5), window("5h", 0.9)}),
+        counter("opus", {window("week", 0.75)}),
+        counter("session", {window("month", 0.1)}),
+    };
+    struct Row {
+        const char* what;
+        std::optional<AccountBindingView> binding;
+        std::optional<double> used;
+    };
+    const Row rows[] = {
+        {"no binding", std::nullopt, std::nullopt},
+        {"first window of that name", AccountBindingView{"session", "5h"}, 0.25},
+        {"second counter", AccountBindingView{"opus", "week"}, 0.75},
+        {"absent counter", AccountBindingView{"sonnet", "week"}, std::nullopt},
+        {"window the counter lacks", AccountBindingView{"opus", "5h"}, std::nullopt},
+        // A later counter with the same id is not searched.
+        {"window only in a later twin", AccountBindingView{"session", "month"}, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        AccountView account;
+        account.counters = counters;
+        account.binding = row.binding;
+        const AccountWindowView* found = account.boundWindow();
+        ASSERT_EQ(found != nullptr, row.used.has_value()) << row.what;
+        if (found) {
+            EXPECT_EQ(found->used, *row.used) << row.what;
+        }
+    }
+}
 } // namespace
 } // namespace ombrix

@@ -1,5 +1,5 @@
 #include "accounts/records/AccountsJSONValue.h"
-#include "accounts/records/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 
 #include <gtest/gtest.h>
 

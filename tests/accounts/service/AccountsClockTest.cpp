@@ -1,4 +1,4 @@
-#include "accounts/service/AccountsClock.h"
+#include "foundation/AccountsClock.h"
 
 #include "support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 #include "accounts/service/AccountsStore.h"
 
 #include "FakeAccountsTransport.h"
-#include "ManualAccountsClock.h"
+#include "support/ManualAccountsClock.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

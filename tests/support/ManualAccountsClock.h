@@ -1,6 +1,6 @@
 #pragma once
 
-#include "accounts/service/AccountsClock.h"
+#include "foundation/AccountsClock.h"
 
 #include <QList>
 #include <QObject>

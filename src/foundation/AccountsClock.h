@@ -1,6 +1,6 @@
 #pragma once
 
-#include "accounts/service/AccountsTransport.h"
+#include "foundation/CancelToken.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,4 +1,4 @@
-#include "accounts/service/AccountsTransport.h"
+#include "foundation/CancelToken.h"
 
 namespace ombrix {
 

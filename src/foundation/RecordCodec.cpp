@@ -1,4 +1,4 @@
-#include "accounts/records/RecordCodec.h"
+#include "foundation/RecordCodec.h"
 
 #include <limits>
 
