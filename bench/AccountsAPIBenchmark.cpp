@@ -40,12 +40,14 @@ class DemoEngine {
 public:
     DemoEngine() {
         application();
-        const auto page = codec::parseDocument(readAll(QStringLiteral(OMBRIX_TEST_FIXTURES "/page-state.json")).toStdString());
+        const auto page =
+            codec::parseDocument(readAll(QStringLiteral(OMBRIX_TEST_FIXTURES "/page-state.json")).toStdString());
         if (!page)
             return;
         QFile scenario(m_folder.filePath(QStringLiteral("scenario.json")));
         scenario.open(QIODevice::WriteOnly);
-        scenario.write(QByteArray::fromStdString(codec::Json({{"page", *page}, {"frames", codec::Json::array()}}).dump()));
+        scenario.write(
+            QByteArray::fromStdString(codec::Json({{"page", *page}, {"frames", codec::Json::array()}}).dump()));
         scenario.close();
 
         auto environment = QProcessEnvironment::systemEnvironment();
@@ -118,7 +120,8 @@ void pageRequest(benchmark::State& state) {
         }
     }
     std::sort(latencies.begin(), latencies.end());
-    state.counters["requests/s"] = benchmark::Counter(double(state.iterations() * inFlight), benchmark::Counter::kIsRate);
+    state.counters["requests/s"] =
+        benchmark::Counter(double(state.iterations() * inFlight), benchmark::Counter::kIsRate);
     state.counters["median_us"] = latencies.empty() ? 0 : latencies[latencies.size() / 2];
 }
 

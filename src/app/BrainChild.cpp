@@ -111,8 +111,7 @@ std::optional<int> BrainChild::status() {
 int BrainChild::waitForExit() {
     // Wait without reaping and without the lock, so other threads can still ask whether the child runs.
     siginfo_t info{};
-    while (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
-    }
+    while (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {}
     std::lock_guard locker(m_lock);
     reapLocked(true);
     return *m_status;

@@ -32,8 +32,8 @@ public:
     struct Overdue {
         QList<WaitingSession> sessions;
     };
-    using Payload = std::variant<Ready, TowerFrame, WaitingFrame, Overdue, AgentsFrame, NotificationFrame,
-                                 ServiceFrame, OnboardingFrame>;
+    using Payload = std::variant<Ready, TowerFrame, WaitingFrame, Overdue, AgentsFrame, NotificationFrame, ServiceFrame,
+                                 OnboardingFrame>;
 
     static constexpr std::string_view marker = "@@port@@";
 

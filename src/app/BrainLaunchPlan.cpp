@@ -125,10 +125,10 @@ QStringList BrainLaunchPlan::loginPath(const QString& shell, const QMap<QString,
         return {};
     const int nullDevice = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     int error = 0;
-    const auto child = nullDevice < 0 ? nullptr
-                                      : BrainChild::spawn(shell, {QStringLiteral("-ilc"), QString::fromLatin1(kProbeCommand)},
-                                                          environment, std::nullopt,
-                                                          {nullDevice, pipeEnds[1], nullDevice}, &error);
+    const auto child =
+        nullDevice < 0 ? nullptr
+                       : BrainChild::spawn(shell, {QStringLiteral("-ilc"), QString::fromLatin1(kProbeCommand)},
+                                           environment, std::nullopt, {nullDevice, pipeEnds[1], nullDevice}, &error);
     ::close(pipeEnds[1]);
     if (nullDevice >= 0)
         ::close(nullDevice);
@@ -246,8 +246,8 @@ BrainLaunchPlan BrainLaunchPlan::resolve(const BrainProcessConfiguration& config
     plan.bundled = bundled;
     plan.node = *node;
     plan.arguments = bundled ? QStringList{QStringLiteral("--enable-source-maps"), QLatin1String(kPrebuiltEntry)}
-                             : QStringList{QStringLiteral("--experimental-strip-types"), QStringLiteral("--no-warnings"),
-                                           QLatin1String(kSourceEntry)};
+                             : QStringList{QStringLiteral("--experimental-strip-types"),
+                                           QStringLiteral("--no-warnings"), QLatin1String(kSourceEntry)};
     plan.environment = environment;
     return plan;
 }

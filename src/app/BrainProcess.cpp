@@ -94,11 +94,16 @@ private:
 namespace {
 
 const QStringList kAdmittedCommands = {
-    QStringLiteral("refresh"),           QStringLiteral("view"),
-    QStringLiteral("goodbye"),           QStringLiteral("service"),
-    QStringLiteral("service-answer on"), QStringLiteral("service-answer later"),
-    QStringLiteral("onboarding-watch"),  QStringLiteral("onboarding-rest"),
-    QStringLiteral("onboarding-answer finished"), QStringLiteral("onboarding-answer skipped"),
+    QStringLiteral("refresh"),
+    QStringLiteral("view"),
+    QStringLiteral("goodbye"),
+    QStringLiteral("service"),
+    QStringLiteral("service-answer on"),
+    QStringLiteral("service-answer later"),
+    QStringLiteral("onboarding-watch"),
+    QStringLiteral("onboarding-rest"),
+    QStringLiteral("onboarding-answer finished"),
+    QStringLiteral("onboarding-answer skipped"),
 };
 
 // Runs blocking work on its own thread; the future reports back on the thread that awaits it.

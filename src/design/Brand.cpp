@@ -33,9 +33,7 @@ QLinearGradient Brand::candy(bool square) {
     return gradient;
 }
 
-QColor Brand::ink() {
-    return OmbTokens::House::ink.color();
-}
+QColor Brand::ink() { return OmbTokens::House::ink.color(); }
 
 QFont Brand::body(qreal size, QFont::Weight weight) {
     // No rounded system design exists on Linux desktops: the desktop's own interface font stands in.

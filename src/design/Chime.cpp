@@ -45,7 +45,7 @@ void appendLittleEndian16(QByteArray& bytes, quint16 value) {
 } // namespace
 
 const QList<Chime::Sound>& Chime::allSounds() {
-    static const QList<Sound> sounds{Sound::done, Sound::refused, Sound::soon, Sound::out,   Sound::back,
+    static const QList<Sound> sounds{Sound::done, Sound::refused, Sound::soon,    Sound::out,   Sound::back,
                                      Sound::ask,  Sound::check,   Sound::uncheck, Sound::hooray};
     return sounds;
 }
@@ -53,15 +53,24 @@ const QList<Chime::Sound>& Chime::allSounds() {
 OmbChime Chime::recipe(Sound sound) {
     namespace S = OmbTokens::Sound;
     switch (sound) {
-    case Sound::done: return S::done();
-    case Sound::refused: return S::refused();
-    case Sound::soon: return S::soon();
-    case Sound::out: return S::out();
-    case Sound::back: return S::back();
-    case Sound::ask: return S::ask();
-    case Sound::check: return S::check();
-    case Sound::uncheck: return S::uncheck();
-    case Sound::hooray: return S::hooray();
+    case Sound::done:
+        return S::done();
+    case Sound::refused:
+        return S::refused();
+    case Sound::soon:
+        return S::soon();
+    case Sound::out:
+        return S::out();
+    case Sound::back:
+        return S::back();
+    case Sound::ask:
+        return S::ask();
+    case Sound::check:
+        return S::check();
+    case Sound::uncheck:
+        return S::uncheck();
+    case Sound::hooray:
+        return S::hooray();
     }
     return S::done();
 }

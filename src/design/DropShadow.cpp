@@ -19,7 +19,8 @@ void boxPass(std::vector<float>& alpha, int width, int height, int half, bool ho
     std::vector<float> line(size_t(length), 0);
     for (int l = 0; l < lines; ++l) {
         auto at = [&](int i) -> float& {
-            return horizontal ? alpha[size_t(l) * size_t(width) + size_t(i)] : alpha[size_t(i) * size_t(width) + size_t(l)];
+            return horizontal ? alpha[size_t(l) * size_t(width) + size_t(i)]
+                              : alpha[size_t(i) * size_t(width) + size_t(l)];
         };
         for (int i = 0; i < length; ++i)
             line[size_t(i)] = at(i);
@@ -42,13 +43,12 @@ void boxPass(std::vector<float>& alpha, int width, int height, int half, bool ho
 
 } // namespace
 
-void DropShadow::draw(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal radius,
-                      QPointF offset) {
+void DropShadow::draw(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal radius, QPointF offset) {
     if (shape.isEmpty() || color.alpha() == 0)
         return;
     const QTransform world = painter.worldTransform();
-    const qreal scale = std::max<qreal>(1, painter.device()->devicePixelRatioF() *
-                                               std::sqrt(std::abs(world.determinant())));
+    const qreal scale =
+        std::max<qreal>(1, painter.device()->devicePixelRatioF() * std::sqrt(std::abs(world.determinant())));
     const qreal margin = std::max<qreal>(0, radius) * 1.5 + 1;
     const QRectF area = shape.boundingRect().adjusted(-margin, -margin, margin, margin);
     const int width = int(std::ceil(area.width() * scale));
@@ -84,7 +84,8 @@ void DropShadow::draw(QPainter& painter, const QPainterPath& shape, const QColor
     for (int y = 0; y < height; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(mask.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            const int a = std::clamp(int(std::lround(alpha[size_t(y) * size_t(width) + size_t(x)] * color.alphaF())), 0, 255);
+            const int a =
+                std::clamp(int(std::lround(alpha[size_t(y) * size_t(width) + size_t(x)] * color.alphaF())), 0, 255);
             row[x] = qPremultiply(qRgba(opaque.red(), opaque.green(), opaque.blue(), a));
         }
     }

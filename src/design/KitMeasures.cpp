@@ -11,13 +11,9 @@ qreal KitMeasures::candyFilled(double share, qreal width) {
     return std::min(std::max(qreal(share) * width, candyHeight), width);
 }
 
-double KitMeasures::candyShuttle(double seconds) {
-    return (std::sin(2.2 * seconds) + 1) * 0.5;
-}
+double KitMeasures::candyShuttle(double seconds) { return (std::sin(2.2 * seconds) + 1) * 0.5; }
 
-double KitMeasures::candyBreath(double seconds) {
-    return (std::sin(2.2 * seconds * 0.5) + 1) * 0.5;
-}
+double KitMeasures::candyBreath(double seconds) { return (std::sin(2.2 * seconds * 0.5) + 1) * 0.5; }
 
 KitMeasures::IconSprite KitMeasures::iconSprite(qreal size) {
     const bool face = size >= 64;
@@ -36,17 +32,13 @@ KitMeasures::IconSprite KitMeasures::iconSprite(qreal size) {
 
 const QHash<QString, QColor>& KitMeasures::iconInks() {
     static const QHash<QString, QColor> inks{
-        {QStringLiteral("#"), OmbTokens::House::ink.color()},
-        {QStringLiteral("o"), OmbTokens::light.paper.color()},
-        {QStringLiteral("p"), OmbTokens::House::blush.color()},
-        {QStringLiteral("y"), OmbTokens::House::butter.color()},
+        {QStringLiteral("#"), OmbTokens::House::ink.color()},   {QStringLiteral("o"), OmbTokens::light.paper.color()},
+        {QStringLiteral("p"), OmbTokens::House::blush.color()}, {QStringLiteral("y"), OmbTokens::House::butter.color()},
         {QStringLiteral("w"), OmbTokens::light.card.color()},
     };
     return inks;
 }
 
-double KitMeasures::meterShare(double value) {
-    return std::isfinite(value) && value >= 0 ? std::min(value, 1.0) : 0.0;
-}
+double KitMeasures::meterShare(double value) { return std::isfinite(value) && value >= 0 ? std::min(value, 1.0) : 0.0; }
 
 } // namespace ombrix

@@ -30,8 +30,8 @@ public:
     // The in-app icon: the face from 64 points up, the calm sprite below.
     struct IconSprite {
         Pixels::Sprite sprite;
-        int cell = 1;   // points per sprite cell
-        QSizeF drawn;   // the sprite's drawn size
+        int cell = 1; // points per sprite cell
+        QSizeF drawn; // the sprite's drawn size
     };
     static IconSprite iconSprite(qreal size);
     // Sprite character -> colour of the icon's sprite.

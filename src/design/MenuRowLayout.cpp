@@ -31,9 +31,7 @@ qreal titleOrigin(const std::optional<MenuRowLayout::Measured>& measured) {
     return std::max(MenuRowLayout::guessedTitleX, measured ? measured->x : 0.0);
 }
 
-qreal clampedShare(double share) {
-    return std::isfinite(share) && share >= 0 ? std::min(share, 1.0) : 0.0;
-}
+qreal clampedShare(double share) { return std::isfinite(share) && share >= 0 ? std::min(share, 1.0) : 0.0; }
 
 } // namespace
 
@@ -83,8 +81,8 @@ MenuRowLayout::Frames MenuRowLayout::layOut(const Input& input) {
     }
 
     if (content.gauge) {
-        const qreal trackRight = std::min(width - kTrailing + kTrailingSlack - gaugeColumn,
-                                          right + kColumnGap - kGaugeToDetail);
+        const qreal trackRight =
+            std::min(width - kTrailing + kTrailingSlack - gaugeColumn, right + kColumnGap - kGaugeToDetail);
         const QRectF track(trackRight - gaugeWidth, std::floor((rowHeight - gaugeHeight) * 0.5), gaugeWidth,
                            gaugeHeight);
         frames.track = track;
@@ -98,15 +96,13 @@ MenuRowLayout::Frames MenuRowLayout::layOut(const Input& input) {
     frames.title = QRectF(x, titleY, std::max<qreal>(right - x, 0), titleHeight);
     if (input.checkSize) {
         const QSizeF check = *input.checkSize;
-        frames.check = QRectF(x - check.width(), std::floor((rowHeight - check.height()) * 0.5), check.width(),
-                              check.height());
+        frames.check =
+            QRectF(x - check.width(), std::floor((rowHeight - check.height()) * 0.5), check.width(), check.height());
     }
     return frames;
 }
 
-QFont MenuRowLayout::menuFont() {
-    return QGuiApplication::font();
-}
+QFont MenuRowLayout::menuFont() { return QGuiApplication::font(); }
 
 qreal MenuRowLayout::fieldWidth(const QString& text) {
     return std::ceil(QFontMetricsF(menuFont()).horizontalAdvance(text));

@@ -46,8 +46,8 @@ public:
         QSizeF size{0, height};
         MenuRowContent content;
         std::optional<Measured> measured;
-        qreal labelHeight = 0;     // the title label's fitting height
-        QSizeF detailSize;         // the detail's fitting size
+        qreal labelHeight = 0;           // the title label's fitting height
+        QSizeF detailSize;               // the detail's fitting size
         std::optional<QSizeF> checkSize; // absent when there is no check mark image
     };
 

@@ -57,8 +57,7 @@ QString formatDate(const icu::UnicodeString& pattern, const icu::Locale& locale,
 }
 
 QString mediumDate(const icu::Locale& locale, UDate date) {
-    std::unique_ptr<icu::DateFormat> formatter(
-        icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, locale));
+    std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, locale));
     if (!formatter)
         return {};
     icu::UnicodeString text;
@@ -113,12 +112,18 @@ QString NativeFormat::time(double moment, const QString& locale, const QDateTime
     const QString clockTime = clock(dateTimeOfMoment(moment), locale, twentyFour());
     QString prefix;
     switch (dayOffset(moment, now)) {
-    case 0: prefix = french ? QStringLiteral("aujourd’hui à ") : QStringLiteral("today at "); break;
-    case 1: prefix = french ? QStringLiteral("demain à ") : QStringLiteral("tomorrow at "); break;
-    case -1: prefix = french ? QStringLiteral("hier à ") : QStringLiteral("yesterday at "); break;
+    case 0:
+        prefix = french ? QStringLiteral("aujourd’hui à ") : QStringLiteral("today at ");
+        break;
+    case 1:
+        prefix = french ? QStringLiteral("demain à ") : QStringLiteral("tomorrow at ");
+        break;
+    case -1:
+        prefix = french ? QStringLiteral("hier à ") : QStringLiteral("yesterday at ");
+        break;
     default:
-        prefix = mediumDate(icuLocale(locale), UDate(moment)) +
-                 (french ? QStringLiteral(" à ") : QStringLiteral(" at "));
+        prefix =
+            mediumDate(icuLocale(locale), UDate(moment)) + (french ? QStringLiteral(" à ") : QStringLiteral(" at "));
         break;
     }
     return prefix + clockTime;

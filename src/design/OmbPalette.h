@@ -7,16 +7,16 @@ namespace ombrix {
 
 // The thirteen colours of one appearance.
 struct OmbPalette {
-    OmbColor paper;   // background
-    OmbColor card;    // surfaces
+    OmbColor paper; // background
+    OmbColor card;  // surfaces
     OmbColor raised;
-    OmbColor text;    // text, strongest to weakest
+    OmbColor text; // text, strongest to weakest
     OmbColor text2;
     OmbColor text3;
-    OmbColor line;    // separators
-    OmbColor glass;   // translucent backdrop
+    OmbColor line;  // separators
+    OmbColor glass; // translucent backdrop
     OmbColor accent;
-    OmbColor calm;    // the tones of the tower frame
+    OmbColor calm; // the tones of the tower frame
     OmbColor soon;
     OmbColor out;
     OmbColor waiting; // a session that waits on the user

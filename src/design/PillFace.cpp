@@ -26,19 +26,13 @@ QColor faded(QColor color, double opacity) {
     return color;
 }
 
-QColor glow() {
-    return OmbTokens::Candy::stops().at(1).color();
-}
+QColor glow() { return OmbTokens::Candy::stops().at(1).color(); }
 
 } // namespace
 
-double PillFace::restingScale() const {
-    return pressed && !reduceMotion ? OmbTokens::Motion::pressScale : 1.0;
-}
+double PillFace::restingScale() const { return pressed && !reduceMotion ? OmbTokens::Motion::pressScale : 1.0; }
 
-QFont PillFace::labelFont() {
-    return Brand::body(OmbTokens::TextSize::control, QFont::DemiBold);
-}
+QFont PillFace::labelFont() { return Brand::body(OmbTokens::TextSize::control, QFont::DemiBold); }
 
 QSizeF PillFace::size(const QString& label) {
     const QFontMetricsF metrics(labelFont());

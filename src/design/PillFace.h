@@ -47,7 +47,9 @@ struct PillFace {
     // Room the glow and shadows spread into around the capsule.
     static QMarginsF shadowRoom();
 
-    void paint(QPainter& painter, const QRectF& capsule, const QString& label) const { paint(painter, capsule, label, resting()); }
+    void paint(QPainter& painter, const QRectF& capsule, const QString& label) const {
+        paint(painter, capsule, label, resting());
+    }
     void paint(QPainter& painter, const QRectF& capsule, const QString& label, Presentation presentation) const;
 
     static constexpr double kDisabledOpacity = 0.45;

@@ -62,10 +62,14 @@ const Table& table() {
 // The set draws 2-unit strokes on a 24-unit grid; heavier weights draw heavier strokes.
 QString strokeWidth(SymbolIcons::Weight weight) {
     switch (weight) {
-    case SymbolIcons::Weight::regular: return QStringLiteral("2");
-    case SymbolIcons::Weight::medium: return QStringLiteral("2.25");
-    case SymbolIcons::Weight::semibold: return QStringLiteral("2.5");
-    case SymbolIcons::Weight::bold: return QStringLiteral("3");
+    case SymbolIcons::Weight::regular:
+        return QStringLiteral("2");
+    case SymbolIcons::Weight::medium:
+        return QStringLiteral("2.25");
+    case SymbolIcons::Weight::semibold:
+        return QStringLiteral("2.5");
+    case SymbolIcons::Weight::bold:
+        return QStringLiteral("3");
     }
     return QStringLiteral("2");
 }
@@ -79,8 +83,8 @@ void logOnce(const QString& symbol, const QString& why) {
 }
 
 struct Drawing {
-    QByteArray shape;   // what is painted
-    QByteArray cutOut;  // what is then taken away again (filled icons), empty otherwise
+    QByteArray shape;  // what is painted
+    QByteArray cutOut; // what is then taken away again (filled icons), empty otherwise
 };
 
 // The file's SVG, read once per symbol and weight, made to paint in black with the weight's stroke.
@@ -109,7 +113,8 @@ const Drawing* drawing(const QString& symbol, SymbolIcons::Weight weight) {
                 solid.replace(QStringLiteral("fill=\"none\""), QStringLiteral("fill=\"#000000\""));
                 result.shape = solid.toUtf8();
                 // The first element is the outline that is filled; the rest is drawn as a cut through it.
-                static const QRegularExpression element(QStringLiteral("<(path|circle|rect|line|polyline|polygon|ellipse)\\b[^>]*/>"));
+                static const QRegularExpression element(
+                    QStringLiteral("<(path|circle|rect|line|polyline|polygon|ellipse)\\b[^>]*/>"));
                 const QRegularExpressionMatch first = element.match(svg);
                 if (first.hasMatch()) {
                     QString inner = svg;
@@ -147,9 +152,7 @@ QStringList SymbolIcons::files() {
     return names;
 }
 
-QString SymbolIcons::directory() {
-    return Bundle::running().resourcePath(QStringLiteral("icons"));
-}
+QString SymbolIcons::directory() { return Bundle::running().resourcePath(QStringLiteral("icons")); }
 
 QImage SymbolIcons::image(const QString& symbol, qreal size, const QColor& color, Weight weight, qreal scale) {
     const Drawing* svg = drawing(symbol, weight);

@@ -144,9 +144,7 @@ QList<TitleFont::Letter> TitleFont::letters(const QString& title, const QFont& p
 
 TitleFont::Line::Line() : m_layout(std::make_shared<QTextLayout>()) { layOutOneLine(*m_layout); }
 
-qreal TitleFont::Line::width() const {
-    return m_layout->lineCount() ? m_layout->lineAt(0).naturalTextWidth() : 0;
-}
+qreal TitleFont::Line::width() const { return m_layout->lineCount() ? m_layout->lineAt(0).naturalTextWidth() : 0; }
 
 qreal TitleFont::Line::ascent() const { return m_layout->lineCount() ? m_layout->lineAt(0).ascent() : 0; }
 
@@ -173,7 +171,8 @@ TitleFont::Line TitleFont::line(const QList<Letter>& letters) {
         else
             formats.append({start, int(letter.text.size()), format});
     }
-    result.m_layout = std::make_shared<QTextLayout>(result.m_text, letters.isEmpty() ? silkscreen() : letters.first().font);
+    result.m_layout =
+        std::make_shared<QTextLayout>(result.m_text, letters.isEmpty() ? silkscreen() : letters.first().font);
     result.m_layout->setFormats(formats);
     layOutOneLine(*result.m_layout);
     return result;

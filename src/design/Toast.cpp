@@ -8,10 +8,10 @@
 #include "platform/DesktopAppearance.h"
 #include "platform/StatusAnchor.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QTextLayout>
@@ -29,13 +29,13 @@ using Timing = ToastAnimation::Timing;
 namespace Motion = OmbTokens::Motion;
 
 constexpr double kCaptionSize = 11.5;
-constexpr double kSpriteGap = 11;        // between the sprite's square and the text
-constexpr double kButtonPadding = 11;    // each side of the action label
+constexpr double kSpriteGap = 11;     // between the sprite's square and the text
+constexpr double kButtonPadding = 11; // each side of the action label
 constexpr double kButtonHeight = 26;
-constexpr double kButtonInset = 13;      // right inset of the pill with a button
-constexpr double kPlainInset = 20;       // right inset of the pill without one
-constexpr double kTitleDrop = 10;        // how far the title's baseline sits below the block's middle
-constexpr double kCaptionGap = 6;        // from the title's baseline down to the caption's cap line
+constexpr double kButtonInset = 13; // right inset of the pill with a button
+constexpr double kPlainInset = 20;  // right inset of the pill without one
+constexpr double kTitleDrop = 10;   // how far the title's baseline sits below the block's middle
+constexpr double kCaptionGap = 6;   // from the title's baseline down to the caption's cap line
 constexpr double kSpriteFromScale = 0.2;
 constexpr OmbSpring kSpritePop{18, 0.42};
 constexpr double kSpriteDelay = 0.06;
@@ -46,8 +46,8 @@ constexpr double kLetterFromY = 6;
 constexpr double kCaptionRise = 0.24;
 constexpr double kCaptionFromY = 3;
 constexpr double kExitY = 8;
-constexpr double kPillGap = 6;           // between the status item's bottom edge and the pill's top edge
-constexpr double kScreenInset = 8;       // the pill keeps this far from both screen edges
+constexpr double kPillGap = 6;     // between the status item's bottom edge and the pill's top edge
+constexpr double kScreenInset = 8; // the pill keeps this far from both screen edges
 constexpr double kOrderOutDelay = 0.25;
 // Text wider than this is not drawn past it: a title or caption of thousands of characters makes a long toast,
 // never an image too large to make or to show.
@@ -206,8 +206,8 @@ Toast::Composition Toast::compose(const Style& style, double scale) {
     for (const TitleFont::Letter& letter : letters) {
         if (whitespaceOnly(letter.text))
             continue;
-        const double x = positions.contains(letter.offset) ? positions.value(letter.offset)
-                                                            : line.offsetForIndex(letter.offset);
+        const double x =
+            positions.contains(letter.offset) ? positions.value(letter.offset) : line.offsetForIndex(letter.offset);
         if (x >= kMaxTextWidth)
             break;
         // Pixel letters are drawn at the screen's scale and stay sharp; fallback letters are drawn at 1 and
@@ -260,7 +260,8 @@ void Toast::arrive(Composition& composition, double time, bool reduceMotion) {
                                    ToastAnimation::basic(kLetterFromY, 0, begin, kLetterSlide, Timing::easeOut));
     }
     const double captionBegin = time + kLetterDelay + double(composition.letters.size()) * Motion::stagger;
-    composition.caption.add(Property::opacity, ToastAnimation::basic(0, 1, captionBegin, kCaptionRise, Timing::easeOut));
+    composition.caption.add(Property::opacity,
+                            ToastAnimation::basic(0, 1, captionBegin, kCaptionRise, Timing::easeOut));
     composition.caption.add(Property::translationY,
                             ToastAnimation::basic(kCaptionFromY, 0, captionBegin, kCaptionRise, Timing::easeOut));
 }
@@ -322,8 +323,9 @@ Toast::Environment Toast::Environment::system() {
     };
     // One reader of the desktop's wish for the whole process, asked now so its answer is in before a toast shows.
     static const QPointer<DesktopAppearance> appearance =
-        QCoreApplication::instance() ? new DesktopAppearance(QDBusConnection::sessionBus(), QCoreApplication::instance())
-                                     : nullptr;
+        QCoreApplication::instance()
+            ? new DesktopAppearance(QDBusConnection::sessionBus(), QCoreApplication::instance())
+            : nullptr;
     environment.reduceMotion = [] { return appearance && appearance->reducedMotion(); };
     environment.anchor = [] { return StatusAnchor::shared().rect(); };
     return environment;

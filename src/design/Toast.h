@@ -102,7 +102,7 @@ public:
 
     // Clock, timers and settings, replaceable in tests.
     struct Environment {
-        std::function<double()> now;                                   // media time, seconds
+        std::function<double()> now;                                      // media time, seconds
         std::function<void(double seconds, std::function<void()>)> after; // a step on the main thread, later
         std::function<bool()> reduceMotion;
         std::function<QRectF()> anchor; // where the status item is when the caller gives no anchor

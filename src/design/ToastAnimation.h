@@ -49,9 +49,9 @@ struct ToastLayer {
 
     QRectF frame;
     QPointF anchor{0.5, 0.5};
-    QImage contents;            // stretched over the frame; null draws nothing
-    double contentsScale = 1;   // pixels of `contents` per point
-    bool nearest = false;       // magnify without smoothing
+    QImage contents;          // stretched over the frame; null draws nothing
+    double contentsScale = 1; // pixels of `contents` per point
+    bool nearest = false;     // magnify without smoothing
 
     // The layer's own values: what it shows at rest.
     double opacity = 1;

@@ -351,7 +351,8 @@ std::string encode(const T& value) {
 // ---- the declaration macro --------------------------------------------------------------------------------------------
 
 #define OMBRIX_CODEC_EXPAND(x) x
-#define OMBRIX_CODEC_FIELD(name) ::ombrix::codec::Field<Self, decltype(Self::name)>{::ombrix::codec::keyOf(#name), &Self::name}
+#define OMBRIX_CODEC_FIELD(name)                                                                                       \
+    ::ombrix::codec::Field<Self, decltype(Self::name)> { ::ombrix::codec::keyOf(#name), &Self::name }
 
 #define OMBRIX_CODEC_FE_1(m, x) m(x)
 #define OMBRIX_CODEC_FE_2(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_1(m, __VA_ARGS__))
@@ -413,25 +414,26 @@ std::string encode(const T& value) {
 #define OMBRIX_CODEC_FE_58(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_57(m, __VA_ARGS__))
 #define OMBRIX_CODEC_FE_59(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_58(m, __VA_ARGS__))
 #define OMBRIX_CODEC_FE_60(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_59(m, __VA_ARGS__))
-#define OMBRIX_CODEC_PICK(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _20, \
-                          _21, _22, _23, _24, _25, _26, _27, _28, _29, _30, _31, _32, _33, _34, _35, _36, _37, _38,   \
-                          _39, _40, _41, _42, _43, _44, _45, _46, _47, _48, _49, _50, _51, _52, _53, _54, _55, _56,   \
-                          _57, _58, _59, _60, NAME, ...)                                                                \
+#define OMBRIX_CODEC_PICK(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _20,   \
+                          _21, _22, _23, _24, _25, _26, _27, _28, _29, _30, _31, _32, _33, _34, _35, _36, _37, _38,    \
+                          _39, _40, _41, _42, _43, _44, _45, _46, _47, _48, _49, _50, _51, _52, _53, _54, _55, _56,    \
+                          _57, _58, _59, _60, NAME, ...)                                                               \
     NAME
-#define OMBRIX_CODEC_FOR_EACH(m, ...)                                                                                   \
-    OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_PICK(                                                                              \
-        __VA_ARGS__, OMBRIX_CODEC_FE_60, OMBRIX_CODEC_FE_59, OMBRIX_CODEC_FE_58, OMBRIX_CODEC_FE_57, OMBRIX_CODEC_FE_56,\
-        OMBRIX_CODEC_FE_55, OMBRIX_CODEC_FE_54, OMBRIX_CODEC_FE_53, OMBRIX_CODEC_FE_52, OMBRIX_CODEC_FE_51,             \
-        OMBRIX_CODEC_FE_50, OMBRIX_CODEC_FE_49, OMBRIX_CODEC_FE_48, OMBRIX_CODEC_FE_47, OMBRIX_CODEC_FE_46,             \
-        OMBRIX_CODEC_FE_45, OMBRIX_CODEC_FE_44, OMBRIX_CODEC_FE_43, OMBRIX_CODEC_FE_42, OMBRIX_CODEC_FE_41,             \
-        OMBRIX_CODEC_FE_40, OMBRIX_CODEC_FE_39, OMBRIX_CODEC_FE_38, OMBRIX_CODEC_FE_37, OMBRIX_CODEC_FE_36,             \
-        OMBRIX_CODEC_FE_35, OMBRIX_CODEC_FE_34, OMBRIX_CODEC_FE_33, OMBRIX_CODEC_FE_32, OMBRIX_CODEC_FE_31,             \
-        OMBRIX_CODEC_FE_30, OMBRIX_CODEC_FE_29, OMBRIX_CODEC_FE_28, OMBRIX_CODEC_FE_27, OMBRIX_CODEC_FE_26,             \
-        OMBRIX_CODEC_FE_25, OMBRIX_CODEC_FE_24, OMBRIX_CODEC_FE_23, OMBRIX_CODEC_FE_22, OMBRIX_CODEC_FE_21,             \
-        OMBRIX_CODEC_FE_20, OMBRIX_CODEC_FE_19, OMBRIX_CODEC_FE_18, OMBRIX_CODEC_FE_17, OMBRIX_CODEC_FE_16,             \
-        OMBRIX_CODEC_FE_15, OMBRIX_CODEC_FE_14, OMBRIX_CODEC_FE_13, OMBRIX_CODEC_FE_12, OMBRIX_CODEC_FE_11,             \
-        OMBRIX_CODEC_FE_10, OMBRIX_CODEC_FE_9, OMBRIX_CODEC_FE_8, OMBRIX_CODEC_FE_7, OMBRIX_CODEC_FE_6,                 \
-        OMBRIX_CODEC_FE_5, OMBRIX_CODEC_FE_4, OMBRIX_CODEC_FE_3, OMBRIX_CODEC_FE_2, OMBRIX_CODEC_FE_1)(m, __VA_ARGS__))
+#define OMBRIX_CODEC_FOR_EACH(m, ...)                                                                                  \
+    OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_PICK(                                                                             \
+        __VA_ARGS__, OMBRIX_CODEC_FE_60, OMBRIX_CODEC_FE_59, OMBRIX_CODEC_FE_58, OMBRIX_CODEC_FE_57,                   \
+        OMBRIX_CODEC_FE_56, OMBRIX_CODEC_FE_55, OMBRIX_CODEC_FE_54, OMBRIX_CODEC_FE_53, OMBRIX_CODEC_FE_52,            \
+        OMBRIX_CODEC_FE_51, OMBRIX_CODEC_FE_50, OMBRIX_CODEC_FE_49, OMBRIX_CODEC_FE_48, OMBRIX_CODEC_FE_47,            \
+        OMBRIX_CODEC_FE_46, OMBRIX_CODEC_FE_45, OMBRIX_CODEC_FE_44, OMBRIX_CODEC_FE_43, OMBRIX_CODEC_FE_42,            \
+        OMBRIX_CODEC_FE_41, OMBRIX_CODEC_FE_40, OMBRIX_CODEC_FE_39, OMBRIX_CODEC_FE_38, OMBRIX_CODEC_FE_37,            \
+        OMBRIX_CODEC_FE_36, OMBRIX_CODEC_FE_35, OMBRIX_CODEC_FE_34, OMBRIX_CODEC_FE_33, OMBRIX_CODEC_FE_32,            \
+        OMBRIX_CODEC_FE_31, OMBRIX_CODEC_FE_30, OMBRIX_CODEC_FE_29, OMBRIX_CODEC_FE_28, OMBRIX_CODEC_FE_27,            \
+        OMBRIX_CODEC_FE_26, OMBRIX_CODEC_FE_25, OMBRIX_CODEC_FE_24, OMBRIX_CODEC_FE_23, OMBRIX_CODEC_FE_22,            \
+        OMBRIX_CODEC_FE_21, OMBRIX_CODEC_FE_20, OMBRIX_CODEC_FE_19, OMBRIX_CODEC_FE_18, OMBRIX_CODEC_FE_17,            \
+        OMBRIX_CODEC_FE_16, OMBRIX_CODEC_FE_15, OMBRIX_CODEC_FE_14, OMBRIX_CODEC_FE_13, OMBRIX_CODEC_FE_12,            \
+        OMBRIX_CODEC_FE_11, OMBRIX_CODEC_FE_10, OMBRIX_CODEC_FE_9, OMBRIX_CODEC_FE_8, OMBRIX_CODEC_FE_7,               \
+        OMBRIX_CODEC_FE_6, OMBRIX_CODEC_FE_5, OMBRIX_CODEC_FE_4, OMBRIX_CODEC_FE_3, OMBRIX_CODEC_FE_2,                 \
+        OMBRIX_CODEC_FE_1)(m, __VA_ARGS__))
 
 // Declares a record's fields (in declaration order) and its equality; reading and writing follow from it.
 #define OMBRIX_RECORD(Type, ...)                                                                                       \

@@ -28,9 +28,7 @@ Bundle::Bundle(QString resourcesDirectory) : m_resources(std::move(resourcesDire
         m_info = std::move(*json);
 }
 
-Bundle Bundle::running() {
-    return Bundle(QDir::cleanPath(executableDirectory() + QStringLiteral("/../share/ombrix")));
-}
+Bundle Bundle::running() { return Bundle(QDir::cleanPath(executableDirectory() + QStringLiteral("/../share/ombrix"))); }
 
 QString Bundle::builtIdentifier() { return QStringLiteral(OMBRIX_BUNDLE_IDENTIFIER); }
 

@@ -11,11 +11,11 @@ namespace ombrix {
 // on that name, posted without waiting for an answer.
 class InstanceBus {
 public:
-    static QString serviceName();     // the bundle identifier fixed at build time
-    static QString objectPath();      // "/"
-    static QString interfaceName();   // the bundle identifier fixed at build time
-    static QString openMember();      // "open"
-    static QString captureMember();   // "capture"
+    static QString serviceName();   // the bundle identifier fixed at build time
+    static QString objectPath();    // "/"
+    static QString interfaceName(); // the bundle identifier fixed at build time
+    static QString openMember();    // "open"
+    static QString captureMember(); // "capture"
 
     // `object` is the running bundle's identifier (absent when it has none): the receiver accepts only its own.
     static void postOpen(const std::optional<QString>& object);

@@ -50,22 +50,25 @@ private:
     std::unique_ptr<QAudioSink> m_sink;
 };
 
-quint16 read16(const QByteArray& bytes, qsizetype offset) { return qFromLittleEndian<quint16>(bytes.constData() + offset); }
-quint32 read32(const QByteArray& bytes, qsizetype offset) { return qFromLittleEndian<quint32>(bytes.constData() + offset); }
+quint16 read16(const QByteArray& bytes, qsizetype offset) {
+    return qFromLittleEndian<quint16>(bytes.constData() + offset);
+}
+quint32 read32(const QByteArray& bytes, qsizetype offset) {
+    return qFromLittleEndian<quint32>(bytes.constData() + offset);
+}
 
 } // namespace
 
 std::unique_ptr<SoundClip> SoundClip::fromWav(const QByteArray& wav) {
-    if (wav.size() < kHeaderSize || !wav.startsWith("RIFF") || wav.mid(8, 8) != "WAVEfmt " ||
-        wav.mid(36, 4) != "data")
+    if (wav.size() < kHeaderSize || !wav.startsWith("RIFF") || wav.mid(8, 8) != "WAVEfmt " || wav.mid(36, 4) != "data")
         return nullptr;
     const quint16 encoding = read16(wav, 20);
     const quint16 channels = read16(wav, 22);
     const quint32 sampleRate = read32(wav, 24);
     const quint16 bits = read16(wav, 34);
     const quint32 dataSize = read32(wav, 40);
-    if (encoding != 1 || bits != 16 || channels == 0 || channels > 8 || sampleRate == 0 ||
-        sampleRate > 384000 || dataSize > quint64(wav.size() - kHeaderSize))
+    if (encoding != 1 || bits != 16 || channels == 0 || channels > 8 || sampleRate == 0 || sampleRate > 384000 ||
+        dataSize > quint64(wav.size() - kHeaderSize))
         return nullptr;
 
     QAudioFormat format;

@@ -76,10 +76,10 @@ Toast::Style TowerWords::toast(const TowerMoment& moment, bool gesture, bool fre
         const QString day = moment.at ? when(*moment.at, french, locale, now)
                                       : (french ? QStringLiteral("aujourd’hui") : QStringLiteral("today"));
         style.title = (french ? QStringLiteral("Mur ") : QStringLiteral("Wall ")) + day;
-        style.caption = moment.label + (gesture ? (french ? QStringLiteral(" · un geste dans le menu")
-                                                          : QStringLiteral(" · one move in the menu"))
-                                                : (french ? QStringLiteral(", au rythme actuel")
-                                                          : QStringLiteral(", at the current pace")));
+        style.caption =
+            moment.label +
+            (gesture ? (french ? QStringLiteral(" · un geste dans le menu") : QStringLiteral(" · one move in the menu"))
+                     : (french ? QStringLiteral(", au rythme actuel") : QStringLiteral(", at the current pace")));
         style.sprite = Pixels::soon();
         style.spriteInk = Toast::soonInk();
     } else if (is(moment.tone, "out")) {

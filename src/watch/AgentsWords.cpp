@@ -59,7 +59,9 @@ QString AgentsWords::bytes(double bytes, bool french, const QString& locale) {
     return decimal(mebibytes, 0, locale) + (french ? QStringLiteral(" Mo") : QStringLiteral(" MB"));
 }
 
-QString AgentsWords::cpu(double percent, const QString& locale) { return NativeFormat::consumed(percent / 100, locale); }
+QString AgentsWords::cpu(double percent, const QString& locale) {
+    return NativeFormat::consumed(percent / 100, locale);
+}
 
 std::optional<MenuRowContent::Gauge> AgentsWords::share(const AgentsFrame& frame) {
     if (!frame.read || frame.machineBytes <= 0 || frame.total.sessions < 1)
@@ -112,7 +114,8 @@ AgentsWords::Heading AgentsWords::leftovers(const AgentsFrame::Leftovers& leftov
 
 QString AgentsWords::refusal(const QString& reason, bool french) {
     if (is(reason, "changed"))
-        return french ? QStringLiteral("il a changé depuis la lecture") : QStringLiteral("it changed since the reading");
+        return french ? QStringLiteral("il a changé depuis la lecture")
+                      : QStringLiteral("it changed since the reading");
     if (is(reason, "gone"))
         return french ? QStringLiteral("il était déjà parti") : QStringLiteral("it was already gone");
     if (is(reason, "survived"))

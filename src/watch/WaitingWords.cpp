@@ -71,8 +71,7 @@ qsizetype graphemePrefix(const QString& text, int limit) {
 }
 
 QString since(double now, double start, bool french) {
-    return (french ? QStringLiteral("depuis ") : QStringLiteral("for ")) +
-           NativeFormat::duration(now, start, french);
+    return (french ? QStringLiteral("depuis ") : QStringLiteral("for ")) + NativeFormat::duration(now, start, french);
 }
 
 QString others(qint64 more, bool french) {

@@ -83,7 +83,8 @@ TEST(BrainDemoEngine, AnnouncesItsServicePlaysItsScenarioAndAnswersCommands) {
     const auto failure = QCoro::waitFor(engine.host->start());
     ASSERT_EQ(failure, std::nullopt) << failure->message.toStdString();
     EXPECT_TRUE(engine.logs.value(0).startsWith("brain mode=bundled runtime=")) << engine.logs.value(0).toStdString();
-    ASSERT_TRUE(test::spinUntil([&] { return engine.notification.has_value(); }, 15s)) << engine.logs.join('\n').toStdString();
+    ASSERT_TRUE(test::spinUntil([&] { return engine.notification.has_value(); }, 15s))
+        << engine.logs.join('\n').toStdString();
 
     ASSERT_TRUE(engine.ready);
     EXPECT_EQ(engine.ready->scheme(), "http");
@@ -118,9 +119,8 @@ TEST(BrainDemoEngine, AnnouncesItsServicePlaysItsScenarioAndAnswersCommands) {
     engine.host->send("wait-alert 15");
     engine.host->send("goodbye");
     engine.host->send("service-answer later");
-    ASSERT_TRUE(test::spinUntil([&] {
-        return engine.waiting->alertMinutes == 15 && engine.agents->goodbye && engine.service->answer;
-    }));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return engine.waiting->alertMinutes == 15 && engine.agents->goodbye && engine.service->answer; }));
     EXPECT_EQ(engine.agents->goodbye->stopped, 1);
     EXPECT_EQ(engine.service->answer, "later");
 

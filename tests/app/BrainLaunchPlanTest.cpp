@@ -110,11 +110,11 @@ TEST(BrainLaunchPlan, FindsTheRuntimeAndNeverFallsBackFromANamedOne) {
     const QString shipped = box.runtime("engine/bin/node");
     const QString named = box.runtime("elsewhere/my-node");
     box.runtime("bin/node18");
-    box.mkdir("dirs/node");                            // a directory named node is skipped
-    box.write("plain/node", "#!/bin/sh\n", false);     // so is a file that cannot run
+    box.mkdir("dirs/node");                        // a directory named node is skipped
+    box.write("plain/node", "#!/bin/sh\n", false); // so is a file that cannot run
     const QString onPath = box.runtime("later/node");
-    box.configuration.environment["PATH"] = box.path("dirs") + ":" + box.path("plain") + ":" + box.path("bin") +
-                                            ":" + box.path("later");
+    box.configuration.environment["PATH"] =
+        box.path("dirs") + ":" + box.path("plain") + ":" + box.path("bin") + ":" + box.path("later");
 
     struct Case {
         const char* why;
@@ -122,7 +122,8 @@ TEST(BrainLaunchPlan, FindsTheRuntimeAndNeverFallsBackFromANamedOne) {
         QString runtime; // empty: the resolution fails with `failure`
         QString failure;
     };
-    const bool noneInstalled = !QFileInfo::exists("/usr/local/bin/node") && !QFileInfo::exists("/opt/homebrew/bin/node");
+    const bool noneInstalled =
+        !QFileInfo::exists("/usr/local/bin/node") && !QFileInfo::exists("/opt/homebrew/bin/node");
     const Case cases[] = {
         {"the runtime shipped with a prebuilt engine", std::nullopt, shipped, {}},
         {"a named path wins over the shipped one", named, named, {}},
@@ -172,7 +173,8 @@ TEST(BrainLaunchPlan, BuildsTheChildEnvironment) {
     EXPECT_LT(path.indexOf(box.path("home") + "/.local/bin"), path.indexOf(box.path("bin")));
     EXPECT_EQ(plan.environment.value("TALLYPORT_SHELL"), "1");
     EXPECT_EQ(plan.environment.value("TALLYPORT_LOCALE"), "fr_FR");
-    EXPECT_EQ(plan.environment.value("NODE_COMPILE_CACHE"), box.path("data") + "/app.ombrix.desktop/node-compile-cache");
+    EXPECT_EQ(plan.environment.value("NODE_COMPILE_CACHE"),
+              box.path("data") + "/app.ombrix.desktop/node-compile-cache");
     EXPECT_EQ(plan.environment.value("KEPT"), "yes");
     EXPECT_FALSE(plan.environment.contains("TALLYPORT_PAGE_DIR"));
     EXPECT_EQ(plan.node, node);
@@ -195,8 +197,8 @@ TEST(BrainLaunchPlan, AddsTheNvmDefaultVersionOnlyForAPlainVersion) {
         QByteArray alias;
         bool added;
     };
-    const Case cases[] = {{"v20.11.1\n", true}, {" 20.11.1 \r\n", true}, {"lts/iron\n", false}, {"node", false},
-                          {"v\n", false}};
+    const Case cases[] = {
+        {"v20.11.1\n", true}, {" 20.11.1 \r\n", true}, {"lts/iron\n", false}, {"node", false}, {"v\n", false}};
     for (const auto& c : cases) {
         LaunchSandbox box;
         box.write("engine/index.mjs", "");
@@ -222,11 +224,13 @@ TEST(BrainLaunchPlan, LearnsTheLoginShellPath) {
         QStringList path;
     };
     const Case cases[] = {
-        {"the path between the markers", "#!/bin/sh\nPATH='/a: /b\t:/c d::/usr/bin:/bin' ; export PATH\n"
-                                         "echo 'Welcome back'\neval \"$2\"\n",
+        {"the path between the markers",
+         "#!/bin/sh\nPATH='/a: /b\t:/c d::/usr/bin:/bin' ; export PATH\n"
+         "echo 'Welcome back'\neval \"$2\"\n",
          {"/a", "/b", "/c d", "/usr/bin", "/bin"}},
         {"a failing shell contributes nothing",
-         "#!/bin/sh\nprintf '@@tallyport-path@@/x@@tallyport-path@@'\nexit 3\n", {}},
+         "#!/bin/sh\nprintf '@@tallyport-path@@/x@@tallyport-path@@'\nexit 3\n",
+         {}},
         {"no marker", "#!/bin/sh\necho /usr/bin\n", {}},
         {"a flood of output is capped", "#!/bin/sh\nhead -c 2000000 /dev/zero\neval \"$2\"\n", {}},
     };

@@ -43,7 +43,9 @@ public:
         host->onLog = [this](const QString& line) { logs << line; };
         host->onExit = [this](qint32 status) { exits << status; };
         host->onReady = [this](const QUrl& url) { frames << "ready " + url.toString(); };
-        host->onNotify = [this](const NotificationFrame& frame) { frames << "notify " + frame.title + "|" + frame.body; };
+        host->onNotify = [this](const NotificationFrame& frame) {
+            frames << "notify " + frame.title + "|" + frame.body;
+        };
         host->onTower = [this](const TowerFrame& frame) { frames << "tower " + frame.tone; };
     }
     ~FakeEngine() {
@@ -74,19 +76,22 @@ TEST(BrainProcess, LaunchesWithThePlansArgumentsDirectoryAndEnvironment) {
     ASSERT_EQ(engine.start(), std::nullopt);
     const auto pid = engine.host->processIdentifier();
     ASSERT_TRUE(pid);
-    EXPECT_EQ(engine.logs.value(0), QStringLiteral("brain mode=bundled runtime=%1 pid=%2")
-                                        .arg(test::fixturePath("brain/fake-node"))
-                                        .arg(*pid));
+    EXPECT_EQ(
+        engine.logs.value(0),
+        QStringLiteral("brain mode=bundled runtime=%1 pid=%2").arg(test::fixturePath("brain/fake-node")).arg(*pid));
     ASSERT_TRUE(test::spinUntil([&] { return QFile::exists(engine.recordPath()); }));
     QFile file(engine.recordPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList record = QString::fromUtf8(file.readAll()).split('\n');
     EXPECT_EQ(record.value(0), "args: --enable-source-maps index.mjs");
     EXPECT_EQ(record.value(1), "cwd: " + engine.engineDirectory());
-    for (const QString& expected : {QStringLiteral("TALLYPORT_SHELL=1"), QStringLiteral("TALLYPORT_LOCALE=en_GB"),
-                                    "TALLYPORT_PAGE_DIR=" + engine.engineDirectory() + "/web", QStringLiteral("FAKE_BRAIN=rest")})
+    for (const QString& expected :
+         {QStringLiteral("TALLYPORT_SHELL=1"), QStringLiteral("TALLYPORT_LOCALE=en_GB"),
+          "TALLYPORT_PAGE_DIR=" + engine.engineDirectory() + "/web", QStringLiteral("FAKE_BRAIN=rest")})
         EXPECT_TRUE(record.contains(expected)) << expected.toStdString();
-    EXPECT_TRUE(record.filter(QRegularExpression("^PATH=" + QRegularExpression::escape(test::fixturePath("brain")) + ":")).size() == 1);
+    EXPECT_TRUE(
+        record.filter(QRegularExpression("^PATH=" + QRegularExpression::escape(test::fixturePath("brain")) + ":"))
+            .size() == 1);
 
     // Starting again while it runs launches nothing.
     EXPECT_EQ(engine.start(), std::nullopt);
@@ -123,7 +128,7 @@ TEST(BrainProcess, SendsOnlyAdmittedCommandsInOrder) {
     ASSERT_TRUE(test::spinUntil([&] { return !engine.frames.isEmpty(); }));
     EXPECT_EQ(engine.frames.value(0), "ready http://127.0.0.1:9/api/accounts?t=secret");
     for (const char* line : {"wait-alert 3", "Refresh", "refresh\n", " view", "wait-alert 05", "wait-alert 5",
-                                "rm -rf /", "goodbye", "onboarding-answer finished"})
+                             "rm -rf /", "goodbye", "onboarding-answer finished"})
         engine.host->send(line);
     ASSERT_TRUE(engine.logged("brain: got onboarding-answer finished"));
     EXPECT_EQ(engine.logs.filter("brain: got "),
@@ -137,14 +142,24 @@ TEST(BrainProcess, SendsOnlyAdmittedCommandsInOrder) {
 }
 
 TEST(BrainProcess, AdmitsTheCommandListExactly) {
-    const QStringList admitted = {"refresh", "view", "goodbye", "service", "service-answer on", "service-answer later",
-                                  "onboarding-watch", "onboarding-rest", "onboarding-answer finished",
-                                  "onboarding-answer skipped", "wait-alert 0", "wait-alert 2", "wait-alert 5",
+    const QStringList admitted = {"refresh",
+                                  "view",
+                                  "goodbye",
+                                  "service",
+                                  "service-answer on",
+                                  "service-answer later",
+                                  "onboarding-watch",
+                                  "onboarding-rest",
+                                  "onboarding-answer finished",
+                                  "onboarding-answer skipped",
+                                  "wait-alert 0",
+                                  "wait-alert 2",
+                                  "wait-alert 5",
                                   "wait-alert 15"};
     for (const auto& line : admitted)
         EXPECT_TRUE(BrainProcess::admits(line)) << line.toStdString();
     for (const char* line : {"", "wait-alert", "wait-alert 1", "wait-alert 00", "wait-alert  5", "GOODBYE",
-                                "service-answer", "service\n", "view ", "refresh;goodbye"})
+                             "service-answer", "service\n", "view ", "refresh;goodbye"})
         EXPECT_FALSE(BrainProcess::admits(line)) << line;
     EXPECT_EQ(BrainProcess::waitAlerts, (QList<int>{0, 2, 5, 15}));
 }

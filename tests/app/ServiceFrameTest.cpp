@@ -17,8 +17,8 @@ TEST(ServiceFrame, ReadsTheFrameObjectAndTellsWhenItIsOff) {
         {R"({"kind":"service","installed":true,"ask":false})", true, std::nullopt, std::nullopt, false},
         {R"({"kind":"service","up":false,"installed":false,"ask":true})", true, false, std::nullopt, true},
         {R"({"kind":"service","up":true,"installed":true,"ask":false,"answer":"on"})", true, true, "on", false},
-        {R"({"kind":"service","up":null,"installed":true,"ask":false,"answer":null})", true, std::nullopt,
-         std::nullopt, false},
+        {R"({"kind":"service","up":null,"installed":true,"ask":false,"answer":null})", true, std::nullopt, std::nullopt,
+         false},
         {R"({"kind":"service","up":false,"installed":true})", false, {}, {}, false},
         {R"({"kind":"service","installed":1,"ask":false})", false, {}, {}, false},
         {R"({"kind":"service","installed":true,"ask":false,"up":"no"})", false, {}, {}, false},
@@ -34,7 +34,8 @@ TEST(ServiceFrame, ReadsTheFrameObjectAndTellsWhenItIsOff) {
     }
     EXPECT_EQ((ServiceFrame{false, true, QStringLiteral("later"), false}),
               codec::decode<ServiceFrame>(R"({"up":false,"installed":true,"answer":"later","ask":false})"));
-    EXPECT_FALSE((ServiceFrame{false, true, std::nullopt, false}) == (ServiceFrame{std::nullopt, true, std::nullopt, false}));
+    EXPECT_FALSE((ServiceFrame{false, true, std::nullopt, false}) ==
+                 (ServiceFrame{std::nullopt, true, std::nullopt, false}));
 }
 
 TEST(FirstRunWords, TitlesTheMenuEntryInBothLanguages) {

@@ -1,5 +1,5 @@
-#include "foundation/NativeFlowError.h"
 #include "app/ui/TallyportMain.h"
+#include "foundation/NativeFlowError.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -56,7 +56,9 @@ TEST(TallyportMain, ModesAndTheirExitStatuses) {
         {{"tallyport"}, {"app"}, 0},
         {{"tallyport", "--film-kit", "/d", "--version"}, {}, 0},
         {{"tallyport", "--capture-view"}, {"app"}, 0},
-        {{"tallyport", "--capture-view", "/tmp/a.png", "--render-state", "s", "--output", "o"}, {"capture /tmp/a.png"}, 0},
+        {{"tallyport", "--capture-view", "/tmp/a.png", "--render-state", "s", "--output", "o"},
+         {"capture /tmp/a.png"},
+         0},
         {{"tallyport", "--render-state", "s.json"}, {"app"}, 0},
         {{"tallyport", "--render-state", "s.json", "--film-kit", "/films"}, {"film /films"}, 0},
         {{"tallyport", "--output", "o", "--render-state", "s"}, {"shots s o -"}, 0},

@@ -31,9 +31,8 @@ TEST(Chime, EverySoundHasItsLengthStartsSilentAndPeaksAtItsRecipe) {
         qsizetype samples;
     };
     const Row rows[] = {
-        {Sound::done, 3528},   {Sound::refused, 7938}, {Sound::soon, 9261},
-        {Sound::out, 16317},   {Sound::back, 15214},   {Sound::ask, 9702},
-        {Sound::check, 6173}, // the sum falls just short of 6174 in double precision
+        {Sound::done, 3528},    {Sound::refused, 7938}, {Sound::soon, 9261},  {Sound::out, 16317},
+        {Sound::back, 15214},   {Sound::ask, 9702},     {Sound::check, 6173}, // the sum falls just short of 6174 in double precision
         {Sound::uncheck, 5733}, {Sound::hooray, 37926},
     };
     ASSERT_EQ(Chime::allSounds().size(), std::size(rows));
@@ -130,9 +129,8 @@ TEST(Chime, WavClampsToPlusOrMinus32767AndTruncates) {
         qint16 expected;
     };
     const Row rows[] = {
-        {0, 0},           {0.5f, 16383},       {-0.5f, -16383}, {1, 32767},   {1.5f, 32767}, {-1, -32767},
-        {-2, -32767},     {-inf, -32767},      {inf, 32767},    {nan, 32767}, {0.99999f, 32766},
-        {1e-5f, 0},       {-1e-5f, 0},
+        {0, 0},         {0.5f, 16383}, {-0.5f, -16383}, {1, 32767},        {1.5f, 32767}, {-1, -32767}, {-2, -32767},
+        {-inf, -32767}, {inf, 32767},  {nan, 32767},    {0.99999f, 32766}, {1e-5f, 0},    {-1e-5f, 0},
     };
     QList<float> samples;
     for (const auto& row : rows)

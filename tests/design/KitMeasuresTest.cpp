@@ -14,7 +14,12 @@ TEST(KitMeasures, CandyFillShowsASliverAndNeverOverflows) {
         double share;
         qreal width;
         qreal filled;
-    } cases[] = {{0, 300, 0}, {-0.3, 300, 0}, {0.01, 300, 6}, {0.5, 300, 150}, {1.5, 300, 300}, {0.01, 4, 4},
+    } cases[] = {{0, 300, 0},
+                 {-0.3, 300, 0},
+                 {0.01, 300, 6},
+                 {0.5, 300, 150},
+                 {1.5, 300, 300},
+                 {0.01, 4, 4},
                  {std::numeric_limits<double>::quiet_NaN(), 300, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(KitMeasures::candyFilled(c.share, c.width), c.filled) << c.share << " of " << c.width;
@@ -39,7 +44,7 @@ TEST(KitMeasures, IconTakesTheFaceFrom64PointsAndRoundsItsCells) {
         bool face;
         int cell;
         QSizeF drawn;
-    } cases[] = {{96, true, 3, {63, 54}}, {64, true, 2, {42, 36}}, {63, false, 4, {44, 44}},
+    } cases[] = {{96, true, 3, {63, 54}},  {64, true, 2, {42, 36}},  {63, false, 4, {44, 44}},
                  {48, false, 3, {33, 33}}, {16, false, 1, {11, 11}}, {4, false, 1, {11, 11}}};
     for (const auto& c : cases) {
         const KitMeasures::IconSprite icon = KitMeasures::iconSprite(c.size);
@@ -57,8 +62,12 @@ TEST(KitMeasures, MeterAndPressLooks) {
     const struct {
         double value;
         double share;
-    } cases[] = {{0.5, 0.5}, {1.7, 1}, {-0.2, 0}, {std::numeric_limits<double>::infinity(), 0},
-                 {std::numeric_limits<double>::quiet_NaN(), 0}, {0, 0}};
+    } cases[] = {{0.5, 0.5},
+                 {1.7, 1},
+                 {-0.2, 0},
+                 {std::numeric_limits<double>::infinity(), 0},
+                 {std::numeric_limits<double>::quiet_NaN(), 0},
+                 {0, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(KitMeasures::meterShare(c.value), c.share) << c.value;
     EXPECT_EQ(KitMeasures::pressedOpacity(true), 0.65);

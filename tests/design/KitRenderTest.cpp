@@ -29,9 +29,7 @@
 namespace ombrix {
 namespace {
 
-const char* schemeName(ColorScheme scheme) {
-    return scheme == ColorScheme::dark ? "dark" : "light";
-}
+const char* schemeName(ColorScheme scheme) { return scheme == ColorScheme::dark ? "dark" : "light"; }
 
 // A page in the scheme's paper colour, laid out top to bottom.
 std::unique_ptr<QWidget> page(ColorScheme scheme, int width) {
@@ -122,9 +120,9 @@ TEST(KitRender, PillsAtRestHoveredPressedAndDisabled) {
         const qreal cellHeight = size.height() + room.top() + room.bottom();
         const struct {
             bool prominent, hovered, pressed, enabled;
-        } states[] = {{true, false, false, true}, {true, true, false, true}, {true, true, true, true},
+        } states[] = {{true, false, false, true},  {true, true, false, true},   {true, true, true, true},
                       {true, false, false, false}, {false, false, false, true}, {false, true, false, true},
-                      {false, true, true, true}, {false, false, false, false}};
+                      {false, true, true, true},   {false, false, false, false}};
         QImage image(QSize(int(cellWidth * 4), int(cellHeight * 2)) * 2, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(2);
         image.fill(OmbPalette::of(scheme).paper.color());
@@ -152,7 +150,8 @@ TEST(KitRender, PillsAtRestHoveredPressedAndDisabled) {
         line->addStretch();
         static_cast<QVBoxLayout*>(buttons->layout())->addLayout(line);
         render(*buttons, QStringLiteral("pill-buttons-%1").arg(schemeName(scheme)));
-        EXPECT_EQ(go->sizeHint().height(), int(std::ceil(PillFace::size(QStringLiteral("Continue")).height() + room.top() + room.bottom())));
+        EXPECT_EQ(go->sizeHint().height(),
+                  int(std::ceil(PillFace::size(QStringLiteral("Continue")).height() + room.top() + room.bottom())));
     }
 }
 
@@ -168,11 +167,11 @@ TEST(KitRender, StepRowsBarsKeysIconsAndCard) {
                                       QStringLiteral("A small service starts it with your session."), Status::todo,
                                       false, QStringLiteral("Turn on"), {}, kit.get()));
         layout->addWidget(new StepRow(QStringLiteral("clock"), QStringLiteral("Reading your limits"),
-                                      QStringLiteral("This takes a few seconds."), Status::working, false,
-                                      std::nullopt, {}, kit.get()));
+                                      QStringLiteral("This takes a few seconds."), Status::working, false, std::nullopt,
+                                      {}, kit.get()));
         layout->addWidget(new StepRow(QStringLiteral("person.2"), QStringLiteral("Accounts found"),
-                                      QStringLiteral("Two Claude accounts and one Codex account."), Status::done,
-                                      false, std::nullopt, {}, kit.get()));
+                                      QStringLiteral("Two Claude accounts and one Codex account."), Status::done, false,
+                                      std::nullopt, {}, kit.get()));
         layout->addWidget(new StepRow(QStringLiteral("wifi"), QStringLiteral("Link a computer"),
                                       QStringLiteral("The other computer did not answer. Check that it is awake "
                                                      "and on the same network, then try again."),

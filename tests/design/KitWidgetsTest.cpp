@@ -35,8 +35,11 @@ TEST(CandyBar, ShuttleStandsWherePhaseSaysAndBreathesUnderReducedMotion) {
         qreal left;
         qreal width;
         double opacity;
-    } cases[] = {{0.0, false, 0, 84, 1}, {1.0, false, 216, 84, 1}, {0.5, false, 108, 84, 1},
-                 {0.0, true, 0, 300, 0.35}, {1.0, true, 0, 300, 1}};
+    } cases[] = {{0.0, false, 0, 84, 1},
+                 {1.0, false, 216, 84, 1},
+                 {0.5, false, 108, 84, 1},
+                 {0.0, true, 0, 300, 0.35},
+                 {1.0, true, 0, 300, 1}};
     for (const auto& c : cases) {
         bar.setPhase(c.phase);
         KitEnvironment::setReduceMotion(&bar, c.reduce);
@@ -87,7 +90,8 @@ TEST(StepRow, StatusDecidesWhatStandsAtTheEnd) {
         std::optional<QString> button;
         bool spinner, check, pill, prominent, returnTriggers;
     } cases[] = {
-        {"failed next with a button", Status::failed, true, QStringLiteral("Try again"), false, false, true, true, true},
+        {"failed next with a button", Status::failed, true, QStringLiteral("Try again"), false, false, true, true,
+         true},
         {"todo not next", Status::todo, false, QStringLiteral("Install"), false, false, true, false, false},
         {"todo without a button", Status::todo, true, std::nullopt, false, false, false, true, false},
         {"working", Status::working, true, QStringLiteral("Install"), true, false, false, true, false},

@@ -1,10 +1,10 @@
-#include "design/MenuRowLayout.h"
 #include "design/ui/MenuRow.h"
+#include "design/MenuRowLayout.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QMouseEvent>
-#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 

@@ -54,8 +54,8 @@ TEST(NativeFormat, TwentyFourFollowsTheSystemLocalesPreferredHour) {
         const char* systemLocale;
         bool twentyFour;
     };
-    const Row rows[] = {{"en_US", false}, {"en", false}, {"fr_FR", true}, {"fr", true}, {"en_GB", true},
-                        {"de_DE", true},  {"C", true}};
+    const Row rows[] = {{"en_US", false}, {"en", false},   {"fr_FR", true}, {"fr", true},
+                        {"en_GB", true},  {"de_DE", true}, {"C", true}};
     for (const auto& row : rows)
         EXPECT_EQ(NativeFormat::twentyFour(row.systemLocale), row.twentyFour) << row.systemLocale;
 }
@@ -70,9 +70,12 @@ TEST(NativeFormat, ClockUsesTheLocalesFormOfTheChosenHourCycle) {
         QString expected;
     };
     const Row rows[] = {
-        {afternoon, "en", false, "3:05" + kNarrow + "PM"}, {afternoon, "en", true, "15:05"},
-        {afternoon, "fr_FR", true, "15:05"},                {morning, "fr_FR", true, "09:07"},
-        {morning, "en_US", false, "9:07" + kNarrow + "AM"},  {morning, "en_US", true, "09:07"},
+        {afternoon, "en", false, "3:05" + kNarrow + "PM"},
+        {afternoon, "en", true, "15:05"},
+        {afternoon, "fr_FR", true, "15:05"},
+        {morning, "fr_FR", true, "09:07"},
+        {morning, "en_US", false, "9:07" + kNarrow + "AM"},
+        {morning, "en_US", true, "09:07"},
         {afternoon, "fr", false, "3:05" + kNarrow + "PM"},
     };
     for (const auto& row : rows)
@@ -151,8 +154,7 @@ TEST(NativeFormat, MomentsBeyondAnyCalendarAreHeldAtTheEdgeNotOverflowed) {
         {1e300, edge}, {kInf, edge}, {9.3e18, edge}, {-1e300, -edge}, {-kInf, -edge}, {-9.3e18, -edge}, {kNaN, 0},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(NativeFormat::time(row.moment, "en", now), NativeFormat::time(row.heldAt, "en", now))
-            << row.moment;
+        EXPECT_EQ(NativeFormat::time(row.moment, "en", now), NativeFormat::time(row.heldAt, "en", now)) << row.moment;
         EXPECT_EQ(NativeFormat::forecastTime(row.moment, "fr", now), NativeFormat::forecastTime(row.heldAt, "fr", now))
             << row.moment;
         EXPECT_FALSE(NativeFormat::time(row.moment, "en", now).isEmpty());

@@ -1,5 +1,5 @@
-#include "design/OmbTokens.h"
 #include "design/Pixels.h"
+#include "design/OmbTokens.h"
 #include "support/TestSupport.h"
 
 #include <QPainter>
@@ -17,8 +17,8 @@ struct Named {
 
 const std::vector<Named>& allSprites() {
     static const std::vector<Named> sprites{
-        {"calm", Pixels::calm(), {11, 11}},    {"soon", Pixels::soon(), {11, 11}},
-        {"out", Pixels::out(), {11, 11}},      {"waiting", Pixels::waiting(), {11, 11}},
+        {"calm", Pixels::calm(), {11, 11}},     {"soon", Pixels::soon(), {11, 11}},
+        {"out", Pixels::out(), {11, 11}},       {"waiting", Pixels::waiting(), {11, 11}},
         {"asleep", Pixels::asleep(), {11, 11}}, {"face", Pixels::face(), {21, 18}},
         {"dot", Pixels::dot(), {6, 6}},
     };
@@ -71,8 +71,13 @@ TEST(Pixels, InkedImagesColourOnlyTheCharactersGiven) {
         std::optional<QColor> expected;
     };
     const Cell cells[] = {
-        {0, 9, outline}, {7, 4, body},         {1, 9, std::nullopt} /* w */, {1, 10, std::nullopt} /* y */,
-        {12, 4, std::nullopt} /* p */,         {0, 0, std::nullopt} /* . */, {17, 5, outline},
+        {0, 9, outline},
+        {7, 4, body},
+        {1, 9, std::nullopt} /* w */,
+        {1, 10, std::nullopt} /* y */,
+        {12, 4, std::nullopt} /* p */,
+        {0, 0, std::nullopt} /* . */,
+        {17, 5, outline},
     };
     for (const auto& cell : cells) {
         const QColor pixel = face->pixelColor(cell.column, cell.row);
@@ -169,9 +174,9 @@ TEST(Pixels, RendersTheSpritesAndBothPalettes) {
             x += spriteWidth + gap;
         }
         // The swatch: the thirteen colours of the palette over its paper.
-        const OmbColor colours[] = {palette.paper, palette.card,   palette.raised, palette.text, palette.text2,
-                                    palette.text3, palette.line,   palette.glass,  palette.accent, palette.calm,
-                                    palette.soon,  palette.out,    palette.waiting};
+        const OmbColor colours[] = {palette.paper, palette.card, palette.raised, palette.text,   palette.text2,
+                                    palette.text3, palette.line, palette.glass,  palette.accent, palette.calm,
+                                    palette.soon,  palette.out,  palette.waiting};
         const int swatchTop = top + 18 * scale + 2 * gap;
         for (int c = 0; c < 13; ++c) {
             const QRect box(gap + c * 96, swatchTop, 80, 80);

@@ -27,7 +27,8 @@ TEST(SymbolIcons, TheBundleCarriesEveryIconTheTableNames) {
         EXPECT_TRUE(QFile::exists(icons.filePath(file + QStringLiteral(".svg")))) << file.toStdString();
     for (const char* symbol : {"checkmark", "checkmark.circle.fill", "chevron.right", "arrow.clockwise", "terminal",
                                "exclamationmark.circle", "ellipsis", "clock", "shield.fill", "wifi", "xmark"}) {
-        const QImage image = SymbolIcons::image(QString::fromLatin1(symbol), 20, Qt::black, SymbolIcons::Weight::regular, 2);
+        const QImage image =
+            SymbolIcons::image(QString::fromLatin1(symbol), 20, Qt::black, SymbolIcons::Weight::regular, 2);
         ASSERT_FALSE(image.isNull()) << symbol;
         EXPECT_EQ(image.size(), QSize(40, 40)) << symbol;
         EXPECT_GT(opaquePixels(image), 20) << symbol;

@@ -22,8 +22,8 @@ TEST(TitleFont, LoadsTheBundledPixelFontAt16PointsElseTheMonospacedBoldSubstitut
     QFont substitute = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     substitute.setPixelSize(14);
     substitute.setBold(true);
-    for (const QString& path : {QStringLiteral("/nonexistent/Silkscreen-Regular.ttf"),
-                                test::fixturePath(QStringLiteral("not-a-font.ttf"))})
+    for (const QString& path :
+         {QStringLiteral("/nonexistent/Silkscreen-Regular.ttf"), test::fixturePath(QStringLiteral("not-a-font.ttf"))})
         EXPECT_EQ(TitleFont::load(path), substitute) << path.toStdString();
 }
 
@@ -87,8 +87,11 @@ TEST(TitleFont, SubstituteFontMakesEveryCoveredCharacterAPixelLetter) {
 
 TEST(TitleFont, LineSetsPixelLettersTwoPointsTighterAndKeepsFallbackAdvances) {
     const QFont pixel = TitleFont::silkscreen();
-    const qreal advanceA = QRawFont::fromFont(pixel).advancesForGlyphIndexes(
-        QRawFont::fromFont(pixel).glyphIndexesForString(QStringLiteral("A"))).first().x();
+    const qreal advanceA =
+        QRawFont::fromFont(pixel)
+            .advancesForGlyphIndexes(QRawFont::fromFont(pixel).glyphIndexesForString(QStringLiteral("A")))
+            .first()
+            .x();
 
     const auto empty = TitleFont::line({});
     EXPECT_EQ(empty.width(), 0);

@@ -140,11 +140,11 @@ TEST(ToastAnimation, SpringsAndCurvesStartAtTheirStartAndEndAtTheirEnd) {
     const ToastAnimation easeOutFade = ToastAnimation::basic(0, 1, 1, 0.2, ToastAnimation::Timing::easeOut);
     const ToastAnimation easeInFade = ToastAnimation::basic(1, 0, 1, 0.2, ToastAnimation::Timing::easeIn);
     const Case cases[] = {
-        {spring, 4, 0.92, 0},                                       // before it begins: its start value
+        {spring, 4, 0.92, 0}, // before it begins: its start value
         {spring, 5, 0.92, 0},
         {spring, 5 + spring.duration - 1e-9, 1, 0.08 * 0.001 + 1e-9}, // settled within a thousandth of the step
         {spring, 5 + 0.2, 1 - 0.08 * springRemaining(arrival, 0.2), 1e-12},
-        {easeOutFade, 1.1, 1 - 0.5, 0.5},                           // ahead of linear
+        {easeOutFade, 1.1, 1 - 0.5, 0.5}, // ahead of linear
         {easeOutFade, 1.2, 1, 1e-9},
         {easeInFade, 1.0, 1, 0},
         {easeInFade, 1.2, 0, 1e-9},
@@ -162,8 +162,7 @@ TEST(ToastAnimation, SpringsAndCurvesStartAtTheirStartAndEndAtTheirEnd) {
 }
 
 Toast::Composition arrived(bool reduceMotion) {
-    Toast::Composition composition =
-        Toast::compose({"ABC", "caption", Pixels::calm(), Toast::calmInk()}, 2);
+    Toast::Composition composition = Toast::compose({"ABC", "caption", Pixels::calm(), Toast::calmInk()}, 2);
     Toast::arrive(composition, 100, reduceMotion);
     return composition;
 }

@@ -1,6 +1,6 @@
+#include "design/ui/ToastPanel.h"
 #include "design/Pixels.h"
 #include "design/Toast.h"
-#include "design/ui/ToastPanel.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

@@ -22,8 +22,9 @@ QList<Sample> samples() {
         {"calm", {"ALL GOOD", "Claude has room again", Pixels::calm(), Toast::calmInk()}},
         {"soon", {"RUNNING LOW", "Claude · 12% left until 14:05", Pixels::soon(), Toast::soonInk(), "Move"}},
         {"out", {"OUT", "Codex is out until tomorrow", Pixels::out(), Toast::outInk()}},
-        {"waiting", {"WAITING \U0001F600 \u4e2d", "A session waits on you", Pixels::waiting(),
-                     OmbTokens::dark.waiting.color(), "Show"}},
+        {"waiting",
+         {"WAITING \U0001F600 \u4e2d", "A session waits on you", Pixels::waiting(), OmbTokens::dark.waiting.color(),
+          "Show"}},
         {"no-sprite", {"HI", "", {}, Toast::calmInk()}},
     };
 }
@@ -63,7 +64,8 @@ TEST(ToastRender, EachStyleAtRestAndMidArrivalHasThePanelSizeAndClearMargins) {
             const auto frame = Toast::renderAt(moving, 10 + at, 2);
             ASSERT_TRUE(frame);
             EXPECT_EQ(frame->size(), QSize(int(std::ceil(moving.size.width() * 2)), 208));
-            frame->save(test::outputPath(QStringLiteral("toast/%1-arrive-%2ms.png").arg(sample.name).arg(int(at * 1000))));
+            frame->save(
+                test::outputPath(QStringLiteral("toast/%1-arrive-%2ms.png").arg(sample.name).arg(int(at * 1000))));
         }
         Toast::leave(moving.stage, 20, false);
         const auto leaving = Toast::renderAt(moving, 20.08, 2);

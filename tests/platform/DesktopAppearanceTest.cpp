@@ -4,8 +4,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QProcess>
 #include <QGuiApplication>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -50,8 +50,12 @@ TEST(DesktopAppearance, ReducedMotionOnlyWhenAnimationsAreTurnedOff) {
         bool reduced;
     };
     const Row rows[] = {
-        {QVariant(false), true},         {wrapped(QVariant(false)), true}, {wrapped(wrapped(QVariant(false))), true},
-        {QVariant(true), false},         {QVariant(), false},              {QVariant(0u), false},
+        {QVariant(false), true},
+        {wrapped(QVariant(false)), true},
+        {wrapped(wrapped(QVariant(false))), true},
+        {QVariant(true), false},
+        {QVariant(), false},
+        {QVariant(0u), false},
     };
     for (const auto& row : rows)
         EXPECT_EQ(DesktopAppearance::reducedMotionFrom(row.enableAnimations), row.reduced);
@@ -136,12 +140,12 @@ TEST(DesktopAppearance, ReadsThePortalWithoutBlockingAndFollowsItsChanges) {
     DesktopAppearance appearance(client);
     int changes = 0;
     QObject::connect(&appearance, &DesktopAppearance::changed, [&] { ++changes; });
-    ASSERT_TRUE(test::spinUntil([&] { return appearance.scheme() == ColorScheme::dark && appearance.reducedMotion(); }));
+    ASSERT_TRUE(
+        test::spinUntil([&] { return appearance.scheme() == ColorScheme::dark && appearance.reducedMotion(); }));
 
     auto announce = [&](const QString& group, const QString& key, const QVariant& value) {
-        QDBusMessage signal = QDBusMessage::createSignal(DesktopAppearance::kPortalPath,
-                                                         DesktopAppearance::kSettingsInterface,
-                                                         QStringLiteral("SettingChanged"));
+        QDBusMessage signal = QDBusMessage::createSignal(
+            DesktopAppearance::kPortalPath, DesktopAppearance::kSettingsInterface, QStringLiteral("SettingChanged"));
         signal << group << key << QVariant::fromValue(QDBusVariant(value));
         server.send(signal);
     };

@@ -1,5 +1,5 @@
-#include "design/Chime.h"
 #include "platform/SoundClip.h"
+#include "design/Chime.h"
 
 #include <gtest/gtest.h>
 

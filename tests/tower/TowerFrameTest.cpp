@@ -17,14 +17,21 @@ TEST(TowerFrame, ReadsStrictlyAndIgnoresUnknownKeys) {
         bool readable;
     };
     const Case cases[] = {
-        {"full", R"({"kind":"tower","at":1,"tone":"soon","focus":"claude","clock":5,"later":1,"agents":[)" + kAgent + "]}", true},
+        {"full",
+         R"({"kind":"tower","at":1,"tone":"soon","focus":"claude","clock":5,"later":1,"agents":[)" + kAgent + "]}",
+         true},
         {"empty agents", R"({"at":1,"tone":"calm","agents":[]})", true},
         {"clock null", R"({"at":1,"tone":"calm","clock":null,"agents":[]})", true},
         {"no agents", R"({"at":1,"tone":"calm"})", false},
         {"no tone", R"({"at":1,"agents":[]})", false},
-        {"agent without running", R"({"at":1,"tone":"calm","agents":[{"kind":"c","label":"C","tone":"calm","accounts":1,"free":1}]})", false},
-        {"agent walls null or missing", R"({"at":1,"tone":"calm","agents":[{"kind":"c","label":"C","tone":"calm","wallAt":null,"accounts":1,"free":0,"running":0}]})", true},
-        {"fractional accounts", R"({"at":1,"tone":"calm","agents":[{"kind":"c","label":"C","tone":"calm","accounts":1.5,"free":0,"running":0}]})", false},
+        {"agent without running",
+         R"({"at":1,"tone":"calm","agents":[{"kind":"c","label":"C","tone":"calm","accounts":1,"free":1}]})", false},
+        {"agent walls null or missing",
+         R"({"at":1,"tone":"calm","agents":[{"kind":"c","label":"C","tone":"calm","wallAt":null,"accounts":1,"free":0,"running":0}]})",
+         true},
+        {"fractional accounts",
+         R"({"at":1,"tone":"calm","agents":[{"kind":"c","label":"C","tone":"calm","accounts":1.5,"free":0,"running":0}]})",
+         false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(codec::decode<TowerFrame>(c.json).has_value(), c.readable) << c.why;

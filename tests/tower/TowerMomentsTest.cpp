@@ -103,8 +103,10 @@ TEST(TowerMoments, SoonIsToldAtMostOnceInTwoHoursPerKind) {
 TEST(TowerMoments, OrdersOutThenSoonThenBackKeepingFrameOrderAmongEquals) {
     const double t = kStart;
     run({{"first", {"a=out", "b=calm", "c=calm", "d=calm", "e=out"}, t, {}},
-         {"mixed", {"a=calm", "b=soon", "c=out", "d=soon", "e=soon"}, t + 1, {"c=out", "b=soon", "d=soon", "a=back",
-                                                                             "e=back"}}},
+         {"mixed",
+          {"a=calm", "b=soon", "c=out", "d=soon", "e=soon"},
+          t + 1,
+          {"c=out", "b=soon", "d=soon", "a=back", "e=back"}}},
         "order");
     run({{"first", {"b=calm", "a=out"}, t, {}}, {"B out, A back", {"b=out", "a=calm"}, t + 1, {"b=out", "a=back"}}},
         "order, B first in the frame");

@@ -30,7 +30,7 @@ TEST(AgentsWords, SizesChooseTheUnitBeforeRounding) {
         {1000 * kMiB, "en", "1 GB", "1 Go"},         // 0.977 GiB rounds to 1.0, shown without a fraction
         {kGiB, "en", "1 GB", "1 Go"},
         {1.5 * kGiB, "en_US", "1.5 GB", "1,5 Go"},
-        {2.25 * kGiB, "en", "2.2 GB", "2,2 Go"},  // half to even
+        {2.25 * kGiB, "en", "2.2 GB", "2,2 Go"}, // half to even
         {2.75 * kGiB, "en", "2.8 GB", "2,8 Go"},
         {0.5 * kMiB, "en", "0 MB", "0 Mo"},
         {1.5 * kMiB, "en", "2 MB", "2 Mo"},
@@ -52,7 +52,8 @@ TEST(AgentsWords, ProcessorUseAndMemoryOfTheMachine) {
         QString expected;
     };
     const Row rows[] = {
-        {12.3, "en", "12%"}, {12.3, "fr", "12" + kNoBreak + "%"}, {250, "en", "250%"}, {-4, "en", "0%"}, {0, "en", "0%"},
+        {12.3, "en", "12%"}, {12.3, "fr", "12" + kNoBreak + "%"}, {250, "en", "250%"}, {-4, "en", "0%"},
+        {0, "en", "0%"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(AgentsWords::cpu(row.percent, row.locale), row.expected) << row.percent << " " << row.locale;
@@ -140,9 +141,12 @@ TEST(AgentsWords, TitlesAndStates) {
         std::optional<QString> french;
     };
     const StateRow states[] = {
-        {"working", "Working", "Au travail"}, {"prompt", "At its prompt", "À son invite"},
-        {"waiting", "Waiting", "Attend"},     {"idle", {}, {}},
-        {"Working", {}, {}},                  {{}, {}, {}},
+        {"working", "Working", "Au travail"},
+        {"prompt", "At its prompt", "À son invite"},
+        {"waiting", "Waiting", "Attend"},
+        {"idle", {}, {}},
+        {"Working", {}, {}},
+        {{}, {}, {}},
     };
     for (const auto& row : states) {
         EXPECT_EQ(AgentsWords::state(row.state, false), row.english) << row.state.value_or("none").toStdString();
@@ -160,8 +164,13 @@ TEST(AgentsWords, LeftoversHeading) {
     const Row rows[] = {
         {0, 5 * kMiB, {"All tidy", {}}, {"Tout est rangé", {}}},
         {-1, 0, {"All tidy", {}}, {"Tout est rangé", {}}},
-        {1, 200 * kMiB, {"Left by ended sessions", "1 process · 200 MB"}, {"Restes de sessions finies", "1 processus · 200 Mo"}},
-        {4, 1.5 * kGiB, {"Left by ended sessions", "4 processes · 1.5 GB"},
+        {1,
+         200 * kMiB,
+         {"Left by ended sessions", "1 process · 200 MB"},
+         {"Restes de sessions finies", "1 processus · 200 Mo"}},
+        {4,
+         1.5 * kGiB,
+         {"Left by ended sessions", "4 processes · 1.5 GB"},
          {"Restes de sessions finies", "4 processus · 1,5 Go"}},
     };
     for (const auto& row : rows) {
@@ -207,7 +216,8 @@ TEST(AgentsWords, RefusalsAndCleanUpResults) {
         {"stopped and one refusal", goodbye(3, 300 * kMiB, {"gone"}),
          "Stopped: 3 processes, 300 MB freed · Nothing stopped for node: it was already gone",
          "Arrêté : 3 processus, 300 Mo rendus · Rien arrêté pour node : il était déjà parti"},
-        {"two refusals", goodbye(0, 0, {"kept", "gone"}), "Nothing stopped for node: left on purpose (REAPER_KEEP) (and 1 more)",
+        {"two refusals", goodbye(0, 0, {"kept", "gone"}),
+         "Nothing stopped for node: left on purpose (REAPER_KEEP) (and 1 more)",
          "Rien arrêté pour node : laissé exprès (REAPER_KEEP) (et 1 autre)"},
         {"three refusals", goodbye(0, 0, {"survived", "gone", "kept"}),
          "Nothing stopped for node: it is still running (and 2 more)",

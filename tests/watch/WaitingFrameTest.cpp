@@ -64,7 +64,8 @@ TEST(WaitingFrame, IsKnownWhenTheDaemonRunsOrTheRegistryIsThere) {
         std::optional<bool> registry;
         bool known;
     };
-    const Case cases[] = {{false, std::nullopt, false}, {false, true, true}, {true, false, true}, {false, false, false}};
+    const Case cases[] = {
+        {false, std::nullopt, false}, {false, true, true}, {true, false, true}, {false, false, false}};
     for (const auto& c : cases)
         EXPECT_EQ((WaitingFrame{0, c.daemon, c.registry, {}, std::nullopt}).known(), c.known);
     EXPECT_FALSE(WaitingFrame::none.known());

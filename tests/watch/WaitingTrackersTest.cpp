@@ -8,7 +8,7 @@ namespace {
 
 WaitingSession waiting(const QString& id, const QString& summary = {}) {
     return WaitingSession{id, "s-" + id, {}, QStringLiteral("Claude"), {}, QStringLiteral("question"), summary,
-                          {},  {},        {}};
+                          {}, {},        {}};
 }
 
 QList<WaitingSession> sessions(const QStringList& ids) {
@@ -64,9 +64,15 @@ TEST(OverdueCalls, QueueMovesReportedSessionsToTheEndAndShowsTheLast) {
     for (const auto& step : steps) {
         std::optional<bool> changed;
         switch (step.op) {
-        case Drop: calls.drop(sessions(step.ids)); break;
-        case Keep: changed = calls.keep(known(step.ids)); break;
-        case Opened: calls.opened(step.ids.value(0)); break;
+        case Drop:
+            calls.drop(sessions(step.ids));
+            break;
+        case Keep:
+            changed = calls.keep(known(step.ids));
+            break;
+        case Opened:
+            calls.opened(step.ids.value(0));
+            break;
         }
         EXPECT_EQ(idsOf(calls.pending()), step.pending) << step.why;
         EXPECT_EQ(changed, step.changed) << step.why;

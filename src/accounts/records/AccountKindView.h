@@ -23,9 +23,9 @@ struct AccountKindView {
     struct SignInMethods {
         enum class Main { SignIn, OpenTerminal, CopyCommand };
         Main main = Main::CopyCommand;
-        bool withCode = false;        // "Sign in with a code"
-        bool openInTerminal = false;  // "Open in Terminal"
-        bool terminalPicker = false;  // a "Terminal" picker, for two terminals or more
+        bool withCode = false;       // "Sign in with a code"
+        bool openInTerminal = false; // "Open in Terminal"
+        bool terminalPicker = false; // a "Terminal" picker, for two terminals or more
         friend bool operator==(const SignInMethods&, const SignInMethods&) = default;
     };
     // `launch`: the service can start a command-line sign-in by itself; `terminals`: how many terminals it offers.

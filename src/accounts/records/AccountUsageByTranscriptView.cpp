@@ -48,7 +48,8 @@ QList<AccountUsageLine> usageDetails(const AccountUsageByTranscriptView* usage, 
     line(w.text(QStringLiteral("Lecture : "), QStringLiteral("Read: ")) + written(w.time, usage->at));
     line(w.text(QStringLiteral("5 min : "), QStringLiteral("5 min: ")) + written(w.number, usage->tokensPerMinute5m) +
          w.text(QStringLiteral(" jetons/min"), QStringLiteral(" tokens/min")));
-    line(w.text(QStringLiteral("15 min : "), QStringLiteral("15 min: ")) + written(w.number, usage->tokensPerMinute15m) +
+    line(w.text(QStringLiteral("15 min : "), QStringLiteral("15 min: ")) +
+         written(w.number, usage->tokensPerMinute15m) +
          w.text(QStringLiteral(" jetons/min"), QStringLiteral(" tokens/min")));
     addShares(lines, w.text(QStringLiteral("Projets · 15 min"), QStringLiteral("Projects · 15 min")),
               usage->recent.byProject, true, w);

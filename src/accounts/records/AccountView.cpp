@@ -8,9 +8,7 @@ namespace {
 
 constexpr double kRecentReadingMs = 1'800'000;
 
-bool isWallStanding(const QString& standing) {
-    return standing == u"wall" || standing == u"wall-with-relief";
-}
+bool isWallStanding(const QString& standing) { return standing == u"wall" || standing == u"wall-with-relief"; }
 
 } // namespace
 
@@ -73,9 +71,7 @@ AccountStatus AccountView::status(double now) const {
 
 bool AccountView::statusIsWarning() const { return atLimit() || failure || refusal; }
 
-bool AccountView::showsGauge() const {
-    return boundWindow() && !refusal && standing != u"not-logged-in" && !warming;
-}
+bool AccountView::showsGauge() const { return boundWindow() && !refusal && standing != u"not-logged-in" && !warming; }
 
 bool AccountView::hidesQuotaList() const { return refusal || noRoute.contains(QStringLiteral("limits")); }
 

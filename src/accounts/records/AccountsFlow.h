@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/RecordCodec.h"
 #include "foundation/NativeFlowError.h"
+#include "foundation/RecordCodec.h"
 
 #include <QString>
 

@@ -4,12 +4,18 @@ namespace ombrix {
 
 AccountsJSONValue::Kind AccountsJSONValue::kind() const {
     switch (m_value.index()) {
-    case 1: return Kind::Object;
-    case 2: return Kind::Array;
-    case 3: return Kind::String;
-    case 4: return Kind::Number;
-    case 5: return Kind::Bool;
-    default: return Kind::Null;
+    case 1:
+        return Kind::Object;
+    case 2:
+        return Kind::Array;
+    case 3:
+        return Kind::String;
+    case 4:
+        return Kind::Number;
+    case 5:
+        return Kind::Bool;
+    default:
+        return Kind::Null;
     }
 }
 
@@ -56,10 +62,14 @@ codec::Json AccountsJSONValue::toJson() const {
             json.push_back(element.toJson());
         return json;
     }
-    case Kind::String: return codec::Json(codec::utf8Of(*string()));
-    case Kind::Number: return codec::writeValue(*number());
-    case Kind::Bool: return codec::Json(*boolean());
-    case Kind::Null: break;
+    case Kind::String:
+        return codec::Json(codec::utf8Of(*string()));
+    case Kind::Number:
+        return codec::writeValue(*number());
+    case Kind::Bool:
+        return codec::Json(*boolean());
+    case Kind::Null:
+        break;
     }
     return codec::Json(nullptr);
 }
@@ -77,12 +87,18 @@ bool operator==(const AccountsJSONValue& a, const AccountsJSONValue& b) {
     if (a.kind() != b.kind())
         return false;
     switch (a.kind()) {
-    case AccountsJSONValue::Kind::Object: return codec::equalValue(*a.object(), *b.object());
-    case AccountsJSONValue::Kind::Array: return codec::equalValue(*a.array(), *b.array());
-    case AccountsJSONValue::Kind::String: return codec::sameText(*a.string(), *b.string());
-    case AccountsJSONValue::Kind::Number: return *a.number() == *b.number();
-    case AccountsJSONValue::Kind::Bool: return *a.boolean() == *b.boolean();
-    case AccountsJSONValue::Kind::Null: return true;
+    case AccountsJSONValue::Kind::Object:
+        return codec::equalValue(*a.object(), *b.object());
+    case AccountsJSONValue::Kind::Array:
+        return codec::equalValue(*a.array(), *b.array());
+    case AccountsJSONValue::Kind::String:
+        return codec::sameText(*a.string(), *b.string());
+    case AccountsJSONValue::Kind::Number:
+        return *a.number() == *b.number();
+    case AccountsJSONValue::Kind::Bool:
+        return *a.boolean() == *b.boolean();
+    case AccountsJSONValue::Kind::Null:
+        return true;
     }
     return false;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/RecordCodec.h"
 #include "accounts/records/SessionRef.h"
+#include "foundation/RecordCodec.h"
 
 #include <QList>
 #include <QString>

@@ -28,8 +28,8 @@ struct AccountsMoveResult {
     std::optional<QString> step;
     std::optional<QString> detail;
     std::optional<bool> unsettled;
-    OMBRIX_RECORD(AccountsMoveResult, outcome, machine, cwd, branch, settled, next, cli, started, startError, busy, step,
-                  detail, unsettled)
+    OMBRIX_RECORD(AccountsMoveResult, outcome, machine, cwd, branch, settled, next, cli, started, startError, busy,
+                  step, detail, unsettled)
 
     // Words are compared exactly; an unknown word reads as Other.
     Outcome outcomeWord() const;

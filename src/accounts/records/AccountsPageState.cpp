@@ -23,9 +23,7 @@ QList<AccountKindView> AccountsPageState::designatedKinds() const {
     return designated;
 }
 
-bool AccountsPageState::rotationOn(const QString& kind) const {
-    return !rotation || rotation->value(kind, true);
-}
+bool AccountsPageState::rotationOn(const QString& kind) const { return !rotation || rotation->value(kind, true); }
 
 bool AccountsPageState::rotationShown() const { return rotation && !designatedKinds().isEmpty(); }
 
@@ -76,7 +74,8 @@ bool AccountsPageState::setPriorityProject(std::optional<AccountsPageState>& hel
     return change(held, [&](auto& page) { page.priorityProject = cwd; });
 }
 
-bool AccountsPageState::setInstalledCli(std::optional<AccountsPageState>& held, const std::optional<CliWrapperView>& cli,
+bool AccountsPageState::setInstalledCli(std::optional<AccountsPageState>& held,
+                                        const std::optional<CliWrapperView>& cli,
                                         const std::optional<QString>& cliCommand) {
     return change(held, [&](auto& page) {
         page.cli = cli;

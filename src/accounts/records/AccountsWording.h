@@ -11,13 +11,15 @@ namespace ombrix {
 // fill it with plain stand-ins.
 struct AccountsWording {
     bool french = false;
-    std::function<QString(const QString&)> display;          // masks e-mail addresses while they are hidden
-    std::function<QString(double at)> time;                   // an epoch-ms moment
-    std::function<QString(double value)> number;             // no fraction digits
-    std::function<QString(double share)> percent;            // a fraction, 1 = 100 %
+    std::function<QString(const QString&)> display; // masks e-mail addresses while they are hidden
+    std::function<QString(double at)> time;         // an epoch-ms moment
+    std::function<QString(double value)> number;    // no fraction digits
+    std::function<QString(double share)> percent;   // a fraction, 1 = 100 %
     std::function<QString(double until, double now)> duration;
 
-    QString text(const QString& frenchText, const QString& englishText) const { return french ? frenchText : englishText; }
+    QString text(const QString& frenchText, const QString& englishText) const {
+        return french ? frenchText : englishText;
+    }
     QString shown(const QString& value) const { return display ? display(value) : value; }
 };
 

@@ -43,9 +43,7 @@ bool isSchemeText(QStringView text) {
     return true;
 }
 
-bool isHexDigit(QChar c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
+bool isHexDigit(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 
 // The text with its percent escapes decoded; nothing when an escape is broken or the bytes are not UTF-8.
 std::optional<QString> percentDecoded(QStringView text) {
@@ -245,9 +243,8 @@ AccountsAPI::AccountsAPI(QString origin, QString token, std::shared_ptr<Accounts
       m_ownsTransport(ownsTransport),
       m_timeout(timeout) {}
 
-AccountsResult<std::shared_ptr<AccountsAPI>> AccountsAPI::create(const QString& readyAddress,
-                                                                 std::shared_ptr<AccountsTransport> transport,
-                                                                 double timeout) {
+AccountsResult<std::shared_ptr<AccountsAPI>>
+AccountsAPI::create(const QString& readyAddress, std::shared_ptr<AccountsTransport> transport, double timeout) {
     // The address is judged first: a bad address wins over a bad timeout.
     auto address = readReadyAddress(readyAddress);
     if (!address)
@@ -320,7 +317,8 @@ AccountsTask<QByteArray> AccountsAPI::exchange(QString path, QMap<QString, QStri
             co_return AccountsAPIError::invalidPayload();
         co_return std::move(reply.body);
     }
-    co_return AccountsAPIError::refused(status, reply.bodyTooLarge ? kRefusedText : refusalMessage(reply.body, m_token));
+    co_return AccountsAPIError::refused(status,
+                                        reply.bodyTooLarge ? kRefusedText : refusalMessage(reply.body, m_token));
 }
 
 template <typename T>
@@ -374,9 +372,9 @@ AccountsTask<AccountsPrivacyReply> AccountsAPI::setEmailsHidden(bool hidden, Can
 }
 
 AccountsTask<AccountsVerbReply> AccountsAPI::rename(QString id, QString label, CancelToken cancel) {
-    return post<AccountsVerbReply>(QStringLiteral("/api/accounts/rename"),
-                                   codec::toJson(TextBody{{QStringLiteral("id"), id}, {QStringLiteral("label"), label}}),
-                                   std::move(cancel));
+    return post<AccountsVerbReply>(
+        QStringLiteral("/api/accounts/rename"),
+        codec::toJson(TextBody{{QStringLiteral("id"), id}, {QStringLiteral("label"), label}}), std::move(cancel));
 }
 
 AccountsTask<AccountsVerbReply> AccountsAPI::switchSession(AccountsSwitchSessionInput input, CancelToken cancel) {
@@ -460,8 +458,8 @@ AccountsTask<AccountsMoveReply> AccountsAPI::startMove(AccountsMoveAsk ask, Canc
 }
 
 AccountsTask<std::optional<AccountsMoveState>> AccountsAPI::move(QString id, CancelToken cancel) {
-    return request<std::optional<AccountsMoveState>>(QStringLiteral("/api/accounts/move"),
-                                                     {{QStringLiteral("id"), id}}, std::move(cancel));
+    return request<std::optional<AccountsMoveState>>(QStringLiteral("/api/accounts/move"), {{QStringLiteral("id"), id}},
+                                                     std::move(cancel));
 }
 
 AccountsTask<AccountsComputersView> AccountsAPI::computers(CancelToken cancel) {
@@ -476,8 +474,8 @@ AccountsTask<AccountsLinkReply> AccountsAPI::startLink(std::optional<QString> li
 }
 
 AccountsTask<std::optional<AccountsLinkState>> AccountsAPI::link(QString id, CancelToken cancel) {
-    return request<std::optional<AccountsLinkState>>(QStringLiteral("/api/accounts/link"),
-                                                     {{QStringLiteral("id"), id}}, std::move(cancel));
+    return request<std::optional<AccountsLinkState>>(QStringLiteral("/api/accounts/link"), {{QStringLiteral("id"), id}},
+                                                     std::move(cancel));
 }
 
 AccountsTask<AccountsDropped> AccountsAPI::cancelLink(QString ticket, CancelToken cancel) {

@@ -10,7 +10,15 @@ namespace ombrix {
 // Why a call of the accounts service failed. Each case has one fixed English text: the client has no French texts.
 class AccountsAPIError {
 public:
-    enum class Kind { Transport, Refused, InvalidReadyURL, InvalidTimeout, InvalidRequest, InvalidResponse, InvalidPayload };
+    enum class Kind {
+        Transport,
+        Refused,
+        InvalidReadyURL,
+        InvalidTimeout,
+        InvalidRequest,
+        InvalidResponse,
+        InvalidPayload
+    };
 
     // Codes of failed exchanges, after the URL error codes that the rest of the system knows.
     static constexpr qint64 kTimedOutCode = -1001;

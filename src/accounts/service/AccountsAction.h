@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/NativeFlowError.h"
 #include "accounts/service/AccountsAPI.h"
+#include "foundation/NativeFlowError.h"
 
 #include <QString>
 

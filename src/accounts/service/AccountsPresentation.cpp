@@ -73,9 +73,7 @@ QString AccountsPresentation::locale() const { return m_state ? m_state->locale 
 
 bool AccountsPresentation::hidden() const { return m_state && m_state->hidden(); }
 
-QString AccountsPresentation::display(const QString& text) const {
-    return hidden() ? maskAddresses(text) : text;
-}
+QString AccountsPresentation::display(const QString& text) const { return hidden() ? maskAddresses(text) : text; }
 
 QString AccountsPresentation::maskAddresses(const QString& text) {
     QList<QRegularExpressionMatch> matches;
@@ -90,7 +88,9 @@ QString AccountsPresentation::maskAddresses(const QString& text) {
     return masked;
 }
 
-QList<AccountView> AccountsPresentation::rows() const { return m_state ? m_state->view.primaryRows() : QList<AccountView>{}; }
+QList<AccountView> AccountsPresentation::rows() const {
+    return m_state ? m_state->view.primaryRows() : QList<AccountView>{};
+}
 
 QList<QString> AccountsPresentation::kinds() const { return m_state ? m_state->view.kinds() : QList<QString>{}; }
 

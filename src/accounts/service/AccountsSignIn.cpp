@@ -4,9 +4,7 @@
 
 namespace ombrix {
 
-AccountsSignIn::Start AccountsSignIn::start(const AccountView& account) {
-    return {account.kind, account.signInName()};
-}
+AccountsSignIn::Start AccountsSignIn::start(const AccountView& account) { return {account.kind, account.signInName()}; }
 
 AccountsSignIn::Finish AccountsSignIn::finish(const AccountsPresentation& presentation,
                                               const std::optional<QString>& id, bool stackEndsOnAccount) {

@@ -3,16 +3,19 @@
 #include "accounts/service/KeyPressWatch.h"
 #include "design/ChimePlayer.h"
 
-
 namespace ombrix {
 
 AccountsStore::AccountsStore(QObject* parent)
-    : AccountsStore(AccountsClock::system(), &ChimePlayer::play,
-                    [] { return KeyPressWatch::instance().handlingKeyPress(); }, parent) {}
+    : AccountsStore(
+          AccountsClock::system(), &ChimePlayer::play, [] { return KeyPressWatch::instance().handlingKeyPress(); },
+          parent) {}
 
 AccountsStore::AccountsStore(std::shared_ptr<AccountsClock> clock, ChimePlay play, std::function<bool()> keyPress,
                              QObject* parent)
-    : QObject(parent), m_clock(std::move(clock)), m_play(std::move(play)), m_keyPress(std::move(keyPress)),
+    : QObject(parent),
+      m_clock(std::move(clock)),
+      m_play(std::move(play)),
+      m_keyPress(std::move(keyPress)),
       m_life(std::make_shared<int>(0)) {
     if (!m_play)
         m_play = [](Chime::Sound) {};

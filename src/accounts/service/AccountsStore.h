@@ -10,13 +10,13 @@
 #include "accounts/records/LoginPhase.h"
 #include "accounts/service/AccountsAPI.h"
 #include "accounts/service/AccountsAction.h"
-#include "foundation/AccountsClock.h"
 #include "accounts/service/AccountsCommandLines.h"
 #include "accounts/service/AccountsGesture.h"
 #include "accounts/service/AccountsNotice.h"
 #include "accounts/service/AccountsPresentation.h"
 #include "accounts/service/AccountsRoute.h"
 #include "design/Chime.h"
+#include "foundation/AccountsClock.h"
 
 #include <QList>
 #include <QMap>

@@ -7,9 +7,7 @@ QCoro::Task<bool> turnedDown() { co_return false; }
 
 } // namespace
 
-bool AccountsStore::soundsOn() const {
-    return !m_state || m_state->soundsOn();
-}
+bool AccountsStore::soundsOn() const { return !m_state || m_state->soundsOn(); }
 
 void AccountsStore::sound(bool ok) {
     if (soundsOn())
@@ -48,13 +46,12 @@ QCoro::Task<bool> AccountsStore::verb(QString verb, AccountView account) {
 }
 
 QCoro::Task<bool> AccountsStore::refresh() {
-    return performTaking<AccountsRefreshReply>([](AccountsAPI& api) { return api.refresh(); },
-                                               [this](const AccountsRefreshReply&) {
-                                                   show(text(QStringLiteral("Comptes actualisés"),
-                                                             QStringLiteral("Accounts updated")),
-                                                        false);
-                                                   sound(true);
-                                               });
+    return performTaking<AccountsRefreshReply>(
+        [](AccountsAPI& api) { return api.refresh(); },
+        [this](const AccountsRefreshReply&) {
+            show(text(QStringLiteral("Comptes actualisés"), QStringLiteral("Accounts updated")), false);
+            sound(true);
+        });
 }
 
 QCoro::Task<bool> AccountsStore::setPrivacy(bool hidden) {

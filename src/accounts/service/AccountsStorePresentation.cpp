@@ -22,9 +22,7 @@ QList<QString> AccountsStore::kinds() const { return presentation().kinds(); }
 
 QList<AccountView> AccountsStore::rows(const QString& kind) const { return presentation().rows(kind); }
 
-QList<AccountDemandSessionView> AccountsStore::demand(const QString& kind) const {
-    return presentation().demand(kind);
-}
+QList<AccountDemandSessionView> AccountsStore::demand(const QString& kind) const { return presentation().demand(kind); }
 
 std::optional<AccountView> AccountsStore::account(const QString& id) const { return presentation().account(id); }
 

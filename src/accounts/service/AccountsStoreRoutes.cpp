@@ -26,9 +26,7 @@ bool AccountsStore::refuseWhileBlocked() {
     return true;
 }
 
-void AccountsStore::startChooseKind(std::optional<QString> kind) {
-    chooseKind(std::move(kind));
-}
+void AccountsStore::startChooseKind(std::optional<QString> kind) { chooseKind(std::move(kind)); }
 
 void AccountsStore::push(const AccountsRoute& route) {
     if (refuseWhileBlocked())

@@ -108,7 +108,8 @@ QCoro::Task<bool> AccountsStore::installCLI() {
         if (alive.expired())
             co_return AccountsActionOutcome();
         if (!reply.value().ok) {
-            const NativeFlowError failed(text(QStringLiteral("Installation impossible"), QStringLiteral("Installation failed")));
+            const NativeFlowError failed(
+                text(QStringLiteral("Installation impossible"), QStringLiteral("Installation failed")));
             co_return AccountsActionOutcome(failed);
         }
         take(reply.value());

@@ -23,7 +23,8 @@ bool KeyPressWatch::eventFilter(QObject* watched, QEvent* event) {
     // that is after the handler and everything it did synchronously.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         ++m_depth;
-        QMetaObject::invokeMethod(this, [this] { --m_depth; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { --m_depth; }, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1,8 +1,8 @@
 #include "app/ui/TallyportMain.h"
 
-#include "foundation/NativeFlowError.h"
 #include "app/CommandLine.h"
 #include "app/ui/TallyportDelegate.h"
+#include "foundation/NativeFlowError.h"
 #include "lifecycle/DesktopUpdate.h"
 #include "platform/Bundle.h"
 #include "platform/InstanceBus.h"
@@ -59,30 +59,29 @@ int TallyportMain::run(const QStringList& arguments, const Tools& tools, QTextSt
         return 1;
     };
     try {
-        return std::visit(
-            Overloaded{
-                [&](const CommandLine::Version&) {
-                    out << "ombrix " << tools.runningVersion() << '\n';
-                    out.flush();
-                    return 0;
-                },
-                [&](const CommandLine::Capture& capture) {
-                    tools.postCapture(capture.path);
-                    return 0;
-                },
-                [&](const CommandLine::Screenshots& shots) {
-                    tools.screenshots(shots.stateFile, shots.output, shots.appearance);
-                    return 0;
-                },
-                [&](const CommandLine::Film& film) {
-                    return tools.film(QFileInfo(film.output).absoluteFilePath()) ? 0 : 1;
-                },
-                [&](const CommandLine::Application&) {
-                    tools.application();
-                    return 0;
-                },
-            },
-            CommandLine::mode(arguments));
+        return std::visit(Overloaded{
+                              [&](const CommandLine::Version&) {
+                                  out << "ombrix " << tools.runningVersion() << '\n';
+                                  out.flush();
+                                  return 0;
+                              },
+                              [&](const CommandLine::Capture& capture) {
+                                  tools.postCapture(capture.path);
+                                  return 0;
+                              },
+                              [&](const CommandLine::Screenshots& shots) {
+                                  tools.screenshots(shots.stateFile, shots.output, shots.appearance);
+                                  return 0;
+                              },
+                              [&](const CommandLine::Film& film) {
+                                  return tools.film(QFileInfo(film.output).absoluteFilePath()) ? 0 : 1;
+                              },
+                              [&](const CommandLine::Application&) {
+                                  tools.application();
+                                  return 0;
+                              },
+                          },
+                          CommandLine::mode(arguments));
     } catch (const NativeFlowError& error) {
         return fail(error.localizedDescription());
     } catch (const std::exception& error) {

@@ -54,9 +54,7 @@ CandyBar::CandyBar(std::optional<double> share, std::optional<double> phase, QWi
     setAccessibleName(m_share ? NativeFormat::percent(*m_share, QLocale().name()) : QString());
 }
 
-QSize CandyBar::sizeHint() const {
-    return {120, int(height)};
-}
+QSize CandyBar::sizeHint() const { return {120, int(height)}; }
 
 void CandyBar::setShare(double share) {
     const double seconds = double(m_clock.nsecsElapsed()) / 1e9;
@@ -75,9 +73,7 @@ void CandyBar::setPhase(std::optional<double> phase) {
     schedule();
 }
 
-double CandyBar::now() {
-    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - kReferenceDate;
-}
+double CandyBar::now() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - kReferenceDate; }
 
 double CandyBar::shownShare() const {
     const double seconds = double(m_clock.nsecsElapsed()) / 1e9;

@@ -56,9 +56,7 @@ GuideCard::GuideCard(const QString& title, const QString& detail, std::optional<
     setDrag(m_drag);
 }
 
-QString GuideCard::iconHelp() const {
-    return m_drag.value_or(m_title);
-}
+QString GuideCard::iconHelp() const { return m_drag.value_or(m_title); }
 
 void GuideCard::setDrag(std::optional<QString> drag) {
     m_drag = std::move(drag);

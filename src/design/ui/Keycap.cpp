@@ -18,9 +18,7 @@ constexpr qreal kListeningBorder = 1.5;
 // The key's lower edge: a hard shadow one point down.
 constexpr qreal kEdge = 1;
 
-QFont keyFont() {
-    return Brand::body(OmbTokens::TextSize::control, QFont::DemiBold);
-}
+QFont keyFont() { return Brand::body(OmbTokens::TextSize::control, QFont::DemiBold); }
 
 QPainterPath keyShape(const QRectF& rect) {
     QPainterPath path;
@@ -50,9 +48,7 @@ QSize Keycap::sizeHint() const {
                  int(std::ceil(std::ceil(metrics.height()) + 2 * OmbTokens::Space::s4 + kEdge)));
 }
 
-QRectF Keycap::cap() const {
-    return QRectF(0, 0, width(), height() - kEdge);
-}
+QRectF Keycap::cap() const { return QRectF(0, 0, width(), height() - kEdge); }
 
 void Keycap::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -37,9 +37,7 @@ ColorScheme KitEnvironment::scheme(const QWidget* widget) {
     return DesktopAppearance::schemeFrom(QVariant(), widget->palette());
 }
 
-bool KitEnvironment::reduceMotion(const QWidget* widget) {
-    return nearest(widget, kReduceMotion).toBool();
-}
+bool KitEnvironment::reduceMotion(const QWidget* widget) { return nearest(widget, kReduceMotion).toBool(); }
 
 void KitEnvironment::setScheme(QWidget* widget, ColorScheme scheme) {
     widget->setProperty(kScheme, int(scheme));

@@ -105,9 +105,7 @@ MenuRow::MenuRow(Content content, qreal width, QWidget* parent)
 
 MenuRow::~MenuRow() = default;
 
-QSize MenuRow::sizeHint() const {
-    return {int(std::ceil(m_initialWidth)), int(MenuRowLayout::height)};
-}
+QSize MenuRow::sizeHint() const { return {int(std::ceil(m_initialWidth)), int(MenuRowLayout::height)}; }
 
 void MenuRow::setContent(const Content& content) {
     if (content == m_content)
@@ -133,9 +131,7 @@ void MenuRow::setMenuItem(QAction* item) {
     restyle();
 }
 
-bool MenuRow::selectionShown() const {
-    return m_highlighted && m_content.enabled && !m_content.header;
-}
+bool MenuRow::selectionShown() const { return m_highlighted && m_content.enabled && !m_content.header; }
 
 void MenuRow::restyle() {
     ++m_restyles;
@@ -316,8 +312,9 @@ void MenuRow::paintEvent(QPaintEvent*) {
     if (m_content.detail && at.detail) {
         painter.setFont(detailFont());
         painter.setPen(detailColor());
-        painter.drawText(*at.detail, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QFontMetricsF(detailFont()).elidedText(*m_content.detail, Qt::ElideRight, at.detail->width() + 1));
+        painter.drawText(
+            *at.detail, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+            QFontMetricsF(detailFont()).elidedText(*m_content.detail, Qt::ElideRight, at.detail->width() + 1));
     }
 
     if (at.accessory) {

@@ -39,13 +39,9 @@ QColor NativeMeter::tint() const {
     return m_tint.value_or(OmbPalette::of(KitEnvironment::scheme(this)).accent.color());
 }
 
-qreal NativeMeter::fillWidth() const {
-    return width() * KitMeasures::meterShare(m_value);
-}
+qreal NativeMeter::fillWidth() const { return width() * KitMeasures::meterShare(m_value); }
 
-QSize NativeMeter::sizeHint() const {
-    return {100, height()};
-}
+QSize NativeMeter::sizeHint() const { return {100, height()}; }
 
 void NativeMeter::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -34,9 +34,7 @@ NativePressStyle::NativePressStyle(QAbstractButton* button) : QGraphicsEffect(bu
     button->setGraphicsEffect(this);
 }
 
-double NativePressStyle::clock() const {
-    return double(m_clock.nsecsElapsed()) / 1e9;
-}
+double NativePressStyle::clock() const { return double(m_clock.nsecsElapsed()) / 1e9; }
 
 NativePressStyle::Look NativePressStyle::lookAt(double seconds) const {
     const bool reduce = m_button && KitEnvironment::reduceMotion(m_button);

@@ -35,18 +35,14 @@ QImage OmbIcon::image(const Pixels::Sprite& sprite) {
     return drawn ? *drawn : QImage();
 }
 
-qreal OmbIcon::room(qreal size) {
-    return std::ceil(size * (kShadowRadius * 1.5 + kShadowDrop));
-}
+qreal OmbIcon::room(qreal size) { return std::ceil(size * (kShadowRadius * 1.5 + kShadowDrop)); }
 
 QSize OmbIcon::sizeHint() const {
     const int side = int(std::ceil(m_size + 2 * room(m_size)));
     return {side, side};
 }
 
-QRectF OmbIcon::square() const {
-    return QRectF((width() - m_size) / 2, (height() - m_size) / 2, m_size, m_size);
-}
+QRectF OmbIcon::square() const { return QRectF((width() - m_size) / 2, (height() - m_size) / 2, m_size, m_size); }
 
 void OmbIcon::paint(QPainter& painter, const QRectF& square) {
     const qreal size = square.width();

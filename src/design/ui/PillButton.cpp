@@ -44,9 +44,7 @@ void PillButton::setProminent(bool prominent) {
     update();
 }
 
-double PillButton::clock() const {
-    return double(m_clock.nsecsElapsed()) / 1e9;
-}
+double PillButton::clock() const { return double(m_clock.nsecsElapsed()) / 1e9; }
 
 PillFace PillButton::face() const {
     PillFace face;
@@ -68,9 +66,7 @@ PillFace::Presentation PillButton::presentationAt(double seconds) const {
     return presentation;
 }
 
-QRectF PillButton::capsule() const {
-    return QRectF(rect()).marginsRemoved(PillFace::shadowRoom());
-}
+QRectF PillButton::capsule() const { return QRectF(rect()).marginsRemoved(PillFace::shadowRoom()); }
 
 QSize PillButton::sizeHint() const {
     const QSizeF pill = PillFace::size(text());
@@ -110,8 +106,8 @@ void PillButton::setHovered(bool hovered) {
     const double from = presentationAt(now).hover;
     m_hovered = hovered;
     // Hover fades run also under reduced motion: they move nothing.
-    m_hover = ToastAnimation::basic(from, hovered ? 1 : 0, now, OmbTokens::Motion::hover,
-                                    ToastAnimation::Timing::easeOut);
+    m_hover =
+        ToastAnimation::basic(from, hovered ? 1 : 0, now, OmbTokens::Motion::hover, ToastAnimation::Timing::easeOut);
     animate();
 }
 
@@ -124,9 +120,10 @@ void PillButton::pressChanged() {
     if (KitEnvironment::reduceMotion(this)) {
         m_scale.reset();
     } else {
-        const double from = m_scale && m_scale->runningAt(now) ? m_scale->valueAt(now) : (down ? 1.0 : OmbTokens::Motion::pressScale);
-        m_scale = down ? ToastAnimation::basic(from, OmbTokens::Motion::pressScale, now, OmbTokens::Motion::pressDuration,
-                                               ToastAnimation::Timing::easeOut)
+        const double from =
+            m_scale && m_scale->runningAt(now) ? m_scale->valueAt(now) : (down ? 1.0 : OmbTokens::Motion::pressScale);
+        m_scale = down ? ToastAnimation::basic(from, OmbTokens::Motion::pressScale, now,
+                                               OmbTokens::Motion::pressDuration, ToastAnimation::Timing::easeOut)
                        : ToastAnimation::springing(OmbTokens::Motion::step, from, 1, now);
     }
     animate();

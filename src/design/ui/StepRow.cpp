@@ -52,8 +52,9 @@ private:
 class Spinner : public Painted {
 public:
     explicit Spinner(QWidget* parent)
-        : Painted(QSize(kSpinnerSize, kSpinnerSize), [this](QWidget* self, QPainter& painter) { draw(self, painter); },
-                  parent) {
+        : Painted(
+              QSize(kSpinnerSize, kSpinnerSize), [this](QWidget* self, QPainter& painter) { draw(self, painter); },
+              parent) {
         m_timer.setInterval(kSpinnerTickMs);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
             m_step = (m_step + 1) % kSpinnerSpokes;
@@ -94,7 +95,11 @@ private:
 
 StepRow::StepRow(const QString& symbol, const QString& title, const QString& why, Status status, bool next,
                  std::optional<QString> button, std::function<void()> action, QWidget* parent)
-    : QWidget(parent), m_symbol(symbol), m_status(status), m_next(next), m_button(std::move(button)),
+    : QWidget(parent),
+      m_symbol(symbol),
+      m_status(status),
+      m_next(next),
+      m_button(std::move(button)),
       m_action(std::move(action)) {
     m_clock.start();
     auto* row = new QHBoxLayout(this);
@@ -102,16 +107,19 @@ StepRow::StepRow(const QString& symbol, const QString& title, const QString& why
     row->setSpacing(int(OmbTokens::Space::s12));
 
     const int tile = int(OmbTokens::Space::s32);
-    m_tile = new Painted(QSize(tile, tile), [this](QWidget* self, QPainter& painter) {
-        const OmbPalette palette = OmbPalette::of(KitEnvironment::scheme(self));
-        const qreal radius = OmbTokens::Space::s32 * OmbTokens::Radius::iconRatio;
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(self->rect()), radius, radius);
-        painter.fillPath(shape, palette.raised.color());
-        const qreal glyph = OmbTokens::TextSize::read;
-        const QRectF box(QRectF(self->rect()).center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph));
-        SymbolIcons::paint(painter, box, m_symbol, palette.text2.color(), SymbolIcons::Weight::medium);
-    }, this);
+    m_tile = new Painted(
+        QSize(tile, tile),
+        [this](QWidget* self, QPainter& painter) {
+            const OmbPalette palette = OmbPalette::of(KitEnvironment::scheme(self));
+            const qreal radius = OmbTokens::Space::s32 * OmbTokens::Radius::iconRatio;
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(self->rect()), radius, radius);
+            painter.fillPath(shape, palette.raised.color());
+            const qreal glyph = OmbTokens::TextSize::read;
+            const QRectF box(QRectF(self->rect()).center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph));
+            SymbolIcons::paint(painter, box, m_symbol, palette.text2.color(), SymbolIcons::Weight::medium);
+        },
+        this);
     row->addWidget(m_tile, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
@@ -130,19 +138,26 @@ StepRow::StepRow(const QString& symbol, const QString& title, const QString& why
 
     m_spinner = new Spinner(this);
     const int mark = int(OmbTokens::TextSize::lead - 2);
-    m_check = new Painted(QSize(mark, mark), [this](QWidget* self, QPainter& painter) {
-        const Mark now = markAt(clock());
-        painter.setOpacity(now.opacity);
-        const QPointF centre = QRectF(self->rect()).center();
-        painter.translate(centre);
-        painter.scale(now.scale, now.scale);
-        painter.translate(-centre);
-        SymbolIcons::paint(painter, QRectF(self->rect()), kDone, OmbPalette::of(KitEnvironment::scheme(self)).calm.color());
-    }, this);
-    m_pill = new PillButton(m_button.value_or(QString()), m_next, [this] {
-        if (m_action)
-            m_action();
-    }, this);
+    m_check = new Painted(
+        QSize(mark, mark),
+        [this](QWidget* self, QPainter& painter) {
+            const Mark now = markAt(clock());
+            painter.setOpacity(now.opacity);
+            const QPointF centre = QRectF(self->rect()).center();
+            painter.translate(centre);
+            painter.scale(now.scale, now.scale);
+            painter.translate(-centre);
+            SymbolIcons::paint(painter, QRectF(self->rect()), kDone,
+                               OmbPalette::of(KitEnvironment::scheme(self)).calm.color());
+        },
+        this);
+    m_pill = new PillButton(
+        m_button.value_or(QString()), m_next,
+        [this] {
+            if (m_action)
+                m_action();
+        },
+        this);
     row->addWidget(m_spinner, 0, Qt::AlignVCenter);
     row->addWidget(m_check, 0, Qt::AlignVCenter);
     row->addWidget(m_pill, 0, Qt::AlignVCenter);
@@ -170,9 +185,7 @@ StepRow::StepRow(const QString& symbol, const QString& title, const QString& why
     refresh();
 }
 
-double StepRow::clock() const {
-    return double(m_clock.nsecsElapsed()) / 1e9;
-}
+double StepRow::clock() const { return double(m_clock.nsecsElapsed()) / 1e9; }
 
 void StepRow::setStatus(Status status) {
     if (status == m_status)
@@ -187,14 +200,16 @@ void StepRow::setStatus(Status status) {
             m_markOpacity = ToastAnimation::basic(in ? 0 : 1, in ? 1 : 0, now, OmbTokens::Motion::reduced,
                                                   ToastAnimation::Timing::easeOut);
         } else {
-            m_markScale = ToastAnimation::springing(OmbTokens::Motion::success, in ? kMarkFrom : 1, in ? 1 : kMarkFrom, now);
+            m_markScale =
+                ToastAnimation::springing(OmbTokens::Motion::success, in ? kMarkFrom : 1, in ? 1 : kMarkFrom, now);
             m_markOpacity = ToastAnimation::springing(OmbTokens::Motion::success, in ? 0 : 1, in ? 1 : 0, now);
         }
         m_frames->start();
         if (!in) {
             // The mark stays until it has faded out.
             const ToastAnimation& fade = *m_markOpacity;
-            QTimer::singleShot(int(std::ceil((fade.begin + fade.duration - now) * 1000)) + 1, this, [this] { refresh(); });
+            QTimer::singleShot(int(std::ceil((fade.begin + fade.duration - now) * 1000)) + 1, this,
+                               [this] { refresh(); });
         }
     }
     restyleTexts();
@@ -222,21 +237,15 @@ void StepRow::setButton(std::optional<QString> button) {
     refresh();
 }
 
-void StepRow::setAction(std::function<void()> action) {
-    m_action = std::move(action);
-}
+void StepRow::setAction(std::function<void()> action) { m_action = std::move(action); }
 
 bool StepRow::returnTriggers() const {
     return m_next && m_button && (m_status == Status::todo || m_status == Status::failed);
 }
 
-bool StepRow::spinnerShown() const {
-    return !m_spinner->isHidden();
-}
+bool StepRow::spinnerShown() const { return !m_spinner->isHidden(); }
 
-bool StepRow::checkShown() const {
-    return !m_check->isHidden();
-}
+bool StepRow::checkShown() const { return !m_check->isHidden(); }
 
 void StepRow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);

@@ -112,8 +112,8 @@ QList<Toast::Screen> ToastPanel::screens() const {
 double ToastPanel::ownScale() const { return m_host->devicePixelRatioF(); }
 
 void ToastPanel::present(const QRectF& frame, std::shared_ptr<const Toast::Composition> composition) {
-    m_host->setGeometry(QRect(int(std::lround(frame.x())), int(std::lround(frame.y())),
-                              int(std::ceil(frame.width())), int(std::ceil(frame.height()))));
+    m_host->setGeometry(QRect(int(std::lround(frame.x())), int(std::lround(frame.y())), int(std::ceil(frame.width())),
+                              int(std::ceil(frame.height()))));
     m_host->setComposition(std::move(composition));
 }
 

@@ -4,8 +4,6 @@
 
 namespace ombrix::KitFilm {
 
-bool run(const QString&) {
-    throw NativeFlowError(QStringLiteral("The film checker is not part of this build yet."));
-}
+bool run(const QString&) { throw NativeFlowError(QStringLiteral("The film checker is not part of this build yet.")); }
 
 } // namespace ombrix::KitFilm

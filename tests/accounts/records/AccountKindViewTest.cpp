@@ -1,7 +1,7 @@
 #include "accounts/records/AccountKindView.h"
+#include "RecordsTestSupport.h"
 #include "accounts/records/AccountSessionView.h"
 #include "accounts/records/AccountsPageState.h"
-#include "RecordsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@ TEST(AccountKindView, DisplayNames) {
         const char* shown;
     };
     const Case cases[] = {
-        {"claude", "Claude"}, {"codex", "Codex"},          {"gemini", "Gemini"}, {"GEMINI cli", "Gemini Cli"},
-        {"open-code", "Open-code"}, {"", ""}, {"Claude", "Claude"}, {"éclair  deux", "Éclair  Deux"},
+        {"claude", "Claude"},       {"codex", "Codex"}, {"gemini", "Gemini"}, {"GEMINI cli", "Gemini Cli"},
+        {"open-code", "Open-code"}, {"", ""},           {"Claude", "Claude"}, {"éclair  deux", "Éclair  Deux"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AccountKindView::displayName(QString::fromUtf8(c.kind)), QString::fromUtf8(c.shown)) << c.kind;
@@ -80,8 +80,16 @@ TEST(AccountSessionView, ResumeOnAndTitles) {
         {"no conversation id", [](auto& s) { s.sid.reset(); }, true},
         {"no owner", [](auto& s) { s.owner.reset(); }, true},
         {"another owner", [](auto& s) { s.owner = QStringLiteral("Run"); }, true},
-        {"control pending", [](auto& s) { s.control = AccountSessionControlView{QStringLiteral("stop"), false}; }, true},
-        {"move pending", [](auto& s) { s.order = AccountSessionOrderView{QStringLiteral("x"), false}; }, true},
+        {"control pending",
+         [](auto& s) {
+             s.control = AccountSessionControlView{QStringLiteral("stop"), false};
+         },
+         true},
+        {"move pending",
+         [](auto& s) {
+             s.order = AccountSessionOrderView{QStringLiteral("x"), false};
+         },
+         true},
     };
     for (const auto& c : cases) {
         AccountSessionView session = base;
@@ -107,8 +115,12 @@ TEST(AccountsWording, LastPathComponent) {
         const char* last;
     };
     const Case cases[] = {
-        {"/home/ana/src/atlas", "atlas"}, {"/home/ana/notes/", "notes"}, {"atlas", "atlas"},
-        {"/", "/"},                       {"//", "/"},                   {"", ""},
+        {"/home/ana/src/atlas", "atlas"},
+        {"/home/ana/notes/", "notes"},
+        {"atlas", "atlas"},
+        {"/", "/"},
+        {"//", "/"},
+        {"", ""},
         {"/a//b//", "b"},
     };
     for (const auto& c : cases)

@@ -1,6 +1,6 @@
 #include "accounts/records/AccountUsageByTranscriptView.h"
-#include "accounts/records/AccountsPageState.h"
 #include "RecordsTestSupport.h"
+#include "accounts/records/AccountsPageState.h"
 
 #include <gtest/gtest.h>
 
@@ -99,10 +99,12 @@ TEST(AccountUsageByTranscriptView, ShareRowsNameProjectsAndModelsAndCapTheirPerc
     usage.recent.byProject = {{QStringLiteral("/home/ana@studio.example/src/site/"), 10, 1.7}};
     usage.recent.byModel = {{QStringLiteral("team/opus@corp.example"), 10, 0.5}};
     const auto lines = usageDetails(&usage, wording(false, true));
-    const auto project = std::find_if(lines.cbegin(), lines.cend(), [](const auto& l) { return l.style == Style::Share; });
+    const auto project =
+        std::find_if(lines.cbegin(), lines.cend(), [](const auto& l) { return l.style == Style::Share; });
     ASSERT_NE(project, lines.cend());
     EXPECT_EQ(*project, (AccountUsageLine{Style::Share, QStringLiteral("site"), QStringLiteral("100 %"), 1.7}));
-    EXPECT_EQ(*(project + 2), (AccountUsageLine{Style::Share, QStringLiteral("team/•••@•••"), QStringLiteral("50 %"), 0.5}));
+    EXPECT_EQ(*(project + 2),
+              (AccountUsageLine{Style::Share, QStringLiteral("team/•••@•••"), QStringLiteral("50 %"), 0.5}));
 
     usage.daily = usage.daily.mid(0, 1);
     EXPECT_EQ(usage.lastDays().size(), 1);

@@ -1,6 +1,6 @@
 #include "accounts/records/AccountView.h"
-#include "accounts/records/AccountsPageState.h"
 #include "RecordsTestSupport.h"
+#include "accounts/records/AccountsPageState.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,8 @@ TEST(AccountView, StatusCaptionTakesTheFirstRuleThatApplies) {
              r.failure = AccountFailureView{1, 1, {}};
          },
          Rule::Reading},
-        {"not_logged_in refusal", [](AccountView& r) { r.refusal = QStringLiteral("not_logged_in"); }, Rule::SignInNeeded},
+        {"not_logged_in refusal", [](AccountView& r) { r.refusal = QStringLiteral("not_logged_in"); },
+         Rule::SignInNeeded},
         {"unknown refusal", [](AccountView& r) { r.refusal = QStringLiteral("timeout"); }, Rule::CouldNotRead},
         {"refusal beats stale",
          [](AccountView& r) {
@@ -88,8 +89,8 @@ TEST(AccountView, StatusCaptionTakesTheFirstRuleThatApplies) {
              r.standing = QStringLiteral("wall");
          },
          Rule::OlderReading},
-        {"used 1.0 with another standing is at the limit",
-         [](AccountView& r) { r.counters[0].windows[0].used = 1.0; }, Rule::Back},
+        {"used 1.0 with another standing is at the limit", [](AccountView& r) { r.counters[0].windows[0].used = 1.0; },
+         Rule::Back},
         {"used 0.99 is not", [](AccountView& r) { r.counters[0].windows[0].used = 0.99; }, Rule::Available},
         {"wall without any reset time",
          [](AccountView& r) {
@@ -111,13 +112,15 @@ TEST(AccountView, StatusCaptionTakesTheFirstRuleThatApplies) {
          },
          Rule::Back},
         {"sessions beat the bound window",
-         [](AccountView& r) { r.working = {AccountSessionView{QStringLiteral("s"), 0, {}, {}, {}, {}, {}, {}, {}}}; },
+         [](AccountView& r) {
+             r.working = {AccountSessionView{QStringLiteral("s"), 0, {}, {}, {}, {}, {}, {}, {}}};
+         },
          Rule::Sessions},
         {"no binding", [](AccountView& r) { r.binding.reset(); }, Rule::NotMeasured},
-        {"binding to a missing window",
-         [](AccountView& r) { r.binding->window = QStringLiteral("weekly"); }, Rule::NotMeasured},
-        {"binding to a missing counter",
-         [](AccountView& r) { r.binding->counter = QStringLiteral("gone"); }, Rule::NotMeasured},
+        {"binding to a missing window", [](AccountView& r) { r.binding->window = QStringLiteral("weekly"); },
+         Rule::NotMeasured},
+        {"binding to a missing counter", [](AccountView& r) { r.binding->counter = QStringLiteral("gone"); },
+         Rule::NotMeasured},
         {"only the first counter with the id is searched",
          [](AccountView& r) {
              AccountCounterView first = r.counters[0];
@@ -155,12 +158,12 @@ TEST(AccountView, GaugeWarningAndQuotaList) {
     };
     const Case cases[] = {
         {"claude-work", true, false, false},
-        {"claude-personal", true, true, false},  // at the limit: the gauge becomes the clock
-        {"claude-team", false, true, false},     // being read, failure present
-        {"codex-spare", false, true, true},      // refused, "limits" unmeasured
-        {"codex-ci", false, false, false},       // not signed in, no bound window
-        {"codex-ext", false, false, false},      // binding to a missing counter
-        {"gemini-lab", false, true, true},       // refused
+        {"claude-personal", true, true, false}, // at the limit: the gauge becomes the clock
+        {"claude-team", false, true, false},    // being read, failure present
+        {"codex-spare", false, true, true},     // refused, "limits" unmeasured
+        {"codex-ci", false, false, false},      // not signed in, no bound window
+        {"codex-ext", false, false, false},     // binding to a missing counter
+        {"gemini-lab", false, true, true},      // refused
         {"gemini-cloud", true, true, false},
     };
     for (const auto& c : cases) {
@@ -241,7 +244,8 @@ TEST(AccountView, NamesAndCaptionsAreMaskedWhereTheyMayHoldAnAddress) {
 
 TEST(AccountView, FactsOfTheAccountPage) {
     const auto page = fixturePage();
-    EXPECT_EQ(fixtureRow(page, QStringLiteral("codex-main")).modelsFact(wording(false)), "GPT-5, gpt-5-codex (default)");
+    EXPECT_EQ(fixtureRow(page, QStringLiteral("codex-main")).modelsFact(wording(false)),
+              "GPT-5, gpt-5-codex (default)");
     EXPECT_EQ(fixtureRow(page, QStringLiteral("claude-work")).modelsFact(wording(true)),
               "Opus 4 (par défaut), Sonnet 4");
     AccountView noModels = fixtureRow(page, QStringLiteral("codex-ci"));
@@ -270,7 +274,7 @@ TEST(AccountView, FactsOfTheAccountPage) {
     EXPECT_DOUBLE_EQ(work.relief->spendControl->remainingShare(), 0.645);
     const auto& cloud = fixtureRow(page, QStringLiteral("gemini-cloud"));
     EXPECT_EQ(cloud.relief->overage->words(wording(false)), "In use"); // "rejected" but in use
-    EXPECT_EQ(cloud.relief->spendControl->remainingShare(), 1.0);       // 250 %
+    EXPECT_EQ(cloud.relief->spendControl->remainingShare(), 1.0);      // 250 %
     EXPECT_EQ((AccountSpendControlView{-5, {}}.remainingShare()), 0.0);
     EXPECT_EQ((AccountOverageView{QStringLiteral("rejected"), {}, false}.words(wording(true))), "Non autorisé");
     EXPECT_EQ((AccountOverageView{QStringLiteral("pending"), {}, false}.words(wording(false))), "Unrecognized state");
@@ -328,7 +332,8 @@ TEST(AccountsGlanceView, PrimaryRowsKindsAndRowsOfAKind) {
     auto& claudeIds = (*glance.offerByKind)[QStringLiteral("claude")].accountIds;
     claudeIds = {"claude-old", "claude-work-cli", "codex-main", "claude-old", "claude-work"};
     // A duplicate and another kind's row are left out; each id of the offer takes the first primary row it names.
-    EXPECT_EQ(idsOf(glance.rowsFor(QStringLiteral("claude"))), (QStringList{"claude-old", "claude-old", "claude-work"}));
+    EXPECT_EQ(idsOf(glance.rowsFor(QStringLiteral("claude"))),
+              (QStringList{"claude-old", "claude-old", "claude-work"}));
     claudeIds.clear();
     EXPECT_TRUE(glance.rowsFor(QStringLiteral("claude")).isEmpty());
 
@@ -387,7 +392,6 @@ TEST(AccountsGlanceView, ReadCostConfirmations) {
     EXPECT_TRUE(duplicateOnly.refreshCostsQuota());
     EXPECT_FALSE(duplicateOnly.listedRowsCostQuota());
 }
-
 
 TEST(AccountView, BoundWindowFindsTheFirstCounterOfItsIdAndTheWindowOfItsName) {
     auto window = [](const char* name, double used) {

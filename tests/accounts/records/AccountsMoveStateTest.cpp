@@ -65,8 +65,8 @@ TEST(AccountsMoveState, WordsAreExactAndUnknownWordsAreNeutral) {
         Outcome outcome;
     };
     const OutcomeCase outcomes[] = {
-        {"moved", Outcome::Moved},     {"back", Outcome::Back},       {"ordered", Outcome::Ordered},
-        {"handed", Outcome::Handed},   {"stopped", Outcome::Stopped}, {"MOVED", Outcome::Other},
+        {"moved", Outcome::Moved},      {"back", Outcome::Back},       {"ordered", Outcome::Ordered},
+        {"handed", Outcome::Handed},    {"stopped", Outcome::Stopped}, {"MOVED", Outcome::Other},
         {"teleported", Outcome::Other},
     };
     for (const auto& c : outcomes) {

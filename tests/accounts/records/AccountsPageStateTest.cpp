@@ -233,9 +233,9 @@ TEST(AccountsGlanceView, ForecastOnlyForRecentReadingsAndFutureMoments) {
     EXPECT_EQ(glance.forecast(claude, kFixtureAt + kMinute), kFixtureAt + 4 * test::kHour);
     EXPECT_FALSE(glance.forecast(QStringLiteral("codex"), kFixtureAt));
     EXPECT_FALSE(glance.forecast(QStringLiteral("gemini"), kFixtureAt));
-    EXPECT_FALSE(glance.forecast(claude, kFixtureAt + 30 * kMinute));       // old reading
-    EXPECT_FALSE(glance.forecast(claude, kFixtureAt - 1));                  // reading from the future
-    glance.at = kFixtureAt + 4 * test::kHour - kMinute; // a fresh reading whose forecast is now or past
+    EXPECT_FALSE(glance.forecast(claude, kFixtureAt + 30 * kMinute)); // old reading
+    EXPECT_FALSE(glance.forecast(claude, kFixtureAt - 1));            // reading from the future
+    glance.at = kFixtureAt + 4 * test::kHour - kMinute;               // a fresh reading whose forecast is now or past
     EXPECT_FALSE(glance.forecast(claude, kFixtureAt + 4 * test::kHour));
     EXPECT_FALSE(glance.forecast(claude, kFixtureAt + 4 * test::kHour + 1));
     glance.at = kFixtureAt;

@@ -33,13 +33,18 @@ TEST(AccountsReplies, EachReplyWritesOnlyItsFieldsIntoTheHeldPage) {
         const char* why;
         std::function<void(std::optional<AccountsPageState>&)> apply;
         std::function<void(AccountsPageState&)> expect; // the change the reply makes to the original
-        bool changesFixture = true; // a clearing reply leaves a fixture without the field as it was
+        bool changesFixture = true;                     // a clearing reply leaves a fixture without the field as it was
     };
     const Case cases[] = {
-        {"verb reply, ok", [](auto& page) { AccountsVerbReply{true, "Done", otherGlance()}.applyTo(page); },
+        {"verb reply, ok",
+         [](auto& page) {
+             AccountsVerbReply{true, "Done", otherGlance()}.applyTo(page);
+         },
          [](auto& page) { page.view = otherGlance(); }},
         {"verb reply, not ok: the view is still replaced",
-         [](auto& page) { AccountsVerbReply{false, "Refused", otherGlance()}.applyTo(page); },
+         [](auto& page) {
+             AccountsVerbReply{false, "Refused", otherGlance()}.applyTo(page);
+         },
          [](auto& page) { page.view = otherGlance(); }},
         {"refresh", [](auto& page) { AccountsRefreshReply{otherGlance()}.applyTo(page); },
          [](auto& page) { page.view = otherGlance(); }},
@@ -67,8 +72,12 @@ TEST(AccountsReplies, EachReplyWritesOnlyItsFieldsIntoTheHeldPage) {
          },
          [](auto& page) { page.priorityProject.reset(); }, false},
         {"rotation replaces the whole map: kinds it leaves out read as on afterwards",
-         [](auto& page) { AccountsRotationReply{{{"zed", false}}}.applyTo(page); },
-         [](auto& page) { page.rotation = QMap<QString, bool>{{"zed", false}}; }},
+         [](auto& page) {
+             AccountsRotationReply{{{"zed", false}}}.applyTo(page);
+         },
+         [](auto& page) {
+             page.rotation = QMap<QString, bool>{{"zed", false}};
+         }},
         {"install ok",
          [](auto& page) {
              AccountsInstallCliReply{true, {"here", "/home/me/.local/bin/zed"}, "zed"}.applyTo(page);

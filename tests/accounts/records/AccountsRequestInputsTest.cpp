@@ -14,8 +14,9 @@ TEST(AccountsRequestInputs, WriteTheirFieldsAndLeaveAbsentOnesOut) {
         Json expected;
     };
     const Case cases[] = {
-        {"switch", codec::toJson(AccountsSwitchSessionInput{"claude", 4242, QStringLiteral("row-1"),
-                                                            QStringLiteral("build"), "acc-2"}),
+        {"switch",
+         codec::toJson(
+             AccountsSwitchSessionInput{"claude", 4242, QStringLiteral("row-1"), QStringLiteral("build"), "acc-2"}),
          Json::parse(R"({"kind": "claude", "holder": 4242, "rowId": "row-1", "name": "build", "to": "acc-2"})")},
         {"switch without row and name", codec::toJson(AccountsSwitchSessionInput{"codex", 7, {}, {}, "acc-3"}),
          Json::parse(R"({"kind": "codex", "holder": 7, "to": "acc-3"})")},

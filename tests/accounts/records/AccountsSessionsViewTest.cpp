@@ -1,5 +1,5 @@
-#include "accounts/records/AccountsMachinesView.h"
 #include "accounts/records/AccountsSessionsView.h"
+#include "accounts/records/AccountsMachinesView.h"
 
 #include <gtest/gtest.h>
 

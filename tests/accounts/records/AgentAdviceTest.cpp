@@ -1,6 +1,6 @@
 #include "accounts/records/AgentAdvice.h"
-#include "accounts/records/AccountsPageState.h"
 #include "RecordsTestSupport.h"
+#include "accounts/records/AccountsPageState.h"
 
 #include <gtest/gtest.h>
 
@@ -44,16 +44,31 @@ TEST(AgentAdvice, PairsWithTheFirstSessionItNamesWhenItCanBeCarriedOut) {
         {"interrupt of the priority project", interrupt, same, page.priorityProject, std::nullopt},
         {"interrupt the control does not accept", interrupt,
          [](auto& d) { d[0].control->verbs = {QStringLiteral("stop")}; }, std::nullopt, std::nullopt},
-        {"move without destination", [&] { auto a = move; a.destination.reset(); return a; }(), same, std::nullopt,
-         std::nullopt},
+        {"move without destination",
+         [&] {
+             auto a = move;
+             a.destination.reset();
+             return a;
+         }(),
+         same, std::nullopt, std::nullopt},
         {"move to an account that is not a target",
-         [&] { auto a = move; a.destination->rowId = QStringLiteral("codex-main"); return a; }(), same, std::nullopt,
-         std::nullopt},
+         [&] {
+             auto a = move;
+             a.destination->rowId = QStringLiteral("codex-main");
+             return a;
+         }(),
+         same, std::nullopt, std::nullopt},
         {"move whose session has no targets", move, [](auto& d) { d[0].targets.reset(); }, std::nullopt, std::nullopt},
-        {"another verb", [&] { auto a = move; a.verb = QStringLiteral("pause"); return a; }(), same, std::nullopt,
-         std::nullopt},
+        {"another verb",
+         [&] {
+             auto a = move;
+             a.verb = QStringLiteral("pause");
+             return a;
+         }(),
+         same, std::nullopt, std::nullopt},
         {"session not running", move, [](auto& d) { d[0].running = false; }, std::nullopt, std::nullopt},
-        {"session launched elsewhere", move, [](auto& d) { d[0].launchedByOmbrix = false; }, std::nullopt, std::nullopt},
+        {"session launched elsewhere", move, [](auto& d) { d[0].launchedByOmbrix = false; }, std::nullopt,
+         std::nullopt},
         {"no session carries the control", move, [](auto& d) { d[0].control->name = QStringLiteral("other"); },
          std::nullopt, std::nullopt},
         {"holder differs", move, [](auto& d) { d[0].control->holder = 8; }, std::nullopt, std::nullopt},
@@ -182,7 +197,10 @@ TEST(AccountDemandSessionView, ReadingsAndTheRecheckBeforeActing) {
     const Case cases[] = {
         {"unchanged", [](auto&) {}, true, true},
         {"verbs in another order",
-         [](auto& s) { s.control->verbs = {QStringLiteral("stop"), QStringLiteral("interrupt")}; }, false, false},
+         [](auto& s) {
+             s.control->verbs = {QStringLiteral("stop"), QStringLiteral("interrupt")};
+         },
+         false, false},
         {"another handle", [](auto& s) { s.control->rowId = QStringLiteral("claude-old"); }, false, false},
         {"control gone", [](auto& s) { s.control.reset(); }, false, false},
         {"target gone", [](auto& s) { s.targets->removeFirst(); }, false, true},

@@ -1,5 +1,5 @@
-#include "accounts/records/AccountsReadyView.h"
 #include "accounts/records/LoginPhase.h"
+#include "accounts/records/AccountsReadyView.h"
 
 #include <gtest/gtest.h>
 

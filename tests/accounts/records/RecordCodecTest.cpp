@@ -1,5 +1,5 @@
-#include "accounts/records/AccountsJSONValue.h"
 #include "foundation/RecordCodec.h"
+#include "accounts/records/AccountsJSONValue.h"
 
 #include <gtest/gtest.h>
 

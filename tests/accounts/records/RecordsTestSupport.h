@@ -45,7 +45,9 @@ inline AccountsWording wording(bool french, bool hidden = false) {
     w.time = [](double at) { return QStringLiteral("T%1").arg(qint64(at)); };
     w.number = [](double value) { return QString::number(value, 'f', 0); };
     w.percent = [](double share) { return QString::number(std::lround(share * 100)) + QStringLiteral(" %"); };
-    w.duration = [](double until, double now) { return QStringLiteral("%1 min").arg(qint64(std::ceil((until - now) / 60000))); };
+    w.duration = [](double until, double now) {
+        return QStringLiteral("%1 min").arg(qint64(std::ceil((until - now) / 60000)));
+    };
     return w;
 }
 

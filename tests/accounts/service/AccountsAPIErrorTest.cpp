@@ -30,9 +30,12 @@ TEST(AccountsAPIError, EachCaseHasItsFixedText) {
 }
 
 TEST(AccountsAPIError, EqualityComparesCaseAndPayload) {
-    EXPECT_EQ(AccountsAPIError::refused(409, QStringLiteral("Busy")), AccountsAPIError::refused(409, QStringLiteral("Busy")));
-    EXPECT_NE(AccountsAPIError::refused(409, QStringLiteral("Busy")), AccountsAPIError::refused(409, QStringLiteral("Idle")));
-    EXPECT_NE(AccountsAPIError::refused(409, QStringLiteral("Busy")), AccountsAPIError::refused(410, QStringLiteral("Busy")));
+    EXPECT_EQ(AccountsAPIError::refused(409, QStringLiteral("Busy")),
+              AccountsAPIError::refused(409, QStringLiteral("Busy")));
+    EXPECT_NE(AccountsAPIError::refused(409, QStringLiteral("Busy")),
+              AccountsAPIError::refused(409, QStringLiteral("Idle")));
+    EXPECT_NE(AccountsAPIError::refused(409, QStringLiteral("Busy")),
+              AccountsAPIError::refused(410, QStringLiteral("Busy")));
     EXPECT_EQ(AccountsAPIError::transport(-1004), AccountsAPIError::transport(-1004));
     EXPECT_NE(AccountsAPIError::transport(-1004), AccountsAPIError::transport(-1005));
     EXPECT_NE(AccountsAPIError::invalidRequest(), AccountsAPIError::invalidPayload());

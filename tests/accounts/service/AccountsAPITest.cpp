@@ -98,7 +98,8 @@ TEST(AccountsAPI, TimeoutMustBeAboveZeroAndAtMost120) {
         EXPECT_EQ(made.value()->timeout(), good);
     }
     // The address is judged first.
-    EXPECT_EQ(*AccountsAPI::create(QStringLiteral("ftp://h/?t=a"), {}, nan).error(), AccountsAPIError::invalidReadyURL());
+    EXPECT_EQ(*AccountsAPI::create(QStringLiteral("ftp://h/?t=a"), {}, nan).error(),
+              AccountsAPIError::invalidReadyURL());
     // Without a transport the client builds and owns its own.
     const auto own = AccountsAPI::create(kAddress);
     ASSERT_TRUE(own.ok());
@@ -110,9 +111,15 @@ TEST(AccountsAPI, OnlyPathsUnderTheServicePass) {
         const char* path;
         bool passes;
     } cases[] = {
-        {"/api/accounts", true},     {"/api/accounts/", true},    {"/api/accounts/login/cancel", true},
-        {"/api", false},             {"/api/accountsx", false},   {"/api/accounts-x", false},
-        {"/API/accounts", false},    {"/api/Accounts/x", false},  {"api/accounts", false},
+        {"/api/accounts", true},
+        {"/api/accounts/", true},
+        {"/api/accounts/login/cancel", true},
+        {"/api", false},
+        {"/api/accountsx", false},
+        {"/api/accounts-x", false},
+        {"/API/accounts", false},
+        {"/api/Accounts/x", false},
+        {"api/accounts", false},
         {"", false},
     };
     for (const auto& row : cases)
@@ -172,13 +179,15 @@ TEST(AccountsAPI, AnswersBecomeTheReplyOrTheRightError) {
         {302, R"({"error":"moved"})", AccountsAPIError::refused(302, QStringLiteral("moved"))},
         {404, R"({"error":"","why":"No such account","notice":"n"})",
          AccountsAPIError::refused(404, QStringLiteral("No such account"))},
-        {400, R"({"error":3,"why":null,"notice":"Try again"})", AccountsAPIError::refused(400, QStringLiteral("Try again"))},
+        {400, R"({"error":3,"why":null,"notice":"Try again"})",
+         AccountsAPIError::refused(400, QStringLiteral("Try again"))},
         {409, R"({"error":" "})", AccountsAPIError::refused(409, QStringLiteral(" "))},
         {401, R"({"error":"token s3cret is not s3cret"})",
          AccountsAPIError::refused(401, QStringLiteral("token [redacted] is not [redacted]"))},
         {500, R"({"message":"x"})", AccountsAPIError::refused(500, QStringLiteral("Request refused"))},
         {500, R"(["error"])", AccountsAPIError::refused(500, QStringLiteral("Request refused"))},
-        {502, "<html><body>Bad gateway</body></html>", AccountsAPIError::refused(502, QStringLiteral("Request refused"))},
+        {502, "<html><body>Bad gateway</body></html>",
+         AccountsAPIError::refused(502, QStringLiteral("Request refused"))},
         {503, "", AccountsAPIError::refused(503, QStringLiteral("Request refused"))},
         {500, huge, AccountsAPIError::refused(500, QStringLiteral("Request refused"))},
         {204, "", AccountsAPIError::invalidPayload()},

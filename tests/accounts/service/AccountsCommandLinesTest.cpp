@@ -29,7 +29,8 @@ TEST(AccountsCommandLines, RunLineQuotesEveryWord) {
         {"an installed path", "/home/ana/.local/bin/ombrix", &quoted,
          "/home/ana/.local/bin/ombrix run codex 'ana'\\''s work' --"},
         // The engine's command word is a word from outside like any other: it is quoted too.
-        {"a path with a space", "/home/ana/My Tools/ombrix", &ambient, "'/home/ana/My Tools/ombrix' run claude ambient --"},
+        {"a path with a space", "/home/ana/My Tools/ombrix", &ambient,
+         "'/home/ana/My Tools/ombrix' run claude ambient --"},
         {"a word that would run something", "ombrix;rm -rf ~", &ambient, "'ombrix;rm -rf ~' run claude ambient --"},
     };
     for (const auto& row : rows) {
@@ -66,10 +67,11 @@ TEST(AccountsCommandLines, WordsTheOfferInTheStoresLanguageWithTheMaskedPath) {
                                     "Install and copy", "Cancel"}));
     state->locale = "fr_FR";
     state->emailsHidden = false;
-    EXPECT_EQ(AccountsCommandLines::installOffer(AccountsPresentation(state), state),
-              (AccountsInstallOffer{"Installer la commande ombrix ?",
-                                    "La commande sera disponible dans votre terminal : /home/ana@studio.example/bin/ombrix",
-                                    "Installer et copier", "Annuler"}));
+    EXPECT_EQ(
+        AccountsCommandLines::installOffer(AccountsPresentation(state), state),
+        (AccountsInstallOffer{"Installer la commande ombrix ?",
+                              "La commande sera disponible dans votre terminal : /home/ana@studio.example/bin/ombrix",
+                              "Installer et copier", "Annuler"}));
 }
 
 TEST(AccountsCommandLines, AfterInstallingTheLineBeginsWithTheInstalledCommand) {

@@ -50,8 +50,8 @@ TEST(AccountsEndpoints, EachSendsItsMethodPathQueryAndBody) {
          "/api/accounts/read", "", R"({"id":""})"},
         {"privacy", [](AccountsAPI& a) { finish(a.setEmailsHidden(true)); }, "POST", "/api/accounts/privacy", "",
          R"({"hidden":true})"},
-        {"rename", [](AccountsAPI& a) { finish(a.rename(QStringLiteral("acc-1"), QStringLiteral(" Work "))); },
-         "POST", "/api/accounts/rename", "", R"({"id":"acc-1","label":" Work "})"},
+        {"rename", [](AccountsAPI& a) { finish(a.rename(QStringLiteral("acc-1"), QStringLiteral(" Work "))); }, "POST",
+         "/api/accounts/rename", "", R"({"id":"acc-1","label":" Work "})"},
         {"switch",
          [](AccountsAPI& a) {
              finish(a.switchSession({QStringLiteral("claude"), 412, {}, {}, QStringLiteral("acc-2")}));
@@ -83,8 +83,7 @@ TEST(AccountsEndpoints, EachSendsItsMethodPathQueryAndBody) {
          "/api/accounts/priority-project", "", R"({"cwd":"/home/me/app"})"},
         {"rotation", [](AccountsAPI& a) { finish(a.rotation(QStringLiteral("codex"), false)); }, "POST",
          "/api/accounts/rotate", "", R"({"kind":"codex","on":false})"},
-        {"install cli", [](AccountsAPI& a) { finish(a.installCli()); }, "POST", "/api/accounts/install-cli", "",
-         "{}"},
+        {"install cli", [](AccountsAPI& a) { finish(a.installCli()); }, "POST", "/api/accounts/install-cli", "", "{}"},
         {"start login",
          [](AccountsAPI& a) {
              finish(a.startLogin({QStringLiteral("claude"), QString(), QStringLiteral("browser")}));
@@ -97,7 +96,9 @@ TEST(AccountsEndpoints, EachSendsItsMethodPathQueryAndBody) {
         {"open url", [](AccountsAPI& a) { finish(a.openUrl(QStringLiteral("https://x.test/a?b=c"))); }, "POST",
          "/api/accounts/open-url", "", R"({"url":"https://x.test/a?b=c"})"},
         {"open terminal",
-         [](AccountsAPI& a) { finish(a.openTerminal({QStringLiteral("codex"), QStringLiteral("work"), {}})); },
+         [](AccountsAPI& a) {
+             finish(a.openTerminal({QStringLiteral("codex"), QStringLiteral("work"), {}}));
+         },
          "POST", "/api/accounts/open-terminal", "", R"({"kind":"codex","name":"work"})"},
         {"machines", [](AccountsAPI& a) { finish(a.machines()); }, "GET", "/api/accounts/machines", "", nullptr},
         {"machines pulled", [](AccountsAPI& a) { finish(a.machines(true)); }, "GET", "/api/accounts/machines",
@@ -110,19 +111,19 @@ TEST(AccountsEndpoints, EachSendsItsMethodPathQueryAndBody) {
          "&from=studio&kind=codex&sid=s2", nullptr},
         {"start move", [](AccountsAPI& a) { finish(a.startMove(kToAsk)); }, "POST", "/api/accounts/move", "",
          R"({"kind":"claude","sid":"s1","to":"mini","cli":""})"},
-        {"start move back", [](AccountsAPI& a) { finish(a.startMove(kFromAsk)); }, "POST", "/api/accounts/move",
-         "", R"({"kind":"codex","sid":"s2","from":"studio"})"},
-        {"move", [](AccountsAPI& a) { finish(a.move(QStringLiteral("m1"))); }, "GET", "/api/accounts/move",
-         "&id=m1", nullptr},
+        {"start move back", [](AccountsAPI& a) { finish(a.startMove(kFromAsk)); }, "POST", "/api/accounts/move", "",
+         R"({"kind":"codex","sid":"s2","from":"studio"})"},
+        {"move", [](AccountsAPI& a) { finish(a.move(QStringLiteral("m1"))); }, "GET", "/api/accounts/move", "&id=m1",
+         nullptr},
         {"computers", [](AccountsAPI& a) { finish(a.computers()); }, "GET", "/api/accounts/computers", "", nullptr},
-        {"start link none", [](AccountsAPI& a) { finish(a.startLink(std::nullopt)); }, "POST", "/api/accounts/link",
-         "", "{}"},
-        {"start link empty", [](AccountsAPI& a) { finish(a.startLink(QString())); }, "POST", "/api/accounts/link",
-         "", "{}"},
+        {"start link none", [](AccountsAPI& a) { finish(a.startLink(std::nullopt)); }, "POST", "/api/accounts/link", "",
+         "{}"},
+        {"start link empty", [](AccountsAPI& a) { finish(a.startLink(QString())); }, "POST", "/api/accounts/link", "",
+         "{}"},
         {"start link space", [](AccountsAPI& a) { finish(a.startLink(QStringLiteral(" "))); }, "POST",
          "/api/accounts/link", "", R"({"link":" "})"},
-        {"link", [](AccountsAPI& a) { finish(a.link(QStringLiteral("l1"))); }, "GET", "/api/accounts/link",
-         "&id=l1", nullptr},
+        {"link", [](AccountsAPI& a) { finish(a.link(QStringLiteral("l1"))); }, "GET", "/api/accounts/link", "&id=l1",
+         nullptr},
         {"cancel link", [](AccountsAPI& a) { finish(a.cancelLink(QStringLiteral("l1"))); }, "POST",
          "/api/accounts/link/cancel", "", R"({"ticket":"l1"})"},
         {"forget computer", [](AccountsAPI& a) { finish(a.forgetComputer(QStringLiteral("mini"))); }, "POST",
@@ -133,13 +134,18 @@ TEST(AccountsEndpoints, EachSendsItsMethodPathQueryAndBody) {
         {"fleet pulled", [](AccountsAPI& a) { finish(a.fleet(true)); }, "GET", "/api/accounts/fleet", "&pull=1",
          nullptr},
         {"open session",
-         [](AccountsAPI& a) { finish(a.openSession({QStringLiteral("mini:s1"), QStringLiteral("kitty")})); },
+         [](AccountsAPI& a) {
+             finish(a.openSession({QStringLiteral("mini:s1"), QStringLiteral("kitty")}));
+         },
          "POST", "/api/accounts/fleet/open", "", R"({"target":"mini:s1","terminal":"kitty"})"},
         {"close session", [](AccountsAPI& a) { finish(a.closeSession(QStringLiteral("mini:s1"))); }, "POST",
          "/api/accounts/fleet/close", "", R"({"target":"mini:s1"})"},
         {"ready", [](AccountsAPI& a) { finish(a.ready()); }, "GET", "/api/accounts/ready", "", nullptr},
-        {"install ready", [](AccountsAPI& a) { finish(a.installReady({QStringLiteral("git"), {}})); }, "POST",
-         "/api/accounts/ready/install", "", R"({"what":"git"})"},
+        {"install ready",
+         [](AccountsAPI& a) {
+             finish(a.installReady({QStringLiteral("git"), {}}));
+         },
+         "POST", "/api/accounts/ready/install", "", R"({"what":"git"})"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -210,8 +216,8 @@ TEST(AccountsEndpoints, DroppedRepliesNeedOnlySomeJsonValue) {
         const char* body;
         bool ok;
     } cases[] = {
-        {"{}", true}, {"[]", true}, {"null", true}, {"true", true}, {"3.5", true}, {R"("done")", true},
-        {"", false},  {"done", false}, {"{", false},
+        {"{}", true},        {"[]", true}, {"null", true},  {"true", true}, {"3.5", true},
+        {R"("done")", true}, {"", false},  {"done", false}, {"{", false},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.body);

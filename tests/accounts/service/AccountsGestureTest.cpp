@@ -38,8 +38,8 @@ TEST(AccountsGesture, IsOfferedOnlyWhileTheAdviceCanBeCarriedOut) {
         {"a null advice entry", "codex", [](auto&) {}, std::nullopt},
         {"no advice map", "claude", [](auto& p) { p.view.adviceByKind.reset(); }, std::nullopt},
         {"no session holds the control", "gemini", [](auto&) {}, std::nullopt},
-        {"a move for the priority project", "claude",
-         [](auto& p) { p.priorityProject = claudeAdvice(p).cwd; }, "claude:atlas"},
+        {"a move for the priority project", "claude", [](auto& p) { p.priorityProject = claudeAdvice(p).cwd; },
+         "claude:atlas"},
         {"an interrupt for the priority project", "claude",
          [](auto& p) {
              makeInterrupt(p);
@@ -214,15 +214,41 @@ TEST(AccountsGesture, CaptionsAnAccountsReadingState) {
              return a;
          },
          "Reading", "Lecture en cours"},
-        {"signed out", [&] { auto a = base; a.standing = "not-logged-in"; return a; }, "Sign-in needed",
-         "Connexion nécessaire"},
-        {"credential dead", [&] { auto a = base; a.refusal = "credential_dead"; return a; }, "Sign-in needed",
-         "Connexion nécessaire"},
-        {"no binary", [&] { auto a = base; a.refusal = "binary_missing"; return a; }, "Agent not installed",
-         "Agent non installé"},
-        {"another refusal", [&] { auto a = base; a.refusal = "rate"; return a; }, "Could not read",
-         "Lecture impossible"},
-        {"stale", [&] { auto a = base; a.stale = true; return a; }, "Older reading", "Lecture ancienne"},
+        {"signed out",
+         [&] {
+             auto a = base;
+             a.standing = "not-logged-in";
+             return a;
+         },
+         "Sign-in needed", "Connexion nécessaire"},
+        {"credential dead",
+         [&] {
+             auto a = base;
+             a.refusal = "credential_dead";
+             return a;
+         },
+         "Sign-in needed", "Connexion nécessaire"},
+        {"no binary",
+         [&] {
+             auto a = base;
+             a.refusal = "binary_missing";
+             return a;
+         },
+         "Agent not installed", "Agent non installé"},
+        {"another refusal",
+         [&] {
+             auto a = base;
+             a.refusal = "rate";
+             return a;
+         },
+         "Could not read", "Lecture impossible"},
+        {"stale",
+         [&] {
+             auto a = base;
+             a.stale = true;
+             return a;
+         },
+         "Older reading", "Lecture ancienne"},
         {"used up, back later", [&] { return withWindow(base, 1, now + kHour); }, "Back: " + backIn, {}},
         {"at the wall, reset passed",
          [&] {
@@ -231,10 +257,28 @@ TEST(AccountsGesture, CaptionsAnAccountsReadingState) {
              return a;
          },
          "Reset unknown", "Retour inconnu"},
-        {"two sessions", [&] { auto a = base; a.working.resize(2); return a; }, "2 sessions", "2 sessions"},
-        {"one session", [&] { auto a = base; a.working.resize(1); return a; }, "1 session", "1 session"},
+        {"two sessions",
+         [&] {
+             auto a = base;
+             a.working.resize(2);
+             return a;
+         },
+         "2 sessions", "2 sessions"},
+        {"one session",
+         [&] {
+             auto a = base;
+             a.working.resize(1);
+             return a;
+         },
+         "1 session", "1 session"},
         {"a bound window", [&] { return base; }, "Available", "Disponible"},
-        {"no bound window", [&] { auto a = base; a.binding.reset(); return a; }, "Not measured", "Non mesuré"},
+        {"no bound window",
+         [&] {
+             auto a = base;
+             a.binding.reset();
+             return a;
+         },
+         "Not measured", "Non mesuré"},
     };
     for (const auto& row : rows) {
         std::optional<AccountsPageState> state = fixturePage();

@@ -111,11 +111,8 @@ TEST(AccountsPresentation, ListsAccountsInDisplayOrder) {
         std::optional<QStringList> offer;
         QStringList expected;
     } orders[] = {
-        {QStringList{"b", "a"}, {"b", "a"}},
-        {QStringList{}, {}},
-        {std::nullopt, {"a", "b", "c"}},
-        {QStringList{"a", "gone", "a"}, {"a", "a"}},
-        {QStringList{"dup"}, {}},
+        {QStringList{"b", "a"}, {"b", "a"}},         {QStringList{}, {}},      {std::nullopt, {"a", "b", "c"}},
+        {QStringList{"a", "gone", "a"}, {"a", "a"}}, {QStringList{"dup"}, {}},
     };
     for (const auto& order : orders) {
         state->view.rows = {row("a", "k"), row("b", "k"), row("x", "other"), row("c", "k"), row("dup", "k")};
@@ -146,7 +143,8 @@ TEST(AccountsPresentation, NamesAccountsProvidersAndProjects) {
     const struct {
         QString kind;
         QString name;
-    } providers[] = {{"claude", "Claude"}, {"codex", "Codex"}, {"gemini", "Gemini"}, {"OPEN code", "Open Code"}, {"", ""}};
+    } providers[] = {
+        {"claude", "Claude"}, {"codex", "Codex"}, {"gemini", "Gemini"}, {"OPEN code", "Open Code"}, {"", ""}};
     for (const auto& r : providers)
         EXPECT_EQ(AccountsPresentation::provider(r.kind), r.name) << r.kind.toStdString();
 

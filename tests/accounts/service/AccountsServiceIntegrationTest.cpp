@@ -81,7 +81,8 @@ TEST(AccountsServiceIntegration, EveryEndpointAnswersTheRealClient) {
     EXPECT_EQ(after.value().priorityProject, QStringLiteral("/home/me/app"));
 
     EXPECT_TRUE(await(api.switchSession({QStringLiteral("claude"), 1, {}, {}, id})).ok());
-    EXPECT_TRUE(await(api.controlSession({QStringLiteral("claude"), 1, id, QStringLiteral("s"), QStringLiteral("stop")})).ok());
+    EXPECT_TRUE(
+        await(api.controlSession({QStringLiteral("claude"), 1, id, QStringLiteral("s"), QStringLiteral("stop")})).ok());
     EXPECT_TRUE(await(api.installCli()).ok());
     EXPECT_TRUE(await(api.startLogin({QStringLiteral("claude"), QString(), QStringLiteral("browser")})).ok());
     const auto phase = await(api.login(QStringLiteral("none")));
@@ -93,7 +94,8 @@ TEST(AccountsServiceIntegration, EveryEndpointAnswersTheRealClient) {
     const auto machines = await(api.machines(true));
     ASSERT_TRUE(machines.ok());
     EXPECT_TRUE(machines.value().pulled);
-    const AccountsMoveAsk ask(AccountsMoveAsk::From{QStringLiteral("claude"), QStringLiteral("s1"), QStringLiteral("mini")});
+    const AccountsMoveAsk ask(
+        AccountsMoveAsk::From{QStringLiteral("claude"), QStringLiteral("s1"), QStringLiteral("mini")});
     EXPECT_TRUE(await(api.movePlan(ask)).ok());
     EXPECT_TRUE(await(api.startMove(ask)).ok());
     const auto move = await(api.move(QStringLiteral("none")));
@@ -206,8 +208,8 @@ private:
 };
 
 QByteArray response(const QByteArray& status, const QByteArray& body, const QByteArray& extra = {}) {
-    return "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extra +
-           "\r\n" + body;
+    return "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extra + "\r\n" +
+           body;
 }
 
 TEST(AccountsServiceIntegration, MisbehavingServiceGivesTheRightErrors) {
@@ -270,9 +272,8 @@ TEST(AccountsServiceIntegration, MisbehavingServiceGivesTheRightErrors) {
 }
 
 TEST(AccountsServiceIntegration, ConnectionsAreReusedAndADeadServiceIsUnreachable) {
-    ScriptedServer server([](const QByteArray&) -> ScriptedServer::Answer {
-        return {response("200 OK", R"({"missing":[]})")};
-    });
+    ScriptedServer server(
+        [](const QByteArray&) -> ScriptedServer::Answer { return {response("200 OK", R"({"missing":[]})")}; });
     const auto made = AccountsAPI::create(QStringLiteral("http://127.0.0.1:%1/?t=x").arg(server.port()));
     ASSERT_TRUE(made.ok());
     for (int i = 0; i < 5; ++i)

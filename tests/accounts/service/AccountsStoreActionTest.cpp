@@ -175,7 +175,9 @@ TEST(AccountsStoreAction, RefreshTakesTheNewGlanceAndSaysSoInThePagesLanguage) {
     const struct {
         const char* locale; // null: no page held, the system's language decides
         const char* text;
-    } cases[] = {{"fr_FR", "Comptes actualisés"}, {"FR", "Comptes actualisés"}, {"en_GB", "Accounts updated"},
+    } cases[] = {{"fr_FR", "Comptes actualisés"},
+                 {"FR", "Comptes actualisés"},
+                 {"en_GB", "Accounts updated"},
                  {nullptr, nullptr}};
     for (const auto& row : cases) {
         SCOPED_TRACE(row.locale ? row.locale : "no page");
@@ -196,8 +198,9 @@ TEST(AccountsStoreAction, RefreshTakesTheNewGlanceAndSaysSoInThePagesLanguage) {
             EXPECT_EQ(rig.store->state()->view.at, 7);
         else
             EXPECT_FALSE(rig.store->state().has_value());
-        const QString text = row.text ? QString::fromUtf8(row.text)
-                                      : rig.store->text(QStringLiteral("Comptes actualisés"), QStringLiteral("Accounts updated"));
+        const QString text =
+            row.text ? QString::fromUtf8(row.text)
+                     : rig.store->text(QStringLiteral("Comptes actualisés"), QStringLiteral("Accounts updated"));
         EXPECT_EQ(rig.store->notice()->text, text);
         EXPECT_FALSE(rig.store->notice()->error);
         EXPECT_EQ(rig.chimes, Sounds{Chime::Sound::done});
@@ -214,25 +217,45 @@ TEST(AccountsStoreAction, SettingsWriteTheServicesValueSilently) {
         nlohmann::json sent;
         Check check;
     } cases[] = {
-        {"privacy", [](AccountsStore& s) { return s.setPrivacy(true); }, R"({"emailsHidden":true})",
-         "/api/accounts/privacy", {{"hidden", true}},
+        {"privacy",
+         [](AccountsStore& s) { return s.setPrivacy(true); },
+         R"({"emailsHidden":true})",
+         "/api/accounts/privacy",
+         {{"hidden", true}},
          [](const AccountsPageState& page) { EXPECT_EQ(page.emailsHidden, std::optional<bool>(true)); }},
         // The value written is the reply's, not the one asked for.
-        {"sounds", [](AccountsStore& s) { return s.setSounds(true); }, R"({"sounds":false})", "/api/accounts/sounds",
-         {{"on", true}}, [](const AccountsPageState& page) { EXPECT_EQ(page.sounds, std::optional<bool>(false)); }},
-        {"notify", [](AccountsStore& s) { return s.setNotify(false); }, R"({"notifyOnce":false})",
-         "/api/accounts/notify", {{"on", false}}, [](const AccountsPageState& page) { EXPECT_FALSE(page.notifyOnce); }},
+        {"sounds",
+         [](AccountsStore& s) { return s.setSounds(true); },
+         R"({"sounds":false})",
+         "/api/accounts/sounds",
+         {{"on", true}},
+         [](const AccountsPageState& page) { EXPECT_EQ(page.sounds, std::optional<bool>(false)); }},
+        {"notify",
+         [](AccountsStore& s) { return s.setNotify(false); },
+         R"({"notifyOnce":false})",
+         "/api/accounts/notify",
+         {{"on", false}},
+         [](const AccountsPageState& page) { EXPECT_FALSE(page.notifyOnce); }},
         // The rotation map is replaced whole.
-        {"rotation", [](AccountsStore& s) { return s.setRotation("codex", false); }, R"({"rotation":{"codex":false}})",
-         "/api/accounts/rotate", {{"kind", "codex"}, {"on", false}},
+        {"rotation",
+         [](AccountsStore& s) { return s.setRotation("codex", false); },
+         R"({"rotation":{"codex":false}})",
+         "/api/accounts/rotate",
+         {{"kind", "codex"}, {"on", false}},
          [](const AccountsPageState& page) {
              EXPECT_EQ(page.rotation, (std::optional<QMap<QString, bool>>(QMap<QString, bool>{{"codex", false}})));
          }},
-        {"priority cleared", [](AccountsStore& s) { return s.setPriority(std::nullopt); }, R"({"priorityProject":null})",
-         "/api/accounts/priority-project", {{"cwd", nullptr}},
+        {"priority cleared",
+         [](AccountsStore& s) { return s.setPriority(std::nullopt); },
+         R"({"priorityProject":null})",
+         "/api/accounts/priority-project",
+         {{"cwd", nullptr}},
          [](const AccountsPageState& page) { EXPECT_FALSE(page.priorityProject.has_value()); }},
-        {"priority set", [](AccountsStore& s) { return s.setPriority(QStringLiteral("/src/atlas")); },
-         R"({"priorityProject":"/src/atlas"})", "/api/accounts/priority-project", {{"cwd", "/src/atlas"}},
+        {"priority set",
+         [](AccountsStore& s) { return s.setPriority(QStringLiteral("/src/atlas")); },
+         R"({"priorityProject":"/src/atlas"})",
+         "/api/accounts/priority-project",
+         {{"cwd", "/src/atlas"}},
          [](const AccountsPageState& page) { EXPECT_EQ(page.priorityProject, std::optional<QString>("/src/atlas")); }},
     };
     for (const auto& row : cases) {
@@ -334,7 +357,11 @@ TEST(AccountsStoreAction, SessionsAreMovedOrControlledOnlyAsTheyAreStillListed) 
         {"other holder", [](auto& s) { s.control->holder = 70; }, "claude-old", nullptr, false},
         {"other row", [](auto& s) { s.control->rowId = "claude-team"; }, "claude-old", nullptr, false},
         {"other name", [](auto& s) { s.control->name = "atlas-2"; }, nullptr, "interrupt", false},
-        {"verbs reordered", [](auto& s) { s.control->verbs = {"stop", "interrupt"}; }, nullptr, "stop", false},
+        {"verbs reordered",
+         [](auto& s) {
+             s.control->verbs = {"stop", "interrupt"};
+         },
+         nullptr, "stop", false},
         {"no control acted on", [](auto& s) { s.control.reset(); }, "claude-old", nullptr, false},
         {"target not offered", {}, "codex-main", nullptr, false},
         {"verb not offered", {}, nullptr, "resume", false},
@@ -360,12 +387,18 @@ TEST(AccountsStoreAction, SessionsAreMovedOrControlledOnlyAsTheyAreStillListed) 
         const auto& request = rig.transport->last();
         if (row.verb) {
             EXPECT_EQ(request.path, QStringLiteral("/api/accounts/control"));
-            EXPECT_EQ(body(request), (nlohmann::json{{"kind", "claude"}, {"holder", 7}, {"rowId", "claude-work"},
-                                                     {"name", "atlas"}, {"verb", row.verb}}));
+            EXPECT_EQ(body(request), (nlohmann::json{{"kind", "claude"},
+                                                     {"holder", 7},
+                                                     {"rowId", "claude-work"},
+                                                     {"name", "atlas"},
+                                                     {"verb", row.verb}}));
         } else {
             EXPECT_EQ(request.path, QStringLiteral("/api/accounts/switch"));
-            EXPECT_EQ(body(request), (nlohmann::json{{"kind", "claude"}, {"holder", 7}, {"rowId", "claude-work"},
-                                                     {"name", "atlas"}, {"to", row.target}}));
+            EXPECT_EQ(body(request), (nlohmann::json{{"kind", "claude"},
+                                                     {"holder", 7},
+                                                     {"rowId", "claude-work"},
+                                                     {"name", "atlas"},
+                                                     {"to", row.target}}));
         }
         EXPECT_EQ(rig.store->notice()->text, QStringLiteral("Moved"));
         EXPECT_EQ(rig.chimes, Sounds{Chime::Sound::done});

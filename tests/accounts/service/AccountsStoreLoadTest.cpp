@@ -76,7 +76,8 @@ TEST(AccountsStoreLoad, WithoutClientOrWhileBusyALoadChangesNothing) {
         while (!release)
             co_await rig.clock->sleep(1s, {});
         co_return AccountsActionOutcome();
-    }), &ran);
+    }),
+               &ran);
     ASSERT_TRUE(rig.store->busy());
     const qint64 generation = rig.generation();
     const auto requests = rig.transport->requests().size();
@@ -141,7 +142,7 @@ TEST(AccountsStoreLoad, ANewClientDropsTheLoadOfThePreviousOne) {
 
 TEST(AccountsStoreLoad, AnActionStartingDuringALoadDropsItsAnswer) {
     StoreRig rig;
-    rig.transport->answer(200, json(fixturePage()), 60ms); // the load
+    rig.transport->answer(200, json(fixturePage()), 60ms);   // the load
     rig.transport->answer(200, R"({"sounds":false})", 10ms); // the action
     rig.store->attach(rig.client());
     ASSERT_TRUE(rig.store->loading());
@@ -179,7 +180,7 @@ TEST(AccountsStoreLoad, SessionsKeepTheLastAnswerAndReportOnlyAFirstFailure) {
 TEST(AccountsStoreLoad, PollingLoadsAtOnceThenEveryFifteenSecondsWhileShown) {
     StoreRig rig;
     rig.attachWith(fixturePage());
-    rig.transport->answer(200, json(fixturePage()));                  // load on showing
+    rig.transport->answer(200, json(fixturePage()));                                    // load on showing
     rig.transport->answer(200, R"({"at":5,"folders":1,"byAccount":{},"failures":[]})"); // sessions, once
     rig.store->setVisible(true);
     EXPECT_EQ(rig.paths(), (QList<QString>{"/api/accounts", "/api/accounts", "/api/accounts/sessions"}));
@@ -301,10 +302,10 @@ TEST(AccountsStoreLoad, ADestroyedStoreIsNeverWrittenByWorkThatOutlivesIt) {
     StoreRig rig;
     rig.attachWith(fixturePage());
     rig.transport->answer(200, json(fixturePage()), 30ms);
-    rig.store->setVisible(true);                       // a polling load in flight
+    rig.store->setVisible(true);                        // a polling load in flight
     rig.store->show(QStringLiteral("bye"), false);      // a notice waiting to clear
     rig.transport->answer(200, R"({"view":{}})", 30ms); // never read: the store is gone
-    rig.store->refresh();                              // an action in flight
+    rig.store->refresh();                               // an action in flight
     rig.store.reset();
     EXPECT_EQ(rig.clock->pending(), 0);
     test::spinUntil([] { return false; }, 100ms);

@@ -38,7 +38,8 @@ QList<std::optional<QString>> kindRequests(const StoreRig& rig) {
             continue;
         const auto body = nlohmann::json::parse(request.body.value_or("{}").toStdString());
         const auto& kind = body.at("kind");
-        out.append(kind.is_null() ? std::nullopt : std::optional<QString>(QString::fromStdString(kind.get<std::string>())));
+        out.append(kind.is_null() ? std::nullopt
+                                  : std::optional<QString>(QString::fromStdString(kind.get<std::string>())));
     }
     return out;
 }
@@ -287,11 +288,16 @@ TEST(AccountsStoreRoute, MeasuredHeightsBelongToTheRouteShownAndIgnoreSmallWobbl
         bool currentRoute;
         std::optional<double> expected;
     } cases[] = {
-        {std::nullopt, 0, true, std::nullopt},    {std::nullopt, -5, true, std::nullopt},
-        {std::nullopt, nan, true, std::nullopt},  {std::nullopt, inf, true, std::nullopt},
-        {std::nullopt, 400, false, std::nullopt}, {std::nullopt, 1.0, true, std::nullopt},
-        {std::nullopt, 1.5, true, 1.5},           {300, 301, true, 300},
-        {300, 301.5, true, 301.5},                {300, 298.9, true, 298.9},
+        {std::nullopt, 0, true, std::nullopt},
+        {std::nullopt, -5, true, std::nullopt},
+        {std::nullopt, nan, true, std::nullopt},
+        {std::nullopt, inf, true, std::nullopt},
+        {std::nullopt, 400, false, std::nullopt},
+        {std::nullopt, 1.0, true, std::nullopt},
+        {std::nullopt, 1.5, true, 1.5},
+        {300, 301, true, 300},
+        {300, 301.5, true, 301.5},
+        {300, 298.9, true, 298.9},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.reported);
@@ -299,7 +305,8 @@ TEST(AccountsStoreRoute, MeasuredHeightsBelongToTheRouteShownAndIgnoreSmallWobbl
         rig.store->showDesignRoute(AccountsRoute::preferences());
         if (row.stored)
             rig.store->measureContent(*row.stored, AccountsRoute::preferences());
-        rig.store->measureContent(row.reported, row.currentRoute ? AccountsRoute::preferences() : AccountsRoute::home());
+        rig.store->measureContent(row.reported,
+                                  row.currentRoute ? AccountsRoute::preferences() : AccountsRoute::home());
         EXPECT_EQ(rig.store->contentHeight(), row.expected);
     }
 }

@@ -55,13 +55,28 @@ TEST(AccountsStoreSignIn, FinishReturnsWhereTheSignInStartedAndMarksTheAccount) 
         QList<AccountsRoute> stack;
         bool marked;
     } rows[] = {
-        {"from the account's page", {"claude", "codex"}, "claude-team", true, AccountsRoute::account("claude-team"),
-         {AccountsRoute::home()}, true},
-        {"from home, two kinds", {"claude", "codex"}, "codex-main", false, AccountsRoute::agent("codex"),
-         {AccountsRoute::home()}, true},
+        {"from the account's page",
+         {"claude", "codex"},
+         "claude-team",
+         true,
+         AccountsRoute::account("claude-team"),
+         {AccountsRoute::home()},
+         true},
+        {"from home, two kinds",
+         {"claude", "codex"},
+         "codex-main",
+         false,
+         AccountsRoute::agent("codex"),
+         {AccountsRoute::home()},
+         true},
         {"from home, one kind", {"codex"}, "codex-main", false, AccountsRoute::agent("codex"), {}, true},
-        {"an unknown account", {"claude", "codex"}, "nobody", true, AccountsRoute::account("claude-team"),
-         {AccountsRoute::home()}, false},
+        {"an unknown account",
+         {"claude", "codex"},
+         "nobody",
+         true,
+         AccountsRoute::account("claude-team"),
+         {AccountsRoute::home()},
+         false},
         {"no account", {"claude", "codex"}, std::nullopt, false, AccountsRoute::home(), {}, false},
     };
     for (const auto& row : rows) {
@@ -171,7 +186,8 @@ TEST(AccountsStoreCopy, CopiesACommandAtOnceWhileTheCommandIsHere) {
         QGuiApplication::clipboard()->clear();
         ASSERT_TRUE(finish(rig.store->copyCommand(*fixturePage().view.account("codex-ci"))));
         EXPECT_TRUE(offer.asked.isEmpty());
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("'/home/ana/My Tools/ombrix' run codex ambient --"));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                  QStringLiteral("'/home/ana/My Tools/ombrix' run codex ambient --"));
         EXPECT_EQ(rig.store->notice()->text, QStringLiteral("Copied"));
     }
 }
@@ -197,11 +213,32 @@ TEST(AccountsStoreCopy, OffersToInstallTheCommandBeforeCopyingALineThatNeedsIt) 
         {"declined", false, std::nullopt, false, std::nullopt, std::nullopt, false, {}, "absent"},
         // The copy's own notice follows the installation's.
         {"installed here", true, installedHere, false, "ombrix run codex acct --", "Copied", false, {}, "here"},
-        {"installed, but not here", true, installedElsewhere, false, std::nullopt, "ombrix command installed", false,
-         {}, "elsewhere"},
-        {"the engine could not install", true, refused, false, std::nullopt, "Installation failed", true,
-         {Chime::Sound::refused}, "absent"},
-        {"the request failed", true, std::nullopt, true, std::nullopt, std::nullopt, true, {Chime::Sound::refused},
+        {"installed, but not here",
+         true,
+         installedElsewhere,
+         false,
+         std::nullopt,
+         "ombrix command installed",
+         false,
+         {},
+         "elsewhere"},
+        {"the engine could not install",
+         true,
+         refused,
+         false,
+         std::nullopt,
+         "Installation failed",
+         true,
+         {Chime::Sound::refused},
+         "absent"},
+        {"the request failed",
+         true,
+         std::nullopt,
+         true,
+         std::nullopt,
+         std::nullopt,
+         true,
+         {Chime::Sound::refused},
          "absent"},
     };
     for (const auto& row : rows) {
@@ -303,8 +340,8 @@ TEST(AccountsStoreGesture, ActingMovesOrInterruptsTheSession) {
         const auto gesture = rig.store->gesture("claude");
         ASSERT_TRUE(gesture);
         const auto view = codec::toJson(fixturePage().view);
-        rig.transport->answer(200, QByteArray::fromStdString(
-                                       nlohmann::json{{"ok", true}, {"notice", "Done"}, {"view", view}}.dump()));
+        rig.transport->answer(
+            200, QByteArray::fromStdString(nlohmann::json{{"ok", true}, {"notice", "Done"}, {"view", view}}.dump()));
         ASSERT_TRUE(finish(rig.store->act(*gesture, "claude")));
         const auto body = nlohmann::json::parse(rig.transport->last().body->toStdString());
         if (moves) {

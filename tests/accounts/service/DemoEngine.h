@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/RecordCodec.h"
 #include "app/BrainProcess.h"
+#include "foundation/RecordCodec.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -31,15 +31,15 @@ TEST(ShellWords, QuotesEveryWordThatIsNotPlainlySafe) {
 
 // The words go to a real shell, which must hand each back as one unchanged argument.
 TEST(ShellWords, AShellReadsEveryQuotedWordBackUnchanged) {
-    const QStringList words = {"", "plain", "two words", "it's", "'", "\\", "$HOME", "`id`", "a\nb", "é*?[x]", "!x",
-                               "--", "\"q\""};
+    const QStringList words = {"",     "plain", "two words", "it's", "'",  "\\",   "$HOME",
+                               "`id`", "a\nb",  "é*?[x]",    "!x",   "--", "\"q\""};
     QStringList quoted;
     for (const auto& word : words)
         quoted << nativeShellWord(word);
     QProcess shell;
     shell.start(QStringLiteral("/bin/sh"),
-                {QStringLiteral("-c"), QStringLiteral("for w in ") + quoted.join(u' ') +
-                                           QStringLiteral("; do printf '%s\\0' \"$w\"; done")});
+                {QStringLiteral("-c"),
+                 QStringLiteral("for w in ") + quoted.join(u' ') + QStringLiteral("; do printf '%s\\0' \"$w\"; done")});
     ASSERT_TRUE(shell.waitForFinished(10000));
     const QByteArray out = shell.readAllStandardOutput();
     QStringList back;

@@ -15,8 +15,9 @@
 namespace ombrix {
 namespace {
 
-const AccountsInstallOffer kOffer{"Install the ombrix command?", "The command will be available in your terminal: <b>x</b>",
-                                  "Install and copy", "Cancel"};
+const AccountsInstallOffer kOffer{"Install the ombrix command?",
+                                  "The command will be available in your terminal: <b>x</b>", "Install and copy",
+                                  "Cancel"};
 
 QAbstractButton* buttonNamed(QMessageBox& box, const QString& text) {
     for (auto* button : box.buttons())
