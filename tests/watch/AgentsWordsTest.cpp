@@ -231,8 +231,8 @@ TEST(AgentsWords, RefusalsAndCleanUpResults) {
     }
     // The means is shown as the engine wrote it.
     auto odd = goodbye(0, 0, {"gone"});
-    odd.refused[0].means = QStringLiteral("vite <dev>");
-    EXPECT_EQ(AgentsWords::goodbye(odd, false, "en"), "Nothing stopped for vite <dev>: it was already gone");
+    odd.refused[0].means = QStringLiteral("brisk <dev>");
+    EXPECT_EQ(AgentsWords::goodbye(odd, false, "en"), "Nothing stopped for brisk <dev>: it was already gone");
 }
 
 } // namespace

@@ -20,7 +20,7 @@ TEST(AccountKindView, DisplayNames) {
     };
     const Case cases[] = {
         {"claude", "Claude"},       {"codex", "Codex"}, {"gemini", "Gemini"}, {"GEMINI cli", "Gemini Cli"},
-        {"open-code", "Open-code"}, {"", ""},           {"Claude", "Claude"}, {"éclair  deux", "Éclair  Deux"},
+        {"tide-pool", "Tide-pool"}, {"", ""},           {"Claude", "Claude"}, {"éclair  deux", "Éclair  Deux"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AccountKindView::displayName(QString::fromUtf8(c.kind)), QString::fromUtf8(c.shown)) << c.kind;
@@ -68,7 +68,7 @@ TEST(AccountSessionView, ResumeOnAndTitles) {
     ASSERT_EQ(working.size(), 2);
     const AccountSessionView base = working[0]; // owner "run", sid, cwd, nothing pending
     EXPECT_TRUE(base.offersResumeOn(page.moves.value_or(false)));
-    EXPECT_FALSE(working[1].offersResumeOn(true)); // owner "vscode", control and order pending
+    EXPECT_FALSE(working[1].offersResumeOn(true)); // owner "quillpad", control and order pending
 
     struct Case {
         const char* why;

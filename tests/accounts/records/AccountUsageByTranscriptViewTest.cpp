@@ -32,8 +32,8 @@ TEST(AccountUsageByTranscriptView, DetailLinesInTheirOrder) {
         "atlas",
         "notes",
         "Models · 15 min",
-        "opus-4",
-        "haiku",
+        "lumen-4",
+        "mote",
         "Window observed since T1765689170000",
         // the last seven of ten days, oldest first, counts without fraction digits
         "2025-12-08 · 107502 tokens",
@@ -97,7 +97,7 @@ TEST(AccountUsageByTranscriptView, SparseReadings) {
 TEST(AccountUsageByTranscriptView, ShareRowsNameProjectsAndModelsAndCapTheirPercentage) {
     AccountUsageByTranscriptView usage = *fixturePage().view.usageFor(QStringLiteral("claude"));
     usage.recent.byProject = {{QStringLiteral("/home/ana@studio.example/src/site/"), 10, 1.7}};
-    usage.recent.byModel = {{QStringLiteral("team/opus@corp.example"), 10, 0.5}};
+    usage.recent.byModel = {{QStringLiteral("team/lumen@corp.example"), 10, 0.5}};
     const auto lines = usageDetails(&usage, wording(false, true));
     const auto project =
         std::find_if(lines.cbegin(), lines.cend(), [](const auto& l) { return l.style == Style::Share; });

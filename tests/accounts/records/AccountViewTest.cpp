@@ -245,9 +245,9 @@ TEST(AccountView, NamesAndCaptionsAreMaskedWhereTheyMayHoldAnAddress) {
 TEST(AccountView, FactsOfTheAccountPage) {
     const auto page = fixturePage();
     EXPECT_EQ(fixtureRow(page, QStringLiteral("codex-main")).modelsFact(wording(false)),
-              "GPT-5, gpt-5-codex (default)");
+              "Tern-5, tern-5-codex (default)");
     EXPECT_EQ(fixtureRow(page, QStringLiteral("claude-work")).modelsFact(wording(true)),
-              "Opus 4 (par défaut), Sonnet 4");
+              "Lumen 4 (par défaut), Brisa 4");
     AccountView noModels = fixtureRow(page, QStringLiteral("codex-ci"));
     EXPECT_EQ(noModels.modelsFact(wording(false)), "");
     noModels.models = QList<AccountModelView>{};
@@ -408,7 +408,7 @@ TEST(AccountView, BoundWindowFindsTheFirstCounterOfItsIdAndTheWindowOfItsName) {
     };
     const QList<AccountCounterView> counters{
         counter("session", {window("5h", 0.25), window("week", 0.5), window("5h", 0.9)}),
-        counter("opus", {window("week", 0.75)}),
+        counter("tall", {window("week", 0.75)}),
         counter("session", {window("month", 0.1)}),
     };
     struct Row {
@@ -419,9 +419,9 @@ TEST(AccountView, BoundWindowFindsTheFirstCounterOfItsIdAndTheWindowOfItsName) {
     const Row rows[] = {
         {"no binding", std::nullopt, std::nullopt},
         {"first window of that name", AccountBindingView{"session", "5h"}, 0.25},
-        {"second counter", AccountBindingView{"opus", "week"}, 0.75},
-        {"absent counter", AccountBindingView{"sonnet", "week"}, std::nullopt},
-        {"window the counter lacks", AccountBindingView{"opus", "5h"}, std::nullopt},
+        {"second counter", AccountBindingView{"tall", "week"}, 0.75},
+        {"absent counter", AccountBindingView{"wide", "week"}, std::nullopt},
+        {"window the counter lacks", AccountBindingView{"tall", "5h"}, std::nullopt},
         // A later counter with the same id is not searched.
         {"window only in a later twin", AccountBindingView{"session", "month"}, std::nullopt},
     };

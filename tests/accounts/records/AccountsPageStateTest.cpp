@@ -116,7 +116,7 @@ TEST(AccountsPageState, PageReadings) {
     auto page = fixturePage();
     EXPECT_TRUE(page.french());
     EXPECT_FALSE(page.hidden());
-    EXPECT_EQ(page.firstTerminal(), QStringLiteral("org.gnome.Terminal"));
+    EXPECT_EQ(page.firstTerminal(), QStringLiteral("org.example.Terminal"));
     EXPECT_FALSE(page.needsKindFilter(QStringLiteral("claude")));
     EXPECT_TRUE(page.needsKindFilter(QStringLiteral("codex")));
 

@@ -54,11 +54,11 @@ TEST(AccountsReplies, EachReplyWritesOnlyItsFieldsIntoTheHeldPage) {
          [](auto& page) { page.sounds = !page.sounds.value_or(true); }},
         {"notify", [](auto& page) { AccountsNotifyReply{!page->notifyOnce}.applyTo(page); },
          [](auto& page) { page.notifyOnce = !page.notifyOnce; }},
-        {"kind filter set", [](auto& page) { AccountsKindFilterReply{QStringLiteral("zed")}.applyTo(page); },
-         [](auto& page) { page.kindFilter = QStringLiteral("zed"); }},
+        {"kind filter set", [](auto& page) { AccountsKindFilterReply{QStringLiteral("zorbel")}.applyTo(page); },
+         [](auto& page) { page.kindFilter = QStringLiteral("zorbel"); }},
         {"kind filter cleared",
          [](auto& page) {
-             AccountsKindFilterReply{QStringLiteral("zed")}.applyTo(page);
+             AccountsKindFilterReply{QStringLiteral("zorbel")}.applyTo(page);
              AccountsKindFilterReply{}.applyTo(page);
          },
          [](auto& page) { page.kindFilter.reset(); }, false},
@@ -73,18 +73,18 @@ TEST(AccountsReplies, EachReplyWritesOnlyItsFieldsIntoTheHeldPage) {
          [](auto& page) { page.priorityProject.reset(); }, false},
         {"rotation replaces the whole map: kinds it leaves out read as on afterwards",
          [](auto& page) {
-             AccountsRotationReply{{{"zed", false}}}.applyTo(page);
+             AccountsRotationReply{{{"zorbel", false}}}.applyTo(page);
          },
          [](auto& page) {
-             page.rotation = QMap<QString, bool>{{"zed", false}};
+             page.rotation = QMap<QString, bool>{{"zorbel", false}};
          }},
         {"install ok",
          [](auto& page) {
-             AccountsInstallCliReply{true, {"here", "/home/me/.local/bin/zed"}, "zed"}.applyTo(page);
+             AccountsInstallCliReply{true, {"here", "/home/me/.local/bin/zorbel"}, "zorbel"}.applyTo(page);
          },
          [](auto& page) {
-             page.cli = CliWrapperView{"here", "/home/me/.local/bin/zed"};
-             page.cliCommand = QStringLiteral("zed");
+             page.cli = CliWrapperView{"here", "/home/me/.local/bin/zorbel"};
+             page.cliCommand = QStringLiteral("zorbel");
          }},
     };
     for (const auto& c : cases) {
@@ -109,7 +109,7 @@ TEST(AccountsReplies, EachReplyWritesOnlyItsFieldsIntoTheHeldPage) {
 TEST(AccountsReplies, AFailedInstallChangesNeitherCommandNorName) {
     const auto original = fixturePage();
     std::optional<AccountsPageState> page = original;
-    EXPECT_FALSE((AccountsInstallCliReply{false, {"here", "/home/me/.local/bin/zed"}, "zed"}.applyTo(page)));
+    EXPECT_FALSE((AccountsInstallCliReply{false, {"here", "/home/me/.local/bin/zorbel"}, "zorbel"}.applyTo(page)));
     ASSERT_TRUE(page);
     EXPECT_EQ(page->cli, original.cli);
     EXPECT_EQ(page->cliCommand, original.cliCommand);

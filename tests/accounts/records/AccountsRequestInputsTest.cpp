@@ -28,8 +28,8 @@ TEST(AccountsRequestInputs, WriteTheirFieldsAndLeaveAbsentOnesOut) {
          Json::parse(R"({"kind": "codex", "name": "acc-1", "terminal": "terminal"})")},
         {"fleet open without terminals", codec::toJson(AccountsOpenSessionInput{"mini:s1", {}}),
          Json::parse(R"({"target": "mini:s1"})")},
-        {"fleet open", codec::toJson(AccountsOpenSessionInput{"mini:s1", QStringLiteral("kitty")}),
-         Json::parse(R"({"target": "mini:s1", "terminal": "kitty"})")},
+        {"fleet open", codec::toJson(AccountsOpenSessionInput{"mini:s1", QStringLiteral("lanterm")}),
+         Json::parse(R"({"target": "mini:s1", "terminal": "lanterm"})")},
         {"ready install without terminals", codec::toJson(AccountsInstallReadyInput{"git", {}}),
          Json::parse(R"({"what": "git"})")},
     };

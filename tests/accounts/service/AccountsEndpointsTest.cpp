@@ -135,9 +135,9 @@ TEST(AccountsEndpoints, EachSendsItsMethodPathQueryAndBody) {
          nullptr},
         {"open session",
          [](AccountsAPI& a) {
-             finish(a.openSession({QStringLiteral("mini:s1"), QStringLiteral("kitty")}));
+             finish(a.openSession({QStringLiteral("mini:s1"), QStringLiteral("lanterm")}));
          },
-         "POST", "/api/accounts/fleet/open", "", R"({"target":"mini:s1","terminal":"kitty"})"},
+         "POST", "/api/accounts/fleet/open", "", R"({"target":"mini:s1","terminal":"lanterm"})"},
         {"close session", [](AccountsAPI& a) { finish(a.closeSession(QStringLiteral("mini:s1"))); }, "POST",
          "/api/accounts/fleet/close", "", R"({"target":"mini:s1"})"},
         {"ready", [](AccountsAPI& a) { finish(a.ready()); }, "GET", "/api/accounts/ready", "", nullptr},
@@ -227,7 +227,7 @@ TEST(AccountsEndpoints, DroppedRepliesNeedOnlySomeJsonValue) {
         const QList<AccountsResult<AccountsDropped>> results = {
             await(client.api->cancelLogin(QStringLiteral("t"))),
             await(client.api->openUrl(QStringLiteral("https://x.test"))),
-            await(client.api->openTerminal({QStringLiteral("claude"), QString(), QStringLiteral("kitty")})),
+            await(client.api->openTerminal({QStringLiteral("claude"), QString(), QStringLiteral("lanterm")})),
             await(client.api->cancelLink(QStringLiteral("t"))),
             await(client.api->openSession({QStringLiteral("m:s"), {}})),
         };

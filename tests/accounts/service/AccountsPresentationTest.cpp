@@ -144,7 +144,7 @@ TEST(AccountsPresentation, NamesAccountsProvidersAndProjects) {
         QString kind;
         QString name;
     } providers[] = {
-        {"claude", "Claude"}, {"codex", "Codex"}, {"gemini", "Gemini"}, {"OPEN code", "Open Code"}, {"", ""}};
+        {"claude", "Claude"}, {"codex", "Codex"}, {"gemini", "Gemini"}, {"TIDE pool", "Tide Pool"}, {"", ""}};
     for (const auto& r : providers)
         EXPECT_EQ(AccountsPresentation::provider(r.kind), r.name) << r.kind.toStdString();
 
