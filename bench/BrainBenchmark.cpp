@@ -32,7 +32,7 @@ void BM_LineReader(benchmark::State& state) {
     while (output.size() < 4 * 1024 * 1024)
         output += line + (state.range(0) ? " caf\xc3\xa9 \xe2\x80\xa6\n" : "\n");
     qint64 lines = 0;
-    BrainLineReader reader([&](QString text) {
+    BrainLineReader reader([&](const QString& text, QByteArrayView) {
         benchmark::DoNotOptimize(text);
         ++lines;
     });
@@ -50,7 +50,7 @@ BENCHMARK(BM_LineReader)->Arg(0)->Arg(1)->ArgName("accents");
 // A line that runs far past the cap costs the same as any other bytes: nothing is kept beyond the limit.
 void BM_LineReaderOverlong(benchmark::State& state) {
     const std::string chunk(size_t(BrainLineReader::kReadSize), 'x');
-    BrainLineReader reader([](QString text) { benchmark::DoNotOptimize(text); });
+    BrainLineReader reader([](const QString& text, QByteArrayView) { benchmark::DoNotOptimize(text); });
     for (auto _ : state)
         reader.feed(chunk.data(), qsizetype(chunk.size()));
     state.SetBytesProcessed(qint64(state.iterations()) * qint64(chunk.size()));

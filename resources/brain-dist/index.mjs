@@ -84,7 +84,20 @@ function reply(response, status, body, type = "application/json") {
 
 const accounts = createAccountsService({ page: scenario.page, stamp: (value) => timed(value, Date.now()) });
 
-const server = createServer((request, response) => {
+// Any local process can reach the service, so no request may take it down: whatever goes wrong while one request
+// is read is that request's fault, and it alone gets a 400.
+function guarded(handler) {
+  return (request, response) => {
+    try {
+      handler(request, response);
+    } catch {
+      if (response.headersSent) response.destroy();
+      else reply(response, 400, { error: "The request could not be read." });
+    }
+  };
+}
+
+const server = createServer(guarded((request, response) => {
   const url = new URL(request.url ?? "/", "http://127.0.0.1");
   if (!tokenMatches(url.searchParams.get("t"))) {
     reply(response, 401, { error: "This request does not carry the engine's token." });
@@ -103,7 +116,7 @@ const server = createServer((request, response) => {
     return;
   }
   reply(response, 404, { error: "The demonstration engine does not offer this." });
-});
+}));
 
 // Each admitted command changes the sample state the way the real engine would report it.
 const commands = {

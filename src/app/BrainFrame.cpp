@@ -1,6 +1,7 @@
 #include "app/BrainFrame.h"
 
 #include "foundation/RecordCodec.h"
+#include "foundation/WrittenAddress.h"
 
 #include <array>
 
@@ -11,62 +12,6 @@ namespace {
 using codec::Json;
 
 constexpr std::array<std::string_view, 4> kLoopbackHosts = {"127.0.0.1", "localhost", "::1", "[::1]"};
-
-bool isSchemeCharacter(QChar c, bool first) {
-    if (c.unicode() >= 0x80)
-        return false;
-    const char a = char(c.unicode());
-    const bool letter = (a >= 'a' && a <= 'z') || (a >= 'A' && a <= 'Z');
-    if (first)
-        return letter;
-    return letter || (a >= '0' && a <= '9') || a == '+' || a == '-' || a == '.';
-}
-
-// The scheme and host exactly as the text writes them; absent when the text is no absolute URL with an authority.
-struct WrittenAddress {
-    QString scheme;
-    QString host;
-};
-
-std::optional<WrittenAddress> writtenAddress(const QString& text) {
-    const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    if (colon <= 0)
-        return std::nullopt;
-    for (qsizetype i = 0; i < colon; ++i)
-        if (!isSchemeCharacter(text[i], i == 0))
-            return std::nullopt;
-    if (!QStringView(text).mid(colon + 1).startsWith(QLatin1String("//")))
-        return std::nullopt;
-    const qsizetype authorityStart = colon + 3;
-    qsizetype authorityEnd = authorityStart;
-    while (authorityEnd < text.size() && text[authorityEnd] != QLatin1Char('/') &&
-           text[authorityEnd] != QLatin1Char('?') && text[authorityEnd] != QLatin1Char('#'))
-        ++authorityEnd;
-    QStringView authority = QStringView(text).mid(authorityStart, authorityEnd - authorityStart);
-    if (const qsizetype at = authority.lastIndexOf(QLatin1Char('@')); at >= 0)
-        authority = authority.mid(at + 1);
-    QStringView host;
-    QStringView rest;
-    if (authority.startsWith(QLatin1Char('['))) {
-        const qsizetype close = authority.indexOf(QLatin1Char(']'));
-        if (close < 0)
-            return std::nullopt;
-        host = authority.left(close + 1);
-        rest = authority.mid(close + 1);
-    } else {
-        const qsizetype portColon = authority.indexOf(QLatin1Char(':'));
-        host = portColon < 0 ? authority : authority.left(portColon);
-        rest = portColon < 0 ? QStringView() : authority.mid(portColon);
-    }
-    if (!rest.isEmpty()) {
-        if (!rest.startsWith(QLatin1Char(':')))
-            return std::nullopt;
-        for (const QChar c : rest.mid(1))
-            if (!c.isDigit() || c.unicode() >= 0x80)
-                return std::nullopt;
-    }
-    return WrittenAddress{text.left(colon), host.toString()};
-}
 
 std::optional<QString> textAt(const Json& object, const char* key) {
     const auto found = object.find(key);
@@ -90,7 +35,7 @@ std::optional<BrainFrame::Payload> payloadOf(const Json& object) {
         const auto url = textAt(object, "url");
         if (!url || !BrainFrame::isLoopbackServiceAddress(*url))
             return std::nullopt;
-        return BrainFrame::Payload(BrainFrame::Ready{QUrl(*url, QUrl::StrictMode)});
+        return BrainFrame::Payload(BrainFrame::Ready{QUrl(*url, QUrl::StrictMode), *url});
     }
     if (*kind == QLatin1String("tower"))
         return record<TowerFrame>(object);
@@ -124,7 +69,7 @@ std::optional<BrainFrame::Payload> payloadOf(const Json& object) {
 bool BrainFrame::isMarked(const QString& line) { return line.startsWith(QLatin1String(marker.data(), marker.size())); }
 
 bool BrainFrame::isLoopbackServiceAddress(const QString& text) {
-    const auto written = writtenAddress(text);
+    const auto written = WrittenAddress::read(text);
     if (!written || written->scheme != QLatin1String("http"))
         return false;
     bool loopback = false;

@@ -27,7 +27,8 @@ struct NotificationFrame {
 class BrainFrame {
 public:
     struct Ready {
-        QUrl url; // the accounts service, its access token in the query
+        QUrl url;        // the accounts service, its access token in the query
+        QString address; // the same address exactly as the frame wrote it and as it was checked
     };
     struct Overdue {
         QList<WaitingSession> sessions;

@@ -8,9 +8,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QLocale>
 #include <QProcessEnvironment>
+#include <QPromise>
 #include <QThread>
+
+#include <QCoroFuture>
+#include <QCoroTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -37,8 +42,9 @@ constexpr qint64 kProbeLimitMs = 3000;
 constexpr int kProbeReadsPerRound = 32;
 constexpr qsizetype kProbeReadSize = 8192;
 constexpr qsizetype kProbeOutputLimit = 262'144;
+constexpr auto kProbePoll = std::chrono::milliseconds(10);
 constexpr qint64 kTerminateGraceMs = 2500;
-constexpr unsigned long kTerminatePollMs = 25;
+constexpr auto kTerminatePoll = std::chrono::milliseconds(25);
 
 QString absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
@@ -92,139 +98,92 @@ void drainProbe(int fd, QByteArray& output) {
     }
 }
 
-} // namespace
-
-BrainError BrainLaunchPlan::failure(const QString& message) { return BrainError::launch(message); }
-
-QStringList BrainLaunchPlan::unique(const QStringList& list) {
-    QStringList result;
-    for (const auto& entry : list)
-        if (!entry.isEmpty() && !result.contains(entry))
-            result << entry;
-    return result;
+// Runs a one-off piece of file-system work on a thread of its own that ends with it, so that the program at rest
+// keeps no thread for it; the future answers on the thread that awaits it.
+template <typename T, typename F>
+QFuture<T> onWorker(F work) {
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    QThread* thread = QThread::create([promise, work = std::move(work)]() mutable {
+        promise->addResult(work());
+        promise->finish();
+    });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    return future;
 }
 
-std::optional<QString> BrainLaunchPlan::findNode(const QString& name, const QStringList& searchPath) {
-    if (name.isEmpty())
-        return std::nullopt;
-    QStringList candidates;
-    if (name.contains(QLatin1Char('/')))
-        candidates << absolute(name);
-    else
-        for (const auto& folder : searchPath)
-            candidates << QDir(folder).filePath(name);
-    for (const auto& candidate : candidates)
-        if (isExecutableFile(candidate))
-            return candidate;
-    return std::nullopt;
-}
-
-QStringList BrainLaunchPlan::loginPath(const QString& shell, const QMap<QString, QString>& environment) {
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-        return {};
-    const int nullDevice = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    int error = 0;
-    const auto child =
-        nullDevice < 0 ? nullptr
-                       : BrainChild::spawn(shell, {QStringLiteral("-ilc"), QString::fromLatin1(kProbeCommand)},
-                                           environment, std::nullopt, {nullDevice, pipeEnds[1], nullDevice}, &error);
-    ::close(pipeEnds[1]);
-    if (nullDevice >= 0)
-        ::close(nullDevice);
-    const int readEnd = pipeEnds[0];
-    if (!child) {
-        ::close(readEnd);
-        return {};
-    }
-    ::fcntl(readEnd, F_SETFL, ::fcntl(readEnd, F_GETFL) | O_NONBLOCK);
-
-    QByteArray output;
-    QElapsedTimer clock;
-    clock.start();
-    while (child->isRunning()) {
-        if (clock.elapsed() >= kProbeLimitMs)
-            break;
-        drainProbe(readEnd, output);
-        QThread::msleep(10);
-    }
-    if (child->isRunning())
-        child->signal(SIGKILL);
-    const int status = child->waitForExit();
-    drainProbe(readEnd, output);
-    ::close(readEnd);
-    if (status != 0)
-        return {};
-
-    const QStringList pieces = QString::fromUtf8(output).split(QLatin1String(kProbeMarker));
-    if (pieces.size() < 2)
-        return {};
-    QStringList path;
-    for (const auto& part : pieces[1].split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        qsizetype begin = 0;
-        qsizetype end = part.size();
-        const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-        while (begin < end && blank(part[begin]))
-            ++begin;
-        while (end > begin && blank(part[end - 1]))
-            --end;
-        if (end > begin)
-            path << part.mid(begin, end - begin);
-    }
-    return path;
-}
-
-BrainLaunchPlan BrainLaunchPlan::resolve(const BrainProcessConfiguration& configuration) {
-    const auto& env = configuration.environment;
-
+// What the plan learns before it asks the login shell.
+struct Located {
     QString directory;
+    bool bundled = false;
+    QString home;
+    QString shell;
+    QStringList managers;
+};
+
+using Location = std::variant<Located, BrainError>;
+
+Location locate(const BrainProcessConfiguration& configuration) {
+    const auto& env = configuration.environment;
+    Located located;
     if (const QString named = env.value(QStringLiteral("TALLYPORT_BRAIN_DIR")); !named.isEmpty())
-        directory = absolute(named);
+        located.directory = absolute(named);
     else if (configuration.resourceDirectory &&
              isFile(*configuration.resourceDirectory + QLatin1Char('/') + QLatin1String(kPrebuiltFolder) +
                     QLatin1Char('/') + QLatin1String(kPrebuiltEntry)))
-        directory = *configuration.resourceDirectory + QLatin1Char('/') + QLatin1String(kPrebuiltFolder);
+        located.directory = *configuration.resourceDirectory + QLatin1Char('/') + QLatin1String(kPrebuiltFolder);
     else
-        directory = configuration.sourceDirectory;
+        located.directory = configuration.sourceDirectory;
 
-    const bool bundled = isFile(QDir(directory).filePath(QLatin1String(kPrebuiltEntry)));
-    const QString entry = QLatin1String(bundled ? kPrebuiltEntry : kSourceEntry);
-    if (!isFile(QDir(directory).filePath(entry)))
-        throw failure(QStringLiteral("No brain at ") + directory);
+    located.bundled = isFile(QDir(located.directory).filePath(QLatin1String(kPrebuiltEntry)));
+    const QString entry = QLatin1String(located.bundled ? kPrebuiltEntry : kSourceEntry);
+    if (!isFile(QDir(located.directory).filePath(entry)))
+        return BrainLaunchPlan::failure(QStringLiteral("No brain at ") + located.directory);
 
-    const QString home = env.contains(QStringLiteral("HOME")) ? env.value(QStringLiteral("HOME")) : QDir::homePath();
-    QString shell = env.value(QStringLiteral("SHELL"));
-    if (shell.isEmpty())
-        shell = passwordShell();
-    if (shell.isEmpty())
-        shell = QLatin1String(kDefaultShell);
+    located.home = env.contains(QStringLiteral("HOME")) ? env.value(QStringLiteral("HOME")) : QDir::homePath();
+    located.shell = env.value(QStringLiteral("SHELL"));
+    if (located.shell.isEmpty())
+        located.shell = passwordShell();
+    if (located.shell.isEmpty())
+        located.shell = QLatin1String(kDefaultShell);
+    located.managers = versionManagerFolders(located.home);
+    return located;
+}
 
-    const QStringList managers = versionManagerFolders(home);
-    const QStringList login = loginPath(shell, env);
+BrainLaunchPlan::Resolution complete(const BrainProcessConfiguration& configuration, const Located& located,
+                                     const QStringList& login) {
+    const auto& env = configuration.environment;
+    const QString& directory = located.directory;
+    const QString& home = located.home;
+    const bool bundled = located.bundled;
 
     QStringList search = login;
     search << home + QStringLiteral("/.local/bin") << QStringLiteral("/opt/homebrew/bin")
            << QStringLiteral("/usr/local/bin");
-    search << managers;
+    search << located.managers;
     search << env.value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    search = unique(search);
+    search = BrainLaunchPlan::unique(search);
 
     const bool overridden = env.contains(QStringLiteral("TALLYPORT_NODE"));
-    const auto override = overridden ? findNode(env.value(QStringLiteral("TALLYPORT_NODE")), search) : std::nullopt;
+    const auto override =
+        overridden ? BrainLaunchPlan::findNode(env.value(QStringLiteral("TALLYPORT_NODE")), search) : std::nullopt;
     std::optional<QString> node = override;
     if (!node && bundled && isExecutableFile(QDir(directory).filePath(QLatin1String(kBundledRuntime))))
         node = QDir(directory).filePath(QLatin1String(kBundledRuntime));
     if (!node)
-        node = findNode(QStringLiteral("node"), search);
+        node = BrainLaunchPlan::findNode(QStringLiteral("node"), search);
     if (!node)
-        throw failure(QStringLiteral("No executable Node runtime found"));
+        return BrainLaunchPlan::failure(QStringLiteral("No executable Node runtime found"));
     // A named runtime that does not work never falls back to another one.
     if (overridden && !override)
-        throw failure(QStringLiteral("TALLYPORT_NODE is not executable"));
+        return BrainLaunchPlan::failure(QStringLiteral("TALLYPORT_NODE is not executable"));
 
     QMap<QString, QString> environment = env;
-    environment.insert(QStringLiteral("PATH"),
-                       unique(QStringList{QFileInfo(*node).absolutePath()} + search).join(QLatin1Char(':')));
+    environment.insert(
+        QStringLiteral("PATH"),
+        BrainLaunchPlan::unique(QStringList{QFileInfo(*node).absolutePath()} + search).join(QLatin1Char(':')));
     environment.insert(QStringLiteral("TALLYPORT_SHELL"), QStringLiteral("1"));
     if (!env.contains(QStringLiteral("TALLYPORT_LOCALE")))
         environment.insert(QStringLiteral("TALLYPORT_LOCALE"), configuration.locale);
@@ -252,16 +211,111 @@ BrainLaunchPlan BrainLaunchPlan::resolve(const BrainProcessConfiguration& config
     return plan;
 }
 
-void BrainLaunchPlan::terminateAndWait(BrainChild& process) {
-    if (process.isRunning())
-        process.signal(SIGTERM);
+} // namespace
+
+BrainError BrainLaunchPlan::failure(const QString& message) { return BrainError::launch(message); }
+
+QStringList BrainLaunchPlan::unique(const QStringList& list) {
+    QStringList result;
+    for (const auto& entry : list)
+        if (!entry.isEmpty() && !result.contains(entry))
+            result << entry;
+    return result;
+}
+
+std::optional<QString> BrainLaunchPlan::findNode(const QString& name, const QStringList& searchPath) {
+    if (name.isEmpty())
+        return std::nullopt;
+    QStringList candidates;
+    if (name.contains(QLatin1Char('/')))
+        candidates << absolute(name);
+    else
+        for (const auto& folder : searchPath)
+            candidates << QDir(folder).filePath(name);
+    for (const auto& candidate : candidates)
+        if (isExecutableFile(candidate))
+            return candidate;
+    return std::nullopt;
+}
+
+QCoro::Task<QStringList> BrainLaunchPlan::loginPath(QString shell, QMap<QString, QString> environment) {
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        co_return QStringList{};
+    const int nullDevice = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    int error = 0;
+    const auto child =
+        nullDevice < 0 ? nullptr
+                       : BrainChild::spawn(shell, {QStringLiteral("-ilc"), QString::fromLatin1(kProbeCommand)},
+                                           environment, std::nullopt, {nullDevice, pipeEnds[1], nullDevice}, &error);
+    ::close(pipeEnds[1]);
+    if (nullDevice >= 0)
+        ::close(nullDevice);
+    const int readEnd = pipeEnds[0];
+    if (!child) {
+        ::close(readEnd);
+        co_return QStringList{};
+    }
+    ::fcntl(readEnd, F_SETFL, ::fcntl(readEnd, F_GETFL) | O_NONBLOCK);
+
+    QByteArray output;
     QElapsedTimer clock;
     clock.start();
-    while (process.isRunning() && clock.elapsed() < kTerminateGraceMs)
-        QThread::msleep(kTerminatePollMs);
-    if (process.isRunning())
-        process.signal(SIGKILL);
-    process.waitForExit();
+    while (child->isRunning()) {
+        if (clock.elapsed() >= kProbeLimitMs)
+            break;
+        drainProbe(readEnd, output);
+        co_await QCoro::sleepFor(kProbePoll);
+    }
+    if (child->isRunning())
+        child->signal(SIGKILL);
+    const int status = co_await child->exited();
+    drainProbe(readEnd, output);
+    ::close(readEnd);
+    if (status != 0)
+        co_return QStringList{};
+
+    const QStringList pieces = QString::fromUtf8(output).split(QLatin1String(kProbeMarker));
+    if (pieces.size() < 2)
+        co_return QStringList{};
+    QStringList path;
+    for (const auto& part : pieces[1].split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        qsizetype begin = 0;
+        qsizetype end = part.size();
+        const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+        while (begin < end && blank(part[begin]))
+            ++begin;
+        while (end > begin && blank(part[end - 1]))
+            --end;
+        if (end > begin)
+            path << part.mid(begin, end - begin);
+    }
+    co_return path;
+}
+
+QCoro::Task<BrainLaunchPlan::Resolution> BrainLaunchPlan::resolve(BrainProcessConfiguration configuration) {
+    // Kept in locals: this compiler mishandles temporaries with captures inside a co_await expression.
+    const QFuture<Location> locating = onWorker<Location>([configuration] { return locate(configuration); });
+    const Location location = co_await locating;
+    if (const auto* error = std::get_if<BrainError>(&location))
+        co_return *error;
+    const Located located = std::get<Located>(location);
+    const QStringList login = co_await loginPath(located.shell, configuration.environment);
+    const QFuture<Resolution> completing =
+        onWorker<Resolution>([configuration, located, login] { return complete(configuration, located, login); });
+    co_return co_await completing;
+}
+
+QCoro::Task<> BrainLaunchPlan::terminateAndWait(std::shared_ptr<BrainChild> process) {
+    if (process->isRunning())
+        process->signal(SIGTERM);
+    QElapsedTimer clock;
+    clock.start();
+    while (process->isRunning() && clock.elapsed() < kTerminateGraceMs)
+        co_await QCoro::sleepFor(kTerminatePoll);
+    if (process->isRunning())
+        process->signal(SIGKILL);
+    co_await process->exited();
 }
 
 QMap<QString, QString> BrainProcessConfiguration::applicationEnvironment() {

@@ -2,9 +2,7 @@
 
 #include <QStringDecoder>
 
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace ombrix {
 
@@ -25,7 +23,7 @@ void BrainLineReader::feed(const char* bytes, qsizetype count) {
                 // The line is lost from its start to its newline; one message says so.
                 m_pending.clear();
                 m_discarding = true;
-                m_emit(QStringLiteral("discarded overlong brain output line"));
+                tell(QStringLiteral("discarded overlong brain output line"));
             }
         }
         if (!newline)
@@ -45,33 +43,17 @@ void BrainLineReader::finish() {
     m_discarding = false;
 }
 
-void BrainLineReader::emitPending() {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(m_pending);
-    if (decoder.hasError())
-        m_emit(QStringLiteral("discarded invalid UTF-8 brain output line"));
-    else
-        m_emit(std::move(text));
-}
+void BrainLineReader::tell(const QString& message) { m_emit(message, message.toUtf8()); }
 
-void BrainLineReader::drain(int fd, Emit onText) {
-    BrainLineReader reader(onText);
-    char buffer[kReadSize];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count == 0) {
-            reader.finish();
-            break;
-        }
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            onText(QStringLiteral("brain pipe closed: ") + QString::fromLocal8Bit(std::strerror(errno)));
-            break;
-        }
-        reader.feed(buffer, count);
-    }
-    ::close(fd);
+void BrainLineReader::emitPending() {
+    // A byte-order mark is kept as a character: a line is a frame only when the marker is its very first text.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(m_pending);
+    if (decoder.hasError())
+        tell(QStringLiteral("discarded invalid UTF-8 brain output line"));
+    else
+        m_emit(text, m_pending);
 }
 
 } // namespace ombrix

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -11,7 +12,8 @@ namespace ombrix {
 // skipped. What cannot be used is replaced by a message that travels exactly like a line of that pipe.
 class BrainLineReader {
 public:
-    using Emit = std::function<void(QString)>;
+    // One line or message: its text, and the UTF-8 bytes it was decoded from (the message's own for a message).
+    using Emit = std::function<void(const QString& text, QByteArrayView utf8)>;
 
     static constexpr qsizetype kReadSize = 8192;
     static constexpr qsizetype kLineLimit = 262'144;
@@ -21,9 +23,8 @@ public:
     void feed(const char* bytes, qsizetype count);
     // End of file: output that ended without a newline is still a line, unless it was being discarded.
     void finish();
-
-    // Blocking: reads the descriptor until end of file or an error, then closes it.
-    static void drain(int fd, Emit onText);
+    // One of the reader's own messages, handed on like a line.
+    void tell(const QString& message);
 
 private:
     void emitPending();

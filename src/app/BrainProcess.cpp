@@ -1,95 +1,21 @@
 #include "app/BrainProcess.h"
 
 #include "app/BrainChild.h"
-#include "app/BrainLineReader.h"
+#include "app/BrainPipeReader.h"
+#include "app/BrainPipeWriter.h"
+#include "foundation/WrittenAddress.h"
 #include "platform/SystemLog.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QPromise>
-#include <QRegularExpression>
-#include <QSemaphore>
 
 #include <QCoroFuture>
 
-#include <condition_variable>
-#include <csignal>
-#include <deque>
+#include <algorithm>
 #include <fcntl.h>
-#include <future>
-#include <mutex>
-#include <pthread.h>
-#include <thread>
 #include <unistd.h>
 
 namespace ombrix {
-
-// The one serial queue for every write to and close of the engine's input, so that a stop's close comes after
-// every command already sent. Its thread is detached: a write stuck on a full pipe never holds up the main thread,
-// and ends when the engine is killed.
-class BrainWriter {
-public:
-    static std::shared_ptr<BrainWriter> create() {
-        auto writer = std::shared_ptr<BrainWriter>(new BrainWriter);
-        std::thread([writer] { writer->run(); }).detach();
-        return writer;
-    }
-
-    void enqueue(std::function<void()> job) {
-        {
-            std::lock_guard locker(m_lock);
-            m_jobs.push_back(std::move(job));
-        }
-        m_wake.notify_one();
-    }
-
-    // Blocking: queues the job and returns once it has run.
-    void enqueueAndWait(std::function<void()> job) {
-        auto done = std::make_shared<std::promise<void>>();
-        auto ran = done->get_future();
-        enqueue([job = std::move(job), done] {
-            job();
-            done->set_value();
-        });
-        ran.wait();
-    }
-
-    void finish() {
-        {
-            std::lock_guard locker(m_lock);
-            m_finished = true;
-        }
-        m_wake.notify_one();
-    }
-
-private:
-    BrainWriter() = default;
-
-    void run() {
-        // A write to an engine that went away then fails with EPIPE instead of ending the program.
-        sigset_t pipeSignal;
-        sigemptyset(&pipeSignal);
-        sigaddset(&pipeSignal, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock locker(m_lock);
-                m_wake.wait(locker, [this] { return m_finished || !m_jobs.empty(); });
-                if (m_jobs.empty())
-                    return;
-                job = std::move(m_jobs.front());
-                m_jobs.pop_front();
-            }
-            job();
-        }
-    }
-
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_finished = false;
-};
 
 namespace {
 
@@ -106,32 +32,17 @@ const QStringList kAdmittedCommands = {
     QStringLiteral("onboarding-answer skipped"),
 };
 
-// Runs blocking work on its own thread; the future reports back on the thread that awaits it.
-template <typename T, typename F>
-QFuture<T> inBackground(F work) {
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
-    promise->start();
-    std::thread([promise, work = std::move(work)]() mutable {
-        if constexpr (std::is_void_v<T>)
-            work();
-        else
-            promise->addResult(work());
-        promise->finish();
-    }).detach();
-    return future;
-}
+const QString kRedacted = QStringLiteral("[redacted]");
 
-// Characters of one pipe's lines that may wait for the main thread at once; a whole line always fits.
-constexpr qsizetype kInFlightCharacters = 16 * BrainLineReader::kLineLimit;
+// A token shorter than this is not looked for in the log: it would blot out ordinary words.
+constexpr qsizetype kShortestSearchedToken = 8;
 
-void closeIgnoringErrors(int fd) { ::close(fd); }
-
-// Posts to the main thread; dropped when the application object is already gone.
-template <typename F>
-void onMainThread(F job) {
-    if (auto* application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(application, std::move(job), Qt::QueuedConnection);
+// Resolves the plan and hands the answer to everyone who waits for it: the start, and a stop that came meanwhile.
+QCoro::Task<> fulfil(std::shared_ptr<QPromise<BrainLaunchPlan::Resolution>> promise,
+                     BrainProcessConfiguration configuration) {
+    const BrainLaunchPlan::Resolution resolution = co_await BrainLaunchPlan::resolve(std::move(configuration));
+    promise->addResult(resolution);
+    promise->finish();
 }
 
 } // namespace
@@ -148,20 +59,42 @@ bool BrainProcess::admits(const QString& line) {
 }
 
 QString BrainProcess::masked(const QString& line) {
-    static const QRegularExpression token(QStringLiteral(R"(([?&]t=)[^&#\s]*)"));
-    QString result = line;
-    return result.replace(token, QStringLiteral("\\1[redacted]"));
+    if (!line.contains(QLatin1String("t=")))
+        return line;
+    QString result;
+    result.reserve(line.size());
+    qsizetype at = 0;
+    while (at < line.size()) {
+        const QChar c = line[at];
+        result.append(c);
+        ++at;
+        if ((c != u'?' && c != u'&') || !QStringView(line).mid(at).startsWith(u"t="))
+            continue;
+        result.append(u"t=");
+        at += 2;
+        // The token ends at the next item, the fragment, or any white space (not only the ASCII space).
+        while (at < line.size() && line[at] != u'&' && line[at] != u'#' && !line[at].isSpace())
+            ++at;
+        result.append(kRedacted);
+    }
+    return result;
+}
+
+void BrainProcess::Later::operator()(QObject* object) const {
+    if (object)
+        object->deleteLater();
 }
 
 BrainProcess::BrainProcess(Configuration configuration, QObject* parent)
-    : QObject(parent), m_configuration(std::move(configuration)), m_writer(BrainWriter::create()) {}
+    : QObject(parent), m_configuration(std::move(configuration)) {}
 
 BrainProcess::~BrainProcess() {
-    if (m_input)
-        m_writer->enqueue([fd = *m_input] { closeIgnoringErrors(fd); });
-    m_writer->finish();
-    if (m_child)
-        std::thread([child = m_child] { BrainLaunchPlan::terminateAndWait(*child); }).detach();
+    // Nothing more is handed on from here, not even from a read under way.
+    closePipes();
+    if (m_child) {
+        // Sent SIGTERM at once; the rest of the stop runs on the event loop while it still turns.
+        BrainLaunchPlan::terminateAndWait(m_child);
+    }
 }
 
 std::optional<qint32> BrainProcess::processIdentifier() const {
@@ -188,14 +121,11 @@ QCoro::Task<std::optional<BrainError>> BrainProcess::start() {
     if (m_launchPlan) {
         plan = *m_launchPlan;
     } else {
-        auto resolution = inBackground<Resolution>([configuration = m_configuration]() -> Resolution {
-            try {
-                return BrainLaunchPlan::resolve(configuration);
-            } catch (const BrainError& error) {
-                return error;
-            }
-        });
+        auto promise = std::make_shared<QPromise<Resolution>>();
+        promise->start();
+        const QFuture<Resolution> resolution = promise->future();
         m_startup = resolution;
+        fulfil(promise, m_configuration);
         const Resolution resolved = co_await resolution;
         if (!self)
             co_return BrainError::cancellation();
@@ -239,25 +169,46 @@ QCoro::Task<std::optional<BrainError>> BrainProcess::start() {
     }
 
     m_child = child;
-    m_input = input[1];
-    watch(child);
-    read(output[0], token, false);
-    read(errors[0], token, true);
+    connect(child.get(), &BrainChild::ended, this,
+            [this, process = child.get()](int status) { childEnded(process, status); });
+    m_input.reset(new BrainPipeWriter(input[1]));
+    const auto reader = [this, token](int fd, bool fromErrors) {
+        return new BrainPipeReader(
+            fd,
+            [this, token, fromErrors](const QString& text, QByteArrayView utf8) {
+                deliver(token, fromErrors, text, utf8);
+            },
+            [this] { endWhenRead(); });
+    };
+    m_output.reset(reader(output[0], false));
+    m_errors.reset(reader(errors[0], true));
     log(QStringLiteral("brain mode=") + (plan.bundled ? QStringLiteral("bundled") : QStringLiteral("source")) +
         QStringLiteral(" runtime=") + plan.node + QStringLiteral(" pid=") + QString::number(child->pid()));
     settle();
     co_return std::nullopt;
 }
 
-void BrainProcess::watch(const std::shared_ptr<BrainChild>& process) {
-    QPointer<BrainProcess> self(this);
-    std::thread([self, process] {
-        const int status = process->waitForExit();
-        onMainThread([self, process, status] {
-            if (self)
-                self->exited(process, status);
-        });
-    }).detach();
+void BrainProcess::childEnded(BrainChild* process, int status) {
+    if (!m_child || m_child.get() != process || m_endStatus)
+        return;
+    m_endStatus = status;
+    // What the engine wrote before it ended is still read, and no more: a process it left behind may hold the
+    // pipes open for ever. Both amounts are taken before either pipe hands on a line.
+    const qsizetype outputLeft = m_output ? m_output->available() : 0;
+    const qsizetype errorsLeft = m_errors ? m_errors->available() : 0;
+    if (m_output && m_output->isOpen())
+        m_output->closeAfter(outputLeft);
+    if (m_errors && m_errors->isOpen())
+        m_errors->closeAfter(errorsLeft);
+    endWhenRead();
+}
+
+void BrainProcess::endWhenRead() {
+    if (!m_child || !m_endStatus)
+        return;
+    if ((m_output && m_output->isOpen()) || (m_errors && m_errors->isOpen()))
+        return;
+    exited(m_child, *m_endStatus);
 }
 
 void BrainProcess::exited(const std::shared_ptr<BrainChild>& process, int status) {
@@ -265,50 +216,36 @@ void BrainProcess::exited(const std::shared_ptr<BrainChild>& process, int status
         return;
     ++m_generation;
     m_child.reset();
-    if (m_input) {
-        m_writer->enqueue([fd = *m_input] { closeIgnoringErrors(fd); });
-        m_input.reset();
-    }
+    m_endStatus.reset();
+    // Its lines no longer count: the pipes go now, even if a process it left behind still holds the other ends.
+    closePipes();
     if (onExit)
         onExit(status);
 }
 
-void BrainProcess::read(int fd, qint64 token, bool errors) {
-    QPointer<BrainProcess> self(this);
-    std::thread([fd, token, errors, self] {
-        // Lines wait for the main thread within a fixed budget: an engine that writes faster than the main thread
-        // reads is slowed down at its pipe instead of growing the application's event queue without end.
-        auto budget = std::make_shared<QSemaphore>(int(kInFlightCharacters));
-        BrainLineReader::drain(fd, [&](QString text) {
-            const int cost = int(text.size()) + 1;
-            budget->acquire(cost);
-            if (!QCoreApplication::instance()) {
-                budget->release(cost);
-                return;
-            }
-            onMainThread([self, token, errors, text = std::move(text), budget, cost] {
-                if (self)
-                    self->deliver(token, errors, text);
-                budget->release(cost);
-            });
-        });
-    }).detach();
+void BrainProcess::closePipes() {
+    if (m_input)
+        m_input->closeNow();
+    m_input.reset();
+    for (auto* reader : {&m_output, &m_errors}) {
+        if (*reader)
+            (*reader)->close();
+        reader->reset();
+    }
 }
 
-void BrainProcess::deliver(qint64 token, bool errors, const QString& text) {
-    // Everything an ended, stopped or replaced engine wrote is dropped, even lines still in flight.
+void BrainProcess::deliver(qint64 token, bool errors, const QString& text, QByteArrayView utf8) {
+    // Everything an ended, stopped or replaced engine wrote is dropped, even lines still being read.
     if (token != m_generation)
         return;
-    if (errors) {
+    if (errors || !BrainFrame::isMarked(text)) {
         log(QStringLiteral("brain: ") + text);
         return;
     }
-    if (const auto frame = BrainFrame::decode(text))
+    if (const auto frame = BrainFrame::decode(std::string_view(utf8.data(), size_t(utf8.size()))))
         dispatch(*frame);
-    else if (BrainFrame::isMarked(text))
-        log(QStringLiteral("discarded malformed brain frame"));
     else
-        log(QStringLiteral("brain: ") + text);
+        log(QStringLiteral("discarded malformed brain frame"));
 }
 
 void BrainProcess::dispatch(const BrainFrame& frame) {
@@ -319,28 +256,53 @@ void BrainProcess::dispatch(const BrainFrame& frame) {
     std::visit(
         [&](const auto& payload) {
             using T = std::decay_t<decltype(payload)>;
-            if constexpr (std::is_same_v<T, BrainFrame::Ready>)
+            if constexpr (std::is_same_v<T, BrainFrame::Ready>) {
+                learnToken(payload.address);
                 call(onReady, payload.url);
-            else if constexpr (std::is_same_v<T, TowerFrame>)
+            } else if constexpr (std::is_same_v<T, TowerFrame>) {
                 call(onTower, payload);
-            else if constexpr (std::is_same_v<T, WaitingFrame>)
+            } else if constexpr (std::is_same_v<T, WaitingFrame>) {
                 call(onWaiting, payload);
-            else if constexpr (std::is_same_v<T, BrainFrame::Overdue>)
+            } else if constexpr (std::is_same_v<T, BrainFrame::Overdue>) {
                 call(onOverdue, payload.sessions);
-            else if constexpr (std::is_same_v<T, AgentsFrame>)
+            } else if constexpr (std::is_same_v<T, AgentsFrame>) {
                 call(onAgents, payload);
-            else if constexpr (std::is_same_v<T, NotificationFrame>)
+            } else if constexpr (std::is_same_v<T, NotificationFrame>) {
                 call(onNotify, payload);
-            else if constexpr (std::is_same_v<T, ServiceFrame>)
+            } else if constexpr (std::is_same_v<T, ServiceFrame>) {
                 call(onService, payload);
-            else if constexpr (std::is_same_v<T, OnboardingFrame>)
+            } else if constexpr (std::is_same_v<T, OnboardingFrame>) {
                 call(onOnboarding, payload);
+            }
         },
         frame.payload());
 }
 
+void BrainProcess::learnToken(const QString& address) {
+    const auto written = WrittenAddress::read(address);
+    if (!written)
+        return;
+    QStringList forms;
+    if (const auto token = written->firstQueryValue(u"t")) {
+        forms << *token << QString::fromLatin1(QUrl::toPercentEncoding(*token));
+        // The value exactly as the address wrote it, which may escape other characters than we would.
+        for (const QStringView item : QStringView(*written->query).split(u'&'))
+            if (item.startsWith(u"t=")) {
+                forms << item.mid(2).toString();
+                break;
+            }
+    }
+    forms.removeIf([](const QString& form) { return form.size() < kShortestSearchedToken; });
+    forms.removeDuplicates();
+    // Longest first, so that a form inside another never leaves part of the longer one behind.
+    std::sort(forms.begin(), forms.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    m_tokenForms = forms;
+}
+
 void BrainProcess::log(const QString& message) {
-    const QString line = masked(message);
+    QString line = masked(message);
+    for (const auto& form : std::as_const(m_tokenForms))
+        line.replace(form, kRedacted);
     if (onLog)
         onLog(line);
     else
@@ -352,12 +314,7 @@ void BrainProcess::send(const QString& line) {
         return;
     QByteArray bytes = line.toUtf8();
     bytes.append('\n');
-    m_writer->enqueue([fd = *m_input, bytes] {
-        ssize_t written;
-        do
-            written = ::write(fd, bytes.constData(), size_t(bytes.size()));
-        while (written < 0 && errno == EINTR);
-    });
+    m_input->write(std::move(bytes));
 }
 
 QCoro::Task<> BrainProcess::stop() {
@@ -368,32 +325,25 @@ QCoro::Task<> BrainProcess::stop() {
     }
     ++m_generation;
     const auto child = m_child;
-    const auto input = std::exchange(m_input, std::nullopt);
+    auto input = std::move(m_input);
     const auto startup = m_startup;
     auto finished = std::make_shared<QPromise<void>>();
     finished->start();
     m_stopping = finished->future();
-
     QPointer<BrainProcess> self(this);
-    // Kept in a local: this compiler mishandles temporaries with captures inside a co_await expression.
-    const QFuture<void> ended = inBackground<void>([child, input, startup, writer = m_writer] {
-        if (startup) {
-            QFuture<Resolution> pending = *startup;
-            pending.waitForFinished();
-        }
-        std::thread terminator;
-        if (child)
-            terminator = std::thread([child] { BrainLaunchPlan::terminateAndWait(*child); });
-        writer->enqueueAndWait([input] {
-            if (input)
-                closeIgnoringErrors(*input);
-        });
-        if (terminator.joinable())
-            terminator.join();
-    });
-    co_await ended;
+
+    if (startup) {
+        const QFuture<Resolution> pending = *startup;
+        co_await pending; // its answer no longer matters, only that it is in
+    }
+    // The close comes after every command already sent; an engine that no longer reads loses them at its end.
+    if (input)
+        input->closeWhenWritten();
+    if (child)
+        co_await BrainLaunchPlan::terminateAndWait(child);
+    input.reset();
     if (self) {
-        // onExit comes once per child: from here or from the end handler, whichever reaches the main thread first.
+        // onExit comes once per child: from here or from the end handler, whichever comes first.
         if (child && m_child == child)
             exited(child, child->status().value_or(-1));
         m_startup.reset();

@@ -5,6 +5,7 @@
 #include "app/BrainLaunchPlan.h"
 #include "app/BrainProcessConfiguration.h"
 
+#include <QByteArrayView>
 #include <QFuture>
 #include <QList>
 #include <QObject>
@@ -21,11 +22,13 @@
 namespace ombrix {
 
 class BrainChild;
-class BrainWriter;
+class BrainPipeReader;
+class BrainPipeWriter;
 
-// Hosts the local engine as a child process: launches it, reads its two output pipes line by line on background
-// threads, turns standard-output lines into frames for the callbacks, writes the admitted commands to its input and
-// stops it. Used on the main thread only.
+// Hosts the local engine as a child process: launches it, reads its two output pipes line by line, turns
+// standard-output lines into frames for the callbacks, writes the admitted commands to its input and stops it.
+// Everything runs on the event loop of the thread that made the host (the main thread): the pipes are read when
+// they are readable, one block at a time, and the stop is a timer-driven flow. Used on that thread only.
 class BrainProcess : public QObject {
     Q_OBJECT
 public:
@@ -34,7 +37,7 @@ public:
     // The wait-alert minutes that the engine accepts.
     static const QList<int> waitAlerts;
     static bool admits(const QString& line);
-    // The access token of every query item named t becomes "[redacted]".
+    // The access token of every query item named t becomes "[redacted]", up to the next "&", "#" or white space.
     static QString masked(const QString& line);
 
     explicit BrainProcess(Configuration configuration = {}, QObject* parent = nullptr);
@@ -63,24 +66,35 @@ public:
     const Configuration& configuration() const { return m_configuration; }
 
 private:
-    using Resolution = std::variant<BrainLaunchPlan, BrainError>;
+    using Resolution = BrainLaunchPlan::Resolution;
+    // Pipe ends may be let go from inside their own handlers: they are deleted once the event loop is back.
+    struct Later {
+        void operator()(QObject* object) const;
+    };
 
+    void childEnded(BrainChild* process, int status);
+    void endWhenRead();
     void exited(const std::shared_ptr<BrainChild>& process, int status);
-    void read(int fd, qint64 token, bool errors);
-    void deliver(qint64 token, bool errors, const QString& text);
+    void closePipes();
+    void deliver(qint64 token, bool errors, const QString& text, QByteArrayView utf8);
     void dispatch(const BrainFrame& frame);
+    void learnToken(const QString& address);
     void log(const QString& message);
-    void watch(const std::shared_ptr<BrainChild>& process);
 
     Configuration m_configuration;
-    std::shared_ptr<BrainWriter> m_writer;
     std::shared_ptr<BrainChild> m_child;
-    std::optional<int> m_input;
+    std::unique_ptr<BrainPipeWriter, Later> m_input;
+    std::unique_ptr<BrainPipeReader, Later> m_output;
+    std::unique_ptr<BrainPipeReader, Later> m_errors;
     std::optional<QFuture<Resolution>> m_startup;
     std::optional<QFuture<void>> m_stopping;
     std::optional<BrainLaunchPlan> m_launchPlan;
     qint64 m_generation = 0;
     bool m_starting = false;
+    // The current child has ended; what it wrote before its end is still being read.
+    std::optional<int> m_endStatus;
+    // The forms in which the current access token may appear in a line, longest first.
+    QStringList m_tokenForms;
 };
 
 } // namespace ombrix

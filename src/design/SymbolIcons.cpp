@@ -22,39 +22,9 @@ using Table = std::map<QString, SymbolIcons::Icon>;
 
 const Table& table() {
     static const Table icons{
-        {QStringLiteral("arrow.clockwise"), {QStringLiteral("rotate-cw")}},
-        {QStringLiteral("arrow.left.arrow.right"), {QStringLiteral("arrow-left-right")}},
-        {QStringLiteral("arrow.right.circle"), {QStringLiteral("circle-arrow-right")}},
-        {QStringLiteral("arrow.turn.down.right"), {QStringLiteral("corner-down-right")}},
-        {QStringLiteral("arrow.up.right.square"), {QStringLiteral("square-arrow-out-up-right")}},
-        {QStringLiteral("battery.75"), {QStringLiteral("battery-medium")}},
-        {QStringLiteral("checkmark"), {QStringLiteral("check")}},
-        {QStringLiteral("checkmark.circle"), {QStringLiteral("circle-check")}},
-        {QStringLiteral("checkmark.circle.fill"), {QStringLiteral("circle-check"), true}},
-        {QStringLiteral("chevron.left"), {QStringLiteral("chevron-left")}},
-        {QStringLiteral("chevron.right"), {QStringLiteral("chevron-right")}},
-        {QStringLiteral("clock"), {QStringLiteral("clock")}},
-        {QStringLiteral("desktopcomputer"), {QStringLiteral("monitor")}},
-        {QStringLiteral("doc.on.doc"), {QStringLiteral("copy")}},
-        {QStringLiteral("ellipsis"), {QStringLiteral("ellipsis")}},
-        {QStringLiteral("ellipsis.circle"), {QStringLiteral("circle-ellipsis")}},
-        {QStringLiteral("exclamationmark.circle"), {QStringLiteral("circle-alert")}},
-        {QStringLiteral("eye"), {QStringLiteral("eye")}},
-        {QStringLiteral("eye.slash"), {QStringLiteral("eye-off")}},
-        {QStringLiteral("laptopcomputer"), {QStringLiteral("laptop")}},
-        {QStringLiteral("magnifyingglass"), {QStringLiteral("search")}},
-        {QStringLiteral("moon.stars"), {QStringLiteral("moon-star")}},
-        {QStringLiteral("person.2"), {QStringLiteral("users")}},
-        {QStringLiteral("person.crop.circle"), {QStringLiteral("circle-user")}},
-        {QStringLiteral("questionmark.circle"), {QStringLiteral("circle-question-mark")}},
-        {QStringLiteral("shield"), {QStringLiteral("shield")}},
-        {QStringLiteral("shield.fill"), {QStringLiteral("shield"), true}},
-        {QStringLiteral("square.grid.2x2"), {QStringLiteral("layout-grid")}},
-        {QStringLiteral("sun.max"), {QStringLiteral("sun")}},
-        {QStringLiteral("switch.2"), {QStringLiteral("toggle-right")}},
-        {QStringLiteral("terminal"), {QStringLiteral("terminal")}},
-        {QStringLiteral("wifi"), {QStringLiteral("wifi")}},
-        {QStringLiteral("xmark"), {QStringLiteral("x")}},
+#define OMBRIX_SYMBOL_ICON(symbol, file, filled) {QStringLiteral(symbol), {QStringLiteral(file), filled}},
+#include "design/SymbolIconTable.inc"
+#undef OMBRIX_SYMBOL_ICON
     };
     return icons;
 }

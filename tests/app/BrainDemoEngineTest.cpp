@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -126,6 +127,30 @@ TEST(BrainDemoEngine, AnnouncesItsServicePlaysItsScenarioAndAnswersCommands) {
 
     QCoro::waitFor(engine.host->stop());
     EXPECT_EQ(engine.exits.size(), 1);
+}
+
+TEST(BrainDemoEngine, AnswersARequestItCannotReadWithA400AndGoesOn) {
+    DemoEngine engine;
+    ASSERT_EQ(QCoro::waitFor(engine.host->start()), std::nullopt);
+    ASSERT_TRUE(test::spinUntil([&] { return engine.ready.has_value(); }, 15s)) << engine.logs.join('\n').toStdString();
+
+    // Any local process can send this, with or without the token.
+    for (const QByteArray& target :
+         {QByteArray("//["), "//[?t=" + QUrlQuery(*engine.ready).queryItemValue("t").toUtf8()}) {
+        QTcpSocket socket;
+        socket.connectToHost("127.0.0.1", quint16(engine.ready->port()));
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        QByteArray answer;
+        while (socket.waitForReadyRead(5000))
+            answer += socket.readAll();
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 400 ")) << answer.toStdString();
+    }
+
+    QUrl page = *engine.ready;
+    page.setPath("/api/accounts");
+    EXPECT_EQ(get(page).status, 200);
+    EXPECT_TRUE(engine.exits.isEmpty());
 }
 
 TEST(BrainDemoEngine, EndsWhenItsInputCloses) {

@@ -100,7 +100,10 @@ TEST(BrainFrame, AcceptsOnlyPlainHttpOnALoopbackHostAsWritten) {
     const auto frame = BrainFrame::decode(
         QStringLiteral(R"(@@port@@{"kind":"ready","url":"http://127.0.0.1:4173/api/accounts?t=abc%2Bd&x=1"})"));
     ASSERT_EQ(kindOf(frame), Kind::Ready);
-    const QUrl url = std::get<BrainFrame::Ready>(frame->payload()).url;
+    const auto& ready = std::get<BrainFrame::Ready>(frame->payload());
+    // The client is made from exactly the text that was checked.
+    EXPECT_EQ(ready.address, QStringLiteral("http://127.0.0.1:4173/api/accounts?t=abc%2Bd&x=1"));
+    const QUrl url = ready.url;
     EXPECT_EQ(url.port(), 4173);
     EXPECT_EQ(url.path(), QStringLiteral("/api/accounts"));
     EXPECT_EQ(url.query(QUrl::FullyEncoded), QStringLiteral("t=abc%2Bd&x=1"));

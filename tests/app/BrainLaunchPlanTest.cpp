@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <QCoroTask>
 
 #include <gtest/gtest.h>
 
@@ -44,11 +47,10 @@ public:
     }
 
     std::variant<BrainLaunchPlan, QString> resolve() const {
-        try {
-            return BrainLaunchPlan::resolve(configuration);
-        } catch (const BrainError& error) {
-            return error.message;
-        }
+        const auto resolution = QCoro::waitFor(BrainLaunchPlan::resolve(configuration));
+        if (const auto* error = std::get_if<BrainError>(&resolution))
+            return error->message;
+        return std::get<BrainLaunchPlan>(resolution);
     }
     BrainLaunchPlan plan() const {
         auto result = resolve();
@@ -236,19 +238,26 @@ TEST(BrainLaunchPlan, LearnsTheLoginShellPath) {
     };
     for (const auto& c : cases) {
         box.write("shells/probe", c.script, true);
-        EXPECT_EQ(BrainLaunchPlan::loginPath(box.path("shells/probe"), env), c.path) << c.why;
+        EXPECT_EQ(QCoro::waitFor(BrainLaunchPlan::loginPath(box.path("shells/probe"), env)), c.path) << c.why;
     }
-    EXPECT_EQ(BrainLaunchPlan::loginPath(box.path("shells/missing"), env), QStringList{});
+    EXPECT_EQ(QCoro::waitFor(BrainLaunchPlan::loginPath(box.path("shells/missing"), env)), QStringList{});
 }
 
 TEST(BrainLaunchPlan, KillsALoginShellThatNeverEnds) {
     LaunchSandbox box;
     box.write("shells/stuck", "#!/bin/sh\nprintf '@@tallyport-path@@/x@@tallyport-path@@'\nexec sleep 30\n", true);
+    // The wait runs on the event loop: a timer keeps ticking through it.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(100);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(BrainLaunchPlan::loginPath(box.path("shells/stuck"), {{"PATH", "/usr/bin:/bin"}}), QStringList{});
+    EXPECT_EQ(QCoro::waitFor(BrainLaunchPlan::loginPath(box.path("shells/stuck"), {{"PATH", "/usr/bin:/bin"}})),
+              QStringList{});
     EXPECT_GE(clock.elapsed(), 2900);
     EXPECT_LT(clock.elapsed(), 6000);
+    EXPECT_GE(ticks, 20);
 }
 
 TEST(BrainLaunchPlan, FailsInTheEngineDomain) {

@@ -14,7 +14,11 @@ constexpr auto kInvalid = "discarded invalid UTF-8 brain output line";
 // Feeds the same bytes whole, byte by byte and in reads of 8,192 bytes: the lines must not depend on the chunking.
 std::vector<QString> linesOf(const std::string& bytes, qsizetype chunk) {
     std::vector<QString> lines;
-    BrainLineReader reader([&](QString text) { lines.push_back(std::move(text)); });
+    BrainLineReader reader([&](const QString& text, QByteArrayView utf8) {
+        // The bytes handed on are the line's own: its text, encoded again, gives them back.
+        EXPECT_EQ(utf8.toByteArray(), text.toUtf8());
+        lines.push_back(text);
+    });
     for (size_t at = 0; at < bytes.size(); at += size_t(chunk))
         reader.feed(bytes.data() + at, qsizetype(std::min(bytes.size() - at, size_t(chunk))));
     reader.finish();
@@ -43,6 +47,8 @@ TEST(BrainLineReader, SplitsCapsAndChecksLinesWhateverTheChunking) {
         {"a truncated sequence at the end", "caf\xc3", {kInvalid}},
         {"multi-byte text", "caf\xc3\xa9 \xe2\x80\xa6\n", {QStringLiteral("café …")}},
         {"binary with a NUL", std::string("a\0b\n", 4), {QString::fromLatin1("a\0b", 3)}},
+        {"a byte-order mark stays a character", "\xef\xbb\xbf@@port@@{}\n", {QStringLiteral("\uFEFF@@port@@{}")}},
+        {"a byte-order mark inside a line too", "a\xef\xbb\xbf\n", {QStringLiteral("a\uFEFF")}},
     };
     for (const auto& c : cases)
         for (const qsizetype chunk : {qsizetype(c.bytes.size() + 1), qsizetype(1), BrainLineReader::kReadSize})

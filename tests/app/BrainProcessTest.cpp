@@ -2,18 +2,28 @@
 
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 
 #include <QCoroTask>
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// From the address sanitizer's runtime; this compiler ships no header that declares it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include <algorithm>
 #include <csignal>
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
 
 namespace ombrix {
 namespace {
@@ -23,7 +33,8 @@ using namespace std::chrono_literals;
 // One host on a fake runtime, with every callback recorded.
 class FakeEngine {
 public:
-    explicit FakeEngine(const QString& behaviour, const QString& shell = QStringLiteral("quiet-shell")) {
+    explicit FakeEngine(const QString& behaviour, const QString& shell = QStringLiteral("quiet-shell"),
+                        const QMap<QString, QString>& extra = {}) {
         QDir root(m_directory.path());
         root.mkpath("engine/web");
         QFile(root.filePath("engine/index.mjs")).open(QIODevice::WriteOnly);
@@ -37,6 +48,7 @@ public:
             {"FAKE_BRAIN", behaviour},
             {"FAKE_RECORD", recordPath()},
         };
+        configuration.environment.insert(extra);
         configuration.resourceDirectory = std::nullopt;
         configuration.locale = "en_GB";
         host = std::make_unique<BrainProcess>(configuration);
@@ -112,6 +124,8 @@ TEST(BrainProcess, TurnsLinesIntoFramesAndLogsTheRest) {
         "brain: discarded overlong brain output line",
         "brain: discarded invalid UTF-8 brain output line",
         "discarded malformed brain frame",
+        // A byte-order mark is text before the marker: the line is no frame.
+        QStringLiteral("brain: \uFEFF@@port@@{\"kind\":\"notify\",\"title\":\"behind a byte-order mark\"}"),
         "brain: fetching http://127.0.0.1:1/x?a=1&t=[redacted]#f and ?t=[redacted]",
     };
     QStringList fromOutput = engine.logs.mid(1);
@@ -176,6 +190,11 @@ TEST(BrainProcess, MasksEveryTokenItem) {
         {"/a?tt=abc&at=1&token=2", "/a?tt=abc&at=1&token=2"},
         {"/a?t=", "/a?t=[redacted]"},
         {"t=abc alone", "t=abc alone"},
+        // The token ends at any white space, not only at the ASCII space.
+        {"?t=ab\u00a0cd", "?t=[redacted]\u00a0cd"},
+        {"?t=ab\u2003cd &t=ef\u3000gh", "?t=[redacted]\u2003cd &t=[redacted]\u3000gh"},
+        {"?t=ab\tcd ?t=ef\u2028gh ?t=ij\u0085kl", "?t=[redacted]\tcd ?t=[redacted]\u2028gh ?t=[redacted]\u0085kl"},
+        {"?t=caf\u00e9\u200bx", "?t=[redacted]"}, // a zero-width space is no white space
     };
     for (const auto& c : cases)
         EXPECT_EQ(BrainProcess::masked(c.line), QString::fromUtf8(c.masked)) << c.line;
@@ -217,32 +236,53 @@ TEST(BrainProcess, DropsWhatAStoppedEngineStillSays) {
     ASSERT_EQ(engine.start(), std::nullopt);
     ASSERT_TRUE(test::spinUntil([&] { return engine.frames.size() >= 3; }));
     engine.stop();
+    // Its pipes are closed with its end: whatever it wrote meanwhile can never be read.
     const auto heard = engine.frames.size();
-    test::spinUntil([] { return false; }, 200ms);
+    QCoreApplication::processEvents();
     EXPECT_EQ(engine.frames.size(), heard);
     EXPECT_EQ(engine.exits, (QList<qint32>{SIGTERM}));
 }
 
-qint64 residentBytes() {
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return statm.readAll().split(' ').value(1).toLongLong() * 4096;
+// The bytes the program holds on its heap right now. Resident memory would also count what the address
+// sanitizer keeps back after it was freed.
+qint64 liveHeapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    return qint64(mallinfo2().uordblks);
+#endif
 }
 
-TEST(BrainProcess, SlowsAFloodingEngineInsteadOfQueueingItsOutput) {
-    FakeEngine engine("flood");
-    qint64 lines = 0;
-    engine.host->onLog = [&](const QString& line) { lines += line.size() > 100000 ? 1 : 0; };
-    ASSERT_EQ(engine.start(), std::nullopt);
-    ASSERT_TRUE(test::spinUntil([&] { return lines > 10; }));
-    // While the main thread is busy, the engine may write a gigabyte a second; little of it may wait in memory.
-    const qint64 before = residentBytes();
-    QThread::msleep(1000);
-    EXPECT_LT(residentBytes() - before, 64 * 1024 * 1024);
-    test::spinUntil([] { return false; }, 50ms);
-    engine.stop();
-    EXPECT_EQ(engine.exits.size(), 1);
+// A flood of long or of one-byte lines: the pipe is read no faster than its lines are handled, so what waits in
+// memory stays bounded however fast the engine writes, and the event loop keeps turning between reads.
+TEST(BrainProcess, ReadsAFloodingEngineNoFasterThanItsLinesAreHandled) {
+    struct Case {
+        const char* behaviour;
+        qint64 lines; // handled while the heap is watched
+    };
+    for (const Case c : {Case{"flood", 200}, Case{"tiny", 400'000}}) {
+        FakeEngine engine(c.behaviour);
+        qint64 lines = 0;
+        qint64 peak = 0;
+        engine.host->onLog = [&](const QString&) {
+            if (++lines % 64 == 0)
+                peak = std::max(peak, liveHeapBytes());
+        };
+        ASSERT_EQ(engine.start(), std::nullopt);
+        ASSERT_TRUE(test::spinUntil([&] { return lines > 64; })) << c.behaviour;
+        const qint64 before = liveHeapBytes();
+        peak = before;
+        // A timer set now fires while the flood goes on.
+        bool ticked = false;
+        QTimer::singleShot(1ms, [&] { ticked = true; });
+        ASSERT_TRUE(test::spinUntil([&] { return ticked; }, 2s)) << c.behaviour;
+        const qint64 atTick = lines;
+        ASSERT_TRUE(test::spinUntil([&] { return lines > atTick + c.lines; }, 60s)) << c.behaviour;
+        // Two of the longest lines at most: the one being read and the one being handled.
+        EXPECT_LT(peak - before, 4 * 1024 * 1024) << c.behaviour;
+        engine.stop();
+        EXPECT_EQ(engine.exits.size(), 1) << c.behaviour;
+    }
 }
 
 TEST(BrainProcess, AStopDuringThePlanCancelsTheStart) {
@@ -277,10 +317,103 @@ TEST(BrainProcess, SurvivesWritingToAnEngineThatClosedItsInput) {
     FakeEngine engine("deaf");
     ASSERT_EQ(engine.start(), std::nullopt);
     ASSERT_TRUE(test::spinUntil([&] { return engine.frames.contains("notify deaf|"); }));
+    // Each write fails at once on the closed pipe; the program goes on and so does the engine.
     for (int i = 0; i < 5; ++i)
         engine.host->send("refresh");
-    test::spinUntil([] { return false; }, 100ms);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(engine.host->processIdentifier());
+    EXPECT_TRUE(engine.exits.isEmpty());
+}
+
+TEST(BrainProcess, RedactsTheTokenInEveryFormItIsSaid) {
+    // The token as the address writes it, as text, and as the client would escape it: three different forms.
+    const QMap<QString, QString> secret = {
+        {"FAKE_TOKEN", "tok%2ben%2Fvalue~1"}, {"FAKE_PLAIN", "tok+en/value~1"}, {"FAKE_ESCAPED", "tok%2Ben%2Fvalue~1"}};
+    FakeEngine engine("secrets", "quiet-shell", secret);
+    ASSERT_EQ(engine.start(), std::nullopt);
+    ASSERT_TRUE(engine.logged("brain: said"));
+    const QStringList said = {
+        "brain: token=[redacted];",
+        "brain: {\"t\":\"[redacted]\"}",
+        "brain: Authorization: Bearer [redacted]",
+        "brain: [redacted]",
+        "brain: as written [redacted], escaped [redacted].",
+    };
+    for (const auto& line : said)
+        EXPECT_EQ(engine.logs.count(line), 2) << line.toStdString(); // once from each output
+    for (const auto& line : engine.logs)
+        for (const auto& form : secret)
+            EXPECT_FALSE(line.contains(form)) << line.toStdString();
+}
+
+TEST(BrainProcess, LeavesAShortTokenToTheQueryRule) {
+    // Looked for everywhere, a token this short would blot out ordinary words.
+    const QMap<QString, QString> secret = {{"FAKE_TOKEN", "ab12"}, {"FAKE_PLAIN", "ab12"}, {"FAKE_ESCAPED", "ab12"}};
+    FakeEngine engine("secrets", "quiet-shell", secret);
+    ASSERT_EQ(engine.start(), std::nullopt);
+    ASSERT_TRUE(engine.logged("brain: said"));
+    EXPECT_TRUE(engine.logs.contains("brain: Authorization: Bearer ab12"));
+    EXPECT_TRUE(engine.logs.contains("brain: as written ab12, escaped ab12."));
+}
+
+// Counts this process's open descriptors.
+int openDescriptors() { return int(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
+
+TEST(BrainProcess, LetsGoOfThePipesThatAProcessLeftBehindStillHolds) {
+    FakeEngine engine("orphan");
+    const int before = openDescriptors();
+    ASSERT_EQ(engine.start(), std::nullopt);
+    // Its end is reported while what it left behind still runs, and what it said last is heard first.
+    ASSERT_TRUE(test::spinUntil([&] { return !engine.exits.isEmpty(); }));
+    EXPECT_EQ(engine.exits, (QList<qint32>{3}));
+    EXPECT_TRUE(engine.logs.contains("brain: last words"));
+    QFile orphanFile(engine.recordPath() + ".orphan");
+    ASSERT_TRUE(orphanFile.open(QIODevice::ReadOnly));
+    const pid_t orphan = pid_t(orphanFile.readAll().trimmed().toInt());
+    ASSERT_GT(orphan, 0);
+    EXPECT_EQ(::kill(orphan, 0), 0) << "the process it left behind should still run";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(openDescriptors(), before);
+    ::kill(orphan, SIGKILL);
+}
+
+TEST(BrainProcess, KeepsInheritedDescriptorsFromTheEngine) {
+    // A descriptor the program got without close-on-exec, as from a careless parent.
+    constexpr int kInherited = 77;
+    const int opened = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(opened, 0);
+    ASSERT_EQ(::dup2(opened, kInherited), kInherited);
+    ::close(opened);
+    FakeEngine engine("inherits", "quiet-shell", {{"FAKE_FD", QString::number(kInherited)}});
+    ASSERT_EQ(engine.start(), std::nullopt);
+    EXPECT_TRUE(engine.logged("brain: descriptor 77 closed")) << engine.logs.join('\n').toStdString();
+    ::close(kInherited);
+}
+
+// The state letter of a process, as /proc shows it.
+QChar processState(qint32 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || close + 2 >= text.size() ? QChar() : QChar(text[close + 2]);
+}
+
+TEST(BrainProcess, WritesWhatThePipeCannotTakeYetOnceTheEngineReads) {
+    FakeEngine engine("late");
+    ASSERT_EQ(engine.start(), std::nullopt);
+    const qint32 pid = *engine.host->processIdentifier();
+    ASSERT_TRUE(test::spinUntil([&] { return processState(pid) == u'T'; })); // stopped before reading
+    // More than the pipe holds: the rest waits for room, in order.
+    constexpr int kCommands = 10'000;
+    for (int i = 0; i < kCommands; ++i)
+        engine.host->send(i % 2 ? "view" : "refresh");
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(test::spinUntil([&] { return engine.logs.filter("brain: got ").size() == kCommands; }, 30s));
+    const QStringList got = engine.logs.filter("brain: got ");
+    for (int i = 0; i < kCommands; ++i)
+        ASSERT_EQ(got[i], i % 2 ? "brain: got view" : "brain: got refresh") << i;
 }
 
 } // namespace

@@ -41,15 +41,17 @@ TEST(TallyportDelegate, SupervisesTheDemonstrationEngineUntilTheApplicationQuits
         QMutexLocker locker(&lock);
         logs << line;
     });
-    const auto logged = [&](const QString& line) {
-        QMutexLocker locker(&lock);
-        return logs.contains(line);
-    };
 
     {
         TallyportDelegate delegate;
         delegate.applicationDidFinishLaunching();
-        EXPECT_TRUE(test::spinUntil([&] { return logged("tallyport: brain frame notify"); }, 15s));
+        const QRegularExpression launched("^tallyport: brain mode=bundled runtime=\\S+ pid=\\d+$");
+        EXPECT_TRUE(test::spinUntil(
+            [&] {
+                QMutexLocker locker(&lock);
+                return !logs.filter(launched).isEmpty();
+            },
+            15s));
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         QApplication::exec();
     }
@@ -57,8 +59,8 @@ TEST(TallyportDelegate, SupervisesTheDemonstrationEngineUntilTheApplicationQuits
 
     // Without its own log callback the host writes to the system log.
     EXPECT_EQ(logs.filter(QRegularExpression("^tallyport: brain mode=bundled runtime=\\S+ pid=\\d+$")).size(), 1);
-    for (const char* kind : {"ready", "tower", "waiting", "overdue", "agents", "service", "onboarding"})
-        EXPECT_TRUE(logged(QStringLiteral("tallyport: brain frame ") + QLatin1String(kind))) << kind;
+    // Frames go to their handlers, never to the log.
+    EXPECT_TRUE(logs.filter("brain frame").isEmpty()) << logs.join('\n').toStdString();
     EXPECT_EQ(logs.filter("tallyport: brain ended with status ").size(), 1) << logs.join('\n').toStdString();
     for (const auto& line : logs)
         EXPECT_FALSE(line.contains("?t=") && !line.contains("[redacted]")) << line.toStdString();

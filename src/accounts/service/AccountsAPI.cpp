@@ -2,8 +2,8 @@
 
 #include "accounts/records/AccountsFlow.h"
 #include "accounts/service/AccountsNetworkTransport.h"
+#include "foundation/WrittenAddress.h"
 
-#include <QStringDecoder>
 #include <QStringList>
 #include <QTimer>
 
@@ -28,129 +28,26 @@ struct ReadyAddress {
     QString token;
 };
 
-bool isUrlCharacter(QChar c) {
-    if (c.unicode() > 0x7e || c.unicode() <= 0x20)
-        return false;
-    return c.isLetterOrNumber() || QStringView(u"-._~:/?#[]@!$&'()*+,;=%").contains(c);
-}
-
-bool isSchemeText(QStringView text) {
-    if (text.isEmpty() || !(text[0].isLetter()))
-        return false;
-    for (const QChar c : text)
-        if (!c.isLetterOrNumber() && c != u'+' && c != u'-' && c != u'.')
-            return false;
-    return true;
-}
-
-bool isHexDigit(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
-
-// The text with its percent escapes decoded; nothing when an escape is broken or the bytes are not UTF-8.
-std::optional<QString> percentDecoded(QStringView text) {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'%') {
-            bytes.append(char(text[i].unicode()));
-            continue;
-        }
-        if (i + 2 >= text.size() || !isHexDigit(text[i + 1]) || !isHexDigit(text[i + 2]))
-            return std::nullopt;
-        const int value = text.mid(i + 1, 2).toInt(nullptr, 16);
-        bytes.append(char(value));
-        i += 2;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return decoded;
-}
-
-// Reads the address into its parts exactly as written (QUrl would lower-case the scheme and host and rewrite some
-// hosts), and applies the construction rules in their order; any broken rule makes the address unusable.
+// Applies the construction rules in their order to the address as written; any broken rule makes it unusable.
 std::optional<ReadyAddress> readReadyAddress(const QString& text) {
-    for (const QChar c : text)
-        if (!isUrlCharacter(c))
-            return std::nullopt;
-
-    const qsizetype colon = text.indexOf(u':');
-    if (colon <= 0 || !isSchemeText(QStringView(text).left(colon)))
+    const auto address = WrittenAddress::read(text);
+    if (!address)
         return std::nullopt;
-    const QStringView scheme = QStringView(text).left(colon);
-    if (scheme != u"http" && scheme != u"https")
+    if (address->scheme != u"http" && address->scheme != u"https")
         return std::nullopt;
-
-    QStringView rest = QStringView(text).mid(colon + 1);
-    if (!rest.startsWith(u"//"))
-        return std::nullopt; // no authority, so no host
-    rest = rest.mid(2);
-    qsizetype authorityEnd = 0;
-    while (authorityEnd < rest.size() && !QStringView(u"/?#").contains(rest[authorityEnd]))
-        ++authorityEnd;
-    const QStringView authority = rest.left(authorityEnd);
-    rest = rest.mid(authorityEnd);
-
-    // Host and port; a user or a password, even an empty one, is refused.
-    if (authority.contains(u'@'))
+    if (address->host.isEmpty())
         return std::nullopt;
-    QStringView host;
-    QStringView afterHost;
-    if (authority.startsWith(u'[')) {
-        const qsizetype close = authority.indexOf(u']');
-        if (close < 0)
-            return std::nullopt;
-        host = authority.left(close + 1);
-        afterHost = authority.mid(close + 1);
-    } else {
-        const qsizetype portColon = authority.indexOf(u':');
-        host = portColon < 0 ? authority : authority.left(portColon);
-        afterHost = portColon < 0 ? QStringView() : authority.mid(portColon);
-    }
-    if (host.isEmpty())
+    // A user or a password, even an empty one, is refused.
+    if (address->userInfo)
         return std::nullopt;
-    QStringView port;
-    if (!afterHost.isEmpty()) {
-        if (afterHost[0] != u':')
-            return std::nullopt;
-        port = afterHost.mid(1);
-        for (const QChar c : port)
-            if (!c.isDigit())
-                return std::nullopt;
-        if (!port.isEmpty() && port.toInt() > 65535)
-            return std::nullopt;
-    }
-
-    const qsizetype fragment = rest.indexOf(u'#');
-    if (fragment >= 0)
-        rest = rest.left(fragment);
-    const qsizetype question = rest.indexOf(u'?');
-    if (question < 0)
-        return std::nullopt; // no query at all
-    const QStringView query = rest.mid(question + 1);
-
-    std::optional<QString> token;
-    for (const QStringView item : query.split(u'&')) {
-        const qsizetype equals = item.indexOf(u'=');
-        const auto name = percentDecoded(equals < 0 ? item : item.left(equals));
-        if (!name)
-            return std::nullopt;
-        if (*name != u"t")
-            continue;
-        // Only the first "t" counts, even when it is empty and a later one is not.
-        if (equals < 0)
-            return std::nullopt;
-        token = percentDecoded(item.mid(equals + 1));
-        if (!token || token->isEmpty())
-            return std::nullopt;
-        break;
-    }
-    if (!token)
+    // Only the first "t" counts, even when it is empty and a later one is not.
+    const auto token = address->firstQueryValue(u"t");
+    if (!token || token->isEmpty())
         return std::nullopt;
 
-    QString origin = scheme.toString() + QStringLiteral("://") + host.toString();
-    if (!port.isEmpty())
-        origin += QLatin1Char(':') + port.toString();
+    QString origin = address->scheme + QStringLiteral("://") + address->host;
+    if (address->port && !address->port->isEmpty())
+        origin += QLatin1Char(':') + *address->port;
     // What QUrl cannot carry cannot be reached either.
     const QUrl carried(origin + QLatin1Char('/'), QUrl::StrictMode);
     if (!carried.isValid() || carried.host().isEmpty())

@@ -12,9 +12,6 @@ namespace {
 
 void note(const QString& line) { SystemLog::write(QStringLiteral("tallyport: ") + line); }
 
-// Only the kind is told: a frame may carry the access token or the user's own texts.
-void noteFrame(const char* kind) { note(QStringLiteral("brain frame ") + QLatin1String(kind)); }
-
 } // namespace
 
 TallyportDelegate::TallyportDelegate(QObject* parent) : QObject(parent) {}
@@ -29,14 +26,6 @@ void TallyportDelegate::applicationDidFinishLaunching() {
 }
 
 void TallyportDelegate::installBrainHandlers() {
-    m_brain->onReady = [](const QUrl&) { noteFrame("ready"); };
-    m_brain->onTower = [](const TowerFrame&) { noteFrame("tower"); };
-    m_brain->onWaiting = [](const WaitingFrame&) { noteFrame("waiting"); };
-    m_brain->onOverdue = [](const QList<WaitingSession>&) { noteFrame("overdue"); };
-    m_brain->onAgents = [](const AgentsFrame&) { noteFrame("agents"); };
-    m_brain->onNotify = [](const NotificationFrame&) { noteFrame("notify"); };
-    m_brain->onService = [](const ServiceFrame&) { noteFrame("service"); };
-    m_brain->onOnboarding = [](const OnboardingFrame&) { noteFrame("onboarding"); };
     m_brain->onExit = [](qint32 status) { note(QStringLiteral("brain ended with status ") + QString::number(status)); };
 }
 

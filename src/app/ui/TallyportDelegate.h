@@ -11,8 +11,7 @@ namespace ombrix {
 class BrainProcess;
 
 // The menu-bar application's delegate: owns the long-lived objects of the interface and wires them together.
-// For now it supervises the engine alone: it starts it at launch, tells the system log about every frame, and
-// stops it before the application ends.
+// For now it supervises the engine alone: it starts it at launch and stops it before the application ends.
 class TallyportDelegate : public QObject {
     Q_OBJECT
 public:

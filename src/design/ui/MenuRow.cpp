@@ -15,7 +15,6 @@
 #include <QTimer>
 
 #include <cmath>
-#include <numbers>
 
 namespace ombrix {
 
@@ -23,8 +22,6 @@ namespace {
 
 const QString kCheckmark = QStringLiteral("checkmark");
 constexpr qreal kCheckSize = 13;
-constexpr int kSpinnerSpokes = 8;
-constexpr int kSpinnerTickMs = 80;
 // The system's secondary and tertiary label colours: the text colour, fainter.
 constexpr qreal kSecondaryAlpha = 0.55;
 constexpr qreal kTertiaryAlpha = 0.3;
@@ -95,9 +92,9 @@ MenuRow::MenuRow(Content content, qreal width, QWidget* parent)
     setAttribute(Qt::WA_Hover);
     setFont(MenuRowLayout::menuFont());
     m_spinner = new QTimer(this);
-    m_spinner->setInterval(kSpinnerTickMs);
+    m_spinner->setInterval(SpinnerFace::kTickMs);
     connect(m_spinner, &QTimer::timeout, this, [this] {
-        m_spinnerStep = (m_spinnerStep + 1) % kSpinnerSpokes;
+        m_spinnerFace = m_spinnerFace.next();
         update();
     });
     restyle();
@@ -320,18 +317,9 @@ void MenuRow::paintEvent(QPaintEvent*) {
     if (at.accessory) {
         const QRectF box = *at.accessory;
         switch (m_content.accessory) {
-        case Accessory::spinner: {
-            const QColor spoke = selected ? selectedText : palette().color(QPalette::WindowText);
-            const QPointF centre = box.center();
-            for (int i = 0; i < kSpinnerSpokes; ++i) {
-                const int age = (m_spinnerStep - i + kSpinnerSpokes) % kSpinnerSpokes;
-                const qreal angle = 2 * std::numbers::pi * i / kSpinnerSpokes;
-                const QPointF direction(std::sin(angle), -std::cos(angle));
-                painter.setPen(QPen(withAlpha(spoke, 1.0 - age * 0.1), 1.5, Qt::SolidLine, Qt::RoundCap));
-                painter.drawLine(centre + direction * 3.5, centre + direction * 6.5);
-            }
+        case Accessory::spinner:
+            m_spinnerFace.paint(painter, box.center(), selected ? selectedText : palette().color(QPalette::WindowText));
             break;
-        }
         case Accessory::done:
             SymbolIcons::paint(painter, box, kCheckmark,
                                withAlpha(palette().color(QPalette::WindowText), kTertiaryAlpha));

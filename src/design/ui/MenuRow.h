@@ -2,6 +2,7 @@
 
 #include "design/MenuRowContent.h"
 #include "design/MenuRowLayout.h"
+#include "design/SpinnerFace.h"
 
 #include <QAccessible>
 #include <QPointer>
@@ -101,7 +102,7 @@ private:
     std::function<void()> m_onClick;
     QPointer<QAction> m_item;
     QTimer* m_spinner = nullptr;
-    int m_spinnerStep = 0;
+    SpinnerFace m_spinnerFace;
     qreal m_initialWidth = 0;
     int m_restyles = 0;
 };

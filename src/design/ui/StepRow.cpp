@@ -2,6 +2,7 @@
 
 #include "design/Brand.h"
 #include "design/OmbTokens.h"
+#include "design/SpinnerFace.h"
 #include "design/SymbolIcons.h"
 #include "design/ui/KitEnvironment.h"
 #include "design/ui/PillButton.h"
@@ -16,7 +17,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <numbers>
 
 namespace ombrix {
 
@@ -24,9 +24,6 @@ namespace {
 
 constexpr int kFrameMs = 16;
 constexpr double kMarkFrom = 0.3;
-constexpr int kSpinnerSize = 16;
-constexpr int kSpinnerSpokes = 8;
-constexpr int kSpinnerTickMs = 80;
 const QString kDone = QStringLiteral("checkmark.circle.fill");
 
 // A widget that only paints, through the function it is given.
@@ -48,16 +45,20 @@ private:
     std::function<void(QWidget*, QPainter&)> m_paint;
 };
 
-// The small indeterminate circular indicator.
+// The small indeterminate circular indicator, turning while it is shown.
 class Spinner : public Painted {
 public:
     explicit Spinner(QWidget* parent)
         : Painted(
-              QSize(kSpinnerSize, kSpinnerSize), [this](QWidget* self, QPainter& painter) { draw(self, painter); },
+              QSize(SpinnerFace::kSize, SpinnerFace::kSize),
+              [this](QWidget* self, QPainter& painter) {
+                  m_face.paint(painter, QRectF(self->rect()).center(),
+                               OmbPalette::of(KitEnvironment::scheme(self)).text2.color());
+              },
               parent) {
-        m_timer.setInterval(kSpinnerTickMs);
+        m_timer.setInterval(SpinnerFace::kTickMs);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_step = (m_step + 1) % kSpinnerSpokes;
+            m_face = m_face.next();
             update();
         });
     }
@@ -73,22 +74,8 @@ protected:
     }
 
 private:
-    void draw(QWidget* self, QPainter& painter) {
-        const QColor base = OmbPalette::of(KitEnvironment::scheme(self)).text2.color();
-        const QPointF centre(kSpinnerSize / 2.0, kSpinnerSize / 2.0);
-        for (int i = 0; i < kSpinnerSpokes; ++i) {
-            const int age = (m_step - i + kSpinnerSpokes) % kSpinnerSpokes;
-            QColor spoke = base;
-            spoke.setAlphaF(float(1.0 - age * 0.1));
-            const qreal angle = 2 * std::numbers::pi * i / kSpinnerSpokes;
-            const QPointF direction(std::sin(angle), -std::cos(angle));
-            painter.setPen(QPen(spoke, 1.5, Qt::SolidLine, Qt::RoundCap));
-            painter.drawLine(centre + direction * 3.5, centre + direction * 6.5);
-        }
-    }
-
     QTimer m_timer;
-    int m_step = 0;
+    SpinnerFace m_face;
 };
 
 } // namespace
