@@ -254,7 +254,11 @@ TEST(AccountsServiceIntegration, MisbehavingServiceGivesTheRightErrors) {
     EXPECT_EQ(*await(api.state()).error(), AccountsAPIError::refused(500, QStringLiteral("Request refused")));
     EXPECT_EQ(*await(api.link(QStringLiteral("x"))).error(),
               AccountsAPIError::refused(404, QStringLiteral("Nothing with [redacted]")));
-    EXPECT_EQ(*await(api.fleet()).error(), AccountsAPIError::invalidPayload());
+    // An oversized body is refused for its size, not for the time it takes to arrive: a loaded machine takes more
+    // than the short limit above to carry 17 MB.
+    const auto roomy = AccountsAPI::create(address, {}, 30);
+    ASSERT_TRUE(roomy.ok());
+    EXPECT_EQ(*await(roomy.value()->fleet()).error(), AccountsAPIError::invalidPayload());
     const auto cut = await(api.sessions());
     ASSERT_NE(cut.error(), nullptr);
     EXPECT_EQ(cut.error()->kind(), AccountsAPIError::Kind::Transport);
