@@ -1,0 +1,111 @@
+#include "accounts/service/AccountsStore.h"
+#include "tower/TowerMenu.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace ombrix {
+namespace {
+
+// Row widths are measured with the system font, which needs the application object before any benchmark runs.
+QGuiApplication& guiApplication() {
+    static int argc = 1;
+    static char name[] = "ombrix_benchmarks";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static auto* app = new QGuiApplication(argc, argv);
+    return *app;
+}
+[[maybe_unused]] QGuiApplication& kApplication = guiApplication();
+
+// The fixture page with its rows repeated under fresh ids up to `accounts` listed rows.
+AccountsPageState pageOf(int accounts) {
+    std::ifstream file(OMBRIX_TEST_FIXTURES "/page-state.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    auto page = codec::decode<AccountsPageState>(text.str());
+    if (!page)
+        return {};
+    const QList<AccountView> rows = page->view.rows;
+    page->view.rows.clear();
+    for (int i = 0; page->view.rows.size() < accounts; ++i) {
+        for (AccountView row : rows) {
+            if (page->view.rows.size() == accounts)
+                break;
+            row.id += QStringLiteral("-%1").arg(i);
+            row.duplicateOf.reset();
+            page->view.rows << row;
+        }
+    }
+    page->view.offerByKind.reset();
+    page->view.at = 1765700000000.0;
+    return *page;
+}
+
+WaitingFrame waitingOf(int sessions) {
+    WaitingFrame frame;
+    frame.at = 1765700000000.0;
+    frame.daemon = true;
+    for (int i = 0; i < sessions; ++i) {
+        WaitingSession s;
+        s.id = s.session = QStringLiteral("s%1").arg(i);
+        s.label = QStringLiteral("Claude");
+        s.where = QStringLiteral("project-%1").arg(i);
+        s.reason = i % 3 == 0 ? QStringLiteral("done") : QStringLiteral("question");
+        s.summary = QStringLiteral("Wants an answer");
+        s.since = frame.at - 90'000;
+        s.target = QStringLiteral("t%1").arg(i);
+        frame.sessions << s;
+    }
+    return frame;
+}
+
+AgentsFrame agentsOf(int sessions) {
+    AgentsFrame frame;
+    frame.at = 1765700000000.0;
+    frame.read = true;
+    frame.machineBytes = 32e9;
+    for (int p = 0; p < 10; ++p) {
+        AgentProject project;
+        project.name = QStringLiteral("project-%1").arg(p);
+        for (int i = p; i < sessions; i += 10) {
+            AgentSession session;
+            session.pid = 1000 + i;
+            session.label = QStringLiteral("Claude");
+            session.state = QStringLiteral("working");
+            session.bytes = 1e8 + (i * 7919 % 97) * 1e6;
+            project.sessions << session;
+        }
+        frame.projects << project;
+    }
+    return frame;
+}
+
+// One opening of the tower menu: the whole model built from the frames and the page.
+void BM_BuildTowerMenu(benchmark::State& state) {
+    AccountsStore store(AccountsClock::system(), [](Chime::Sound) {});
+    store.setState(pageOf(int(state.range(0))));
+    const WaitingFrame waiting = waitingOf(int(state.range(1)));
+    const AgentsFrame agents = agentsOf(int(state.range(2)));
+    TowerMenu::Frames frames;
+    frames.waiting = [&] { return waiting; };
+    frames.agents = [&] { return agents; };
+    TowerMenu::Environment environment;
+    environment.now = [] { return 1765700000000.0 + 60'000; };
+    TowerMenu menu(&store, frames, {}, nullptr, environment);
+    for (auto _ : state) {
+        menu.aboutToOpen();
+        menu.closed();
+        benchmark::DoNotOptimize(menu.items().size());
+    }
+    state.counters["entries"] = double(menu.items().size());
+}
+BENCHMARK(BM_BuildTowerMenu)->Args({200, 10, 50})->Args({12, 1, 3})->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace ombrix

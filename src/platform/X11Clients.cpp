@@ -1,0 +1,136 @@
+#include "platform/X11Clients.h"
+
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace ombrix {
+
+namespace {
+
+// The source of an activation request: a pager or taskbar acting for the user, which window managers honour
+// without their focus-stealing rules (the user did choose this window, in our menu).
+constexpr quint32 kSourcePager = 2;
+
+// Reads one reply of the 32-bit values of a property; empty when the property is missing or of another format.
+QList<quint32> cardinals(xcb_connection_t* connection, xcb_get_property_cookie_t cookie) {
+    QList<quint32> values;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (!reply)
+        return values;
+    if (reply->format == 32) {
+        const int count = xcb_get_property_value_length(reply) / 4;
+        const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
+        values.reserve(count);
+        for (int i = 0; i < count; ++i)
+            values.append(data[i]);
+    }
+    std::free(reply);
+    return values;
+}
+
+} // namespace
+
+X11Clients::X11Clients(xcb_connection_t* connection) : X11Clients(connection, nullptr) {}
+
+X11Clients::X11Clients(xcb_connection_t* connection, std::shared_ptr<xcb_connection_t> owned)
+    : m_owned(std::move(owned)), m_connection(connection) {
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    if (screens.rem > 0)
+        m_root = screens.data->root;
+}
+
+std::optional<X11Clients> X11Clients::application() {
+    auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!app || !app->connection())
+        return std::nullopt;
+    return X11Clients(app->connection());
+}
+
+std::optional<X11Clients> X11Clients::connect(const QByteArray& display) {
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return std::nullopt;
+    }
+    return X11Clients(connection, std::shared_ptr<xcb_connection_t>(connection, xcb_disconnect));
+}
+
+quint32 X11Clients::atom(const char* name) const {
+    const auto cookie = xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_connection, cookie, nullptr);
+    if (!reply)
+        return XCB_ATOM_NONE;
+    const quint32 found = reply->atom;
+    std::free(reply);
+    return found;
+}
+
+QList<quint32> X11Clients::windowList(quint32 property) const {
+    if (property == XCB_ATOM_NONE || !m_root)
+        return {};
+    // A client list of 2^16 windows is far beyond any desktop; the bound keeps a broken property harmless.
+    constexpr quint32 kMostWindows = 1 << 16;
+    return cardinals(m_connection,
+                     xcb_get_property(m_connection, 0, m_root, property, XCB_ATOM_WINDOW, 0, kMostWindows));
+}
+
+QHash<qint32, quint32> X11Clients::windowsByProcess() const {
+    QHash<qint32, quint32> owners;
+    // The stacking list runs from the bottom to the top, so a later window of the same process replaces an
+    // earlier one; window managers without it keep the list in mapping order.
+    QList<quint32> windows = windowList(atom("_NET_CLIENT_LIST_STACKING"));
+    if (windows.isEmpty())
+        windows = windowList(atom("_NET_CLIENT_LIST"));
+    if (windows.isEmpty())
+        return owners;
+    const quint32 wmPid = atom("_NET_WM_PID");
+    if (wmPid == XCB_ATOM_NONE)
+        return owners;
+    // All questions first, then all answers: one round trip for the whole list.
+    QList<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (const quint32 window : windows)
+        cookies.append(xcb_get_property(m_connection, 0, window, wmPid, XCB_ATOM_CARDINAL, 0, 1));
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const QList<quint32> pid = cardinals(m_connection, cookies[i]);
+        if (!pid.isEmpty() && pid.first() > 0)
+            owners.insert(qint32(pid.first()), windows[i]);
+    }
+    return owners;
+}
+
+void X11Clients::activate(quint32 window) const {
+    const quint32 active = atom("_NET_ACTIVE_WINDOW");
+    if (active == XCB_ATOM_NONE || !m_root)
+        return;
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = active;
+    event.data.data32[0] = kSourcePager;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    event.data.data32[2] = XCB_NONE;
+    xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(m_connection);
+}
+
+std::optional<quint32> X11Clients::activeWindow() const {
+    const quint32 active = atom("_NET_ACTIVE_WINDOW");
+    if (active == XCB_ATOM_NONE || !m_root)
+        return std::nullopt;
+    const QList<quint32> window =
+        cardinals(m_connection, xcb_get_property(m_connection, 0, m_root, active, XCB_ATOM_WINDOW, 0, 1));
+    if (window.isEmpty() || window.first() == XCB_NONE)
+        return std::nullopt;
+    return window.first();
+}
+
+} // namespace ombrix

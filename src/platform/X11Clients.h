@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+struct xcb_connection_t;
+
+namespace ombrix {
+
+// The top-level windows that the window manager manages on an X11 display, and the processes that own them, as the
+// window manager and its clients announce them (`_NET_CLIENT_LIST_STACKING` or `_NET_CLIENT_LIST`, and each
+// window's `_NET_WM_PID`). It also asks the window manager to bring one of them forward. Without a window manager
+// that keeps those lists nothing is found.
+class X11Clients {
+public:
+    // On the application's own display connection when Qt runs on X11 (or XWayland); none on native Wayland, on
+    // the offscreen platform and without a display.
+    static std::optional<X11Clients> application();
+    // On a connection of the caller's, which must outlive this object; windows are looked for on its first screen.
+    explicit X11Clients(xcb_connection_t* connection);
+    // Opens a connection of its own to `display` (such as ":77"); none when no server answers there.
+    static std::optional<X11Clients> connect(const QByteArray& display);
+
+    // Each process that owns a managed window, with the highest such window in the stacking order.
+    QHash<qint32, quint32> windowsByProcess() const;
+    // Asks the window manager to activate the window, as a tool acting on the user's request would.
+    void activate(quint32 window) const;
+    // The window the window manager reports as active, when it says.
+    std::optional<quint32> activeWindow() const;
+
+private:
+    X11Clients(xcb_connection_t* connection, std::shared_ptr<xcb_connection_t> owned);
+    quint32 atom(const char* name) const;
+    QList<quint32> windowList(quint32 property) const;
+
+    std::shared_ptr<xcb_connection_t> m_owned;
+    xcb_connection_t* m_connection = nullptr;
+    quint32 m_root = 0;
+};
+
+} // namespace ombrix

@@ -1,0 +1,234 @@
+#include "tower/TowerMenuRig.h"
+
+#include "design/OmbTokens.h"
+#include "design/ui/KitEnvironment.h"
+#include "design/ui/MenuRow.h"
+#include "tower/ui/TowerMenuView.h"
+#include "tower/ui/UpdateRow.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidgetAction>
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+using test::agentSession;
+using test::agentsOf;
+using test::menuNow;
+using test::MenuRig;
+using test::towerAgent;
+using test::towerOf;
+using test::waitingOf;
+using test::waitingSession;
+
+void paint(QWidget* widget, ColorScheme scheme) {
+    const OmbPalette tokens = OmbPalette::of(scheme);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, scheme == ColorScheme::dark ? QColor(0x2A2630) : QColor(0xF6F4F2));
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    palette.setColor(QPalette::WindowText, tokens.text.color());
+    palette.setColor(QPalette::Text, tokens.text.color());
+    palette.setColor(QPalette::ButtonText, tokens.text.color());
+    palette.setColor(QPalette::Highlight, scheme == ColorScheme::dark ? QColor(0x2F5FD0) : QColor(0x3874E8));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    QColor faint = tokens.text.color();
+    faint.setAlphaF(0.35f);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, faint);
+    widget->setPalette(palette);
+    KitEnvironment::setScheme(widget, scheme);
+}
+
+QAction* actionTitled(QMenu* menu, const QString& title) {
+    for (QAction* action : menu->actions())
+        if (action->text() == title)
+            return action;
+    return nullptr;
+}
+
+// A page with gauges in every tone, a gesture, waiting sessions past the submenu and running sessions.
+void stage(MenuRig& menu, bool french) {
+    menu.rig.store->setState(test::fixturePage([&](AccountsPageState& page) {
+        page.locale = french ? "fr_FR" : "en_US";
+        page.view.at = menuNow() - 60'000;
+    }));
+    menu.waiting =
+        waitingOf({waitingSession("atlas", "permission", "t1", 11), waitingSession("notes", "question", "t2"),
+                   waitingSession("docs", "done", "t3"), waitingSession("web", "error", std::nullopt, 14)});
+    menu.tower =
+        towerOf("soon", {towerAgent("claude", "soon", 2, menuNow() + 5'400'000), towerAgent("codex", "calm", 1),
+                         towerAgent("gemini", "out", 0, {}, menuNow() + 7'200'000)});
+    AgentProject atlas;
+    atlas.name = "atlas";
+    atlas.cwd = "/home/ana/src/atlas";
+    atlas.sessions = {agentSession(21, 9.1e8, "parser rewrite"), agentSession(22, 2.4e8, std::nullopt, "prompt")};
+    AgentProject notes;
+    notes.name = "notes";
+    notes.sessions = {agentSession(23, 4.8e8, "weekly notes")};
+    menu.agents = agentsOf({atlas, notes});
+}
+
+TEST(TowerMenuView, DrawsTheModelWithRowViewsInWidgetActions) {
+    MenuRig menu(true);
+    stage(menu, false);
+    TowerMenuView view(menu.menu.get());
+    menu.menu->aboutToOpen();
+    menu.menu->closed();
+    QMenu* shown = view.menu();
+
+    int rows = 0;
+    int plains = 0;
+    for (QAction* action : shown->actions()) {
+        if (action->isSeparator())
+            continue;
+        (TowerMenuView::rowOf(action) ? rows : plains) += 1;
+    }
+    std::size_t expectedRows = 0;
+    for (const auto& item : menu.menu->items())
+        expectedRows += item.row ? 1 : 0;
+    EXPECT_EQ(rows, int(expectedRows));
+    EXPECT_EQ(shown->minimumWidth(), int(std::ceil(menu.menu->minimumWidth())));
+    EXPECT_TRUE(shown->toolTipsVisible());
+
+    QAction* quit = actionTitled(shown, "Quit Ombrix");
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->shortcut(), QKeySequence("Ctrl+Q"));
+    EXPECT_EQ(actionTitled(shown, "Refresh Accounts")->shortcut(), QKeySequence("Ctrl+R"));
+    EXPECT_EQ(actionTitled(shown, "Settings…")->shortcut(), QKeySequence("Ctrl+,"));
+    quit->trigger();
+    EXPECT_EQ(menu.quits, 1);
+
+    QAction* more = actionTitled(shown, "2 More");
+    ASSERT_TRUE(more && more->menu());
+    EXPECT_EQ(more->menu()->actions().size(), 2);
+    EXPECT_FALSE(actionTitled(shown, "Check for Updates…") == nullptr);
+    EXPECT_TRUE(qobject_cast<UpdateRow*>(TowerMenuView::rowOf(actionTitled(shown, "Check for Updates…"))));
+
+    // Engine text stays text: an ampersand is no mnemonic, markup in a summary is no markup.
+    menu.waiting = waitingOf({waitingSession("R&D <b>x</b>", "question", "t")});
+    menu.waiting.sessions[0].summary = "<b>bold</b> & co";
+    menu.menu->aboutToOpen();
+    menu.menu->closed();
+    QAction* waiting = shown->actions().value(3);
+    ASSERT_TRUE(waiting);
+    EXPECT_TRUE(waiting->text().startsWith("Claude · R&&D <b>x</b>")) << waiting->text().toStdString();
+    EXPECT_TRUE(waiting->toolTip().contains("&lt;b&gt;bold&lt;/b&gt; &amp; co")) << waiting->toolTip().toStdString();
+}
+
+TEST(TowerMenuView, AClickedRowClosesTheMenuAndActsAfterIt) {
+    MenuRig menu;
+    stage(menu, false);
+    TowerMenuView view(menu.menu.get());
+    view.popup(QPoint(10, 10));
+    ASSERT_TRUE(view.menu()->isVisible());
+    EXPECT_TRUE(menu.menu->shown());
+
+    QAction* claude = actionTitled(view.menu(), "Claude");
+    ASSERT_TRUE(claude);
+    MenuRow* row = TowerMenuView::rowOf(claude);
+    ASSERT_TRUE(row);
+    // The pointer follows: highlighted while hovered, not after.
+    emit view.menu()->hovered(claude);
+    EXPECT_TRUE(row->highlighted());
+    QAction* other = actionTitled(view.menu(), "Codex");
+    emit view.menu()->hovered(other);
+    EXPECT_FALSE(row->highlighted());
+    EXPECT_TRUE(TowerMenuView::rowOf(other)->highlighted());
+
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 10), row->mapToGlobal(QPointF(20, 10)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &release);
+    EXPECT_FALSE(view.menu()->isVisible());
+    EXPECT_FALSE(menu.menu->shown());
+    EXPECT_FALSE(TowerMenuView::rowOf(other)->highlighted()) << "closing clears the highlight";
+    EXPECT_TRUE(menu.opened.isEmpty());
+    menu.rig.clock->advance(100ms);
+    EXPECT_EQ(menu.opened, QList<AccountsRoute>({AccountsRoute::agent("claude")}));
+
+    // A switch toggled in the open menu leaves it open and shows its new state at once.
+    const QByteArray page = test::json(*menu.rig.store->state());
+    menu.rig.transport->answer(200, page);
+    menu.rig.store->attach(menu.rig.client());
+    ASSERT_TRUE(test::spinUntil([&] { return !menu.rig.store->loading(); }, 2s));
+    menu.rig.transport->answer(200, page);
+    menu.rig.transport->answer(200, R"({"sounds":false})", 300ms);
+    view.popup(QPoint(10, 10));
+    test::spinUntil([] { return false; }, 50ms);
+    QAction* sound = actionTitled(view.menu(), "Sound");
+    ASSERT_TRUE(sound);
+    MenuRow* soundRow = TowerMenuView::rowOf(sound);
+    const bool before = soundRow->content().checked;
+    QApplication::sendEvent(soundRow, &release);
+    EXPECT_TRUE(view.menu()->isVisible());
+    EXPECT_NE(soundRow->content().checked, before);
+    view.menu()->close();
+}
+
+TEST(TowerMenuView, TheUpdateRowTakesItsControllersStates) {
+    MenuRig menu(true);
+    TowerMenuView view(menu.menu.get());
+    menu.menu->aboutToOpen();
+    QAction* entry = actionTitled(view.menu(), "Check for Updates…");
+    ASSERT_TRUE(entry);
+    auto* row = qobject_cast<UpdateRow*>(TowerMenuView::rowOf(entry));
+    ASSERT_TRUE(row);
+    menu.updates.move(UpdateRowState::busyWith("Checking for Updates…"));
+    EXPECT_EQ(row->state(), UpdateRowState::busyWith("Checking for Updates…"));
+    EXPECT_EQ(row->content().accessory, MenuRowContent::Accessory::spinner);
+    // Held for its second; the entry's title follows at once.
+    menu.updates.move(UpdateRowState::offer("Update to Ombrix 9.9.9"));
+    EXPECT_TRUE(row->held());
+    EXPECT_EQ(row->state(), UpdateRowState::busyWith("Checking for Updates…"));
+    EXPECT_TRUE(test::spinUntil([&] { return row->state() == UpdateRowState::offer("Update to Ombrix 9.9.9"); }, 3s));
+    EXPECT_EQ(row->content().accessory, MenuRowContent::Accessory::dot);
+    menu.menu->closed();
+}
+
+// The menu as a person sees it, for each language and appearance, with and without a page.
+TEST(TowerMenuView, Renders) {
+    for (const bool french : {false, true}) {
+        for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            for (const bool page : {true, false}) {
+                MenuRig menu(true);
+                if (page)
+                    stage(menu, french);
+                else
+                    menu.rig.store->show("refused", true);
+                TowerMenuView view(menu.menu.get());
+                paint(view.menu(), scheme);
+                view.popup(QPoint(0, 0));
+                if (page) {
+                    // Highlight the gesture row, as under the pointer.
+                    for (QAction* action : view.menu()->actions())
+                        if (MenuRow* row = TowerMenuView::rowOf(action);
+                            row && row->content().accessory == MenuRowContent::Accessory::dot)
+                            emit view.menu()->hovered(action);
+                }
+                const QImage image = view.menu()->grab().toImage();
+                EXPECT_GT(image.height(), page ? 500 : 200);
+                const QString name = QStringLiteral("tower/menu-%1-%2%3.png")
+                                         .arg(french ? "fr" : "en")
+                                         .arg(scheme == ColorScheme::dark ? "dark" : "light")
+                                         .arg(page ? "" : "-no-page");
+                EXPECT_TRUE(image.save(test::outputPath(name))) << name.toStdString();
+                if (page && !french && scheme == ColorScheme::light) {
+                    QAction* more = actionTitled(view.menu(), "2 More");
+                    ASSERT_TRUE(more);
+                    paint(more->menu(), scheme);
+                    more->menu()->popup(QPoint(0, 0));
+                    EXPECT_TRUE(more->menu()->grab().toImage().save(test::outputPath("tower/menu-en-submenu.png")));
+                    more->menu()->close();
+                }
+                view.menu()->close();
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace ombrix
