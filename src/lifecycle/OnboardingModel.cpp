@@ -65,7 +65,8 @@ void OnboardingModel::setHintAfter(double seconds) {
 QString OnboardingModel::say(const QString& french, const QString& english) const {
     if (m_store)
         return m_store->text(french, english);
-    return AccountsPresentation(std::nullopt).text(french, english);
+    static const std::optional<AccountsPageState> none;
+    return AccountsPresentation(none).text(french, english);
 }
 
 StepStatus OnboardingModel::accountsStatus() const {
@@ -149,7 +150,8 @@ QCoro::Task<> OnboardingModel::startDaemon() {
     setDaemon(Daemon::starting());
     const std::shared_ptr<AccountsAPI> api = m_store ? m_store->api() : nullptr;
     if (!api) {
-        setDaemon(Daemon::failed(say(QStringLiteral("Ombrix démarre encore."), QStringLiteral("Ombrix is still starting."))));
+        setDaemon(
+            Daemon::failed(say(QStringLiteral("Ombrix démarre encore."), QStringLiteral("Ombrix is still starting."))));
         co_return;
     }
     const QPointer<OnboardingModel> self(this);

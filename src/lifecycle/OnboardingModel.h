@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/service/AccountsRoute.h"
+#include "accounts/service/AccountsStore.h"
 #include "app/ServiceFrame.h"
 #include "design/Chime.h"
 #include "design/StepStatus.h"
@@ -21,8 +22,6 @@
 #include <optional>
 
 namespace ombrix {
-
-class AccountsStore;
 
 // The welcome's state and what it does: which of the four pages shows, how far the three needs of the ready page
 // are met, whether the engine saw a first session while the try page waited, and when the finale began. The pages

@@ -218,14 +218,16 @@ OnboardingTryReading::OnboardingTryReading(const OnboardingModel& model) {
     closing = say(QStringLiteral("C’est tout. Omb veille sur chaque session, d’où qu’elle parte."),
                   QStringLiteral("That’s it. Omb looks after every session, wherever it starts."));
     if (model.silent())
-        hint = say(QStringLiteral("Rien encore ? Omb voit chaque session de Claude Code et de Codex de cet ordinateur : "
-                                  "vérifiez que la commande a démarré."),
-                   QStringLiteral("Nothing yet? Omb sees every Claude Code and Codex session on this computer: check "
-                                  "that the command started."));
-    menuBar = say(QStringLiteral("Omb vit dans la barre des menus, là-haut : cliquez-le pour vos agents, vos comptes et "
-                                 "qui vous attend."),
-                  QStringLiteral("Omb lives in the menu bar, up there: click it for your agents, your accounts and who "
-                                 "waits on you."));
+        hint =
+            say(QStringLiteral("Rien encore ? Omb voit chaque session de Claude Code et de Codex de cet ordinateur : "
+                               "vérifiez que la commande a démarré."),
+                QStringLiteral("Nothing yet? Omb sees every Claude Code and Codex session on this computer: check "
+                               "that the command started."));
+    menuBar =
+        say(QStringLiteral("Omb vit dans la barre des menus, là-haut : cliquez-le pour vos agents, vos comptes et "
+                           "qui vous attend."),
+            QStringLiteral("Omb lives in the menu bar, up there: click it for your agents, your accounts and who "
+                           "waits on you."));
     openTerminal = say(QStringLiteral("Ouvrir Terminal"), QStringLiteral("Open Terminal"));
     buttonProminent = model.tried().has_value();
     button = buttonProminent ? say(QStringLiteral("Continuer"), QStringLiteral("Continue"))

@@ -46,9 +46,7 @@ struct OnboardingReadyRow {
     QString tooltip;
 
     // Return presses this row's button: it is the next thing to do and its button shows.
-    bool ownsReturn() const {
-        return next && button && (status == StepStatus::todo || status == StepStatus::failed);
-    }
+    bool ownsReturn() const { return next && button && (status == StepStatus::todo || status == StepStatus::failed); }
 };
 
 // What the ready page shows for a model, read afresh on every draw.

@@ -38,24 +38,25 @@ TEST(GuidePlacement, HangsTheCardUnderTheWindowWithinTheScreen) {
 TEST(GuidePlacement, FollowsTheSettingsProgramsWindowInDesktopCoordinates) {
     const QList<GuidePlacement::Screen> screens{{QRectF(0, 0, 1440, 900), QRectF(0, 25, 1440, 875)},
                                                 {QRectF(1440, 0, 1280, 1024), QRectF(1440, 0, 1280, 1024)}};
-    const auto names = [](qint64 pid) { return pid == 42 ? QStringLiteral("gnome-control-c") : QStringLiteral("bash"); };
+    const auto names = [](qint64 pid) {
+        return pid == 42 ? QStringLiteral("gnome-control-c") : QStringLiteral("bash");
+    };
     const QString settings = GuidePanel::kSettingsProgram;
     // A window 300 points above the bottom: the card's top 12 points under it, centred.
-    const auto at = GuidePlacement::follow(GuideFrontWindow{42, QRectF(400, 200, 600, 400)}, names, settings,
-                                           screens, kCard);
+    const auto at =
+        GuidePlacement::follow(GuideFrontWindow{42, QRectF(400, 200, 600, 400)}, names, settings, screens, kCard);
     ASSERT_TRUE(at);
     EXPECT_EQ(*at, QPointF(530, 612));
     // Near the bottom of its screen: inside its lower edge.
-    EXPECT_EQ(*GuidePlacement::follow(GuideFrontWindow{42, QRectF(400, 480, 600, 400)}, names, settings, screens,
-                                      kCard),
-              QPointF(530, 880 - 16 - 86));
+    EXPECT_EQ(
+        *GuidePlacement::follow(GuideFrontWindow{42, QRectF(400, 480, 600, 400)}, names, settings, screens, kCard),
+        QPointF(530, 880 - 16 - 86));
     // On the second screen, kept inside that one.
-    EXPECT_EQ(GuidePlacement::follow(GuideFrontWindow{42, QRectF(2600, 100, 300, 300)}, names, settings, screens,
-                                     kCard)
-                  ->x(),
-              1440 + 1280 - 340 - 8);
-    EXPECT_FALSE(GuidePlacement::follow(GuideFrontWindow{7, QRectF(400, 200, 600, 400)}, names, settings, screens,
-                                        kCard));
+    EXPECT_EQ(
+        GuidePlacement::follow(GuideFrontWindow{42, QRectF(2600, 100, 300, 300)}, names, settings, screens, kCard)->x(),
+        1440 + 1280 - 340 - 8);
+    EXPECT_FALSE(
+        GuidePlacement::follow(GuideFrontWindow{7, QRectF(400, 200, 600, 400)}, names, settings, screens, kCard));
     EXPECT_FALSE(GuidePlacement::follow(std::nullopt, names, settings, screens, kCard));
     EXPECT_FALSE(GuidePlacement::follow(GuideFrontWindow{42, QRectF(400, 200, 600, 400)}, names, settings, {}, kCard));
 

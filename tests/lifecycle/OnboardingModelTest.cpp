@@ -61,60 +61,91 @@ TEST(OnboardingModel, WritesTheEngineLinesOfEachWalk) {
         QStringList lines;
     };
     const QList<Walk> walks = {
-        {"ready to try with the service up", Step::ready, false, kUp,
-         [](OnboardingRig&, OnboardingModel& m) { m.go(Step::tryIt); }, {"onboarding-watch"}},
-        {"ready to try with the service off", Step::ready, false, kDown,
+        {"ready to try with the service up",
+         Step::ready,
+         false,
+         kUp,
+         [](OnboardingRig&, OnboardingModel& m) { m.go(Step::tryIt); },
+         {"onboarding-watch"}},
+        {"ready to try with the service off",
+         Step::ready,
+         false,
+         kDown,
          [](OnboardingRig&, OnboardingModel& m) { m.go(Step::tryIt); },
          {"service-answer later", "onboarding-watch"}},
-        {"a failed start, then on", Step::ready, false, kDown,
+        {"a failed start, then on",
+         Step::ready,
+         false,
+         kDown,
          [](OnboardingRig& r, OnboardingModel& m) {
              r.rig.transport->answer(200, R"({"ok":false,"notice":"No."})");
              test::finish(m.startDaemon());
              m.go(Step::tryIt);
          },
          {"service-answer on", "service", "service-answer later", "onboarding-watch"}},
-        {"finish, then the window closes", Step::done, false, kUp,
+        {"finish, then the window closes",
+         Step::done,
+         false,
+         kUp,
          [](OnboardingRig&, OnboardingModel& m) {
              m.finish();
              m.dismissed();
              m.dismissed();
          },
          {"onboarding-answer finished"}},
-        {"closed at ready", Step::ready, false, kDown,
+        {"closed at ready",
+         Step::ready,
+         false,
+         kDown,
          [](OnboardingRig&, OnboardingModel& m) {
              m.dismissed();
              m.dismissed();
          },
          {"service-answer later", "onboarding-answer skipped"}},
-        {"closed at try before a session", Step::hello, false, std::nullopt,
+        {"closed at try before a session",
+         Step::hello,
+         false,
+         std::nullopt,
          [](OnboardingRig&, OnboardingModel& m) {
              m.go(Step::ready);
              m.go(Step::tryIt);
              m.dismissed();
          },
          {"service-answer later", "onboarding-watch", "onboarding-rest", "onboarding-answer skipped"}},
-        {"closed at try after a session", Step::ready, false, kUp,
+        {"closed at try after a session",
+         Step::ready,
+         false,
+         kUp,
          [](OnboardingRig&, OnboardingModel& m) {
              m.go(Step::tryIt);
              m.see(triedFrame("claude"));
              m.dismissed();
          },
          {"onboarding-watch", "onboarding-answer skipped"}},
-        {"an answer on record keeps only the service's answer", Step::ready, true, kDown,
+        {"an answer on record keeps only the service's answer",
+         Step::ready,
+         true,
+         kDown,
          [](OnboardingRig&, OnboardingModel& m) {
              m.go(Step::tryIt);
              m.go(Step::done);
              m.finish();
          },
          {"service-answer later", "onboarding-watch", "onboarding-rest"}},
-        {"reopened at ready from try, then on again", Step::ready, false, kUp,
+        {"reopened at ready from try, then on again",
+         Step::ready,
+         false,
+         kUp,
          [](OnboardingRig&, OnboardingModel& m) {
              m.go(Step::tryIt);
              m.go(Step::ready);
              m.go(Step::tryIt);
          },
          {"onboarding-watch", "onboarding-rest", "onboarding-watch"}},
-        {"the service starting is not left for later", Step::ready, false, kDown,
+        {"the service starting is not left for later",
+         Step::ready,
+         false,
+         kDown,
          [](OnboardingRig& r, OnboardingModel& m) {
              r.rig.transport->answer(200, R"({"ok":true,"notice":"On."})", 20ms);
              auto start = m.startDaemon();
@@ -193,11 +224,12 @@ TEST(OnboardingModel, InstallsTheCommandThroughTheStore) {
         std::optional<QString> command; // the command name the store holds afterwards, when written
     };
     const QList<Case> cases = {
-        {"installed here", R"({"ok":true,"cli":{"state":"here","path":"/home/u/.local/bin/ombrix"},"cliCommand":"ombrix"})",
+        {"installed here",
+         R"({"ok":true,"cli":{"state":"here","path":"/home/u/.local/bin/ombrix"},"cliCommand":"ombrix"})",
          StepStatus::done, std::nullopt, Chime::Sound::done, "ombrix"},
         // Built as asked: the install succeeded, so it chimes done, while the row stays to do.
-        {"installed, not here", R"({"ok":true,"cli":{"state":"absent","path":""},"cliCommand":"omb"})", StepStatus::todo,
-         std::nullopt, Chime::Sound::done, "omb"},
+        {"installed, not here", R"({"ok":true,"cli":{"state":"absent","path":""},"cliCommand":"omb"})",
+         StepStatus::todo, std::nullopt, Chime::Sound::done, "omb"},
         {"refused", R"({"ok":false,"cli":{"state":"here","path":"/x"},"cliCommand":"ombrix"})", StepStatus::failed,
          "The install failed.", Chime::Sound::refused, std::nullopt},
     };
@@ -250,7 +282,9 @@ TEST(OnboardingModel, ReadsItsStatusesAndTheNextNeed) {
         EXPECT_EQ(model->daemonStatus(), status);
     }
     EXPECT_EQ(model->next(), OnboardingModel::Need::command);
-    rig.rig.store->setState(test::fixturePage([](AccountsPageState& page) { page.cli = CliWrapperView{"here", "/p"}; }));
+    rig.rig.store->setState(test::fixturePage([](AccountsPageState& page) {
+        page.cli = CliWrapperView{"here", "/p"};
+    }));
     EXPECT_EQ(model->next(), std::nullopt);
 }
 
@@ -379,8 +413,7 @@ TEST(OnboardingModel, NothingTouchesAModelThatIsGone) {
         OnboardingRig rig;
         rig.attach();
         auto model = rig.make(Step::ready);
-        rig.rig.transport->answer(200, R"({"ok":true,"cli":{"state":"here","path":"/p"},"cliCommand":"ombrix"})",
-                                  30ms);
+        rig.rig.transport->answer(200, R"({"ok":true,"cli":{"state":"here","path":"/p"},"cliCommand":"ombrix"})", 30ms);
         auto install = model->installCommand();
         model.reset();
         EXPECT_TRUE(test::finish(std::move(install)));

@@ -1,5 +1,5 @@
-#include "lifecycle/Confetti.h"
 #include "lifecycle/OnboardingMotion.h"
+#include "lifecycle/Confetti.h"
 
 #include "design/ToastAnimation.h"
 

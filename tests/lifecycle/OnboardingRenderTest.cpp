@@ -1,5 +1,6 @@
 #include "lifecycle/ui/OnboardingView.h"
 
+#include "design/OmbPalette.h"
 #include "design/ui/KitEnvironment.h"
 #include "lifecycle/OnboardingRig.h"
 #include "lifecycle/ui/OnboardingDone.h"
@@ -30,9 +31,9 @@ QImage render(OnboardingModel& model, ColorScheme scheme, bool reduce, const QSt
     image.setDevicePixelRatio(2);
     image.fill(Qt::transparent);
     view.render(&image);
-    image.save(test::outputPath(QStringLiteral("onboarding/%1-%2.png")
-                                    .arg(name, scheme == ColorScheme::dark ? QStringLiteral("dark")
-                                                                           : QStringLiteral("light"))));
+    image.save(test::outputPath(
+        QStringLiteral("onboarding/%1-%2.png")
+            .arg(name, scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"))));
     return image;
 }
 
@@ -116,7 +117,7 @@ TEST(OnboardingRender, TheBurstShowsOnlyWithinItsTimeAndNotUnderReducedMotion) {
         model->frozen = frozen;
         const QImage image = render(*model, ColorScheme::light, reduce, QStringLiteral("burst-probe"));
         // The band above the icon, where only confetti can be.
-        return inked(image.copy(0, 0, image.width(), 200), OmbPalette::of(ColorScheme::light).paper.color());
+        return inked(image.copy(0, 0, image.width(), 160), OmbPalette::of(ColorScheme::light).paper.color());
     };
     EXPECT_GT(inkAt(0.5, false), 0.001);
     EXPECT_EQ(inkAt(2.6, false), 0);

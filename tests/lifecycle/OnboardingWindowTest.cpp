@@ -75,7 +75,7 @@ TEST(OnboardingHost, AFrameOpensTheWelcomeOncePerRun) {
     rig.window()->close();
     test::spinUntil([] { return false; }, 20ms);
     EXPECT_FALSE(rig.window());
-    EXPECT_EQ(rig.lines, QStringList{"onboarding-answer skipped"});
+    EXPECT_EQ(rig.lines, (QStringList{"service-answer later", "onboarding-answer skipped"}));
     rig.host.onOnboarding(kShow);
     EXPECT_FALSE(rig.window());
 
@@ -209,7 +209,7 @@ TEST(OnboardingPages, ReturnPressesTheOneButtonThatOwnsIt) {
 
 TEST(OnboardingPages, EachCopyTurnsTheMarkBackOnItsOwnTime) {
     OnboardingRig rig;
-    rig.rig.store()->setState(test::fixturePage([](AccountsPageState& page) {
+    rig.store()->setState(test::fixturePage([](AccountsPageState& page) {
         page.cli = CliWrapperView{"here", "/p"};
         test::keepKinds(page, {"codex"});
     }));

@@ -30,7 +30,7 @@ void onlyAccounts(AccountsPageState& page, const QList<std::pair<QString, QStrin
 }
 
 TEST(OnboardingReadyReading, ShortensToTheFirstLineOfEightyCharacters) {
-    const QString flag = QStringLiteral("🇫🇷"); // one character, four UTF-16 units
+    const QString flag = QStringLiteral("🇫🇷");   // one character, four UTF-16 units
     const QString e = QStringLiteral("e\u0301"); // one character, two units
     const struct {
         QString text;
@@ -217,7 +217,8 @@ TEST(OnboardingTryReading, NamesTheSessionItSaw) {
 TEST(OnboardingWords, SpeaksOneLanguageAtATime) {
     for (const bool french : {false, true}) {
         OnboardingRig rig;
-        rig.rig.store->setState(test::fixturePage([&](AccountsPageState& page) { page.locale = french ? "FR_ca" : "de"; }));
+        rig.rig.store->setState(
+            test::fixturePage([&](AccountsPageState& page) { page.locale = french ? "FR_ca" : "de"; }));
         auto model = rig.make(Step::hello);
         const OnboardingWords::Say say = [&](const QString& f, const QString& e) { return model->say(f, e); };
         const auto hello = OnboardingWords::hello(say);

@@ -61,8 +61,8 @@ void GuidePanel::hide() {
 }
 
 void GuidePanel::follow() {
-    const std::optional<QPointF> at = GuidePlacement::follow(m_source(), m_program, m_settingsProgram, m_screens(),
-                                                             QSizeF(m_panel->size()));
+    const std::optional<QPointF> at =
+        GuidePlacement::follow(m_source(), m_program, m_settingsProgram, m_screens(), QSizeF(m_panel->size()));
     if (!at) {
         m_panel->hide();
         return;

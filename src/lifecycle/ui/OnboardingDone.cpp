@@ -79,8 +79,8 @@ private:
 };
 
 OnboardingDone::OnboardingDone(OnboardingModel* model, QWidget* parent) : QWidget(parent), m_model(model) {
-    const OnboardingWords::Done words =
-        OnboardingWords::done([model](const QString& french, const QString& english) { return model->say(french, english); });
+    const OnboardingWords::Done words = OnboardingWords::done(
+        [model](const QString& french, const QString& english) { return model->say(french, english); });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSpacing);
@@ -93,8 +93,8 @@ OnboardingDone::OnboardingDone(OnboardingModel* model, QWidget* parent) : QWidge
     const Brand::Title title = Brand::title(words.title, OmbTokens::PixelSize::display);
     m_title = new WelcomeText(title.text, title.font, &OmbPalette::text, Qt::AlignHCenter, this);
     column->addWidget(m_title);
-    m_line = new WelcomeText(words.line, Brand::body(OmbTokens::TextSize::read), &OmbPalette::text2, Qt::AlignHCenter,
-                             this);
+    m_line =
+        new WelcomeText(words.line, Brand::body(OmbTokens::TextSize::read), &OmbPalette::text2, Qt::AlignHCenter, this);
     column->addWidget(m_line);
     m_call = new WelcomeText(words.call, Brand::body(OmbTokens::TextSize::step, QFont::DemiBold), &OmbPalette::text,
                              Qt::AlignHCenter, this);

@@ -28,12 +28,12 @@ OnboardingHost::~OnboardingHost() = default;
 
 std::unique_ptr<OnboardingModel> OnboardingHost::make(OnboardingModel::Step step) {
     const QPointer<OnboardingHost> self(this);
-    auto model = std::make_unique<OnboardingModel>(
-        m_store, step, m_onboarding && m_onboarding->answer.has_value(), OnboardingModel::Daemon::idle(), m_service,
-        std::nullopt, false, [self](const QString& line) {
-            if (self && self->m_hooks.send)
-                self->m_hooks.send(line);
-        });
+    auto model = std::make_unique<OnboardingModel>(m_store, step, m_onboarding && m_onboarding->answer.has_value(),
+                                                   OnboardingModel::Daemon::idle(), m_service, std::nullopt, false,
+                                                   [self](const QString& line) {
+                                                       if (self && self->m_hooks.send)
+                                                           self->m_hooks.send(line);
+                                                   });
     model->open = [self](const AccountsRoute& route) {
         if (self && self->m_hooks.show)
             self->m_hooks.show(route);

@@ -46,8 +46,8 @@ OnboardingReady::OnboardingReady(OnboardingModel* model, QWidget* parent) : QWid
     header->setSpacing(int(OmbTokens::Space::s12));
     const Brand::Title title = Brand::title(reading.title);
     m_title = new WelcomeText(title.text, title.font, &OmbPalette::text, Qt::AlignLeft, this);
-    m_text = new WelcomeText(reading.text, Brand::body(OmbTokens::TextSize::step), &OmbPalette::text2, Qt::AlignLeft,
-                             this);
+    m_text =
+        new WelcomeText(reading.text, Brand::body(OmbTokens::TextSize::step), &OmbPalette::text2, Qt::AlignLeft, this);
     header->addWidget(m_title);
     header->addWidget(m_text);
     column->addLayout(header);

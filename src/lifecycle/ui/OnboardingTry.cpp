@@ -121,8 +121,8 @@ OnboardingTry::OnboardingTry(OnboardingModel* model, QWidget* parent) : QWidget(
     header->setSpacing(int(OmbTokens::Space::s12));
     const Brand::Title title = Brand::title(reading.title);
     m_title = new WelcomeText(title.text, title.font, &OmbPalette::text, Qt::AlignLeft, this);
-    m_text = new WelcomeText(reading.text, Brand::body(OmbTokens::TextSize::step), &OmbPalette::text2, Qt::AlignLeft,
-                             this);
+    m_text =
+        new WelcomeText(reading.text, Brand::body(OmbTokens::TextSize::step), &OmbPalette::text2, Qt::AlignLeft, this);
     header->addWidget(m_title);
     header->addWidget(m_text);
     column->addLayout(header);
@@ -209,10 +209,8 @@ OnboardingTry::OnboardingTry(OnboardingModel* model, QWidget* parent) : QWidget(
     cardRow->addLayout(words, 1);
     column->addWidget(m_card);
 
-    m_hint = new WelcomeText(QString(), Brand::body(OmbTokens::TextSize::detail), &OmbPalette::text2, Qt::AlignLeft,
-                             this);
-    m_hint->setVisible(false);
-    m_hint->setOpacity(0);
+    m_hint =
+        new WelcomeText(QString(), Brand::body(OmbTokens::TextSize::detail), &OmbPalette::text2, Qt::AlignLeft, this);
     column->addWidget(m_hint);
     m_hintFade = new QVariantAnimation(this);
     m_hintFade->setDuration(int(std::lround(OmbTokens::Motion::reduced * 1000)));
@@ -263,20 +261,20 @@ OnboardingTry::OnboardingTry(OnboardingModel* model, QWidget* parent) : QWidget(
     m_frames->setInterval(kFrameMs);
     connect(m_frames, &QTimer::timeout, this, [this] {
         m_badge->update();
-        if (m_markSince < 0 || clock() - m_markSince >= OnboardingMotion::markDuration(KitEnvironment::reduceMotion(this)))
+        if (m_markSince < 0 ||
+            clock() - m_markSince >= OnboardingMotion::markDuration(KitEnvironment::reduceMotion(this)))
             m_frames->stop();
     });
 
-    // A page made with a session already seen shows it at rest.
+    // A page made with a session already seen, or already silent, shows it at rest.
     m_wasTried = model->tried().has_value();
+    m_hintShown = model->silent();
+    m_hint->setVisible(m_hintShown);
+    m_hint->setOpacity(m_hintShown ? 1 : 0);
     connect(model, &OnboardingModel::changed, this, &OnboardingTry::refresh);
     if (AccountsStore* store = model->store())
         connect(store, &AccountsStore::stateChanged, this, &OnboardingTry::refresh);
     refresh();
-    if (model->silent()) {
-        m_hint->setVisible(true);
-        m_hint->setOpacity(1);
-    }
 }
 
 OnboardingTry::~OnboardingTry() = default;
@@ -327,14 +325,11 @@ void OnboardingTry::refresh() {
     m_bar->setVisible(!tried);
     m_card->update();
     m_badge->update();
-    if (reading.hint) {
+    if (reading.hint)
         m_hint->setText(*reading.hint);
-        if (!m_hint->isVisible() || (m_hintFade->state() == QAbstractAnimation::Running &&
-                                     m_hintFade->endValue().toDouble() < 1))
-            fadeHint(true);
-    } else if (m_hint->isVisible() && !(m_hintFade->state() == QAbstractAnimation::Running &&
-                                        m_hintFade->endValue().toDouble() <= 0)) {
-        fadeHint(false);
+    if (reading.hint.has_value() != m_hintShown) {
+        m_hintShown = reading.hint.has_value();
+        fadeHint(m_hintShown);
     }
     m_menuText->setText(reading.menuBar);
     m_terminal->setText(reading.openTerminal);

@@ -63,6 +63,7 @@ private:
     Schedule m_schedule;
     bool m_copied = false;
     bool m_wasTried = false;
+    bool m_hintShown = false;
     double m_markSince = -1;
     QElapsedTimer m_clock;
     WelcomeText* m_title = nullptr;

@@ -30,8 +30,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         if (m_view->m_leaving.isNull() || !m_view->changing())
             return;
-        const OnboardingMotion::Look look = OnboardingMotion::leaving(
-            m_view->m_forward, KitEnvironment::reduceMotion(this), m_view->m_clock.nsecsElapsed() / 1e9 - m_view->m_changeSince);
+        const OnboardingMotion::Look look =
+            OnboardingMotion::leaving(m_view->m_forward, KitEnvironment::reduceMotion(this),
+                                      m_view->m_clock.nsecsElapsed() / 1e9 - m_view->m_changeSince);
         QPainter painter(this);
         painter.setOpacity(look.opacity);
         painter.drawPixmap(QPointF(look.offset, 0), m_view->m_leaving);
@@ -79,8 +80,8 @@ QSize OnboardingView::contentSize() {
 }
 
 bool OnboardingView::changing() const {
-    return m_changeSince >= 0 &&
-           m_clock.nsecsElapsed() / 1e9 - m_changeSince < OnboardingMotion::stepDuration(KitEnvironment::reduceMotion(this));
+    return m_changeSince >= 0 && m_clock.nsecsElapsed() / 1e9 - m_changeSince <
+                                     OnboardingMotion::stepDuration(KitEnvironment::reduceMotion(this));
 }
 
 QWidget* OnboardingView::makePage() {
@@ -142,8 +143,8 @@ void OnboardingView::placePages() {
         return;
     QRect place = m_stage->rect();
     if (changing()) {
-        const OnboardingMotion::Look look = OnboardingMotion::arriving(
-            m_forward, KitEnvironment::reduceMotion(this), m_clock.nsecsElapsed() / 1e9 - m_changeSince);
+        const OnboardingMotion::Look look = OnboardingMotion::arriving(m_forward, KitEnvironment::reduceMotion(this),
+                                                                       m_clock.nsecsElapsed() / 1e9 - m_changeSince);
         place.translate(qRound(look.offset), 0);
         if (m_fade)
             m_fade->setOpacity(look.opacity);

@@ -1,19 +1,17 @@
 #pragma once
 
 #include "lifecycle/OnboardingModel.h"
+#include "lifecycle/ui/OnboardingView.h"
 #include "platform/ColorScheme.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 
-class QWidget;
-
 namespace ombrix {
-
-class OnboardingView;
 
 // The welcome window and its model, while the welcome is open: one per run in the application. A fixed 460 × 560
 // window with the window manager's own title bar (the content keeps its full size under it), closable, not

@@ -97,11 +97,13 @@ QRect WelcomePage::contentArea() const {
 double WelcomePage::clock() const { return double(m_clock.nsecsElapsed()) / 1e9; }
 
 bool WelcomePage::animating() const {
-    return m_changedAt >= 0 && clock() - m_changedAt < OnboardingMotion::stepDuration(KitEnvironment::reduceMotion(this));
+    return m_changedAt >= 0 &&
+           clock() - m_changedAt < OnboardingMotion::stepDuration(KitEnvironment::reduceMotion(this));
 }
 
 QList<WelcomePage::Dot> WelcomePage::dotsAt(double seconds) const {
-    const double p = m_changedAt < 0 ? 1.0 : OnboardingMotion::step(KitEnvironment::reduceMotion(this), seconds - m_changedAt);
+    const double p =
+        m_changedAt < 0 ? 1.0 : OnboardingMotion::step(KitEnvironment::reduceMotion(this), seconds - m_changedAt);
     const int count = int(OnboardingModel::allSteps().size());
     QList<double> weights;
     for (int i = 0; i < count; ++i)
@@ -212,8 +214,9 @@ void WelcomeMenuBar::paintEvent(QPaintEvent*) {
     if (const auto sprite = Pixels::image(Pixels::calm(), palette.text.color(), int(std::ceil(1.5 * scale)))) {
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(QRectF(item.center() - QPointF(kSpriteSide / 2, kSpriteSide / 2), QSizeF(kSpriteSide, kSpriteSide)),
-                          *sprite);
+        painter.drawImage(
+            QRectF(item.center() - QPointF(kSpriteSide / 2, kSpriteSide / 2), QSizeF(kSpriteSide, kSpriteSide)),
+            *sprite);
         painter.restore();
         QPainterPath frame;
         frame.addRoundedRect(item.adjusted(kItemRim / 2, kItemRim / 2, -kItemRim / 2, -kItemRim / 2), kItemRadius,

@@ -94,9 +94,7 @@ QSize WelcomeText::sizeHint() const {
     return QSize(width, m_single ? int(std::ceil(metrics.height())) : heightForWidth(width));
 }
 
-QSize WelcomeText::minimumSizeHint() const {
-    return QSize(0, int(std::ceil(QFontMetricsF(m_font).height())));
-}
+QSize WelcomeText::minimumSizeHint() const { return QSize(0, int(std::ceil(QFontMetricsF(m_font).height()))); }
 
 void WelcomeText::paintEvent(QPaintEvent*) {
     if (m_opacity <= 0 || m_text.isEmpty())
