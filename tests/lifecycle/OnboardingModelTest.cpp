@@ -32,8 +32,9 @@ TEST(OnboardingModel, BuildingEntersNoStepAndStepsReadFromTheirNumbers) {
     for (int raw = -1; raw <= 4; ++raw) {
         const auto step = OnboardingModel::stepFrom(raw);
         EXPECT_EQ(step.has_value(), raw >= 0 && raw <= 3) << raw;
-        if (step)
+        if (step) {
             EXPECT_EQ(OnboardingModel::raw(*step), raw);
+        }
     }
 }
 
@@ -235,7 +236,10 @@ TEST(OnboardingModel, InstallsTheCommandThroughTheStore) {
     };
     for (const Case& c : cases) {
         OnboardingRig rig;
-        rig.attach([](AccountsPageState& page) { page.cli = CliWrapperView{"absent", "/home/u/.local/bin/ombrix"}; });
+        rig.attach([](AccountsPageState& page) {
+            page.cli = CliWrapperView{"absent", "/home/u/.local/bin/ombrix"};
+            page.locale = "en-GB";
+        });
         auto model = rig.make(Step::ready);
         test::SignalCount writes(rig.store(), &AccountsStore::stateChanged);
         rig.rig.transport->answer(200, c.reply, 20ms);
@@ -249,8 +253,9 @@ TEST(OnboardingModel, InstallsTheCommandThroughTheStore) {
         EXPECT_EQ(model->commandFailure(), c.failure) << c.name;
         EXPECT_EQ(rig.chimes, QList<Chime::Sound>{c.chime}) << c.name;
         EXPECT_EQ(writes.count() > 0, c.command.has_value()) << c.name;
-        if (c.command)
+        if (c.command) {
             EXPECT_EQ(rig.store()->state()->cliCommand, c.command) << c.name;
+        }
     }
 
     // Already installed here: nothing is asked.
@@ -411,7 +416,7 @@ TEST(OnboardingModel, NothingTouchesAModelThatIsGone) {
     // An install in flight: the store still learns of the command.
     {
         OnboardingRig rig;
-        rig.attach();
+        rig.attach([](AccountsPageState& page) { page.cli.reset(); });
         auto model = rig.make(Step::ready);
         rig.rig.transport->answer(200, R"({"ok":true,"cli":{"state":"here","path":"/p"},"cliCommand":"ombrix"})", 30ms);
         auto install = model->installCommand();

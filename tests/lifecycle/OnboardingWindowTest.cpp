@@ -52,7 +52,7 @@ void pressReturn(QWidget* window) {
     QList<QShortcut*> live;
     for (QShortcut* shortcut : window->findChildren<QShortcut*>())
         if (shortcut->isEnabled() && shortcut->key() == QKeySequence(Qt::Key_Return) &&
-            shortcut->parentWidget()->isVisible())
+            qobject_cast<QWidget*>(shortcut->parent())->isVisible())
             live.append(shortcut);
     ASSERT_EQ(live.size(), 1);
     emit live.first()->activated();

@@ -18,6 +18,7 @@ const ServiceFrame kUp{true, true, std::nullopt, false};
 void onlyAccounts(AccountsPageState& page, const QList<std::pair<QString, QString>>& accounts) {
     const AccountView model = page.view.rows.value(0);
     page.view.rows.clear();
+    page.view.offerByKind.reset(); // the service's own order of the fixture's accounts
     int n = 0;
     for (const auto& [kind, name] : accounts) {
         AccountView row = model;

@@ -39,7 +39,8 @@ QTextOption wrapping(Qt::Alignment alignment) {
 
 WelcomeText::WelcomeText(const QString& text, const QFont& font, Role role, Qt::Alignment alignment, QWidget* parent)
     : QWidget(parent), m_text(text), m_font(font), m_role(role), m_alignment(alignment) {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Its height follows its width; a fixed vertical policy would cap it at the height of one unwrapped line.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -65,7 +66,8 @@ void WelcomeText::setLineSpacing(qreal spacing) {
 
 void WelcomeText::setSingleLine(bool single) {
     m_single = single;
-    QSizePolicy policy(single ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(single ? QSizePolicy::Ignored : QSizePolicy::Preferred,
+                       single ? QSizePolicy::Fixed : QSizePolicy::Preferred);
     policy.setHeightForWidth(!single);
     setSizePolicy(policy);
     updateGeometry();
