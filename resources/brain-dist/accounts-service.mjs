@@ -69,8 +69,9 @@ function flag(body, key) {
   return body[key];
 }
 
-// `page` is the sample page state; `stamp` turns the page's relative times into moments when it is sent.
-export function createAccountsService({ page, stamp = (value) => value } = {}) {
+// `page` is the sample page state; `stamp` turns the page's relative times into moments when it is sent;
+// `daemonStarts` lets the keep-alive service start (a first run shows it), otherwise the start is declined.
+export function createAccountsService({ page, stamp = (value) => value, daemonStarts = false } = {}) {
   const state = page ? structuredClone(page) : null;
 
   function needPage() {
@@ -172,7 +173,8 @@ export function createAccountsService({ page, stamp = (value) => value } = {}) {
     "/api/accounts/link": () => ({ ok: false, why: declined }),
     "/api/accounts/link/cancel": (body) => (text(body, "ticket"), {}),
     "/api/accounts/computer/forget": (body) => ({ ok: false, notice: `No computer named ${text(body, "name")} is linked.` }),
-    "/api/accounts/daemon/start": () => ({ ok: false, notice: declined }),
+    "/api/accounts/daemon/start": () =>
+      daemonStarts ? { ok: true, notice: "The keep-alive service is on." } : { ok: false, notice: declined },
     "/api/accounts/fleet/open": (body) => (text(body, "target"), {}),
     "/api/accounts/fleet/close": (body) => (text(body, "target"), { ok: false, notice: "No such session." }),
     "/api/accounts/ready/install": (body) => (text(body, "what"), { ok: false, notice: declined }),

@@ -6,7 +6,8 @@
 // application admits on its standard input, and exits when its standard input closes.
 //
 // Node 18 or later, standard library only.
-//   TALLYPORT_DEMO_SCENARIO  the scenario file (default: scenario.json beside this file)
+//   TALLYPORT_DEMO_SCENARIO  the scenario file (default: scenario.json beside this file; welcome.json beside it
+//                            plays a first run)
 //   TALLYPORT_PAGE_DIR       the folder of the web page served at "/"
 
 import { randomBytes, timingSafeEqual } from "node:crypto";
@@ -49,10 +50,11 @@ function readScenario() {
     return {
       page: scenario.page ?? null,
       frames: Array.isArray(scenario.frames) ? scenario.frames : [],
+      welcome: scenario.welcome && typeof scenario.welcome === "object" ? scenario.welcome : {},
     };
   } catch (error) {
     note(`cannot read the scenario ${scenarioPath}: ${error.message}`);
-    return { page: null, frames: [] };
+    return { page: null, frames: [], welcome: {} };
   }
 }
 
@@ -82,7 +84,25 @@ function reply(response, status, body, type = "application/json") {
   response.end(text);
 }
 
-const accounts = createAccountsService({ page: scenario.page, stamp: (value) => timed(value, Date.now()) });
+const accounts = createAccountsService({
+  page: scenario.page,
+  stamp: (value) => timed(value, Date.now()),
+  daemonStarts: scenario.welcome.daemon === "starts",
+});
+
+// A first run: a while after the welcome starts watching, a session shows up, unless the watch ended before.
+let triedTimer = null;
+
+function watchForTried() {
+  clearTimeout(triedTimer);
+  const tried = scenario.welcome.tried;
+  if (!tried) return;
+  const after = Number.isFinite(scenario.welcome.triedAfter) ? scenario.welcome.triedAfter : 3000;
+  triedTimer = setTimeout(() => {
+    const onboarding = latest.get("onboarding") ?? { kind: "onboarding", show: false };
+    if (onboarding.watching) send({ ...onboarding, tried });
+  }, after);
+}
 
 // Any local process can reach the service, so no request may take it down: whatever goes wrong while one request
 // is read is that request's fault, and it alone gets a 400.
@@ -154,9 +174,12 @@ const commands = {
     send({ ...(latest.get("service") ?? { kind: "service", installed: false }), answer: "later", ask: false });
   },
   "onboarding-watch"() {
-    send({ ...(latest.get("onboarding") ?? { kind: "onboarding", show: false }), watching: true });
+    const { tried, ...onboarding } = latest.get("onboarding") ?? { kind: "onboarding", show: false };
+    send({ ...onboarding, watching: true });
+    watchForTried();
   },
   "onboarding-rest"() {
+    clearTimeout(triedTimer);
     send({ ...(latest.get("onboarding") ?? { kind: "onboarding", show: false }), watching: false });
   },
   "onboarding-answer finished"() {
@@ -182,6 +205,7 @@ const timers = [];
 
 function shutDown() {
   for (const timer of timers) clearTimeout(timer);
+  clearTimeout(triedTimer);
   server.close();
   process.exit(0);
 }

@@ -172,6 +172,14 @@ StepRow::StepRow(const QString& symbol, const QString& title, const QString& why
     refresh();
 }
 
+QString StepRow::title() const { return m_title->text(); }
+
+void StepRow::setTitle(const QString& title) { m_title->setText(title); }
+
+QString StepRow::why() const { return m_why->text(); }
+
+void StepRow::setWhy(const QString& why) { m_why->setText(why); }
+
 double StepRow::clock() const { return double(m_clock.nsecsElapsed()) / 1e9; }
 
 void StepRow::setStatus(Status status) {

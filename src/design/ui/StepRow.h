@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/StepStatus.h"
 #include "design/ToastAnimation.h"
 
 #include <QElapsedTimer>
@@ -22,11 +23,15 @@ class PillButton;
 class StepRow : public QWidget {
     Q_OBJECT
 public:
-    enum class Status { todo, working, done, failed };
+    using Status = StepStatus;
 
     StepRow(const QString& symbol, const QString& title, const QString& why, Status status, bool next,
             std::optional<QString> button, std::function<void()> action, QWidget* parent = nullptr);
 
+    QString title() const;
+    void setTitle(const QString& title);
+    QString why() const;
+    void setWhy(const QString& why);
     Status status() const { return m_status; }
     void setStatus(Status status);
     bool next() const { return m_next; }

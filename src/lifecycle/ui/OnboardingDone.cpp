@@ -1,0 +1,165 @@
+#include "lifecycle/ui/OnboardingDone.h"
+
+#include "design/Brand.h"
+#include "design/OmbTokens.h"
+#include "design/ui/KitEnvironment.h"
+#include "design/ui/OmbIcon.h"
+#include "design/ui/PillButton.h"
+#include "lifecycle/Confetti.h"
+#include "lifecycle/OnboardingModel.h"
+#include "lifecycle/OnboardingMotion.h"
+#include "lifecycle/OnboardingWords.h"
+#include "lifecycle/ui/WelcomePage.h"
+#include "lifecycle/ui/WelcomeText.h"
+
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace ombrix {
+
+namespace {
+
+constexpr int kFrameMs = 16;
+constexpr qreal kIcon = 120;
+constexpr int kSpacing = int(OmbTokens::Space::s16 + 2);
+
+} // namespace
+
+// The icon as it lands: drawn with room around it for its glow and its spring's overshoot.
+class OnboardingDone::LandingIcon : public QWidget {
+public:
+    explicit LandingIcon(QWidget* parent) : QWidget(parent) {
+        const int side = int(std::ceil(kIcon + 2 * OmbIcon::room(kIcon)));
+        setFixedSize(side, side);
+        m_clock.start();
+    }
+
+    void setFrozen(bool frozen) { m_frozen = frozen; }
+    // Starts the landing now, unless the icon is frozen in place.
+    void land() {
+        if (m_frozen)
+            return;
+        m_since = clock();
+        update();
+    }
+    bool landing() const { return !m_frozen && m_since >= 0 && clock() - m_since < duration(); }
+    Landing::Look look() const {
+        const bool reduce = KitEnvironment::reduceMotion(this);
+        if (m_frozen)
+            return Landing::rest(true, reduce);
+        if (m_since < 0)
+            return Landing::rest(false, reduce);
+        const double t = clock() - m_since;
+        return t >= duration() ? Landing::rest(true, reduce) : Landing::at(reduce, t);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const Landing::Look now = look();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(now.opacity);
+        const QPointF centre = QRectF(rect()).center();
+        painter.translate(centre + QPointF(0, now.drop));
+        painter.rotate(now.turn);
+        painter.scale(now.scale, now.scale);
+        OmbIcon::paint(painter, QRectF(-kIcon / 2, -kIcon / 2, kIcon, kIcon));
+    }
+
+private:
+    double clock() const { return double(m_clock.nsecsElapsed()) / 1e9; }
+    double duration() const { return Landing::duration(KitEnvironment::reduceMotion(this)); }
+
+    QElapsedTimer m_clock;
+    double m_since = -1;
+    bool m_frozen = false;
+};
+
+OnboardingDone::OnboardingDone(OnboardingModel* model, QWidget* parent) : QWidget(parent), m_model(model) {
+    const OnboardingWords::Done words = OnboardingWords::done(
+        [model](const QString& french, const QString& english) { return model->say(french, english); });
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kSpacing);
+    column->addStretch(1);
+    m_icon = new LandingIcon(this);
+    m_icon->setFrozen(model->frozen.has_value());
+    column->addSpacing(kSpacing);
+    column->addWidget(m_icon, 0, Qt::AlignHCenter);
+
+    const Brand::Title title = Brand::title(words.title, OmbTokens::PixelSize::display);
+    m_title = new WelcomeText(title.text, title.font, &OmbPalette::text, Qt::AlignHCenter, this);
+    column->addWidget(m_title);
+    m_line =
+        new WelcomeText(words.line, Brand::body(OmbTokens::TextSize::read), &OmbPalette::text2, Qt::AlignHCenter, this);
+    column->addWidget(m_line);
+    m_call = new WelcomeText(words.call, Brand::body(OmbTokens::TextSize::step, QFont::DemiBold), &OmbPalette::text,
+                             Qt::AlignHCenter, this);
+    column->addWidget(m_call);
+    const QPointer<OnboardingModel> guarded(model);
+    m_button = new PillButton(
+        words.button, true,
+        [guarded] {
+            if (guarded)
+                guarded->finish();
+        },
+        this);
+    column->addWidget(m_button, 0, Qt::AlignHCenter);
+    column->addSpacing(kSpacing + int(OmbTokens::Space::s12));
+    m_return = std::make_unique<WelcomeReturn>(this, [this] { m_button->click(); });
+
+    m_frames = new QTimer(this);
+    m_frames->setInterval(kFrameMs);
+    connect(m_frames, &QTimer::timeout, this, &OnboardingDone::tick);
+    connect(model, &OnboardingModel::finaleSinceChanged, this, [this] {
+        if (bursting() && isVisible())
+            m_frames->start();
+    });
+}
+
+OnboardingDone::~OnboardingDone() = default;
+
+bool OnboardingDone::bursting() const {
+    if (!m_model || m_model->frozen || KitEnvironment::reduceMotion(this))
+        return false;
+    const double t = m_model->finaleTime();
+    return t >= 0 && t < Confetti::duration;
+}
+
+bool OnboardingDone::animating() const { return m_frames->isActive(); }
+
+void OnboardingDone::paintBackdrop(QPainter& painter, const QRectF& page) const {
+    if (!m_model || KitEnvironment::reduceMotion(this))
+        return;
+    Confetti::draw(painter, page.size(), m_model->finaleTime());
+}
+
+void OnboardingDone::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_icon->land();
+    m_frames->start();
+}
+
+void OnboardingDone::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_frames->stop();
+}
+
+void OnboardingDone::tick() {
+    m_icon->update();
+    // The burst is drawn by the page frame behind the page.
+    for (QWidget* at = parentWidget(); at; at = at->parentWidget()) {
+        if (auto* page = qobject_cast<WelcomePage*>(at)) {
+            page->update();
+            break;
+        }
+    }
+    // No frame timer once both the burst and the landing are over.
+    if (!bursting() && !m_icon->landing())
+        m_frames->stop();
+}
+
+} // namespace ombrix

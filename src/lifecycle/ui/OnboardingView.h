@@ -1,0 +1,47 @@
+#pragma once
+
+#include "lifecycle/ui/WelcomePage.h"
+
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QPointer>
+
+class QGraphicsOpacityEffect;
+
+namespace ombrix {
+
+class OnboardingModel;
+
+// The welcome window's root view: the page of the model's step inside the page frame. A step change slides the new
+// page in from the side it lies on while the old one slides out and fades (a cross-fade alone under reduced
+// motion), on the step spring; the old page is only a picture by then, so it takes no input and no keys.
+class OnboardingView : public WelcomePage {
+    Q_OBJECT
+public:
+    explicit OnboardingView(OnboardingModel* model, QWidget* parent = nullptr);
+    ~OnboardingView() override;
+
+    // The window's content size, 460 × 560.
+    static QSize contentSize();
+    // The page shown now.
+    QWidget* page() const { return m_page; }
+    bool changing() const;
+
+private:
+    class Stage;
+    void change();
+    QWidget* makePage();
+    void placePages();
+
+    QPointer<OnboardingModel> m_model;
+    Stage* m_stage = nullptr;
+    QWidget* m_page = nullptr;
+    QGraphicsOpacityEffect* m_fade = nullptr;
+    QPixmap m_leaving;
+    bool m_forward = true;
+    double m_changeSince = -1;
+    QElapsedTimer m_clock;
+    QTimer* m_frames = nullptr;
+};
+
+} // namespace ombrix

@@ -1,0 +1,234 @@
+#include "lifecycle/ui/WelcomePage.h"
+
+#include "design/Brand.h"
+#include "design/OmbTokens.h"
+#include "design/Pixels.h"
+#include "design/SymbolIcons.h"
+#include "design/ui/KitEnvironment.h"
+#include "lifecycle/OnboardingModel.h"
+#include "lifecycle/OnboardingMotion.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ombrix {
+
+namespace {
+
+constexpr int kFrameMs = 16;
+constexpr qreal kDotHeight = 7;
+constexpr qreal kDotWide = OmbTokens::Space::s16 + 2;
+constexpr qreal kDotGap = OmbTokens::Space::s8 - 2;
+constexpr qreal kDotsBelow = OmbTokens::Space::s20;
+constexpr double kFaintDot = 0.3;
+
+const QStringList& barSymbols() {
+    static const QStringList symbols{QStringLiteral("wifi"), QStringLiteral("battery.75"),
+                                     QStringLiteral("magnifyingglass"), QStringLiteral("switch.2")};
+    return symbols;
+}
+
+constexpr qreal kSpriteSide = 16.5;
+constexpr qreal kItemPadX = OmbTokens::Space::s8 - 2;
+constexpr qreal kItemPadY = 2;
+constexpr qreal kItemRadius = 5;
+constexpr qreal kItemRim = 1.5;
+constexpr qreal kSymbolSide = OmbTokens::TextSize::control + 2;
+
+} // namespace
+
+WelcomePage::WelcomePage(int index, QWidget* parent) : QWidget(parent), m_index(index), m_from(index) {
+    const QSize size(int(OmbTokens::Window::welcomeWidth), int(OmbTokens::Window::welcomeHeight));
+    setFixedSize(size);
+    m_clock.start();
+    m_layout = new QVBoxLayout(this);
+    const int margin = int(OmbTokens::Window::welcomeMargin);
+    m_layout->setContentsMargins(margin, margin, margin, 0);
+    m_layout->setSpacing(0);
+    m_layout->addSpacing(int(kDotHeight + kDotsBelow));
+    m_frames = new QTimer(this);
+    m_frames->setInterval(kFrameMs);
+    connect(m_frames, &QTimer::timeout, this, [this] {
+        update();
+        if (!animating())
+            m_frames->stop();
+    });
+}
+
+void WelcomePage::setIndex(int index) {
+    if (index == m_index)
+        return;
+    m_from = m_index;
+    m_index = index;
+    m_changedAt = clock();
+    m_frames->start();
+    update();
+}
+
+void WelcomePage::setContent(QWidget* content) {
+    if (m_content) {
+        m_layout->removeWidget(m_content);
+        m_content->deleteLater();
+    }
+    m_content = content;
+    if (content) {
+        content->setParent(this);
+        m_layout->insertWidget(0, content, 1);
+        content->show();
+    }
+}
+
+void WelcomePage::setBackdrop(Backdrop backdrop) {
+    m_backdrop = std::move(backdrop);
+    update();
+}
+
+QRect WelcomePage::contentArea() const {
+    const int margin = int(OmbTokens::Window::welcomeMargin);
+    return QRect(margin, margin, width() - 2 * margin, height() - margin - int(kDotHeight + kDotsBelow));
+}
+
+double WelcomePage::clock() const { return double(m_clock.nsecsElapsed()) / 1e9; }
+
+bool WelcomePage::animating() const {
+    return m_changedAt >= 0 &&
+           clock() - m_changedAt < OnboardingMotion::stepDuration(KitEnvironment::reduceMotion(this));
+}
+
+QList<WelcomePage::Dot> WelcomePage::dotsAt(double seconds) const {
+    const double p =
+        m_changedAt < 0 ? 1.0 : OnboardingMotion::step(KitEnvironment::reduceMotion(this), seconds - m_changedAt);
+    const int count = int(OnboardingModel::allSteps().size());
+    QList<double> weights;
+    for (int i = 0; i < count; ++i)
+        weights.append((i == m_index ? p : 0.0) + (i == m_from && m_from != m_index ? 1 - p : 0.0));
+    QList<qreal> widths;
+    qreal total = kDotGap * (count - 1);
+    for (const double weight : weights) {
+        widths.append(std::max(kDotHeight, kDotHeight + (kDotWide - kDotHeight) * weight));
+        total += widths.back();
+    }
+    QList<Dot> dots;
+    qreal x = (width() - total) / 2;
+    const qreal y = height() - kDotsBelow - kDotHeight;
+    for (int i = 0; i < count; ++i) {
+        dots.append({QRectF(x, y, widths[i], kDotHeight), std::clamp(weights[i], 0.0, 1.0)});
+        x += widths[i] + kDotGap;
+    }
+    return dots;
+}
+
+void WelcomePage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const OmbPalette palette = OmbPalette::of(KitEnvironment::scheme(this));
+    painter.fillRect(rect(), palette.paper.color());
+    if (m_backdrop)
+        m_backdrop(painter, QRectF(rect()));
+    QColor faint = palette.text3.color();
+    faint.setAlphaF(float(faint.alphaF() * kFaintDot));
+    for (const Dot& dot : dotsAt(clock())) {
+        QPainterPath capsule;
+        capsule.addRoundedRect(dot.capsule, kDotHeight / 2, kDotHeight / 2);
+        if (dot.candy < 1) {
+            painter.setOpacity(1 - dot.candy);
+            painter.fillPath(capsule, faint);
+        }
+        if (dot.candy > 0) {
+            painter.setOpacity(dot.candy);
+            painter.fillPath(capsule, Brand::candy(false));
+        }
+        painter.setOpacity(1);
+    }
+}
+
+WelcomeLink::WelcomeLink(const QString& title, std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent) {
+    setText(title);
+    setFont(Brand::body(OmbTokens::TextSize::control));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+}
+
+QSize WelcomeLink::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    return QSize(int(std::ceil(metrics.horizontalAdvance(text()))), int(std::ceil(metrics.height())));
+}
+
+void WelcomeLink::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(font());
+    QColor accent = OmbPalette::of(KitEnvironment::scheme(this)).accent.color();
+    if (isDown())
+        accent.setAlphaF(0.7f);
+    painter.setPen(accent);
+    painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+}
+
+WelcomeMenuBar::WelcomeMenuBar(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(int(barHeight));
+    setAccessibleName(QString());
+}
+
+QSize WelcomeMenuBar::sizeHint() const {
+    const qreal item = kSpriteSide + 2 * kItemPadX;
+    const qreal symbols = barSymbols().size() * (kSymbolSide + OmbTokens::Space::s16);
+    return QSize(int(std::ceil(2 * OmbTokens::Space::s12 + item + symbols)), int(barHeight));
+}
+
+QRectF WelcomeMenuBar::appItem() const {
+    const qreal symbols = barSymbols().size() * (kSymbolSide + OmbTokens::Space::s16);
+    const QSizeF item(kSpriteSide + 2 * kItemPadX, kSpriteSide + 2 * kItemPadY);
+    const qreal right = width() - OmbTokens::Space::s12 - symbols;
+    return QRectF(QPointF(right - item.width(), (height() - item.height()) / 2), item);
+}
+
+void WelcomeMenuBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const OmbPalette palette = OmbPalette::of(KitEnvironment::scheme(this));
+    const qreal rim = OmbTokens::Material::pillRimWidth;
+    QPainterPath bar;
+    bar.addRoundedRect(QRectF(rect()), OmbTokens::Radius::key, OmbTokens::Radius::key);
+    painter.fillPath(bar, palette.card.color());
+    QPainterPath inside;
+    inside.addRoundedRect(QRectF(rect()).adjusted(rim / 2, rim / 2, -rim / 2, -rim / 2), OmbTokens::Radius::key,
+                          OmbTokens::Radius::key);
+    painter.strokePath(inside, QPen(palette.line.color(), rim));
+
+    const QRectF item = appItem();
+    const qreal scale = std::max<qreal>(1, devicePixelRatioF());
+    // Three device pixels per sprite cell at twice the size keeps the pixel art sharp.
+    if (const auto sprite = Pixels::image(Pixels::calm(), palette.text.color(), int(std::ceil(1.5 * scale)))) {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(
+            QRectF(item.center() - QPointF(kSpriteSide / 2, kSpriteSide / 2), QSizeF(kSpriteSide, kSpriteSide)),
+            *sprite);
+        painter.restore();
+        QPainterPath frame;
+        frame.addRoundedRect(item.adjusted(kItemRim / 2, kItemRim / 2, -kItemRim / 2, -kItemRim / 2), kItemRadius,
+                             kItemRadius);
+        painter.strokePath(frame, QPen(QBrush(Brand::candy(false)), kItemRim));
+    }
+    qreal x = item.right() + OmbTokens::Space::s16;
+    for (const QString& symbol : barSymbols()) {
+        const QRectF box(x, (height() - kSymbolSide) / 2, kSymbolSide, kSymbolSide);
+        SymbolIcons::paint(painter, box, symbol, palette.text3.color(), SymbolIcons::Weight::medium);
+        x += kSymbolSide + OmbTokens::Space::s16;
+    }
+}
+
+} // namespace ombrix

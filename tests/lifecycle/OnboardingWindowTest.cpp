@@ -1,0 +1,278 @@
+#include "lifecycle/ui/OnboardingHost.h"
+
+#include "design/ui/PillButton.h"
+#include "design/ui/StepRow.h"
+#include "lifecycle/OnboardingRig.h"
+#include "lifecycle/ui/OnboardingDone.h"
+#include "lifecycle/ui/OnboardingHello.h"
+#include "lifecycle/ui/OnboardingReady.h"
+#include "lifecycle/ui/OnboardingTry.h"
+#include "lifecycle/ui/OnboardingView.h"
+#include "lifecycle/ui/WelcomeText.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QShortcut>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+using Step = OnboardingModel::Step;
+using test::OnboardingRig;
+
+const ServiceFrame kUp{true, true, std::nullopt, false};
+const OnboardingFrame kShow{std::nullopt, true, false, std::nullopt};
+
+// A host over a store rig, with the engine lines and what it asked of the shell recorded.
+struct HostRig {
+    OnboardingRig rig;
+    QStringList lines;
+    int popoverClosed = 0;
+    QList<AccountsRoute> shown;
+    QList<Chime::Sound> chimes;
+    OnboardingHost host{rig.store(),
+                        {[this](const QString& line) { lines.append(line); }, [this] { ++popoverClosed; },
+                         [this](const AccountsRoute& route) { shown.append(route); },
+                         [this](Chime::Sound sound) { chimes.append(sound); }}};
+
+    OnboardingModel* model() { return host.welcome().model(); }
+    QWidget* window() { return host.welcome().window(); }
+};
+
+// Presses Return in the window: the one live Return shortcut fires. Two live ones would fire neither, so there must
+// be exactly one.
+void pressReturn(QWidget* window) {
+    QList<QShortcut*> live;
+    for (QShortcut* shortcut : window->findChildren<QShortcut*>())
+        if (shortcut->isEnabled() && shortcut->key() == QKeySequence(Qt::Key_Return) &&
+            qobject_cast<QWidget*>(shortcut->parent())->isVisible())
+            live.append(shortcut);
+    ASSERT_EQ(live.size(), 1);
+    emit live.first()->activated();
+}
+
+TEST(OnboardingHost, AFrameOpensTheWelcomeOncePerRun) {
+    HostRig rig;
+    rig.host.onOnboarding(OnboardingFrame{std::nullopt, false, false, std::nullopt});
+    EXPECT_FALSE(rig.window());
+    rig.host.onOnboarding(kShow);
+    ASSERT_TRUE(rig.window());
+    EXPECT_EQ(rig.popoverClosed, 1);
+    EXPECT_EQ(rig.model()->step(), Step::hello);
+    EXPECT_FALSE(rig.model()->again());
+    EXPECT_EQ(rig.window()->size(), QSize(460, 560));
+    EXPECT_EQ(rig.window()->windowTitle(), rig.model()->say("Bienvenue dans Ombrix", "Welcome to Ombrix"));
+    EXPECT_FALSE(rig.window()->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(rig.window()->minimumSize(), rig.window()->maximumSize());
+
+    rig.window()->close();
+    test::spinUntil([] { return false; }, 20ms);
+    EXPECT_FALSE(rig.window());
+    EXPECT_EQ(rig.lines, (QStringList{"service-answer later", "onboarding-answer skipped"}));
+    rig.host.onOnboarding(kShow);
+    EXPECT_FALSE(rig.window());
+
+    // The store's welcome action still opens it, knowing an answer is on record from the latest frame.
+    rig.host.onOnboarding(OnboardingFrame{"skipped", true, false, std::nullopt});
+    rig.rig.store()->showWelcome()();
+    ASSERT_TRUE(rig.window());
+    EXPECT_TRUE(rig.model()->again());
+    EXPECT_EQ(rig.model()->step(), Step::hello);
+}
+
+TEST(OnboardingHost, PassesFramesToTheOpenModel) {
+    HostRig rig;
+    rig.host.onService(kUp);
+    rig.host.openWelcome(Step::ready);
+    ASSERT_TRUE(rig.model());
+    EXPECT_EQ(rig.model()->step(), Step::ready);
+    EXPECT_EQ(rig.model()->service(), kUp);
+    const ServiceFrame down{false, true, "later", false};
+    rig.host.onService(down);
+    EXPECT_EQ(rig.model()->service(), down);
+    EXPECT_EQ(rig.host.service(), down);
+    rig.model()->go(Step::tryIt);
+    rig.host.onOnboarding(OnboardingFrame{std::nullopt, false, true, OnboardingFrame::Tried{"codex", "atlas"}});
+    ASSERT_TRUE(rig.model()->tried());
+    EXPECT_EQ(rig.model()->tried()->agent, "codex");
+    EXPECT_EQ(rig.chimes, QList<Chime::Sound>{Chime::Sound::check});
+    rig.model()->open(AccountsRoute::add());
+    EXPECT_EQ(rig.shown, QList<AccountsRoute>{AccountsRoute::add()});
+}
+
+TEST(OnboardingWindow, ShowsAnOpenWelcomeAtAnotherStepButNeverBackToHello) {
+    HostRig rig;
+    rig.host.onService(kUp);
+    rig.host.openWelcome(Step::ready);
+    rig.model()->go(Step::tryIt);
+    rig.lines.clear();
+    QWidget* window = rig.window();
+    rig.host.openWelcome(Step::hello);
+    EXPECT_EQ(rig.window(), window);
+    EXPECT_EQ(rig.model()->step(), Step::tryIt);
+    EXPECT_TRUE(rig.lines.isEmpty());
+    rig.host.openWelcome(Step::ready);
+    EXPECT_EQ(rig.window(), window);
+    EXPECT_EQ(rig.model()->step(), Step::ready);
+    EXPECT_FALSE(rig.model()->forward());
+    EXPECT_EQ(rig.lines, QStringList{"onboarding-rest"});
+}
+
+TEST(OnboardingWindow, EveryCloseEndsTheWelcomeOnce) {
+    // The close button at ready.
+    {
+        HostRig rig;
+        rig.host.openWelcome(Step::ready);
+        QPointer<OnboardingModel> model = rig.model();
+        rig.window()->close();
+        EXPECT_EQ(rig.lines, (QStringList{"service-answer later", "onboarding-answer skipped"}));
+        EXPECT_FALSE(rig.host.welcome().model());
+        ASSERT_TRUE(test::spinUntil([&] { return !model; }));
+    }
+    // The finale's button, through Return.
+    {
+        HostRig rig;
+        rig.host.onService(kUp);
+        rig.host.openWelcome(Step::ready);
+        rig.model()->go(Step::tryIt);
+        rig.model()->go(Step::done);
+        QPointer<QWidget> window = rig.window();
+        auto* done = qobject_cast<OnboardingDone*>(rig.host.welcome().view()->page());
+        ASSERT_TRUE(done);
+        EXPECT_EQ(done->button()->text(), rig.model()->say("Commencer", "Start Using Ombrix"));
+        rig.lines.clear();
+        pressReturn(window);
+        EXPECT_EQ(rig.lines, QStringList{"onboarding-answer finished"});
+        EXPECT_FALSE(rig.host.welcome().window());
+        ASSERT_TRUE(test::spinUntil([&] { return !window; }));
+    }
+}
+
+TEST(OnboardingPages, ReturnPressesTheOneButtonThatOwnsIt) {
+    HostRig rig;
+    rig.rig.store()->setState(test::fixturePage([](AccountsPageState& page) {
+        page.view.rows.clear();
+        page.cli.reset();
+        page.locale = "en";
+    }));
+    rig.host.openWelcome(Step::hello);
+    QWidget* window = rig.window();
+    // Hello: its one button.
+    pressReturn(window);
+    ASSERT_EQ(rig.model()->step(), Step::ready);
+    // Ready: the accounts row's "Add" while there are no accounts.
+    auto* ready = qobject_cast<OnboardingReady*>(rig.host.welcome().view()->page());
+    ASSERT_TRUE(ready);
+    EXPECT_TRUE(ready->accountsRow()->returnTriggers());
+    EXPECT_FALSE(ready->continueTakesReturn());
+    EXPECT_FALSE(ready->continueButton()->prominent());
+    EXPECT_TRUE(ready->addLink()->isHidden());
+    pressReturn(window);
+    EXPECT_EQ(rig.shown, QList<AccountsRoute>{AccountsRoute::add()});
+    EXPECT_EQ(rig.model()->step(), Step::ready);
+
+    // Everything done: "Continue".
+    rig.host.onService(kUp);
+    rig.rig.store()->setState(test::fixturePage([](AccountsPageState& page) {
+        page.cli = CliWrapperView{"here", "/p"};
+        page.locale = "en";
+    }));
+    EXPECT_FALSE(ready->accountsRow()->returnTriggers());
+    EXPECT_FALSE(ready->serviceRow()->returnTriggers());
+    EXPECT_FALSE(ready->commandRow()->returnTriggers());
+    EXPECT_TRUE(ready->continueTakesReturn());
+    EXPECT_TRUE(ready->continueButton()->prominent());
+    EXPECT_FALSE(ready->addLink()->isHidden());
+    EXPECT_EQ(ready->commandRow()->why(), "Ready: /p");
+    pressReturn(window);
+    EXPECT_EQ(rig.model()->step(), Step::tryIt);
+
+    // Try: "Skip" before a session, then "Continue".
+    auto* page = qobject_cast<OnboardingTry*>(rig.host.welcome().view()->page());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->button()->text(), "Skip");
+    EXPECT_FALSE(page->button()->prominent());
+    rig.host.onOnboarding(OnboardingFrame{std::nullopt, false, true, OnboardingFrame::Tried{"claude", ""}});
+    EXPECT_EQ(page->button()->text(), "Continue");
+    EXPECT_TRUE(page->button()->prominent());
+    EXPECT_EQ(page->seen()->text(), "Omb sees Claude.");
+    pressReturn(window);
+    EXPECT_EQ(rig.model()->step(), Step::done);
+}
+
+TEST(OnboardingPages, EachCopyTurnsTheMarkBackOnItsOwnTime) {
+    OnboardingRig rig;
+    rig.store()->setState(test::fixturePage([](AccountsPageState& page) {
+        page.cli = CliWrapperView{"here", "/p"};
+        test::keepKinds(page, {"codex"});
+    }));
+    auto model = rig.make(Step::tryIt);
+    OnboardingTry page(model.get());
+    QList<std::pair<double, std::function<void()>>> scheduled;
+    page.setSchedule([&](double seconds, std::function<void()> action) { scheduled.append({seconds, action}); });
+    EXPECT_EQ(page.commandLabel()->text(), "ombrix run codex");
+    EXPECT_EQ(page.copyButton()->toolTip(), model->say("Copier", "Copy"));
+    page.copyButton()->click();
+    EXPECT_TRUE(page.copied());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "ombrix run codex");
+    page.copyButton()->click();
+    ASSERT_EQ(scheduled.size(), 2);
+    EXPECT_EQ(scheduled[0].first, 1.6);
+    EXPECT_EQ(scheduled[1].first, 1.6);
+    scheduled[0].second(); // the first reset, 0.6 s after the second click
+    EXPECT_FALSE(page.copied());
+    scheduled[1].second();
+    EXPECT_FALSE(page.copied());
+}
+
+TEST(OnboardingPages, TheHintFadesInWhenTheWaitGoesSilent) {
+    OnboardingRig rig;
+    auto model = rig.make(Step::ready, false, kUp);
+    model->go(Step::tryIt);
+    OnboardingTry page(model.get());
+    page.show();
+    EXPECT_TRUE(page.hint()->isHidden());
+    rig.clock->advance(20s);
+    EXPECT_TRUE(model->silent());
+    EXPECT_FALSE(page.hint()->isHidden());
+    ASSERT_TRUE(test::spinUntil([&] { return page.hint()->opacity() == 1; }, 2s));
+    model->see(OnboardingFrame{std::nullopt, false, true, OnboardingFrame::Tried{"claude", "atlas"}});
+    ASSERT_TRUE(test::spinUntil([&] { return page.hint()->isHidden(); }, 2s));
+    EXPECT_TRUE(page.waiting()->isHidden());
+    EXPECT_FALSE(page.seen()->isHidden());
+}
+
+TEST(OnboardingView, ChangesPagesInTheModelsDirection) {
+    OnboardingRig rig;
+    auto model = rig.make(Step::hello, false, kUp);
+    OnboardingView view(model.get());
+    view.show();
+    EXPECT_TRUE(qobject_cast<OnboardingHello*>(view.page()));
+    EXPECT_EQ(view.index(), 0);
+    model->go(Step::ready);
+    EXPECT_TRUE(qobject_cast<OnboardingReady*>(view.page()));
+    EXPECT_EQ(view.index(), 1);
+    EXPECT_TRUE(view.changing());
+    // Forward: the new page starts to the right of its place.
+    EXPECT_GT(view.page()->x(), 0);
+    ASSERT_TRUE(test::spinUntil([&] { return !view.changing() && !view.page()->graphicsEffect(); }, 3s));
+    EXPECT_EQ(view.page()->pos(), QPoint(0, 0));
+    model->go(Step::done);
+    EXPECT_TRUE(qobject_cast<OnboardingDone*>(view.page()));
+    EXPECT_EQ(view.index(), 3);
+    const auto dots = view.dotsAt(view.clock() + 5);
+    ASSERT_EQ(dots.size(), 4);
+    EXPECT_EQ(dots[3].capsule.width(), 18);
+    EXPECT_EQ(dots[0].capsule.width(), 7);
+    EXPECT_EQ(dots[3].candy, 1);
+}
+
+} // namespace
+} // namespace ombrix
