@@ -256,7 +256,9 @@ TowerMenuItem TowerMenu::separator() const {
 TowerMenuItem TowerMenu::row(const MenuRowContent& content, std::function<MenuRowContent()> source,
                              std::function<void()> click) {
     m_widths.append(content);
-    auto shown = std::make_shared<TowerMenuRow>(content, MenuRowLayout::width(QList<MenuRowContent>{content}) + column);
+    const qreal measured = MenuRowLayout::width(QList<MenuRowContent>{content});
+    m_widest = std::max(m_widest, measured);
+    auto shown = std::make_shared<TowerMenuRow>(content, measured + column);
     shown->setSource(std::move(source));
     shown->onClick = [click = std::move(click), weak = std::weak_ptr<TowerMenuRow>(shown)] {
         if (click)
@@ -358,6 +360,8 @@ TowerMenuItem TowerMenu::updateRow() {
         content.title = title;
         m_widths.append(content);
     }
+    // Each title alone, as a plain row: the widest of them.
+    m_widest = std::max(m_widest, MenuRowLayout::width(titles, {}, false));
     auto shown = std::make_shared<TowerMenuRow>(state.content(), width);
     shown->setUpdate(state);
     shown->setItem(state.title, m_updates && state.content().enabled);
@@ -457,6 +461,7 @@ void TowerMenu::running(bool french, const QString& locale, double now) {
 void TowerMenu::build() {
     m_items.clear();
     m_widths.clear();
+    m_widest = 0;
     const double now = m_environment.now();
     if (!m_store) {
         emit built();
@@ -651,8 +656,8 @@ void TowerMenu::build() {
     quitItem.key = QLatin1Char('q');
     m_items.push_back(std::move(quitItem));
 
-    // The width: every row of this build, and every plain title of the top level.
-    QList<MenuRowContent> measured = m_widths;
+    // The width: every row of this build, measured as it was made, and every plain title of the top level.
+    QList<MenuRowContent> measured;
     for (const auto& item : m_items) {
         if (item.type != TowerMenuItem::Type::plain)
             continue;
@@ -660,7 +665,7 @@ void TowerMenu::build() {
         content.title = item.title;
         measured.append(content);
     }
-    m_minimumWidth = MenuRowLayout::width(measured) + column;
+    m_minimumWidth = std::max(m_widest, MenuRowLayout::width(measured)) + column;
     emit built();
 }
 

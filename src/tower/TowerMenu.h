@@ -158,6 +158,7 @@ private:
     bool m_shown = false;
     QList<std::function<void()>> m_afterMenu;
     QList<MenuRowContent> m_widths;
+    qreal m_widest = 0; // the widest content of `m_widths`
     std::vector<TowerMenuItem> m_items;
     qreal m_minimumWidth = 0;
 };
