@@ -114,6 +114,8 @@ StepRow::StepRow(const QString& symbol, const QString& title, const QString& why
     m_title = new QLabel(title, this);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(Brand::body(OmbTokens::TextSize::step, QFont::DemiBold));
+    // A long title (a longer language) wraps instead of being cut off by the button beside it.
+    m_title->setWordWrap(true);
     m_why = new QLabel(why, this);
     m_why->setTextFormat(Qt::PlainText);
     m_why->setFont(Brand::body(OmbTokens::TextSize::detail));

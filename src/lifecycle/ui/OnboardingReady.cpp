@@ -133,6 +133,19 @@ OnboardingReady::~OnboardingReady() = default;
 
 bool OnboardingReady::continueTakesReturn() const { return m_return->enabled(); }
 
+void OnboardingReady::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitRows();
+}
+
+// Each row keeps the height its wrapped texts need at the page's width: the column may not squeeze them.
+void OnboardingReady::fitRows() {
+    if (width() <= 0)
+        return;
+    for (StepRow* row : {m_accounts, m_service, m_command, m_other})
+        row->setMinimumHeight(row->heightForWidth(width()));
+}
+
 void OnboardingReady::refresh() {
     if (!m_model)
         return;
@@ -151,6 +164,7 @@ void OnboardingReady::refresh() {
     m_continue->setProminent(reading.continueProminent);
     m_continue->updateGeometry();
     m_return->setEnabled(reading.returnOwner() == OnboardingReadyReading::ReturnOwner::continuing);
+    fitRows();
 }
 
 } // namespace ombrix

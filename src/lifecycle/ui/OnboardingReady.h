@@ -39,8 +39,12 @@ public:
     PillButton* continueButton() const { return m_continue; }
     bool continueTakesReturn() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refresh();
+    void fitRows();
 
     QPointer<OnboardingModel> m_model;
     WelcomeText* m_title = nullptr;
