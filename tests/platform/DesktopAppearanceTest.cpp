@@ -3,6 +3,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QProcess>
@@ -114,6 +115,20 @@ private:
     QStringList m_names;
 };
 
+// Runs the event loop until a call from `client` to the portal has come back. The bus keeps the order of what one
+// connection sends and of what it delivers to one connection: by then every answer to a call made before, and every
+// signal the portal sent before, has reached `client` and been handled. Without a portal the bus itself answers.
+void settle(const QDBusConnection& client) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(DesktopAppearance::kPortalService, DesktopAppearance::kPortalPath,
+                                       DesktopAppearance::kSettingsInterface, QStringLiteral("Read"));
+    call << QStringLiteral("test.settle") << QStringLiteral("settle");
+    QDBusPendingCallWatcher watcher(client.asyncCall(call));
+    bool back = false;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, [&back] { back = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return back; }));
+}
+
 TEST(DesktopAppearance, ReadsThePortalWithoutBlockingAndFollowsItsChanges) {
     PrivateBus bus;
     ASSERT_TRUE(bus.ready());
@@ -125,7 +140,7 @@ TEST(DesktopAppearance, ReadsThePortalWithoutBlockingAndFollowsItsChanges) {
     // Before the portal exists: fallback, and no failure.
     {
         DesktopAppearance absent(client);
-        test::spinUntil([] { return false; }, std::chrono::milliseconds(200));
+        settle(client);
         EXPECT_FALSE(absent.reducedMotion());
         EXPECT_EQ(absent.scheme(), DesktopAppearance::schemeFrom({}, QGuiApplication::palette()));
     }
@@ -157,13 +172,13 @@ TEST(DesktopAppearance, ReadsThePortalWithoutBlockingAndFollowsItsChanges) {
     // A setting nobody reads changes nothing.
     announce(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("gtk-theme"), QVariant(QStringLiteral("x")));
     announce(DesktopAppearance::kAppearanceNamespace, DesktopAppearance::kColorSchemeKey, QVariant(2u));
-    test::spinUntil([] { return false; }, std::chrono::milliseconds(200));
+    settle(client);
     EXPECT_EQ(changes, before + 2);
 
     // A portal that lacks a setting leaves its fallback in place.
     portal.settings.clear();
     DesktopAppearance bare(client);
-    test::spinUntil([] { return false; }, std::chrono::milliseconds(200));
+    settle(client);
     EXPECT_FALSE(bare.reducedMotion());
 }
 

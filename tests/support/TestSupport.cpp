@@ -5,9 +5,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
+#include <QTimer>
 
 namespace ombrix::test {
+
+namespace {
+
+constexpr std::chrono::milliseconds kWakeInterval{5};
+// Deep enough for a reply that posts its continuation, which posts the next one.
+constexpr int kDrainRounds = 8;
+
+} // namespace
 
 QString fixturePath(const QString& name) { return QStringLiteral(OMBRIX_TEST_FIXTURES "/") + name; }
 
@@ -29,14 +37,24 @@ QString resourcesDirectory() { return QStringLiteral(OMBRIX_BUILD_RESOURCES); }
 
 bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     QDeadlineTimer deadline(limit);
+    // The loop sleeps until something happens; this wakes it now and then, so that the limit is kept and a condition
+    // that changes outside the loop (a file another process writes) is seen.
+    QTimer wake;
+    wake.start(kWakeInterval);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::msleep(1);
     }
     return true;
+}
+
+void drainEvents() {
+    for (int round = 0; round < kDrainRounds; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace ombrix::test

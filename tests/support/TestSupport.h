@@ -22,4 +22,8 @@ QString resourcesDirectory();
 // Runs the event loop until `done` answers true or the time is up; answers whether it became true.
 bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
+// Lets the event loop handle what is already queued (posted events, deferred deletes, timers due now), and what
+// that work queues in turn, a few rounds deep; it never waits for time to pass.
+void drainEvents();
+
 } // namespace ombrix::test

@@ -250,19 +250,20 @@ TEST(AccountsServiceIntegration, MisbehavingServiceGivesTheRightErrors) {
     ASSERT_TRUE(test::spinUntil([&] { return cancelled.has_value(); }, 3s));
     EXPECT_TRUE(cancelled->isCancelled());
 
-    EXPECT_EQ(*await(api.computers()).error(), AccountsAPIError::refused(302, QStringLiteral("Request refused")));
-    EXPECT_EQ(*await(api.state()).error(), AccountsAPIError::refused(500, QStringLiteral("Request refused")));
-    EXPECT_EQ(*await(api.link(QStringLiteral("x"))).error(),
+    // The other faults are judged by a client with the usual time limit: a short one would race the transfer of
+    // the oversized answer on a busy machine.
+    const auto patientMade = AccountsAPI::create(address, {});
+    ASSERT_TRUE(patientMade.ok());
+    AccountsAPI& patient = *patientMade.value();
+    EXPECT_EQ(*await(patient.computers()).error(), AccountsAPIError::refused(302, QStringLiteral("Request refused")));
+    EXPECT_EQ(*await(patient.state()).error(), AccountsAPIError::refused(500, QStringLiteral("Request refused")));
+    EXPECT_EQ(*await(patient.link(QStringLiteral("x"))).error(),
               AccountsAPIError::refused(404, QStringLiteral("Nothing with [redacted]")));
-    // An oversized body is refused for its size, not for the time it takes to arrive: a loaded machine takes more
-    // than the short limit above to carry 17 MB.
-    const auto roomy = AccountsAPI::create(address, {}, 30);
-    ASSERT_TRUE(roomy.ok());
-    EXPECT_EQ(*await(roomy.value()->fleet()).error(), AccountsAPIError::invalidPayload());
-    const auto cut = await(api.sessions());
+    EXPECT_EQ(*await(patient.fleet()).error(), AccountsAPIError::invalidPayload());
+    const auto cut = await(patient.sessions());
     ASSERT_NE(cut.error(), nullptr);
     EXPECT_EQ(cut.error()->kind(), AccountsAPIError::Kind::Transport);
-    const auto nonsense = await(api.machines());
+    const auto nonsense = await(patient.machines());
     ASSERT_NE(nonsense.error(), nullptr);
     EXPECT_EQ(nonsense.error()->kind(), AccountsAPIError::Kind::Transport);
 

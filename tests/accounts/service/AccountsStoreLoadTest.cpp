@@ -34,6 +34,9 @@ TEST(AccountsStoreLoad, AttachLoadsThePageAndFailuresBecomeErrorNotices) {
         rig.store->attach(rig.client());
         // A first load, made while no page is held, shows the loading indicator.
         EXPECT_TRUE(rig.store->loading());
+        rig.passAnswerTime(19ms);
+        EXPECT_TRUE(rig.store->loading());
+        rig.passAnswerTime(1ms);
         ASSERT_TRUE(test::spinUntil([&] { return !rig.store->loading(); }));
         EXPECT_EQ(rig.paths(), QList<QString>{QStringLiteral("/api/accounts")});
         EXPECT_EQ(rig.store->state().has_value(), row.taken);
@@ -55,6 +58,7 @@ TEST(AccountsStoreLoad, LaterLoadsKeepTheLoadingIndicatorOffAndAFailureKeepsTheP
     rig.transport->answer(500, R"({"why":"boom"})", 20ms);
     rig.store->load();
     EXPECT_FALSE(rig.store->loading());
+    rig.passAnswerTime(20ms);
     ASSERT_TRUE(test::spinUntil([&] { return rig.store->notice().has_value(); }));
     EXPECT_EQ(rig.store->notice()->text, QStringLiteral("boom (500)"));
     EXPECT_TRUE(rig.store->state().has_value());
@@ -117,8 +121,8 @@ TEST(AccountsStoreLoad, OnlyTheNewestLoadTakesItsAnswer) {
         rig.store->load();
         EXPECT_TRUE(rig.store->loading());
         test::SignalCount loadingSpy(rig.store.get(), &AccountsStore::loadingChanged);
-        ASSERT_TRUE(test::spinUntil([&] { return rig.store->state().has_value(); }));
-        test::spinUntil([] { return false; }, 120ms);
+        rig.passAnswerTime(120ms); // both answers arrive, in the order of their delays
+        ASSERT_TRUE(rig.store->state().has_value());
         EXPECT_EQ(rig.store->state()->locale, QStringLiteral("second"));
         EXPECT_FALSE(rig.store->loading());
         EXPECT_EQ(loadingSpy.count(), 1); // only the second load cleared it
@@ -128,12 +132,12 @@ TEST(AccountsStoreLoad, OnlyTheNewestLoadTakesItsAnswer) {
 
 TEST(AccountsStoreLoad, ANewClientDropsTheLoadOfThePreviousOne) {
     StoreRig rig;
-    auto old = std::make_shared<test::FakeAccountsTransport>();
+    auto old = std::make_shared<test::FakeAccountsTransport>(rig.answerClock);
     old->answer(503, kRefusal, 60ms);
     rig.store->attach(rig.client(old));
     rig.transport->answer(200, json(fixturePage()), 10ms);
     rig.store->attach(rig.client());
-    test::spinUntil([] { return false; }, 120ms);
+    rig.passAnswerTime(120ms); // the new client's answer arrives first, the old one's after it
     EXPECT_EQ(old->requests().size(), 1);
     EXPECT_TRUE(rig.store->state().has_value());
     EXPECT_FALSE(rig.store->notice().has_value());
@@ -149,7 +153,7 @@ TEST(AccountsStoreLoad, AnActionStartingDuringALoadDropsItsAnswer) {
     std::optional<bool> ran;
     test::keep(rig.store->setSounds(false), &ran);
     EXPECT_FALSE(rig.store->loading()); // the action ends the first-load indicator
-    test::spinUntil([] { return false; }, 120ms);
+    rig.passAnswerTime(120ms);          // the action's answer arrives first, the load's after it
     EXPECT_EQ(ran, std::optional<bool>(true));
     EXPECT_FALSE(rig.store->state().has_value()); // the load's page was dropped; the reply found no page to write
     EXPECT_FALSE(rig.store->loading());
@@ -241,8 +245,8 @@ TEST(AccountsStoreLoad, ClosingThePopoverDropsThePollingLoadSilently) {
         rig.store->setVisible(true);
         EXPECT_TRUE(rig.store->loading());
         rig.store->setVisible(false);
-        test::spinUntil([&] { return rig.transport->cancelled() == 1; });
-        test::spinUntil([] { return false; }, 50ms);
+        ASSERT_TRUE(test::spinUntil([&] { return rig.transport->cancelled() == 1; }));
+        rig.passAnswerTime(50ms); // the dropped answer's time passes
         EXPECT_FALSE(rig.store->loading());
         EXPECT_FALSE(rig.store->state().has_value());
         EXPECT_FALSE(rig.store->notice().has_value());
@@ -258,8 +262,8 @@ TEST(AccountsStoreLoad, AClosedPopoverNeverReportsTheCancelledSessionsLoad) {
     rig.transport->hang(); // the sessions load waits until it is cancelled
     rig.store->setVisible(true);
     rig.store->setVisible(false);
-    test::spinUntil([&] { return rig.transport->cancelled() == 1; });
-    test::spinUntil([] { return false; }, 30ms);
+    ASSERT_TRUE(test::spinUntil([&] { return rig.transport->cancelled() == 1; }));
+    test::drainEvents();
     EXPECT_FALSE(rig.store->notice().has_value());
     EXPECT_FALSE(rig.store->asleep().has_value());
 }
@@ -308,7 +312,7 @@ TEST(AccountsStoreLoad, ADestroyedStoreIsNeverWrittenByWorkThatOutlivesIt) {
     rig.store->refresh();                               // an action in flight
     rig.store.reset();
     EXPECT_EQ(rig.clock->pending(), 0);
-    test::spinUntil([] { return false; }, 100ms);
+    rig.passAnswerTime(100ms); // the answers arrive after the store has gone
     rig.clock->advance(60s);
 }
 

@@ -41,10 +41,12 @@ inline void keepKinds(AccountsPageState& page, const QList<QString>& kinds) {
     page.view.rows.removeIf([&](const AccountView& row) { return !kinds.contains(row.kind); });
 }
 
-// A store on a hand-moved clock with a client over a fake transport; chimes are recorded instead of played.
+// A store on a hand-moved clock with a client over a fake transport; chimes are recorded instead of played. The
+// service's delayed answers arrive on a clock of their own, so that moving it never wakes the store's waits.
 struct StoreRig {
-    std::shared_ptr<FakeAccountsTransport> transport = std::make_shared<FakeAccountsTransport>();
     std::shared_ptr<ManualAccountsClock> clock = std::make_shared<ManualAccountsClock>();
+    std::shared_ptr<ManualAccountsClock> answerClock = std::make_shared<ManualAccountsClock>();
+    std::shared_ptr<FakeAccountsTransport> transport = std::make_shared<FakeAccountsTransport>(answerClock);
     QList<Chime::Sound> chimes;
     bool keyPress = false;
     std::unique_ptr<AccountsStore> store = std::make_unique<AccountsStore>(
@@ -72,6 +74,15 @@ struct StoreRig {
     }
 
     qint64 generation() const { return AccountsStoreProbe::generation(*store); }
+
+    // Lets `total` of the service's time pass in steps of a millisecond, the event loop turning after each, as it
+    // would on the wall clock: each answer is handled before the next one arrives.
+    void passAnswerTime(std::chrono::milliseconds total) {
+        for (auto passed = std::chrono::milliseconds(0); passed < total; passed += std::chrono::milliseconds(1)) {
+            answerClock->advance(std::chrono::milliseconds(1));
+            drainEvents();
+        }
+    }
 };
 
 // Counts the emissions of one signal of the store.

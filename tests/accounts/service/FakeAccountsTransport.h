@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/service/AccountsTransport.h"
+#include "foundation/AccountsClock.h"
 
 #include <QList>
 #include <QTimer>
@@ -8,10 +9,12 @@
 #include <qcoro/qcorosignal.h>
 
 #include <chrono>
+#include <memory>
 
 namespace ombrix::test {
 
-// Answers the client from a queue, without a network, and keeps every request it was given.
+// Answers the client from a queue, without a network, and keeps every request it was given. A delayed answer waits
+// on `clock`: a test that hands in a clock it moves by hand decides when each answer arrives.
 class FakeAccountsTransport final : public AccountsTransport {
 public:
     struct Answer {
@@ -19,6 +22,9 @@ public:
         std::chrono::milliseconds delay{0};
         bool hang = false; // answers only when cancelled
     };
+
+    explicit FakeAccountsTransport(std::shared_ptr<AccountsClock> clock = AccountsClock::system())
+        : m_clock(std::move(clock)) {}
 
     void answer(int status, QByteArray body, std::chrono::milliseconds delay = {}) {
         m_answers.append({AccountsTransportReply{status, std::move(body), false}, delay, false});
@@ -35,27 +41,36 @@ public:
     QCoro::Task<AccountsTransportResult> send(AccountsTransportRequest request, CancelToken cancel) override {
         m_requests.append(request);
         Answer answer = m_answers.isEmpty() ? Answer{AccountsTransportReply{200, "{}", false}} : m_answers.takeFirst();
-        if (answer.delay.count() > 0 || answer.hang) {
-            CancelSignal wake; // any signal without arguments will do
-            bool cancelled = false;
-            cancel.onCancel(&wake, [&] {
-                cancelled = true;
-                QTimer::singleShot(0, &wake, [&wake] { emit wake.cancelled(); });
-            });
-            if (!cancelled) {
-                if (!answer.hang)
-                    QTimer::singleShot(answer.delay, &wake, [&wake] { emit wake.cancelled(); });
-                co_await qCoro(&wake, &CancelSignal::cancelled);
-            }
-            if (cancelled) {
-                ++m_cancelled;
-                co_return AccountsTransportFailure{AccountsTransportFailure::kCancelledCode};
-            }
+        bool cancelled = false;
+        if (answer.hang)
+            cancelled = co_await untilCancelled(cancel);
+        else if (answer.delay.count() > 0)
+            cancelled = !co_await m_clock->sleep(answer.delay, cancel);
+        if (cancelled) {
+            // A clock moved by hand ends its wait inside the cancel; a transport ends from the event loop.
+            co_await nextTurn();
+            ++m_cancelled;
+            co_return AccountsTransportFailure{AccountsTransportFailure::kCancelledCode};
         }
         co_return answer.result;
     }
 
 private:
+    static QCoro::Task<bool> untilCancelled(CancelToken cancel) {
+        CancelSignal wake; // any signal without arguments will do
+        cancel.onCancel(&wake, [&wake] { emit wake.cancelled(); });
+        if (!cancel.isCancelled())
+            co_await qCoro(&wake, &CancelSignal::cancelled);
+        co_return true;
+    }
+
+    static QCoro::Task<> nextTurn() {
+        CancelSignal wake;
+        QTimer::singleShot(0, &wake, [&wake] { emit wake.cancelled(); });
+        co_await qCoro(&wake, &CancelSignal::cancelled);
+    }
+
+    std::shared_ptr<AccountsClock> m_clock;
     QList<Answer> m_answers;
     QList<AccountsTransportRequest> m_requests;
     int m_cancelled = 0;
