@@ -2,6 +2,8 @@
 
 #include "foundation/RecordCodec.h"
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 
 namespace ombrix {

@@ -3,7 +3,6 @@
 #include "design/IcuText.h"
 #include "design/NumberConversion.h"
 
-#include <QHash>
 #include <QLocale>
 
 #include <unicode/datefmt.h>
@@ -14,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace ombrix {
@@ -21,6 +21,28 @@ namespace ombrix {
 namespace {
 
 constexpr double kSixDays = 518400; // seconds
+
+// Making an ICU formatter or pattern generator costs from tens of microseconds to a millisecond, and a formatter is
+// not safe to share between threads, so each thread keeps what it has made, by locale and form. The locale data and
+// ICU's time zone never change while we run. Locale identifiers come from the engine, so only a few are kept.
+template <typename Made>
+class Kept {
+public:
+    template <typename Make>
+    Made& get(const QString& key, Make&& make) {
+        if (const auto found = m_made.find(key); found != m_made.end())
+            return found->second;
+        if (m_made.size() >= kKeptForms)
+            m_made.clear();
+        return m_made.emplace(key, make()).first->second;
+    }
+
+private:
+    static constexpr std::size_t kKeptForms = 16;
+    std::map<QString, Made> m_made;
+};
+
+QString formKey(const QString& locale, const char* form) { return locale + QLatin1Char('|') + QLatin1String(form); }
 
 QString bestPattern(const icu::Locale& locale, const char* skeleton) {
     UErrorCode status = U_ZERO_ERROR;
@@ -34,30 +56,59 @@ QString bestPattern(const icu::Locale& locale, const char* skeleton) {
     return qtText(pattern);
 }
 
-// The localized pattern for a skeleton; empty when the locale data give none. Making ICU's pattern generator costs
-// about a millisecond, so each thread keeps the answers it has found; the locale data never change while we run.
-QString patternFor(const icu::Locale& locale, const char* skeleton) {
-    thread_local QHash<QByteArray, QString> found;
-    const QByteArray key = QByteArray(locale.getName()) + '|' + skeleton;
-    if (const auto known = found.constFind(key); known != found.cend())
-        return *known;
-    const QString pattern = bestPattern(locale, skeleton);
-    found.insert(key, pattern);
-    return pattern;
+// The localized pattern for a skeleton; empty when the locale data give none.
+QString patternFor(const QString& locale, const char* skeleton) {
+    thread_local Kept<QString> found;
+    return found.get(formKey(locale, skeleton), [&] { return bestPattern(icuLocale(locale), skeleton); });
 }
 
-QString formatDate(const icu::UnicodeString& pattern, const icu::Locale& locale, UDate date) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat formatter(pattern, locale, status);
-    if (U_FAILURE(status))
-        return {};
-    icu::UnicodeString text;
-    formatter.format(date, text);
-    return qtText(text);
+// A formatter of the locale's dates by a pattern; none when ICU cannot make one.
+icu::DateFormat* patternFormat(const QString& locale, const char* form, const QString& pattern) {
+    thread_local Kept<std::unique_ptr<icu::DateFormat>> made;
+    return made
+        .get(formKey(locale, form),
+             [&]() -> std::unique_ptr<icu::DateFormat> {
+                 UErrorCode status = U_ZERO_ERROR;
+                 auto formatter = std::make_unique<icu::SimpleDateFormat>(icuText(pattern), icuLocale(locale), status);
+                 if (U_FAILURE(status))
+                     return nullptr;
+                 return formatter;
+             })
+        .get();
 }
 
-QString mediumDate(const icu::Locale& locale, UDate date) {
-    std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, locale));
+icu::DateFormat* mediumDateFormat(const QString& locale) {
+    thread_local Kept<std::unique_ptr<icu::DateFormat>> made;
+    return made
+        .get(locale,
+             [&] {
+                 return std::unique_ptr<icu::DateFormat>(
+                     icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icuLocale(locale)));
+             })
+        .get();
+}
+
+// A formatter of whole numbers, or of whole percentages; none when ICU cannot make one.
+icu::NumberFormat* wholeNumberFormat(const QString& locale, bool percent) {
+    thread_local Kept<std::unique_ptr<icu::NumberFormat>> made;
+    return made
+        .get(formKey(locale, percent ? "%" : "#"),
+             [&]() -> std::unique_ptr<icu::NumberFormat> {
+                 UErrorCode status = U_ZERO_ERROR;
+                 std::unique_ptr<icu::NumberFormat> formatter(
+                     percent ? icu::NumberFormat::createPercentInstance(icuLocale(locale), status)
+                             : icu::NumberFormat::createInstance(icuLocale(locale), status));
+                 if (U_FAILURE(status) || !formatter)
+                     return nullptr;
+                 if (percent)
+                     formatter->setMinimumFractionDigits(0);
+                 formatter->setMaximumFractionDigits(0);
+                 return formatter;
+             })
+        .get();
+}
+
+QString formatDate(const icu::DateFormat* formatter, UDate date) {
     if (!formatter)
         return {};
     icu::UnicodeString text;
@@ -78,12 +129,9 @@ bool NativeFormat::isFrench(const QString& locale) { return locale.toLower().sta
 QString NativeFormat::consumed(double share, const QString& locale) {
     if (!std::isfinite(share) || share < 0)
         share = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> formatter(icu::NumberFormat::createPercentInstance(icuLocale(locale), status));
-    if (U_FAILURE(status) || !formatter)
+    const icu::NumberFormat* formatter = wholeNumberFormat(locale, true);
+    if (!formatter)
         return QString::number(std::round(share * 100), 'f', 0) + QLatin1Char('%');
-    formatter->setMinimumFractionDigits(0);
-    formatter->setMaximumFractionDigits(0);
     icu::UnicodeString text;
     formatter->format(share, text);
     return qtText(text);
@@ -96,14 +144,12 @@ QString NativeFormat::percent(double share, const QString& locale) {
 bool NativeFormat::twentyFour() { return twentyFour(QLocale::system().name()); }
 
 bool NativeFormat::twentyFour(const QString& systemLocale) {
-    const QString pattern = patternFor(icuLocale(systemLocale), "j");
-    return !pattern.contains(QLatin1Char('a'));
+    return !patternFor(systemLocale, "j").contains(QLatin1Char('a'));
 }
 
 QString NativeFormat::clock(const QDateTime& date, const QString& locale, bool twentyFourHours) {
-    const icu::Locale where = icuLocale(locale);
-    const QString pattern = patternFor(where, twentyFourHours ? "Hmm" : "hmma");
-    return formatDate(icuText(pattern), where, UDate(date.toMSecsSinceEpoch()));
+    const char* skeleton = twentyFourHours ? "Hmm" : "hmma";
+    return formatDate(patternFormat(locale, skeleton, patternFor(locale, skeleton)), UDate(date.toMSecsSinceEpoch()));
 }
 
 QString NativeFormat::time(double moment, const QString& locale, const QDateTime& now) {
@@ -122,8 +168,8 @@ QString NativeFormat::time(double moment, const QString& locale, const QDateTime
         prefix = french ? QStringLiteral("hier à ") : QStringLiteral("yesterday at ");
         break;
     default:
-        prefix =
-            mediumDate(icuLocale(locale), UDate(moment)) + (french ? QStringLiteral(" à ") : QStringLiteral(" at "));
+        prefix = formatDate(mediumDateFormat(locale), UDate(moment)) +
+                 (french ? QStringLiteral(" à ") : QStringLiteral(" at "));
         break;
     }
     return prefix + clockTime;
@@ -137,10 +183,10 @@ QString NativeFormat::forecastTime(double moment, const QString& locale, const Q
         return clockTime;
     if (days == 1)
         return (isFrench(locale) ? QStringLiteral("demain ") : QStringLiteral("tomorrow ")) + clockTime;
-    const icu::Locale where = icuLocale(locale);
     const double ahead = (moment - double(now.toMSecsSinceEpoch())) / 1000;
-    const QString datePart = ahead > 0 && ahead < kSixDays ? formatDate(icu::UnicodeString("EEEE"), where, moment)
-                                                           : mediumDate(where, UDate(moment));
+    const QString datePart = ahead > 0 && ahead < kSixDays
+                                 ? formatDate(patternFormat(locale, "EEEE", QStringLiteral("EEEE")), UDate(moment))
+                                 : formatDate(mediumDateFormat(locale), UDate(moment));
     return datePart + QLatin1Char(' ') + clockTime;
 }
 
@@ -164,10 +210,7 @@ QString NativeFormat::duration(double until, double now, bool french) {
 }
 
 QString NativeFormat::number(double value, const QString& locale) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> formatter(icu::NumberFormat::createInstance(icuLocale(locale), status));
-    if (U_SUCCESS(status) && formatter) {
-        formatter->setMaximumFractionDigits(0);
+    if (const icu::NumberFormat* formatter = wholeNumberFormat(locale, false)) {
         icu::UnicodeString text;
         formatter->format(value, text);
         if (!text.isEmpty())

@@ -3,6 +3,8 @@
 #include "accounts/records/AccountsFlow.h"
 #include "accounts/service/AccountsNetworkTransport.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QStringDecoder>
 #include <QStringList>
 #include <QTimer>
