@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -21,28 +22,6 @@ namespace ombrix {
 namespace {
 
 constexpr double kSixDays = 518400; // seconds
-
-// Making an ICU formatter or pattern generator costs from tens of microseconds to a millisecond, and a formatter is
-// not safe to share between threads, so each thread keeps what it has made, by locale and form. The locale data and
-// ICU's time zone never change while we run. Locale identifiers come from the engine, so only a few are kept.
-template <typename Made>
-class Kept {
-public:
-    template <typename Make>
-    Made& get(const QString& key, Make&& make) {
-        if (const auto found = m_made.find(key); found != m_made.end())
-            return found->second;
-        if (m_made.size() >= kKeptForms)
-            m_made.clear();
-        return m_made.emplace(key, make()).first->second;
-    }
-
-private:
-    static constexpr std::size_t kKeptForms = 16;
-    std::map<QString, Made> m_made;
-};
-
-QString formKey(const QString& locale, const char* form) { return locale + QLatin1Char('|') + QLatin1String(form); }
 
 QString bestPattern(const icu::Locale& locale, const char* skeleton) {
     UErrorCode status = U_ZERO_ERROR;
@@ -56,56 +35,116 @@ QString bestPattern(const icu::Locale& locale, const char* skeleton) {
     return qtText(pattern);
 }
 
-// The localized pattern for a skeleton; empty when the locale data give none.
-QString patternFor(const QString& locale, const char* skeleton) {
-    thread_local Kept<QString> found;
-    return found.get(formKey(locale, skeleton), [&] { return bestPattern(icuLocale(locale), skeleton); });
-}
+// What the wording of one locale needs of ICU, each made when first asked for. A formatter answers none when ICU
+// cannot make it; a pattern is empty when the locale data give none.
+class LocaleForms {
+public:
+    explicit LocaleForms(const QString& identifier) : m_locale(icuLocale(identifier)) {}
 
-// A formatter of the locale's dates by a pattern; none when ICU cannot make one.
-icu::DateFormat* patternFormat(const QString& locale, const char* form, const QString& pattern) {
-    thread_local Kept<std::unique_ptr<icu::DateFormat>> made;
-    return made
-        .get(formKey(locale, form),
-             [&]() -> std::unique_ptr<icu::DateFormat> {
-                 UErrorCode status = U_ZERO_ERROR;
-                 auto formatter = std::make_unique<icu::SimpleDateFormat>(icuText(pattern), icuLocale(locale), status);
-                 if (U_FAILURE(status))
-                     return nullptr;
-                 return formatter;
-             })
-        .get();
-}
+    // The locale's preferred hour cycle, as a pattern.
+    const QString& hourPattern() {
+        if (!m_hourPattern)
+            m_hourPattern = bestPattern(m_locale, "j");
+        return *m_hourPattern;
+    }
 
-icu::DateFormat* mediumDateFormat(const QString& locale) {
-    thread_local Kept<std::unique_ptr<icu::DateFormat>> made;
-    return made
-        .get(locale,
-             [&] {
-                 return std::unique_ptr<icu::DateFormat>(
-                     icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icuLocale(locale)));
-             })
-        .get();
-}
+    icu::DateFormat* clock(bool twentyFourHours) {
+        auto& made = m_clock[twentyFourHours ? 1 : 0];
+        if (!made)
+            made = patternFormat(clockPattern(twentyFourHours));
+        return made->get();
+    }
 
-// A formatter of whole numbers, or of whole percentages; none when ICU cannot make one.
-icu::NumberFormat* wholeNumberFormat(const QString& locale, bool percent) {
-    thread_local Kept<std::unique_ptr<icu::NumberFormat>> made;
-    return made
-        .get(formKey(locale, percent ? "%" : "#"),
-             [&]() -> std::unique_ptr<icu::NumberFormat> {
-                 UErrorCode status = U_ZERO_ERROR;
-                 std::unique_ptr<icu::NumberFormat> formatter(
-                     percent ? icu::NumberFormat::createPercentInstance(icuLocale(locale), status)
-                             : icu::NumberFormat::createInstance(icuLocale(locale), status));
-                 if (U_FAILURE(status) || !formatter)
-                     return nullptr;
-                 if (percent)
-                     formatter->setMinimumFractionDigits(0);
-                 formatter->setMaximumFractionDigits(0);
-                 return formatter;
-             })
-        .get();
+    // The weekday or the medium date, a space and the time of day, in one pattern: one formatting instead of two,
+    // with the same text. None when the medium date has no pattern to join.
+    icu::DateFormat* datedClock(bool weekday, bool twentyFourHours) {
+        auto& made = m_datedClock[weekday ? 1 : 0][twentyFourHours ? 1 : 0];
+        if (!made) {
+            made = std::unique_ptr<icu::DateFormat>();
+            QString datePattern = QStringLiteral("EEEE");
+            if (!weekday) {
+                const auto* medium = dynamic_cast<const icu::SimpleDateFormat*>(mediumDate());
+                icu::UnicodeString pattern;
+                if (medium)
+                    medium->toPattern(pattern);
+                datePattern = medium ? qtText(pattern) : QString();
+            }
+            if (!datePattern.isEmpty())
+                made = patternFormat(datePattern + QLatin1Char(' ') + clockPattern(twentyFourHours));
+        }
+        return made->get();
+    }
+
+    icu::DateFormat* weekday() {
+        if (!m_weekday)
+            m_weekday = patternFormat(QStringLiteral("EEEE"));
+        return m_weekday->get();
+    }
+
+    icu::DateFormat* mediumDate() {
+        if (!m_mediumDate)
+            m_mediumDate.emplace(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, m_locale));
+        return m_mediumDate->get();
+    }
+
+    // Whole numbers, or whole percentages.
+    icu::NumberFormat* whole(bool percent) {
+        auto& made = m_whole[percent ? 1 : 0];
+        if (!made) {
+            UErrorCode status = U_ZERO_ERROR;
+            std::unique_ptr<icu::NumberFormat> formatter(
+                percent ? icu::NumberFormat::createPercentInstance(m_locale, status)
+                        : icu::NumberFormat::createInstance(m_locale, status));
+            if (U_FAILURE(status))
+                formatter.reset();
+            if (formatter) {
+                if (percent)
+                    formatter->setMinimumFractionDigits(0);
+                formatter->setMaximumFractionDigits(0);
+            }
+            made = std::move(formatter);
+        }
+        return made->get();
+    }
+
+private:
+    const QString& clockPattern(bool twentyFourHours) {
+        auto& found = m_clockPattern[twentyFourHours ? 1 : 0];
+        if (!found)
+            found = bestPattern(m_locale, twentyFourHours ? "Hmm" : "hmma");
+        return *found;
+    }
+
+    std::unique_ptr<icu::DateFormat> patternFormat(const QString& pattern) const {
+        UErrorCode status = U_ZERO_ERROR;
+        auto formatter = std::make_unique<icu::SimpleDateFormat>(icuText(pattern), m_locale, status);
+        if (U_FAILURE(status))
+            return nullptr;
+        return formatter;
+    }
+
+    icu::Locale m_locale;
+    std::optional<QString> m_hourPattern;
+    std::optional<QString> m_clockPattern[2];
+    std::optional<std::unique_ptr<icu::DateFormat>> m_clock[2];
+    std::optional<std::unique_ptr<icu::DateFormat>> m_weekday;
+    std::optional<std::unique_ptr<icu::DateFormat>> m_mediumDate;
+    std::optional<std::unique_ptr<icu::DateFormat>> m_datedClock[2][2];
+    std::optional<std::unique_ptr<icu::NumberFormat>> m_whole[2];
+};
+
+// Making an ICU formatter or pattern generator costs from tens of microseconds to a millisecond, and a formatter is
+// not safe to share between threads, so each thread keeps the forms of the locales it has worded. The locale data
+// and ICU's time zone never change while we run. Locale identifiers come from the engine, so only a few are kept;
+// the forms found stay valid until the next call.
+LocaleForms& formsOf(const QString& locale) {
+    constexpr std::size_t kKeptLocales = 8;
+    thread_local std::map<QString, LocaleForms> kept;
+    if (const auto found = kept.find(locale); found != kept.end())
+        return found->second;
+    if (kept.size() >= kKeptLocales)
+        kept.clear();
+    return kept.try_emplace(locale, locale).first->second;
 }
 
 QString formatDate(const icu::DateFormat* formatter, UDate date) {
@@ -116,10 +155,38 @@ QString formatDate(const icu::DateFormat* formatter, UDate date) {
     return qtText(text);
 }
 
+// The calendar day of a held moment in the system's time zone. Qt rereads the zone on each conversion, which costs
+// more than all the formatting; the C library's conversion uses the zone as last read, and Qt's own conversions
+// (the current time among them) keep that fresh. Outside the range that both read the same way, Qt answers.
+QDate localDay(double moment) {
+    constexpr double kPlainRange = 2147483647000.0; // up to 2038, where every conversion agrees
+    if (moment >= 0 && moment < kPlainRange) {
+        const auto seconds = std::time_t(qint64(moment) / 1000);
+        std::tm parts{};
+        if (localtime_r(&seconds, &parts))
+            return QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+    }
+    return dateTimeOfMoment(moment).date();
+}
+
 // Days from now's calendar day to the moment's, in the system's time zone.
-qint64 dayOffset(double moment, const QDateTime& now) {
-    const QDate day = dateTimeOfMoment(moment).date();
-    return now.toLocalTime().date().daysTo(day);
+qint64 dayOffset(double moment, const QDateTime& now) { return now.toLocalTime().date().daysTo(localDay(moment)); }
+
+// Whether the moment lies after now and less than six days ahead, for a moment `days` calendar days from now's.
+// The day count settles it away from both edges, since a clock change moves the span by less than a day; near
+// them the span is measured, which costs more than the rest of the wording (now's local time is converted back).
+bool withinSixDays(double moment, qint64 days, const QDateTime& now) {
+    if (days >= 2 && days <= 4)
+        return true;
+    if (days <= -2 || days >= 8)
+        return false;
+    const double ahead = (moment - double(now.toMSecsSinceEpoch())) / 1000;
+    return ahead > 0 && ahead < kSixDays;
+}
+
+// The time of day of a held moment, as `clock` words it.
+QString clockAt(double moment, const QString& locale, bool twentyFourHours) {
+    return formatDate(formsOf(locale).clock(twentyFourHours), UDate(double(qint64(moment))));
 }
 
 } // namespace
@@ -129,7 +196,7 @@ bool NativeFormat::isFrench(const QString& locale) { return locale.toLower().sta
 QString NativeFormat::consumed(double share, const QString& locale) {
     if (!std::isfinite(share) || share < 0)
         share = 0;
-    const icu::NumberFormat* formatter = wholeNumberFormat(locale, true);
+    const icu::NumberFormat* formatter = formsOf(locale).whole(true);
     if (!formatter)
         return QString::number(std::round(share * 100), 'f', 0) + QLatin1Char('%');
     icu::UnicodeString text;
@@ -144,18 +211,17 @@ QString NativeFormat::percent(double share, const QString& locale) {
 bool NativeFormat::twentyFour() { return twentyFour(QLocale::system().name()); }
 
 bool NativeFormat::twentyFour(const QString& systemLocale) {
-    return !patternFor(systemLocale, "j").contains(QLatin1Char('a'));
+    return !formsOf(systemLocale).hourPattern().contains(QLatin1Char('a'));
 }
 
 QString NativeFormat::clock(const QDateTime& date, const QString& locale, bool twentyFourHours) {
-    const char* skeleton = twentyFourHours ? "Hmm" : "hmma";
-    return formatDate(patternFormat(locale, skeleton, patternFor(locale, skeleton)), UDate(date.toMSecsSinceEpoch()));
+    return clockAt(double(date.toMSecsSinceEpoch()), locale, twentyFourHours);
 }
 
 QString NativeFormat::time(double moment, const QString& locale, const QDateTime& now) {
     moment = heldMoment(moment);
     const bool french = isFrench(locale);
-    const QString clockTime = clock(dateTimeOfMoment(moment), locale, twentyFour());
+    const QString clockTime = clockAt(moment, locale, twentyFour());
     QString prefix;
     switch (dayOffset(moment, now)) {
     case 0:
@@ -168,7 +234,7 @@ QString NativeFormat::time(double moment, const QString& locale, const QDateTime
         prefix = french ? QStringLiteral("hier à ") : QStringLiteral("yesterday at ");
         break;
     default:
-        prefix = formatDate(mediumDateFormat(locale), UDate(moment)) +
+        prefix = formatDate(formsOf(locale).mediumDate(), UDate(moment)) +
                  (french ? QStringLiteral(" à ") : QStringLiteral(" at "));
         break;
     }
@@ -177,17 +243,19 @@ QString NativeFormat::time(double moment, const QString& locale, const QDateTime
 
 QString NativeFormat::forecastTime(double moment, const QString& locale, const QDateTime& now) {
     moment = heldMoment(moment);
-    const QString clockTime = clock(dateTimeOfMoment(moment), locale, twentyFour());
+    const bool twentyFourHours = twentyFour();
     const qint64 days = dayOffset(moment, now);
     if (days == 0)
-        return clockTime;
+        return clockAt(moment, locale, twentyFourHours);
     if (days == 1)
-        return (isFrench(locale) ? QStringLiteral("demain ") : QStringLiteral("tomorrow ")) + clockTime;
-    const double ahead = (moment - double(now.toMSecsSinceEpoch())) / 1000;
-    const QString datePart = ahead > 0 && ahead < kSixDays
-                                 ? formatDate(patternFormat(locale, "EEEE", QStringLiteral("EEEE")), UDate(moment))
-                                 : formatDate(mediumDateFormat(locale), UDate(moment));
-    return datePart + QLatin1Char(' ') + clockTime;
+        return (isFrench(locale) ? QStringLiteral("demain ") : QStringLiteral("tomorrow ")) +
+               clockAt(moment, locale, twentyFourHours);
+    const bool weekday = withinSixDays(moment, days, now);
+    if (const icu::DateFormat* both = formsOf(locale).datedClock(weekday, twentyFourHours))
+        return formatDate(both, UDate(double(qint64(moment))));
+    const QString datePart = weekday ? formatDate(formsOf(locale).weekday(), UDate(moment))
+                                     : formatDate(formsOf(locale).mediumDate(), UDate(moment));
+    return datePart + QLatin1Char(' ') + clockAt(moment, locale, twentyFourHours);
 }
 
 QString NativeFormat::count(qint64 n, const QString& singular, const QString& plural) {
@@ -210,7 +278,7 @@ QString NativeFormat::duration(double until, double now, bool french) {
 }
 
 QString NativeFormat::number(double value, const QString& locale) {
-    if (const icu::NumberFormat* formatter = wholeNumberFormat(locale, false)) {
+    if (const icu::NumberFormat* formatter = formsOf(locale).whole(false)) {
         icu::UnicodeString text;
         formatter->format(value, text);
         if (!text.isEmpty())
