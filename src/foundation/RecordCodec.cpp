@@ -272,7 +272,7 @@ bool Value::visitMembers(void* context, MemberVisit visit) const {
     return false;
 }
 
-bool Value::members(const std::string_view* keys, std::size_t count, Value* found) const {
+bool Value::members(const std::string_view* keys, std::size_t count, Value* found, std::size_t* order) const {
     if (m_source == Source::Tree) {
         const Json& json = treeOf(m_node);
         if (!json.is_object())
@@ -286,14 +286,16 @@ bool Value::members(const std::string_view* keys, std::size_t count, Value* foun
         dom::object object;
         if (Tape::element(*this).get_object().get(object) != simdjson::SUCCESS)
             return false;
-        // Writers mostly keep the declaration order, so the search for each key starts after the last one found.
-        std::size_t next = 0;
+        std::size_t previous = count; // the place of "before the first key" in `order`
         for (const dom::key_value_pair member : object) {
+            // The search starts at the key expected next and goes round once; an unknown key finds nothing.
+            const std::size_t guess = order[previous];
             for (std::size_t tried = 0; tried < count; ++tried) {
-                const std::size_t i = next + tried < count ? next + tried : next + tried - count;
+                const std::size_t i = guess + tried < count ? guess + tried : guess + tried - count;
                 if (keys[i] == member.key) {
                     found[i] = Tape::value(member.value);
-                    next = i + 1 < count ? i + 1 : 0;
+                    order[previous] = i;
+                    previous = i;
                     break;
                 }
             }
@@ -418,10 +420,10 @@ bool visitDocument(std::string_view text, void* context, void (*visit)(void*, co
     }
     if (kept.parser.capacity() == 0 && !prepare(kept.parser, 0))
         return false;
+    // Marked busy for the whole visit, and freed again even when a visit throws.
     kept.busy = true;
-    const bool parsed = visitTape(kept.parser, text, context, visit);
-    kept.busy = false;
-    return parsed;
+    const std::unique_ptr<KeptParser, void (*)(KeptParser*)> release(&kept, [](KeptParser* p) { p->busy = false; });
+    return visitTape(kept.parser, text, context, visit);
 }
 
 namespace {

@@ -30,6 +30,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -101,7 +102,9 @@ public:
 
     // Finds the members named by `keys` in one pass: found[i] is the value of keys[i], or holds nothing. Of a key
     // given twice the last value counts, as a JSON tree keeps it. False when this is not an object.
-    bool members(const std::string_view* keys, std::size_t count, Value* found) const;
+    // `order` (count + 1 entries) guesses which key comes first (order[count]) and which after each key (order[i]);
+    // the pass keeps it up to date, so members in the order last seen are found at the first try.
+    bool members(const std::string_view* keys, std::size_t count, Value* found, std::size_t* order) const;
 
 private:
     friend struct Tape;
@@ -192,6 +195,8 @@ std::string utf8Of(const QString& text);
 
 // ---- reading --------------------------------------------------------------------------------------------------------
 
+inline constexpr std::size_t kReservedElements = 1024;
+
 template <typename T>
 bool read(const Value& value, T& out, Trail* trail);
 
@@ -206,15 +211,15 @@ bool readValue(const Value& value, QList<T>& out, Trail* trail) {
     if (value.kind() != Value::Kind::Array)
         return false;
     out.clear();
-    out.reserve(qsizetype(value.size()));
+    // Only a hint: an array of tiny elements must not reserve room for as many large records before one is read.
+    out.reserve(qsizetype(std::min<std::size_t>(value.size(), kReservedElements)));
     return value.eachElement([&](const Value& element) {
-        T item{};
-        if (!read(element, item, trail)) {
+        // Read in place: an element that fails fails the list, which is then not used.
+        if (!read(element, out.emplace_back(), trail)) {
             if (trail)
-                trail->push("[" + std::to_string(out.size()) + "]");
+                trail->push("[" + std::to_string(out.size() - 1) + "]");
             return false;
         }
-        out.push_back(std::move(item));
         return true;
     });
 }
@@ -271,13 +276,12 @@ bool readField(const Value& value, M& target, std::string_view key, Trail* trail
             target.reset();
             return true;
         }
-        typename M::value_type inner{};
-        if (!read(value, inner, trail)) {
+        if (!read(value, target.emplace(), trail)) {
+            target.reset();
             if (trail)
                 trail->push(key);
             return false;
         }
-        target = std::move(inner);
         return true;
     } else {
         if (!value.exists() || value.isNull() || !read(value, target, trail)) {
@@ -296,11 +300,22 @@ bool readFields(const Value* found, const std::string_view* keys, Fields fields,
     return (readField(found[I], std::get<I>(fields), keys[I], trail) && ...);
 }
 
+// Declaration order, as the first guess of the order in which a record's keys come.
+template <std::size_t N>
+constexpr std::array<std::size_t, N + 1> declarationOrder() {
+    std::array<std::size_t, N + 1> order{};
+    for (std::size_t i = 0; i < N; ++i)
+        order[i] = i + 1 < N ? i + 1 : 0;
+    return order;
+}
+
 template <typename R>
 bool readRecord(const Value& value, R& out, Trail* trail) {
     constexpr std::size_t count = kFieldCount<R>;
+    // The order in which this thread last met the record's keys: the rows of one writer share it.
+    thread_local std::array<std::size_t, count + 1> order = declarationOrder<count>();
     std::array<Value, count> found{};
-    if (!value.members(kKeys<R>.data(), count, found.data()))
+    if (!value.members(kKeys<R>.data(), count, found.data(), order.data()))
         return false;
     return readFields(found.data(), kKeys<R>.data(), out.codecTie(), trail, std::make_index_sequence<count>{});
 }
