@@ -1,8 +1,11 @@
 #include "accounts/records/AccountsPageState.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -38,18 +41,69 @@ std::string pageOf(int accounts) {
     return page.dump();
 }
 
-void BM_DecodePageState(benchmark::State& state) {
-    const std::string text = pageOf(int(state.range(0)));
+const std::string& pageText(int accounts) {
+    static std::map<int, std::string> pages;
+    auto found = pages.find(accounts);
+    if (found == pages.end())
+        found = pages.emplace(accounts, pageOf(accounts)).first;
+    return found->second;
+}
+
+void countBytes(benchmark::State& state, const std::string& text) {
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    state.counters["bytes"] = double(text.size());
+}
+
+// The whole reading: parse and build the record.
+void decodeWithCodec(benchmark::State& state, int accounts) {
+    const std::string& text = pageText(accounts);
     for (auto _ : state) {
         auto page = codec::decode<AccountsPageState>(text);
         benchmark::DoNotOptimize(page);
         if (!page)
             state.SkipWithError("page state did not decode");
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-    state.counters["bytes"] = double(text.size());
+    countBytes(state, text);
 }
-BENCHMARK(BM_DecodePageState)->Arg(12)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The parsers alone, for comparison: the tape parser kept between documents as the codec keeps it, and the tree
+// parser the codec read from before.
+void parseWithSimdjson(benchmark::State& state, int accounts) {
+    const std::string& text = pageText(accounts);
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS)
+            state.SkipWithError("page state did not parse");
+        benchmark::DoNotOptimize(root);
+    }
+    countBytes(state, text);
+}
+
+void parseWithNlohmann(benchmark::State& state, int accounts) {
+    const std::string& text = pageText(accounts);
+    for (auto _ : state) {
+        auto tree = nlohmann::json::parse(text, nullptr, false);
+        benchmark::DoNotOptimize(tree);
+        if (tree.is_discarded())
+            state.SkipWithError("page state did not parse");
+    }
+    countBytes(state, text);
+}
+
+// Registered size by size, so that the three readings of one page stand next to each other.
+const bool kRegistered = [] {
+    for (const int accounts : {12, 200, 2000}) {
+        const std::string size = "/" + std::to_string(accounts);
+        benchmark::RegisterBenchmark(("BM_PageState_CodecDecode" + size).c_str(), decodeWithCodec, accounts)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_PageState_SimdjsonParse" + size).c_str(), parseWithSimdjson, accounts)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_PageState_NlohmannParse" + size).c_str(), parseWithNlohmann, accounts)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    return true;
+}();
 
 void BM_EncodePageState(benchmark::State& state) {
     const auto page = codec::decode<AccountsPageState>(pageOf(int(state.range(0))));

@@ -3,6 +3,8 @@
 #include "foundation/RecordCodec.h"
 #include "foundation/WrittenAddress.h"
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 
 namespace ombrix {

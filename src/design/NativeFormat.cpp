@@ -3,7 +3,6 @@
 #include "design/IcuText.h"
 #include "design/NumberConversion.h"
 
-#include <QHash>
 #include <QLocale>
 
 #include <unicode/datefmt.h>
@@ -14,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <map>
 #include <memory>
 
 namespace ombrix {
@@ -34,30 +35,119 @@ QString bestPattern(const icu::Locale& locale, const char* skeleton) {
     return qtText(pattern);
 }
 
-// The localized pattern for a skeleton; empty when the locale data give none. Making ICU's pattern generator costs
-// about a millisecond, so each thread keeps the answers it has found; the locale data never change while we run.
-QString patternFor(const icu::Locale& locale, const char* skeleton) {
-    thread_local QHash<QByteArray, QString> found;
-    const QByteArray key = QByteArray(locale.getName()) + '|' + skeleton;
-    if (const auto known = found.constFind(key); known != found.cend())
-        return *known;
-    const QString pattern = bestPattern(locale, skeleton);
-    found.insert(key, pattern);
-    return pattern;
+// What the wording of one locale needs of ICU, each made when first asked for. A formatter answers none when ICU
+// cannot make it; a pattern is empty when the locale data give none.
+class LocaleForms {
+public:
+    explicit LocaleForms(const QString& identifier) : m_locale(icuLocale(identifier)) {}
+
+    // The locale's preferred hour cycle, as a pattern.
+    const QString& hourPattern() {
+        if (!m_hourPattern)
+            m_hourPattern = bestPattern(m_locale, "j");
+        return *m_hourPattern;
+    }
+
+    icu::DateFormat* clock(bool twentyFourHours) {
+        auto& made = m_clock[twentyFourHours ? 1 : 0];
+        if (!made)
+            made = patternFormat(clockPattern(twentyFourHours));
+        return made->get();
+    }
+
+    // The weekday or the medium date, a space and the time of day, in one pattern: one formatting instead of two,
+    // with the same text. None when the medium date has no pattern to join.
+    icu::DateFormat* datedClock(bool weekday, bool twentyFourHours) {
+        auto& made = m_datedClock[weekday ? 1 : 0][twentyFourHours ? 1 : 0];
+        if (!made) {
+            made = std::unique_ptr<icu::DateFormat>();
+            QString datePattern = QStringLiteral("EEEE");
+            if (!weekday) {
+                const auto* medium = dynamic_cast<const icu::SimpleDateFormat*>(mediumDate());
+                icu::UnicodeString pattern;
+                if (medium)
+                    medium->toPattern(pattern);
+                datePattern = medium ? qtText(pattern) : QString();
+            }
+            if (!datePattern.isEmpty())
+                made = patternFormat(datePattern + QLatin1Char(' ') + clockPattern(twentyFourHours));
+        }
+        return made->get();
+    }
+
+    icu::DateFormat* weekday() {
+        if (!m_weekday)
+            m_weekday = patternFormat(QStringLiteral("EEEE"));
+        return m_weekday->get();
+    }
+
+    icu::DateFormat* mediumDate() {
+        if (!m_mediumDate)
+            m_mediumDate.emplace(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, m_locale));
+        return m_mediumDate->get();
+    }
+
+    // Whole numbers, or whole percentages.
+    icu::NumberFormat* whole(bool percent) {
+        auto& made = m_whole[percent ? 1 : 0];
+        if (!made) {
+            UErrorCode status = U_ZERO_ERROR;
+            std::unique_ptr<icu::NumberFormat> formatter(
+                percent ? icu::NumberFormat::createPercentInstance(m_locale, status)
+                        : icu::NumberFormat::createInstance(m_locale, status));
+            if (U_FAILURE(status))
+                formatter.reset();
+            if (formatter) {
+                if (percent)
+                    formatter->setMinimumFractionDigits(0);
+                formatter->setMaximumFractionDigits(0);
+            }
+            made = std::move(formatter);
+        }
+        return made->get();
+    }
+
+private:
+    const QString& clockPattern(bool twentyFourHours) {
+        auto& found = m_clockPattern[twentyFourHours ? 1 : 0];
+        if (!found)
+            found = bestPattern(m_locale, twentyFourHours ? "Hmm" : "hmma");
+        return *found;
+    }
+
+    std::unique_ptr<icu::DateFormat> patternFormat(const QString& pattern) const {
+        UErrorCode status = U_ZERO_ERROR;
+        auto formatter = std::make_unique<icu::SimpleDateFormat>(icuText(pattern), m_locale, status);
+        if (U_FAILURE(status))
+            return nullptr;
+        return formatter;
+    }
+
+    icu::Locale m_locale;
+    std::optional<QString> m_hourPattern;
+    std::optional<QString> m_clockPattern[2];
+    std::optional<std::unique_ptr<icu::DateFormat>> m_clock[2];
+    std::optional<std::unique_ptr<icu::DateFormat>> m_weekday;
+    std::optional<std::unique_ptr<icu::DateFormat>> m_mediumDate;
+    std::optional<std::unique_ptr<icu::DateFormat>> m_datedClock[2][2];
+    std::optional<std::unique_ptr<icu::NumberFormat>> m_whole[2];
+};
+
+// Making an ICU formatter or pattern generator costs from tens of microseconds to a millisecond, and a formatter is
+// not safe to share between threads, so each thread keeps the forms of the locales it has worded. The locale data
+// and ICU's time zone never change while we run. Locale identifiers come from the engine, so only a few are kept;
+// the forms found stay valid until the next call.
+LocaleForms& formsOf(const QString& locale) {
+    constexpr std::size_t kKeptLocales = 8;
+    thread_local std::map<QString, LocaleForms> kept;
+    if (const auto found = kept.find(locale); found != kept.end())
+        return found->second;
+    if (kept.size() >= kKeptLocales)
+        kept.clear();
+    return kept.try_emplace(locale, locale).first->second;
 }
 
-QString formatDate(const icu::UnicodeString& pattern, const icu::Locale& locale, UDate date) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat formatter(pattern, locale, status);
-    if (U_FAILURE(status))
-        return {};
-    icu::UnicodeString text;
-    formatter.format(date, text);
-    return qtText(text);
-}
-
-QString mediumDate(const icu::Locale& locale, UDate date) {
-    std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, locale));
+QString formatDate(const icu::DateFormat* formatter, UDate date) {
     if (!formatter)
         return {};
     icu::UnicodeString text;
@@ -65,10 +155,38 @@ QString mediumDate(const icu::Locale& locale, UDate date) {
     return qtText(text);
 }
 
+// The calendar day of a held moment in the system's time zone. Qt rereads the zone on each conversion, which costs
+// more than all the formatting; the C library's conversion uses the zone as last read, and Qt's own conversions
+// (the current time among them) keep that fresh. Outside the range that both read the same way, Qt answers.
+QDate localDay(double moment) {
+    constexpr double kPlainRange = 2147483647000.0; // up to 2038, where every conversion agrees
+    if (moment >= 0 && moment < kPlainRange) {
+        const auto seconds = std::time_t(qint64(moment) / 1000);
+        std::tm parts{};
+        if (localtime_r(&seconds, &parts))
+            return QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+    }
+    return dateTimeOfMoment(moment).date();
+}
+
 // Days from now's calendar day to the moment's, in the system's time zone.
-qint64 dayOffset(double moment, const QDateTime& now) {
-    const QDate day = dateTimeOfMoment(moment).date();
-    return now.toLocalTime().date().daysTo(day);
+qint64 dayOffset(double moment, const QDateTime& now) { return now.toLocalTime().date().daysTo(localDay(moment)); }
+
+// Whether the moment lies after now and less than six days ahead, for a moment `days` calendar days from now's.
+// The day count settles it away from both edges, since a clock change moves the span by less than a day; near
+// them the span is measured, which costs more than the rest of the wording (now's local time is converted back).
+bool withinSixDays(double moment, qint64 days, const QDateTime& now) {
+    if (days >= 2 && days <= 4)
+        return true;
+    if (days <= -2 || days >= 8)
+        return false;
+    const double ahead = (moment - double(now.toMSecsSinceEpoch())) / 1000;
+    return ahead > 0 && ahead < kSixDays;
+}
+
+// The time of day of a held moment, as `clock` words it.
+QString clockAt(double moment, const QString& locale, bool twentyFourHours) {
+    return formatDate(formsOf(locale).clock(twentyFourHours), UDate(double(qint64(moment))));
 }
 
 } // namespace
@@ -78,12 +196,9 @@ bool NativeFormat::isFrench(const QString& locale) { return locale.toLower().sta
 QString NativeFormat::consumed(double share, const QString& locale) {
     if (!std::isfinite(share) || share < 0)
         share = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> formatter(icu::NumberFormat::createPercentInstance(icuLocale(locale), status));
-    if (U_FAILURE(status) || !formatter)
+    const icu::NumberFormat* formatter = formsOf(locale).whole(true);
+    if (!formatter)
         return QString::number(std::round(share * 100), 'f', 0) + QLatin1Char('%');
-    formatter->setMinimumFractionDigits(0);
-    formatter->setMaximumFractionDigits(0);
     icu::UnicodeString text;
     formatter->format(share, text);
     return qtText(text);
@@ -96,20 +211,17 @@ QString NativeFormat::percent(double share, const QString& locale) {
 bool NativeFormat::twentyFour() { return twentyFour(QLocale::system().name()); }
 
 bool NativeFormat::twentyFour(const QString& systemLocale) {
-    const QString pattern = patternFor(icuLocale(systemLocale), "j");
-    return !pattern.contains(QLatin1Char('a'));
+    return !formsOf(systemLocale).hourPattern().contains(QLatin1Char('a'));
 }
 
 QString NativeFormat::clock(const QDateTime& date, const QString& locale, bool twentyFourHours) {
-    const icu::Locale where = icuLocale(locale);
-    const QString pattern = patternFor(where, twentyFourHours ? "Hmm" : "hmma");
-    return formatDate(icuText(pattern), where, UDate(date.toMSecsSinceEpoch()));
+    return clockAt(double(date.toMSecsSinceEpoch()), locale, twentyFourHours);
 }
 
 QString NativeFormat::time(double moment, const QString& locale, const QDateTime& now) {
     moment = heldMoment(moment);
     const bool french = isFrench(locale);
-    const QString clockTime = clock(dateTimeOfMoment(moment), locale, twentyFour());
+    const QString clockTime = clockAt(moment, locale, twentyFour());
     QString prefix;
     switch (dayOffset(moment, now)) {
     case 0:
@@ -122,8 +234,8 @@ QString NativeFormat::time(double moment, const QString& locale, const QDateTime
         prefix = french ? QStringLiteral("hier à ") : QStringLiteral("yesterday at ");
         break;
     default:
-        prefix =
-            mediumDate(icuLocale(locale), UDate(moment)) + (french ? QStringLiteral(" à ") : QStringLiteral(" at "));
+        prefix = formatDate(formsOf(locale).mediumDate(), UDate(moment)) +
+                 (french ? QStringLiteral(" à ") : QStringLiteral(" at "));
         break;
     }
     return prefix + clockTime;
@@ -131,17 +243,19 @@ QString NativeFormat::time(double moment, const QString& locale, const QDateTime
 
 QString NativeFormat::forecastTime(double moment, const QString& locale, const QDateTime& now) {
     moment = heldMoment(moment);
-    const QString clockTime = clock(dateTimeOfMoment(moment), locale, twentyFour());
+    const bool twentyFourHours = twentyFour();
     const qint64 days = dayOffset(moment, now);
     if (days == 0)
-        return clockTime;
+        return clockAt(moment, locale, twentyFourHours);
     if (days == 1)
-        return (isFrench(locale) ? QStringLiteral("demain ") : QStringLiteral("tomorrow ")) + clockTime;
-    const icu::Locale where = icuLocale(locale);
-    const double ahead = (moment - double(now.toMSecsSinceEpoch())) / 1000;
-    const QString datePart = ahead > 0 && ahead < kSixDays ? formatDate(icu::UnicodeString("EEEE"), where, moment)
-                                                           : mediumDate(where, UDate(moment));
-    return datePart + QLatin1Char(' ') + clockTime;
+        return (isFrench(locale) ? QStringLiteral("demain ") : QStringLiteral("tomorrow ")) +
+               clockAt(moment, locale, twentyFourHours);
+    const bool weekday = withinSixDays(moment, days, now);
+    if (const icu::DateFormat* both = formsOf(locale).datedClock(weekday, twentyFourHours))
+        return formatDate(both, UDate(double(qint64(moment))));
+    const QString datePart = weekday ? formatDate(formsOf(locale).weekday(), UDate(moment))
+                                     : formatDate(formsOf(locale).mediumDate(), UDate(moment));
+    return datePart + QLatin1Char(' ') + clockAt(moment, locale, twentyFourHours);
 }
 
 QString NativeFormat::count(qint64 n, const QString& singular, const QString& plural) {
@@ -164,10 +278,7 @@ QString NativeFormat::duration(double until, double now, bool french) {
 }
 
 QString NativeFormat::number(double value, const QString& locale) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> formatter(icu::NumberFormat::createInstance(icuLocale(locale), status));
-    if (U_SUCCESS(status) && formatter) {
-        formatter->setMaximumFractionDigits(0);
+    if (const icu::NumberFormat* formatter = formsOf(locale).whole(false)) {
         icu::UnicodeString text;
         formatter->format(value, text);
         if (!text.isEmpty())

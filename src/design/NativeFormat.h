@@ -8,8 +8,8 @@
 namespace ombrix {
 
 // Numbers and moments as the user reads them, in French or English. Every function is pure: the caller passes the
-// locale identifier (such as "fr_FR" or "en"); the locale data come from ICU, a formatter is made for each call,
-// and the calendar and time zone are the system's. Moments are epoch milliseconds; shares are fractions.
+// locale identifier (such as "fr_FR" or "en"); the locale data come from ICU, whose formatters each thread keeps
+// per locale, and the calendar and time zone are the system's. Moments are epoch milliseconds; shares are fractions.
 class NativeFormat {
 public:
     // A share as a whole percentage, held at 100 percent.

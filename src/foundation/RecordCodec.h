@@ -20,25 +20,33 @@
 // Every other member is required: a missing key or a null value makes the whole record unreadable.
 // The JSON key is the member's name; a member named after a C++ keyword carries a trailing underscore
 // (`default_` is coded under "default").
+//
+// Documents are read from a parsed tape (`decode`) or from a JSON tree (`fromJson`) by the same rules; both go
+// through `Value`, so a rule is written once. Writing builds a JSON tree.
 
 #include <QList>
 #include <QMap>
 #include <QString>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
-#include <cmath>
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace ombrix::codec {
 
 using Json = nlohmann::json;
 
-// Documents nested deeper than this are refused before any record is read: no input may exhaust the stack.
+// Documents nested deeper than this are refused while they are parsed: no value, an empty array or object included,
+// sits inside more containers. No input may exhaust the stack.
 inline constexpr int kMaxDepth = 200;
 
 // Where a reading failed, for diagnostics only; the user is never shown a field.
@@ -47,11 +55,84 @@ struct Trail {
     void push(std::string_view key) { where = where.empty() ? std::string(key) : std::string(key) + "." + where; }
 };
 
-template <typename R, typename M>
-struct Field {
-    std::string_view key;
-    M R::*member;
+// ---- a parsed JSON value --------------------------------------------------------------------------------------------
+
+// A read-only view of one value inside a parsed document or a JSON tree; it lives no longer than either.
+// A default Value holds nothing: it stands for a key that an object does not have.
+class Value {
+public:
+    enum class Kind { Missing, Null, Boolean, Number, String, Array, Object };
+
+    Value() = default;
+    // A value of a JSON tree, which must outlive it.
+    static Value of(const Json& json);
+
+    Kind kind() const;
+    bool exists() const { return m_source != Source::None; }
+    bool isNull() const { return kind() == Kind::Null; }
+
+    // Each reading takes only its own JSON type and leaves `out` untouched when it refuses.
+    bool readText(QString& out) const;
+    bool readBoolean(bool& out) const;
+    bool readNumber(double& out) const;
+    // A number with a whole value within 64 signed bits; 2.0 and 2e0 read as 2.
+    bool readInteger(qint64& out) const;
+
+    // The number of elements of an array, or of members of an object; 0 for any other value.
+    std::size_t size() const;
+
+    // Calls visit(const Value&) for each element in order while it returns true. False when this is not an array or
+    // a visit returned false.
+    template <typename F>
+    bool eachElement(F&& visit) const {
+        using Visit = std::remove_reference_t<F>;
+        return visitElements(
+            &visit, [](void* context, const Value& element) { return bool((*static_cast<Visit*>(context))(element)); });
+    }
+
+    // Calls visit(std::string_view key, const Value&) for each member in document order, duplicates included, while
+    // it returns true. False when this is not an object or a visit returned false.
+    template <typename F>
+    bool eachMember(F&& visit) const {
+        using Visit = std::remove_reference_t<F>;
+        return visitMembers(&visit, [](void* context, std::string_view key, const Value& value) {
+            return bool((*static_cast<Visit*>(context))(key, value));
+        });
+    }
+
+    // Finds the members named by `keys` in one pass: found[i] is the value of keys[i], or holds nothing. Of a key
+    // given twice the last value counts, as a JSON tree keeps it. False when this is not an object.
+    // `order` (count + 1 entries) guesses which key comes first (order[count]) and which after each key (order[i]);
+    // the pass keeps it up to date, so members in the order last seen are found at the first try.
+    bool members(const std::string_view* keys, std::size_t count, Value* found, std::size_t* order) const;
+
+private:
+    friend struct Tape;
+
+    enum class Source : unsigned char { None, Tree, Tape };
+    using ElementVisit = bool (*)(void*, const Value&);
+    using MemberVisit = bool (*)(void*, std::string_view, const Value&);
+
+    bool visitElements(void* context, ElementVisit visit) const;
+    bool visitMembers(void* context, MemberVisit visit) const;
+
+    Source m_source = Source::None;
+    const void* m_node = nullptr; // the tree's node, or the parsed document of a tape
+    std::size_t m_index = 0;      // the value's place on the tape
 };
+
+// Parses `text` as one JSON document (strict UTF-8, no comments, nothing after the value, nesting within kMaxDepth;
+// a leading byte order mark is skipped) and calls visit(root) while the parsed document lives. False, without a
+// visit, when the text is not such a document. Never throws.
+bool visitDocument(std::string_view text, void* context, void (*visit)(void*, const Value&));
+
+template <typename F>
+bool withDocument(std::string_view text, F&& visit) {
+    using Visit = std::remove_reference_t<F>;
+    return visitDocument(text, &visit, [](void* context, const Value& root) { (*static_cast<Visit*>(context))(root); });
+}
+
+// ---- the fields of a record -----------------------------------------------------------------------------------------
 
 constexpr std::string_view keyOf(std::string_view name) {
     return (!name.empty() && name.back() == '_') ? name.substr(0, name.size() - 1) : name;
@@ -60,207 +141,260 @@ constexpr std::string_view keyOf(std::string_view name) {
 template <typename T, typename = void>
 struct IsRecord : std::false_type {};
 template <typename T>
-struct IsRecord<T, std::void_t<decltype(T::codecFields())>> : std::true_type {};
+struct IsRecord<T, std::void_t<decltype(T::codecNames())>> : std::true_type {};
 
 template <typename T>
 struct IsOptional : std::false_type {};
 template <typename T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
+constexpr bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+constexpr std::size_t nameCount(std::string_view names) {
+    std::size_t count = 1;
+    for (const char c : names)
+        count += c == ',' ? 1 : 0;
+    return count;
+}
+
+// The keys of a record from its field list as the preprocessor spells it: "id, title, default_".
+template <std::size_t N>
+constexpr std::array<std::string_view, N> keysFrom(std::string_view names) {
+    std::array<std::string_view, N> keys{};
+    for (std::size_t i = 0; i < N; ++i) {
+        const std::size_t comma = names.find(',');
+        std::string_view name = names.substr(0, comma);
+        while (!name.empty() && isSpace(name.front()))
+            name.remove_prefix(1);
+        while (!name.empty() && isSpace(name.back()))
+            name.remove_suffix(1);
+        keys[i] = keyOf(name);
+        names.remove_prefix(comma == std::string_view::npos ? names.size() : comma + 1);
+    }
+    return keys;
+}
+
+template <typename R>
+inline constexpr std::size_t kFieldCount = std::tuple_size_v<decltype(std::declval<const R&>().codecTie())>;
+
+template <typename R>
+constexpr auto keysOf() {
+    static_assert(nameCount(R::codecNames()) == kFieldCount<R>, "every field of a record is named once");
+    return keysFrom<kFieldCount<R>>(R::codecNames());
+}
+
+// The JSON keys of a record's fields, in declaration order.
+template <typename R>
+inline constexpr auto kKeys = keysOf<R>();
+
 // ---- texts ----------------------------------------------------------------------------------------------------------
 
 bool sameText(const QString& a, const QString& b);
-QString textFrom(const std::string& utf8);
+QString textFrom(std::string_view utf8);
 std::string utf8Of(const QString& text);
 
-// ---- reading ----------------------------------------------------------------------------------------------------------
+// ---- reading --------------------------------------------------------------------------------------------------------
+
+inline constexpr std::size_t kReservedElements = 1024;
 
 template <typename T>
-bool read(const Json& json, T& out, Trail* trail);
+bool read(const Value& value, T& out, Trail* trail);
 
-inline bool readValue(const Json& json, QString& out, Trail*) {
-    if (!json.is_string())
-        return false;
-    out = textFrom(json.get_ref<const std::string&>());
-    return true;
-}
-
-inline bool readValue(const Json& json, bool& out, Trail*) {
-    if (!json.is_boolean())
-        return false;
-    out = json.get<bool>();
-    return true;
-}
-
-inline bool readValue(const Json& json, double& out, Trail*) {
-    if (!json.is_number())
-        return false;
-    out = json.get<double>();
-    return true;
-}
-
-bool readValue(const Json& json, qint64& out, Trail*);
-bool readValue(const Json& json, qint32& out, Trail*);
+inline bool readValue(const Value& value, QString& out, Trail*) { return value.readText(out); }
+inline bool readValue(const Value& value, bool& out, Trail*) { return value.readBoolean(out); }
+inline bool readValue(const Value& value, double& out, Trail*) { return value.readNumber(out); }
+inline bool readValue(const Value& value, qint64& out, Trail*) { return value.readInteger(out); }
+bool readValue(const Value& value, qint32& out, Trail*);
 
 template <typename T>
-bool readValue(const Json& json, QList<T>& out, Trail* trail) {
-    if (!json.is_array())
+bool readValue(const Value& value, QList<T>& out, Trail* trail) {
+    if (value.kind() != Value::Kind::Array)
         return false;
     out.clear();
-    out.reserve(qsizetype(json.size()));
-    int index = 0;
-    for (const auto& element : json) {
-        T value{};
-        if (!read(element, value, trail)) {
+    // Only a hint: an array of tiny elements must not reserve room for as many large records before one is read.
+    out.reserve(qsizetype(std::min<std::size_t>(value.size(), kReservedElements)));
+    return value.eachElement([&](const Value& element) {
+        // Read in place: an element that fails fails the list, which is then not used.
+        if (!read(element, out.emplace_back(), trail)) {
             if (trail)
-                trail->push("[" + std::to_string(index) + "]");
+                trail->push("[" + std::to_string(out.size() - 1) + "]");
             return false;
         }
-        out.push_back(std::move(value));
-        ++index;
-    }
-    return true;
+        return true;
+    });
 }
 
 template <typename T>
-bool readValue(const Json& json, QMap<QString, T>& out, Trail* trail) {
-    if (!json.is_object())
-        return false;
-    out.clear();
-    for (auto it = json.begin(); it != json.end(); ++it) {
-        T value{};
-        if constexpr (IsOptional<T>::value) {
-            // "X or null": a null entry keeps its key with no value.
-            if (!it.value().is_null()) {
-                typename T::value_type inner{};
-                if (!read(it.value(), inner, trail)) {
-                    if (trail)
-                        trail->push(it.key());
-                    return false;
-                }
-                value = std::move(inner);
-            }
-        } else if (!read(it.value(), value, trail)) {
-            if (trail)
-                trail->push(it.key());
+bool readEntry(const Value& value, T& out, Trail* trail) {
+    if constexpr (IsOptional<T>::value) {
+        // "X or null": a null entry keeps its key with no value.
+        out.reset();
+        if (value.isNull())
+            return true;
+        typename T::value_type inner{};
+        if (!read(value, inner, trail))
             return false;
-        }
-        out.insert(textFrom(it.key()), std::move(value));
+        out = std::move(inner);
+        return true;
+    } else {
+        return read(value, out, trail);
     }
-    return true;
 }
 
-template <typename R, typename M>
-bool readField(const Json& object, R& record, const Field<R, M>& field, Trail* trail) {
-    const auto found = object.find(field.key);
-    M& target = record.*(field.member);
+template <typename T>
+bool readValue(const Value& value, QMap<QString, T>& out, Trail* trail) {
+    if (value.kind() != Value::Kind::Object)
+        return false;
+    out.clear();
+    // Of a key given twice only the last value counts, so an unreadable value fails the map only when no later
+    // member of the same key replaces it.
+    std::vector<std::pair<std::string_view, std::string>> unreadable; // key, and where inside its value
+    value.eachMember([&](std::string_view key, const Value& member) {
+        if (!unreadable.empty())
+            std::erase_if(unreadable, [&](const auto& failure) { return failure.first == key; });
+        T entry{};
+        Trail inner;
+        if (readEntry(member, entry, trail ? &inner : nullptr))
+            out.insert(textFrom(key), std::move(entry));
+        else
+            unreadable.emplace_back(key, std::move(inner.where));
+        return true;
+    });
+    if (unreadable.empty())
+        return true;
+    if (trail) {
+        trail->where = std::move(unreadable.front().second);
+        trail->push(unreadable.front().first);
+    }
+    return false;
+}
+
+template <typename M>
+bool readField(const Value& value, M& target, std::string_view key, Trail* trail) {
     if constexpr (IsOptional<M>::value) {
-        if (found == object.end() || found->is_null()) {
+        if (!value.exists() || value.isNull()) {
             target.reset();
             return true;
         }
-        typename M::value_type value{};
-        if (!read(*found, value, trail)) {
+        if (!read(value, target.emplace(), trail)) {
+            target.reset();
             if (trail)
-                trail->push(field.key);
+                trail->push(key);
             return false;
         }
-        target = std::move(value);
         return true;
     } else {
-        if (found == object.end() || found->is_null() || !read(*found, target, trail)) {
+        if (!value.exists() || value.isNull() || !read(value, target, trail)) {
             if (trail)
-                trail->push(field.key);
+                trail->push(key);
             return false;
         }
         return true;
     }
 }
 
+template <typename Fields, std::size_t... I>
+bool readFields(const Value* found, const std::string_view* keys, Fields fields, Trail* trail,
+                std::index_sequence<I...>) {
+    // Fields are read in declaration order and the first failure stops the reading.
+    return (readField(found[I], std::get<I>(fields), keys[I], trail) && ...);
+}
+
+// Declaration order, as the first guess of the order in which a record's keys come.
+template <std::size_t N>
+constexpr std::array<std::size_t, N + 1> declarationOrder() {
+    std::array<std::size_t, N + 1> order{};
+    for (std::size_t i = 0; i < N; ++i)
+        order[i] = i + 1 < N ? i + 1 : 0;
+    return order;
+}
+
 template <typename R>
-bool readRecord(const Json& json, R& out, Trail* trail) {
-    if (!json.is_object())
+bool readRecord(const Value& value, R& out, Trail* trail) {
+    constexpr std::size_t count = kFieldCount<R>;
+    // The order in which this thread last met the record's keys: the rows of one writer share it.
+    thread_local std::array<std::size_t, count + 1> order = declarationOrder<count>();
+    std::array<Value, count> found{};
+    if (!value.members(kKeys<R>.data(), count, found.data(), order.data()))
         return false;
-    bool ok = true;
-    std::apply(
-        [&](const auto&... field) {
-            // Fields are read in declaration order and the first failure stops the reading.
-            ((ok = ok && readField(json, out, field, trail)), ...);
-        },
-        R::codecFields());
-    return ok;
+    return readFields(found.data(), kKeys<R>.data(), out.codecTie(), trail, std::make_index_sequence<count>{});
 }
 
 template <typename T>
-bool read(const Json& json, T& out, Trail* trail) {
+bool read(const Value& value, T& out, Trail* trail) {
     if constexpr (IsRecord<T>::value)
-        return readRecord(json, out, trail);
+        return readRecord(value, out, trail);
     else
-        return readValue(json, out, trail);
+        return readValue(value, out, trail);
 }
 
-// ---- writing ----------------------------------------------------------------------------------------------------------
+// ---- writing --------------------------------------------------------------------------------------------------------
+
+// Writing fills a JSON tree in place; these steps keep the tree's full definition out of every record's header.
+void writeValue(const QString& value, Json& out);
+void writeValue(bool value, Json& out);
+void writeValue(double value, Json& out); // not a finite number: written as 0
+void writeValue(qint64 value, Json& out);
+void writeValue(qint32 value, Json& out);
+void writeNull(Json& out);
+void makeArray(Json& out);
+void makeObject(Json& out);
+Json& appendTo(Json& array);                        // a new last element of the array
+Json& memberOf(Json& object, std::string_view key); // the object's member, made when missing
 
 template <typename T>
-Json write(const T& value);
-
-inline Json writeValue(const QString& value) { return Json(utf8Of(value)); }
-inline Json writeValue(bool value) { return Json(value); }
-inline Json writeValue(double value) { return std::isfinite(value) ? Json(value) : Json(0.0); }
-inline Json writeValue(qint64 value) { return Json(static_cast<std::int64_t>(value)); }
-inline Json writeValue(qint32 value) { return Json(static_cast<std::int32_t>(value)); }
+void write(const T& value, Json& out);
 
 template <typename T>
-Json writeValue(const QList<T>& list) {
-    Json array = Json::array();
+void writeValue(const QList<T>& list, Json& out) {
+    makeArray(out);
     for (const auto& element : list)
-        array.push_back(write(element));
-    return array;
+        write(element, appendTo(out));
 }
 
 template <typename T>
-Json writeValue(const QMap<QString, T>& map) {
-    Json object = Json::object();
+void writeValue(const QMap<QString, T>& map, Json& out) {
+    makeObject(out);
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if constexpr (IsOptional<T>::value)
-            object[utf8Of(it.key())] = it.value() ? write(*it.value()) : Json(nullptr);
-        else
-            object[utf8Of(it.key())] = write(it.value());
+        Json& member = memberOf(out, utf8Of(it.key()));
+        if constexpr (IsOptional<T>::value) {
+            if (it.value())
+                write(*it.value(), member);
+            else
+                writeNull(member);
+        } else {
+            write(it.value(), member);
+        }
     }
-    return object;
 }
 
-template <typename R>
-Json writeRecord(const R& record) {
-    Json object = Json::object();
-    std::apply(
-        [&](const auto&... field) {
-            (
-                [&] {
-                    const auto& value = record.*(field.member);
-                    using M = std::decay_t<decltype(value)>;
-                    if constexpr (IsOptional<M>::value) {
-                        if (value)
-                            object[std::string(field.key)] = write(*value);
-                    } else {
-                        object[std::string(field.key)] = write(value);
-                    }
-                }(),
-                ...);
-        },
-        R::codecFields());
-    return object;
+template <typename M>
+void writeField(const M& value, std::string_view key, Json& out) {
+    if constexpr (IsOptional<M>::value) {
+        if (value)
+            write(*value, memberOf(out, key));
+    } else {
+        write(value, memberOf(out, key));
+    }
+}
+
+template <typename R, std::size_t... I>
+void writeFields(const R& record, Json& out, std::index_sequence<I...>) {
+    const auto fields = record.codecTie();
+    (writeField(std::get<I>(fields), kKeys<R>[I], out), ...);
 }
 
 template <typename T>
-Json write(const T& value) {
-    if constexpr (IsRecord<T>::value)
-        return writeRecord(value);
-    else
-        return writeValue(value);
+void write(const T& value, Json& out) {
+    if constexpr (IsRecord<T>::value) {
+        makeObject(out);
+        writeFields(value, out, std::make_index_sequence<kFieldCount<T>>{});
+    } else {
+        writeValue(value, out);
+    }
 }
 
-// ---- equality ---------------------------------------------------------------------------------------------------------
+// ---- equality -------------------------------------------------------------------------------------------------------
 
 template <typename T>
 bool equal(const T& a, const T& b);
@@ -298,10 +432,16 @@ bool equalValue(const QMap<QString, T>& a, const QMap<QString, T>& b) {
     return true;
 }
 
+template <typename R, std::size_t... I>
+bool equalFields(const R& a, const R& b, std::index_sequence<I...>) {
+    const auto x = a.codecTie();
+    const auto y = b.codecTie();
+    return (equal(std::get<I>(x), std::get<I>(y)) && ...);
+}
+
 template <typename R>
 bool equalRecords(const R& a, const R& b) {
-    return std::apply([&](const auto&... field) { return (equal(a.*(field.member), b.*(field.member)) && ...); },
-                      R::codecFields());
+    return equalFields(a, b, std::make_index_sequence<kFieldCount<R>>{});
 }
 
 template <typename T>
@@ -312,133 +452,57 @@ bool equal(const T& a, const T& b) {
         return equalValue(a, b);
 }
 
-// ---- documents --------------------------------------------------------------------------------------------------------
+// ---- documents ------------------------------------------------------------------------------------------------------
 
-// Parses one JSON document: strict UTF-8, no comments, nesting within kMaxDepth. Never throws.
+// The document as a JSON tree, for callers that look into it before (or instead of) reading a record.
+// The same documents parse as for `decode`.
 std::optional<Json> parseDocument(std::string_view text);
 
 template <typename T>
 std::optional<T> fromJson(const Json& json, Trail* trail = nullptr) {
     T value{};
-    if (!read(json, value, trail))
+    if (!read(Value::of(json), value, trail))
         return std::nullopt;
     return value;
 }
 
 template <typename T>
 std::optional<T> decode(std::string_view text, Trail* trail = nullptr) {
-    const auto json = parseDocument(text);
-    if (!json)
-        return std::nullopt;
-    return fromJson<T>(*json, trail);
+    std::optional<T> result;
+    withDocument(text, [&](const Value& root) {
+        T value{};
+        if (read(root, value, trail))
+            result = std::move(value);
+    });
+    return result;
 }
 
-template <typename T>
-Json toJson(const T& value) {
-    return write(value);
+// `J` only defers the use of the full JSON type to the caller, which holds the tree it gets.
+template <typename T, typename J = Json>
+J toJson(const T& value) {
+    J json;
+    write(value, json);
+    return json;
 }
 
 // Compact JSON text; "/" is never escaped.
 std::string dump(const Json& json);
 
+std::string encodeWith(const void* value, void (*fill)(const void*, Json&));
+
 template <typename T>
 std::string encode(const T& value) {
-    return dump(toJson(value));
+    return encodeWith(&value, [](const void* v, Json& out) { write(*static_cast<const T*>(v), out); });
 }
 
 } // namespace ombrix::codec
 
-// ---- the declaration macro --------------------------------------------------------------------------------------------
+// ---- the declaration macro ------------------------------------------------------------------------------------------
 
-#define OMBRIX_CODEC_EXPAND(x) x
-#define OMBRIX_CODEC_FIELD(name)                                                                                       \
-    ::ombrix::codec::Field<Self, decltype(Self::name)> { ::ombrix::codec::keyOf(#name), &Self::name }
-
-#define OMBRIX_CODEC_FE_1(m, x) m(x)
-#define OMBRIX_CODEC_FE_2(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_1(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_3(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_2(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_4(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_3(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_5(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_4(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_6(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_5(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_7(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_6(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_8(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_7(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_9(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_8(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_10(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_9(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_11(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_10(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_12(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_11(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_13(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_12(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_14(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_13(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_15(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_14(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_16(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_15(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_17(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_16(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_18(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_17(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_19(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_18(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_20(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_19(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_21(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_20(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_22(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_21(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_23(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_22(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_24(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_23(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_25(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_24(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_26(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_25(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_27(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_26(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_28(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_27(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_29(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_28(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_30(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_29(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_31(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_30(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_32(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_31(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_33(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_32(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_34(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_33(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_35(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_34(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_36(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_35(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_37(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_36(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_38(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_37(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_39(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_38(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_40(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_39(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_41(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_40(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_42(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_41(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_43(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_42(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_44(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_43(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_45(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_44(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_46(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_45(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_47(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_46(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_48(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_47(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_49(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_48(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_50(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_49(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_51(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_50(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_52(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_51(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_53(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_52(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_54(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_53(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_55(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_54(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_56(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_55(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_57(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_56(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_58(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_57(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_59(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_58(m, __VA_ARGS__))
-#define OMBRIX_CODEC_FE_60(m, x, ...) m(x), OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_FE_59(m, __VA_ARGS__))
-#define OMBRIX_CODEC_PICK(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _20,   \
-                          _21, _22, _23, _24, _25, _26, _27, _28, _29, _30, _31, _32, _33, _34, _35, _36, _37, _38,    \
-                          _39, _40, _41, _42, _43, _44, _45, _46, _47, _48, _49, _50, _51, _52, _53, _54, _55, _56,    \
-                          _57, _58, _59, _60, NAME, ...)                                                               \
-    NAME
-#define OMBRIX_CODEC_FOR_EACH(m, ...)                                                                                  \
-    OMBRIX_CODEC_EXPAND(OMBRIX_CODEC_PICK(                                                                             \
-        __VA_ARGS__, OMBRIX_CODEC_FE_60, OMBRIX_CODEC_FE_59, OMBRIX_CODEC_FE_58, OMBRIX_CODEC_FE_57,                   \
-        OMBRIX_CODEC_FE_56, OMBRIX_CODEC_FE_55, OMBRIX_CODEC_FE_54, OMBRIX_CODEC_FE_53, OMBRIX_CODEC_FE_52,            \
-        OMBRIX_CODEC_FE_51, OMBRIX_CODEC_FE_50, OMBRIX_CODEC_FE_49, OMBRIX_CODEC_FE_48, OMBRIX_CODEC_FE_47,            \
-        OMBRIX_CODEC_FE_46, OMBRIX_CODEC_FE_45, OMBRIX_CODEC_FE_44, OMBRIX_CODEC_FE_43, OMBRIX_CODEC_FE_42,            \
-        OMBRIX_CODEC_FE_41, OMBRIX_CODEC_FE_40, OMBRIX_CODEC_FE_39, OMBRIX_CODEC_FE_38, OMBRIX_CODEC_FE_37,            \
-        OMBRIX_CODEC_FE_36, OMBRIX_CODEC_FE_35, OMBRIX_CODEC_FE_34, OMBRIX_CODEC_FE_33, OMBRIX_CODEC_FE_32,            \
-        OMBRIX_CODEC_FE_31, OMBRIX_CODEC_FE_30, OMBRIX_CODEC_FE_29, OMBRIX_CODEC_FE_28, OMBRIX_CODEC_FE_27,            \
-        OMBRIX_CODEC_FE_26, OMBRIX_CODEC_FE_25, OMBRIX_CODEC_FE_24, OMBRIX_CODEC_FE_23, OMBRIX_CODEC_FE_22,            \
-        OMBRIX_CODEC_FE_21, OMBRIX_CODEC_FE_20, OMBRIX_CODEC_FE_19, OMBRIX_CODEC_FE_18, OMBRIX_CODEC_FE_17,            \
-        OMBRIX_CODEC_FE_16, OMBRIX_CODEC_FE_15, OMBRIX_CODEC_FE_14, OMBRIX_CODEC_FE_13, OMBRIX_CODEC_FE_12,            \
-        OMBRIX_CODEC_FE_11, OMBRIX_CODEC_FE_10, OMBRIX_CODEC_FE_9, OMBRIX_CODEC_FE_8, OMBRIX_CODEC_FE_7,               \
-        OMBRIX_CODEC_FE_6, OMBRIX_CODEC_FE_5, OMBRIX_CODEC_FE_4, OMBRIX_CODEC_FE_3, OMBRIX_CODEC_FE_2,                 \
-        OMBRIX_CODEC_FE_1)(m, __VA_ARGS__))
-
-// Declares a record's fields (in declaration order) and its equality; reading and writing follow from it.
+// Declares a record's fields (in declaration order) and its equality; reading and writing follow from it. The list is
+// taken twice: as text for the keys and as a tie of the members, so no field count is ever too many.
 #define OMBRIX_RECORD(Type, ...)                                                                                       \
-    static auto codecFields() {                                                                                        \
-        using Self = Type;                                                                                             \
-        return std::make_tuple(OMBRIX_CODEC_FOR_EACH(OMBRIX_CODEC_FIELD, __VA_ARGS__));                                \
-    }                                                                                                                  \
+    static constexpr ::std::string_view codecNames() { return #__VA_ARGS__; }                                          \
+    auto codecTie() { return ::std::tie(__VA_ARGS__); }                                                                \
+    auto codecTie() const { return ::std::tie(__VA_ARGS__); }                                                          \
     friend bool operator==(const Type& a, const Type& b) { return ::ombrix::codec::equalRecords(a, b); }

@@ -23,9 +23,16 @@ Bundle::Bundle(QString resourcesDirectory) : m_resources(std::move(resourcesDire
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QByteArray bytes = file.readAll();
-    if (auto json = codec::parseDocument(std::string_view(bytes.constData(), size_t(bytes.size())));
-        json && json->is_object())
-        m_info = std::move(*json);
+    codec::withDocument(std::string_view(bytes.constData(), size_t(bytes.size())), [&](const codec::Value& root) {
+        root.eachMember([&](std::string_view key, const codec::Value& value) {
+            // Of a key given twice the last value counts, text or not.
+            if (QString text; value.readText(text))
+                m_texts.insert(codec::textFrom(key), text);
+            else
+                m_texts.remove(codec::textFrom(key));
+            return true;
+        });
+    });
 }
 
 Bundle Bundle::running() { return Bundle(QDir::cleanPath(executableDirectory() + QStringLiteral("/../share/ombrix"))); }
@@ -35,12 +42,9 @@ QString Bundle::builtIdentifier() { return QStringLiteral(OMBRIX_BUNDLE_IDENTIFI
 QString Bundle::resourcePath(const QString& relative) const { return m_resources + QLatin1Char('/') + relative; }
 
 std::optional<QString> Bundle::infoText(const QString& key) const {
-    if (!m_info.is_object())
-        return std::nullopt;
-    const auto found = m_info.find(codec::utf8Of(key));
-    if (found == m_info.end() || !found->is_string())
-        return std::nullopt;
-    return codec::textFrom(found->get_ref<const std::string&>());
+    if (const auto found = m_texts.constFind(key); found != m_texts.cend())
+        return *found;
+    return std::nullopt;
 }
 
 } // namespace ombrix

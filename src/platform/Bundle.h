@@ -1,8 +1,7 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
-
-#include <nlohmann/json.hpp>
 
 #include <optional>
 
@@ -27,7 +26,7 @@ public:
 
 private:
     QString m_resources;
-    nlohmann::json m_info;
+    QMap<QString, QString> m_texts; // the text values of Info.json
 };
 
 } // namespace ombrix

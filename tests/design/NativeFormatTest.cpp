@@ -1,6 +1,9 @@
 #include "design/NativeFormat.h"
 #include "design/NumberConversion.h"
 
+#include <QStringList>
+
+#include <iterator>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -141,6 +144,50 @@ TEST(NativeFormat, ForecastTimeNamesTheWeekdayWithinSixDaysOnly) {
         EXPECT_EQ(NativeFormat::forecastTime(msOf(row.moment), row.locale, now),
                   row.prefix + NativeFormat::clock(row.moment, row.locale))
             << row.moment.toString().toStdString() << " " << row.locale;
+}
+
+TEST(NativeFormat, ForecastTimeMeasuresSixDaysFromNowNotFromToday) {
+    // Late in the evening, the calendar day and the span disagree most: six calendar days on may lie under six days
+    // ahead, and seven calendar days on only just over.
+    const QDateTime now(QDate(2026, 12, 14), QTime(23, 59, 30)); // a Monday
+    struct Row {
+        QDateTime moment;
+        QString prefix;
+    };
+    const Row rows[] = {
+        {QDateTime(QDate(2026, 12, 16), QTime(0, 0)), "Wednesday "},
+        {QDateTime(QDate(2026, 12, 18), QTime(23, 59)), "Friday "},
+        {QDateTime(QDate(2026, 12, 19), QTime(23, 59)), "Saturday "},
+        {QDateTime(QDate(2026, 12, 20), QTime(23, 59, 29)), "Sunday "},
+        {QDateTime(QDate(2026, 12, 20), QTime(23, 59, 30)), "Dec 20, 2026 "},
+        {QDateTime(QDate(2026, 12, 21), QTime(0, 0)), "Dec 21, 2026 "},
+        {QDateTime(QDate(2026, 12, 22), QTime(0, 0)), "Dec 22, 2026 "},
+        {QDateTime(QDate(2026, 12, 12), QTime(23, 59, 59)), "Dec 12, 2026 "},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(NativeFormat::forecastTime(msOf(row.moment), "en", now),
+                  row.prefix + NativeFormat::clock(row.moment, "en"))
+            << row.moment.toString().toStdString();
+}
+
+TEST(NativeFormat, ManyLocalesInTurnKeepTheirOwnWording) {
+    // More locales than are kept at once, worded twice in turn: the second round must not borrow another's forms.
+    const char* locales[] = {"en",    "fr_FR", "de_DE", "es_ES", "it_IT", "ja_JP", "pt_BR",
+                             "nl_NL", "sv_SE", "fi_FI", "pl_PL", "tr_TR", "fr-CA", "en_GB"};
+    const QDateTime now(QDate(2026, 12, 14), QTime(9, 0));
+    const double moment = msOf(QDateTime(QDate(2026, 12, 24), QTime(18, 30)));
+    const auto wording = [&](const char* locale) {
+        return NativeFormat::percent(0.5, locale) + QLatin1Char('|') + NativeFormat::number(12345, locale) +
+               QLatin1Char('|') + NativeFormat::forecastTime(moment, locale, now) + QLatin1Char('|') +
+               NativeFormat::clock(now, locale, false);
+    };
+    QStringList first;
+    for (const char* locale : locales)
+        first << wording(locale);
+    for (size_t i = 0; i < std::size(locales); ++i)
+        EXPECT_EQ(wording(locales[i]), first[qsizetype(i)]) << locales[i];
+    EXPECT_NE(first[0], first[1]);
+    EXPECT_EQ(first[0], wording("en"));
 }
 
 TEST(NativeFormat, MomentsBeyondAnyCalendarAreHeldAtTheEdgeNotOverflowed) {

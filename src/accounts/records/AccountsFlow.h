@@ -32,21 +32,20 @@ std::variant<AccountsFlowStart<State>, NativeFlowError> accountsFlowStart(const 
 // The answer to a flow's state request. JSON null means the service holds no state for the ticket: that ends the
 // asking and is not an error. Answers: no value when the answer is unreadable; a value holding no state for null.
 template <typename State>
-std::optional<std::optional<State>> accountsFlowPollFromJson(const codec::Json& json) {
-    if (json.is_null())
+std::optional<std::optional<State>> accountsFlowPollFromValue(const codec::Value& value) {
+    if (value.isNull())
         return std::optional<State>{};
-    auto state = codec::fromJson<State>(json);
-    if (!state)
+    State state{};
+    if (!codec::read(value, state, nullptr))
         return std::nullopt;
-    return std::optional<State>{std::move(*state)};
+    return std::optional<State>{std::move(state)};
 }
 
 template <typename State>
 std::optional<std::optional<State>> decodeAccountsFlowPoll(std::string_view body) {
-    const auto json = codec::parseDocument(body);
-    if (!json)
-        return std::nullopt;
-    return accountsFlowPollFromJson<State>(*json);
+    std::optional<std::optional<State>> answer;
+    codec::withDocument(body, [&](const codec::Value& root) { answer = accountsFlowPollFromValue<State>(root); });
+    return answer;
 }
 
 } // namespace ombrix

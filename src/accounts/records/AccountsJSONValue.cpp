@@ -1,5 +1,7 @@
 #include "accounts/records/AccountsJSONValue.h"
 
+#include <nlohmann/json.hpp>
+
 namespace ombrix {
 
 AccountsJSONValue::Kind AccountsJSONValue::kind() const {
@@ -19,33 +21,49 @@ AccountsJSONValue::Kind AccountsJSONValue::kind() const {
     }
 }
 
-AccountsJSONValue AccountsJSONValue::fromJson(const codec::Json& json) {
+AccountsJSONValue AccountsJSONValue::fromJson(const codec::Json& json) { return fromValue(codec::Value::of(json)); }
+
+AccountsJSONValue AccountsJSONValue::fromValue(const codec::Value& value) {
     // Booleans are tried before numbers, so true never reads as 1 and 0 never reads as false.
-    switch (json.type()) {
-    case codec::Json::value_t::boolean:
-        return AccountsJSONValue(json.get<bool>());
-    case codec::Json::value_t::number_integer:
-    case codec::Json::value_t::number_unsigned:
-    case codec::Json::value_t::number_float:
-        return AccountsJSONValue(json.get<double>());
-    case codec::Json::value_t::string:
-        return AccountsJSONValue(codec::textFrom(json.get_ref<const std::string&>()));
-    case codec::Json::value_t::array: {
+    switch (value.kind()) {
+    case codec::Value::Kind::Boolean: {
+        bool flag = false;
+        value.readBoolean(flag);
+        return AccountsJSONValue(flag);
+    }
+    case codec::Value::Kind::Number: {
+        double number = 0;
+        value.readNumber(number);
+        return AccountsJSONValue(number);
+    }
+    case codec::Value::Kind::String: {
+        QString text;
+        value.readText(text);
+        return AccountsJSONValue(std::move(text));
+    }
+    case codec::Value::Kind::Array: {
         Array array;
-        array.reserve(qsizetype(json.size()));
-        for (const auto& element : json)
-            array.push_back(fromJson(element));
+        array.reserve(qsizetype(value.size()));
+        value.eachElement([&](const codec::Value& element) {
+            array.push_back(fromValue(element));
+            return true;
+        });
         return AccountsJSONValue(std::move(array));
     }
-    case codec::Json::value_t::object: {
+    case codec::Value::Kind::Object: {
+        // Of a key given twice the last value stays.
         Object object;
-        for (auto it = json.begin(); it != json.end(); ++it)
-            object.insert(codec::textFrom(it.key()), fromJson(it.value()));
+        value.eachMember([&](std::string_view key, const codec::Value& member) {
+            object.insert(codec::textFrom(key), fromValue(member));
+            return true;
+        });
         return AccountsJSONValue(std::move(object));
     }
-    default:
-        return AccountsJSONValue();
+    case codec::Value::Kind::Null:
+    case codec::Value::Kind::Missing:
+        break;
     }
+    return AccountsJSONValue();
 }
 
 codec::Json AccountsJSONValue::toJson() const {
@@ -64,8 +82,11 @@ codec::Json AccountsJSONValue::toJson() const {
     }
     case Kind::String:
         return codec::Json(codec::utf8Of(*string()));
-    case Kind::Number:
-        return codec::writeValue(*number());
+    case Kind::Number: {
+        codec::Json json;
+        codec::writeValue(*number(), json);
+        return json;
+    }
     case Kind::Bool:
         return codec::Json(*boolean());
     case Kind::Null:
@@ -75,13 +96,14 @@ codec::Json AccountsJSONValue::toJson() const {
 }
 
 std::optional<AccountsJSONValue> AccountsJSONValue::decode(std::string_view text) {
-    const auto json = codec::parseDocument(text);
-    if (!json)
-        return std::nullopt;
-    return fromJson(*json);
+    std::optional<AccountsJSONValue> value;
+    codec::withDocument(text, [&](const codec::Value& root) { value = fromValue(root); });
+    return value;
 }
 
 std::string AccountsJSONValue::encode() const { return codec::dump(toJson()); }
+
+void writeValue(const AccountsJSONValue& value, codec::Json& out) { out = value.toJson(); }
 
 bool operator==(const AccountsJSONValue& a, const AccountsJSONValue& b) {
     if (a.kind() != b.kind())

@@ -40,6 +40,7 @@ public:
 
     // Never fails for a parsed JSON value; depth is bounded by the document parser.
     static AccountsJSONValue fromJson(const codec::Json& json);
+    static AccountsJSONValue fromValue(const codec::Value& value);
     codec::Json toJson() const;
 
     static std::optional<AccountsJSONValue> decode(std::string_view text);
@@ -52,11 +53,11 @@ private:
 };
 
 // Found by argument-dependent lookup, so that records and maps can hold AccountsJSONValue members.
-inline bool readValue(const codec::Json& json, AccountsJSONValue& out, codec::Trail*) {
-    out = AccountsJSONValue::fromJson(json);
+inline bool readValue(const codec::Value& value, AccountsJSONValue& out, codec::Trail*) {
+    out = AccountsJSONValue::fromValue(value);
     return true;
 }
-inline codec::Json writeValue(const AccountsJSONValue& value) { return value.toJson(); }
+void writeValue(const AccountsJSONValue& value, codec::Json& out);
 inline bool equalValue(const AccountsJSONValue& a, const AccountsJSONValue& b) { return a == b; }
 
 } // namespace ombrix

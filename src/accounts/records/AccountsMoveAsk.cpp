@@ -1,5 +1,7 @@
 #include "accounts/records/AccountsMoveAsk.h"
 
+#include <nlohmann/json.hpp>
+
 namespace ombrix {
 
 namespace {

@@ -1,5 +1,7 @@
 #include "accounts/records/AccountsMovePlanView.h"
 
+#include <nlohmann/json.hpp>
+
 #include <exception>
 
 namespace ombrix {

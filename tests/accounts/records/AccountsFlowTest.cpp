@@ -3,6 +3,7 @@
 #include "accounts/records/LoginPhase.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace ombrix {
 namespace {

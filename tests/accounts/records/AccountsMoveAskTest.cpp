@@ -1,6 +1,7 @@
 #include "accounts/records/AccountsMoveAsk.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 

@@ -2,6 +2,7 @@
 #include "RecordsTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace ombrix {
 namespace {

@@ -1,6 +1,7 @@
 #include "accounts/records/AccountsRequestInputs.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace ombrix {
 namespace {

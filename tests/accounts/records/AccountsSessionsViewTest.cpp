@@ -2,6 +2,7 @@
 #include "accounts/records/AccountsMachinesView.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 

@@ -4,6 +4,8 @@
 #include "accounts/records/AccountsWording.h"
 #include "support/TestSupport.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QRegularExpression>
 
 #include <cmath>

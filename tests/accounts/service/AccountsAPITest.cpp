@@ -4,6 +4,7 @@
 #include "FakeAccountsTransport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <QElapsedTimer>
 

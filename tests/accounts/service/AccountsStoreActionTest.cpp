@@ -1,6 +1,7 @@
 #include "AccountsStoreRig.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace ombrix {
 namespace {
