@@ -2,9 +2,13 @@
 #include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -25,19 +29,28 @@ struct Runs {
     QString starts = scratch.path() + QStringLiteral("/starts");
     std::vector<std::unique_ptr<QProcess>> programs;
 
-    QProcess& launch(bool stubborn = false) {
+    QProcess& launch(bool stubborn = false, const QStringList& arguments = {}, const QString& display = {}) {
         auto program = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("TALLYPORT_NODE", test::fixturePath("brain/counting-node"));
+        if (display.isEmpty()) {
+            environment.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            environment.remove("QT_QPA_PLATFORM");
+            environment.remove("WAYLAND_DISPLAY");
+            environment.insert("DISPLAY", display);
+        }
+        // Without a stand-in the bundled demonstration engine runs, with its scenario.
+        if (stubborn || arguments.isEmpty())
+            environment.insert("TALLYPORT_NODE", test::fixturePath("brain/counting-node"));
+        environment.insert("TALLYPORT_DEMO_SCENARIO", test::fixturePath("brain/scenario.json"));
         environment.insert("SHELL", test::fixturePath("brain/quiet-shell"));
         environment.insert("FAKE_STARTS", starts);
         if (stubborn)
             environment.insert("FAKE_STUBBORN", "1");
         program->setProcessEnvironment(environment);
         program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program->start(test::tallyportPath(), {});
+        program->start(test::tallyportPath(), arguments);
         EXPECT_TRUE(program->waitForStarted(5000));
         programs.push_back(std::move(program));
         return *programs.back();
@@ -110,6 +123,52 @@ TEST(TallyportShell, TermWaitsForTheEngineToStopAndASecondSignalEndsAtOnce) {
         else
             EXPECT_GE(clock.elapsed(), 2400) << "the engine ignoring SIGTERM is given its 2.5 s";
     }
+}
+
+// An X server of the test's own, on a display number no other test uses at the same time.
+struct XServer {
+    QProcess server;
+    QString display = QStringLiteral(":%1").arg(90 + QCoreApplication::applicationPid() % 400);
+    bool up = false;
+    XServer() {
+        server.start(QStringLiteral("Xvfb"), {display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        up = server.waitForStarted(5000) &&
+             test::spinUntil([&] { return QFile::exists("/tmp/.X11-unix/X" + display.mid(1)); }, 5s);
+    }
+    ~XServer() {
+        server.terminate();
+        server.waitForFinished(5000);
+    }
+};
+
+TEST(TallyportShell, ACaptureRequestWritesTheLiveViewOnceAndNeverThroughWhatIsThere) {
+    XServer x;
+    if (!x.up)
+        GTEST_SKIP() << "no Xvfb";
+    Runs runs;
+    QProcess& running = runs.launch(false, {QStringLiteral("--no-such-flag")}, x.display);
+    ASSERT_TRUE(test::spinUntil([&] { return runs.owned(); }, 20s));
+    const QString path = runs.scratch.path().startsWith("/tmp/")
+                             ? runs.scratch.path() + QStringLiteral("/view.png")
+                             : QStringLiteral("/tmp/ombrix-view-%1.png").arg(QCoreApplication::applicationPid());
+    QFile::remove(path);
+    QProcess& asking = runs.launch(false, {QStringLiteral("--capture-view"), path}, x.display);
+    ASSERT_TRUE(finished(asking, 10s));
+    EXPECT_EQ(asking.exitCode(), 0);
+    ASSERT_TRUE(test::spinUntil([&] { return QFile::exists(path) && QFileInfo(path).size() > 0; }, 20s));
+    QImage image(path);
+    EXPECT_EQ(image.width(), 840) << "twice the popover's width";
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+
+    // A second request for the same path: the file is there, so nothing is written and nothing is said.
+    const QDateTime written = QFileInfo(path).lastModified();
+    QProcess& again = runs.launch(false, {QStringLiteral("--capture-view"), path}, x.display);
+    ASSERT_TRUE(finished(again, 10s));
+    EXPECT_EQ(again.exitCode(), 0);
+    test::spinUntil([] { return false; }, 1s);
+    EXPECT_EQ(QFileInfo(path).lastModified(), written);
+    EXPECT_EQ(running.state(), QProcess::Running);
+    QFile::remove(path);
 }
 
 } // namespace
