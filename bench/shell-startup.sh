@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Time from launch to the tray icon on screen, and resident memory after 10 s of rest, for tallyport and for a bare
-# Qt Widgets tray program built here for comparison. Runs under its own Xvfb, tray host and session bus.
+# Qt Widgets tray program built here for comparison. Runs under its own Xvfb, tray host and session bus (Debian
+# packages xvfb, trayer, xdotool, dbus and qt6-base-dev).
 #   bench/shell-startup.sh [path/to/tallyport]     (default: build/bin/tallyport; build it with ./dev run first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QPixmap pixmap(22, 22);
     pixmap.fill(Qt::black);
-    QSystemTrayIcon icon(QIcon(pixmap));
+    QSystemTrayIcon icon{QIcon(pixmap)};
     icon.show();
     return app.exec();
 }
