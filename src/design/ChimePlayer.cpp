@@ -2,15 +2,9 @@
 
 namespace ombrix {
 
-void ChimePlayer::play(Chime::Sound sound) {
-    // Never destroyed: the audio output must not be torn down after the application object is gone.
-    static auto* const shared = new ChimePlayer;
-    shared->start(sound);
-}
-
 ChimePlayer::ChimePlayer(ClipMaker makeClip) : m_makeClip(std::move(makeClip)) {}
 
-void ChimePlayer::start(Chime::Sound sound) {
+void ChimePlayer::play(Chime::Sound sound) {
     auto found = m_sounds.constFind(sound);
     if (found == m_sounds.constEnd()) {
         // A sound that cannot be made is not remembered, so the next play of it tries again.

@@ -12,21 +12,19 @@ namespace ombrix {
 
 // Plays the interface sounds, synthesizing each once on its first use. A new chime always cuts the previous one
 // short; playing the sound that still sounds restarts it. Whether a sound should play at all is the caller's
-// choice. Main thread only.
+// choice. The application makes one player on the default audio output and hands it to whatever plays sounds.
+// Main thread only.
 class ChimePlayer {
 public:
     // Makes the sound object of a WAV file; none when the system cannot.
     using ClipMaker = std::function<std::unique_ptr<SoundClip>(const QByteArray& wav)>;
 
-    // The process's player, on the default audio output.
-    static void play(Chime::Sound sound);
-
     explicit ChimePlayer(ClipMaker makeClip = &SoundClip::fromWav);
     ChimePlayer(const ChimePlayer&) = delete;
     ChimePlayer& operator=(const ChimePlayer&) = delete;
 
-    // What `play` does, on this player.
-    void start(Chime::Sound sound);
+    // Plays `sound` at once.
+    void play(Chime::Sound sound);
 
 private:
     ClipMaker m_makeClip;

@@ -8,7 +8,6 @@
 #include "platform/DesktopAppearance.h"
 #include "platform/StatusAnchor.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -315,18 +314,14 @@ double Toast::mediaTime() {
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-Toast::Environment Toast::Environment::system() {
+Toast::Environment Toast::Environment::system(const DesktopAppearance& appearance) {
     Environment environment;
     environment.now = &Toast::mediaTime;
-    environment.after = [](double seconds, std::function<void()> step) {
-        QTimer::singleShot(std::chrono::milliseconds(qint64(std::llround(seconds * 1000))), std::move(step));
+    environment.after = [](double seconds, const QObject* context, std::function<void()> step) {
+        QTimer::singleShot(std::chrono::milliseconds(qint64(std::llround(seconds * 1000))), context, std::move(step));
     };
-    // One reader of the desktop's wish for the whole process, asked now so its answer is in before a toast shows.
-    static const QPointer<DesktopAppearance> appearance =
-        QCoreApplication::instance()
-            ? new DesktopAppearance(QDBusConnection::sessionBus(), QCoreApplication::instance())
-            : nullptr;
-    environment.reduceMotion = [] { return appearance && appearance->reducedMotion(); };
+    const QPointer<const DesktopAppearance> reader(&appearance);
+    environment.reduceMotion = [reader] { return reader && reader->reducedMotion(); };
     environment.anchor = [] { return StatusAnchor::shared().rect(); };
     return environment;
 }
@@ -334,7 +329,7 @@ Toast::Environment Toast::Environment::system() {
 Toast::Toast(std::unique_ptr<Panel> panel, Environment environment)
     : m_panel(std::move(panel)), m_environment(std::move(environment)) {}
 
-Toast::~Toast() { *m_alive = false; }
+Toast::~Toast() = default;
 
 QRectF Toast::place(const QSizeF& size, const QRectF& anchor, const std::optional<QRectF>& screen) {
     double x = roundAway(anchor.center().x() - size.width() * 0.5);
@@ -375,10 +370,9 @@ void Toast::show(const Style& style, std::optional<QRectF> anchor, std::function
 
     const QRectF pill(margin, margin, composition->size.width() - 2 * margin, height);
     if (stays) {
-        std::weak_ptr<bool> alive = m_alive;
-        m_panel->setPress(pill, [this, alive, press] {
-            if (const auto living = alive.lock(); living && *living)
-                dismiss();
+        // The panel, and with it this handler, lives no longer than the toast.
+        m_panel->setPress(pill, [this, press] {
+            dismiss();
             press();
         });
     } else {
@@ -390,11 +384,7 @@ void Toast::show(const Style& style, std::optional<QRectF> anchor, std::function
 
     if (stays)
         return;
-    std::weak_ptr<bool> alive = m_alive;
-    m_environment.after(hold, [this, alive, generation, reduceMotion] {
-        if (const auto living = alive.lock(); living && *living)
-            holdStep(generation, reduceMotion);
-    });
+    m_environment.after(hold, &m_steps, [this, generation, reduceMotion] { holdStep(generation, reduceMotion); });
 }
 
 void Toast::holdStep(int generation, bool reduceMotion) {
@@ -402,11 +392,7 @@ void Toast::holdStep(int generation, bool reduceMotion) {
         return;
     leave(m_stage->stage, m_environment.now(), reduceMotion);
     m_panel->animate();
-    std::weak_ptr<bool> alive = m_alive;
-    m_environment.after(kOrderOutDelay, [this, alive, generation] {
-        if (const auto living = alive.lock(); living && *living)
-            orderOutStep(generation, true);
-    });
+    m_environment.after(kOrderOutDelay, &m_steps, [this, generation] { orderOutStep(generation, true); });
 }
 
 void Toast::orderOutStep(int generation, bool showResting) {
@@ -429,11 +415,7 @@ void Toast::dismiss() {
     const bool reduceMotion = m_environment.reduceMotion && m_environment.reduceMotion();
     leave(m_stage->stage, m_environment.now(), reduceMotion);
     m_panel->animate();
-    std::weak_ptr<bool> alive = m_alive;
-    m_environment.after(kOrderOutDelay, [this, alive, generation] {
-        if (const auto living = alive.lock(); living && *living)
-            orderOutStep(generation, false);
-    });
+    m_environment.after(kOrderOutDelay, &m_steps, [this, generation] { orderOutStep(generation, false); });
 }
 
 } // namespace ombrix

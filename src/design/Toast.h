@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QObject>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,8 @@
 #include <optional>
 
 namespace ombrix {
+
+class DesktopAppearance;
 
 // The small dark pill that slides in under the status item: a pixel sprite, a pixel-font title, a caption and an
 // optional action button. The static part composes, animates and renders toasts and keeps no state; one instance
@@ -102,14 +105,17 @@ public:
 
     // Clock, timers and settings, replaceable in tests.
     struct Environment {
-        std::function<double()> now;                                      // media time, seconds
-        std::function<void(double seconds, std::function<void()>)> after; // a step on the main thread, later
+        std::function<double()> now; // media time, seconds
+        // A step on the main thread, later; dropped when `context` is gone by then.
+        std::function<void(double seconds, const QObject* context, std::function<void()>)> after;
         std::function<bool()> reduceMotion;
         std::function<QRectF()> anchor; // where the status item is when the caller gives no anchor
-        static Environment system();
+        // The event loop's timers, the desktop's motion setting as `appearance` reads it (motion on once it is gone)
+        // and the status anchor.
+        static Environment system(const DesktopAppearance& appearance);
     };
 
-    explicit Toast(std::unique_ptr<Panel> panel, Environment environment = Environment::system());
+    Toast(std::unique_ptr<Panel> panel, Environment environment);
     ~Toast();
     Toast(const Toast&) = delete;
     Toast& operator=(const Toast&) = delete;
@@ -143,7 +149,8 @@ private:
     std::optional<Resting> m_resting;
     std::shared_ptr<Composition> m_stage;
     bool m_staying = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // The context of the toast's timed steps: they go with the toast.
+    QObject m_steps;
 };
 
 } // namespace ombrix

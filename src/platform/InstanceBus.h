@@ -1,15 +1,23 @@
 #pragma once
 
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QObject>
 #include <QString>
+
+#include "foundation/Lifetime.h"
+
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 
 namespace ombrix {
 
-// The session-bus stand-in for the distributed notifications between two copies of the program. The running
-// instance owns the bus name (the bundle identifier fixed at build time); the open and capture requests are calls
-// on that name, posted without waiting for an answer.
-class InstanceBus {
+// The session bus between two copies of the program. The running instance owns the bus name (the bundle identifier
+// fixed at build time): owning it is the single-instance test, and it is atomic, so of two launches at once exactly
+// one wins. The open and capture requests are calls on that name, posted without waiting for an answer.
+class InstanceBus : public QObject, protected QDBusContext {
+    Q_OBJECT
 public:
     static QString serviceName();   // the bundle identifier fixed at build time
     static QString objectPath();    // "/"
@@ -18,8 +26,42 @@ public:
     static QString captureMember(); // "capture"
 
     // `object` is the running bundle's identifier (absent when it has none): the receiver accepts only its own.
-    static void postOpen(const std::optional<QString>& object);
-    static void postCapture(const std::optional<QString>& object, const QString& path);
+    static void postOpen(const std::optional<QString>& object, QDBusConnection bus = QDBusConnection::sessionBus());
+    static void postCapture(const std::optional<QString>& object, const QString& path,
+                            QDBusConnection bus = QDBusConnection::sessionBus());
+
+    // `identifier` is the running bundle's identifier: calls whose object differs are ignored (none: any object).
+    explicit InstanceBus(std::optional<QString> identifier, QDBusConnection bus = QDBusConnection::sessionBus(),
+                         QObject* parent = nullptr);
+    ~InstanceBus() override;
+
+    enum class Claim {
+        owned, // this instance is the one: it answers the calls from now on
+        taken, // another instance owns the name
+        noBus, // no session bus: nobody can be asked, so this instance runs alone
+    };
+    // Takes the name without queueing and without replacing its owner, and exports the calls.
+    Claim claim();
+
+    const QDBusConnection& connection() const { return m_bus; }
+
+signals:
+    void openRequested();
+    void captureRequested(const QString& path);
+
+public slots:
+    // The calls as the bus delivers them; both answer at once and act later, once the caller is known.
+    Q_SCRIPTABLE void open(const QString& object);
+    Q_SCRIPTABLE void capture(const QString& object, const QString& path);
+
+private:
+    // Whether a call from `sender` with `object` comes from this user for this instance.
+    QCoro::Task<bool> callerIsOurs(QString sender, QString object);
+
+    std::optional<QString> m_identifier;
+    QDBusConnection m_bus;
+    bool m_exported = false;
+    Lifetime m_life;
 };
 
 } // namespace ombrix

@@ -1,12 +1,18 @@
 #include "app/ui/TallyportDelegate.h"
 
+#include "accounts/service/AccountsStoreRig.h"
+#include "app/BrainProcess.h"
+#include "app/ui/PopoverHost.h"
+#include "foundation/RecordCodec.h"
 #include "platform/SystemLog.h"
+#include "platform/ui/StatusItem.h"
+#include "support/ManualAccountsClock.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
-#include <QMutex>
+#include <QDir>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -14,56 +20,442 @@ namespace ombrix {
 namespace {
 
 using namespace std::chrono_literals;
+using Sound = Chime::Sound;
 
-// Sets environment variables for the length of a test.
-class ScopedEnvironment {
-public:
-    void set(const char* name, const QByteArray& value) {
-        m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-        qputenv(name, value);
+constexpr double kNow = 1'765'000'000'000;
+
+AccountsPageState page(const std::function<void(AccountsPageState&)>& edit = {}) {
+    auto state = codec::decode<AccountsPageState>(test::readFixture(QStringLiteral("page-state.json")).toStdString());
+    EXPECT_TRUE(state.has_value());
+    state->locale = QStringLiteral("en_US");
+    if (edit)
+        edit(*state);
+    return *state;
+}
+
+// The delegate with stand-ins for the desktop: everything it would show, play or post is written down here, the
+// clocks move only when the test moves them, and the engine is the fake runtime in the mode given.
+struct Harness {
+    struct Shown {
+        Toast::Style style;
+        QRectF anchor;
+        std::function<void()> press;
+    };
+    QList<Shown> toasts;
+    int dismissed = 0;
+    QList<Sound> chimes;
+    QList<NotificationFrame> notifications;
+    QList<int> exits;
+    QList<TallyportDelegate::Question> questions;
+    QStringList captures;
+    std::optional<QString> captureFailure;
+    bool answer = true;
+    std::function<void()> whileAsking;
+    bool reducedMotion = false;
+    bool keyPress = false;
+    double now = kNow;
+    double uptime = 1000;
+    std::shared_ptr<test::ManualAccountsClock> clock = std::make_shared<test::ManualAccountsClock>();
+    std::unique_ptr<TallyportDelegate> delegate;
+
+    explicit Harness(const QString& brainMode = QStringLiteral("quiet")) {
+        TallyportDelegate::Desktop desktop;
+        desktop.item = std::make_unique<StatusItem>(StatusItem::Detached{});
+        QMap<QString, QString> environment;
+        const auto system = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : system.keys())
+            environment.insert(name, system.value(name));
+        if (brainMode == QStringLiteral("demo"))
+            environment.insert("TALLYPORT_DEMO_SCENARIO", test::fixturePath("brain/scenario.json"));
+        else
+            environment.insert("TALLYPORT_NODE", test::fixturePath("brain/fake-node"));
+        environment.insert("SHELL", test::fixturePath("brain/quiet-shell"));
+        environment.insert("FAKE_BRAIN", brainMode);
+        desktop.brain.environment = environment;
+        desktop.toast = [this](const Toast::Style& style, const QRectF& anchor, std::function<void()> press) {
+            toasts.append({style, anchor, std::move(press)});
+        };
+        desktop.dismissToast = [this] { ++dismissed; };
+        desktop.play = [this](Sound sound) { chimes.append(sound); };
+        desktop.notify = [this](const NotificationFrame& frame) { notifications.append(frame); };
+        desktop.reducedMotion = [this] { return reducedMotion; };
+        desktop.handlingKeyPress = [this] { return keyPress; };
+        desktop.ask = [this](QWidget*, TallyportDelegate::Question question) -> QCoro::Task<bool> {
+            questions.append(question);
+            if (whileAsking)
+                whileAsking();
+            co_return answer;
+        };
+        desktop.capture = [this](QWidget*, const QString& path) {
+            captures << path;
+            return captureFailure;
+        };
+        desktop.now = [this] { return now; };
+        desktop.uptime = [this] { return uptime; };
+        desktop.clock = clock;
+        desktop.exit = [this](int status) { exits.append(status); };
+        delegate = std::make_unique<TallyportDelegate>(std::move(desktop));
+        delegate->applicationDidFinishLaunching();
+        EXPECT_TRUE(test::spinUntil([&] { return delegate->brain().processIdentifier().has_value(); }, 10s));
     }
-    ~ScopedEnvironment() {
-        for (const auto& [name, value] : m_saved)
-            value ? qputenv(name, *value) : qunsetenv(name);
+    ~Harness() {
+        if (delegate && delegate->brain().processIdentifier()) {
+            delegate->requestQuit();
+            test::spinUntil([&] { return !exits.isEmpty(); }, 10s);
+        }
     }
 
-private:
-    std::vector<std::pair<const char*, std::optional<QByteArray>>> m_saved;
+    AccountsStore& store() { return delegate->store(); }
+    QStringList titles() const {
+        QStringList result;
+        for (const auto& toast : toasts)
+            result << toast.style.title;
+        return result;
+    }
 };
 
-TEST(TallyportDelegate, SupervisesTheDemonstrationEngineUntilTheApplicationQuits) {
-    ScopedEnvironment environment;
-    environment.set("SHELL", test::fixturePath("brain/quiet-shell").toUtf8());
-    environment.set("TALLYPORT_DEMO_SCENARIO", test::fixturePath("brain/scenario.json").toUtf8());
-    QMutex lock;
-    QStringList logs;
-    SystemLog::setSink([&](const QString& line) {
-        QMutexLocker locker(&lock);
-        logs << line;
-    });
+TowerFrame tower(const QList<std::pair<QString, QString>>& tones, double at) {
+    TowerFrame frame{at, QStringLiteral("calm"), {}, {}, {}};
+    for (const auto& [kind, tone] : tones)
+        frame.agents << TowerAgent{kind, kind.toUpper(), tone, {}, {}, 2, tone == "out" ? 0 : 1, 0};
+    return frame;
+}
 
+WaitingSession session(const QString& id, const QString& reason) {
+    WaitingSession s;
+    s.id = id;
+    s.session = id;
+    s.label = QStringLiteral("Session ") + id;
+    s.reason = reason;
+    s.summary = QStringLiteral("Needs a word");
+    s.target = QStringLiteral("target-") + id;
+    return s;
+}
+
+WaitingFrame waiting(const QList<WaitingSession>& sessions, std::optional<qint64> alert = std::nullopt) {
+    WaitingFrame frame;
+    frame.at = kNow;
+    frame.daemon = true;
+    frame.sessions = sessions;
+    frame.alertMinutes = alert;
+    return frame;
+}
+
+AgentsFrame agents(std::optional<AgentsFrame::Goodbye> goodbye) {
+    auto frame = codec::decode<AgentsFrame>(test::readFixture(QStringLiteral("agents-frame.json")).toStdString());
+    EXPECT_TRUE(frame.has_value());
+    frame->goodbye = std::move(goodbye);
+    return *frame;
+}
+
+TEST(TallyportDelegate, LaunchShowsTheCalmItemWithOnlyTheQuitEntryAndAnEmptyPopover) {
+    Harness h;
+    StatusItem* item = h.delegate->item();
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->installed());
+    EXPECT_EQ(item->glyph(), TallyportDelegate::restingGlyph());
+    ASSERT_NE(h.delegate->popover(), nullptr);
+    EXPECT_FALSE(h.delegate->popover()->shown());
+    EXPECT_EQ(h.delegate->popover()->width(), 420);
+}
+
+TEST(TallyportDelegate, SupervisesTheDemonstrationEngineUntilTheApplicationQuits) {
+    QStringList logs;
+    SystemLog::setSink([&](const QString& line) { logs << line; });
     {
-        TallyportDelegate delegate;
-        delegate.applicationDidFinishLaunching();
-        const QRegularExpression launched("^tallyport: brain mode=bundled runtime=\\S+ pid=\\d+$");
+        Harness h("demo");
+        // The ready frame attaches a client, which loads the page; the other frames reach their handlers.
         EXPECT_TRUE(test::spinUntil(
             [&] {
-                QMutexLocker locker(&lock);
-                return !logs.filter(launched).isEmpty();
+                return h.store().state().has_value() && h.delegate->tower() && h.delegate->agents() &&
+                       h.delegate->service() && h.delegate->onboarding() && !h.notifications.isEmpty();
             },
             15s));
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        QApplication::exec();
+        h.delegate->requestQuit();
+        ASSERT_TRUE(test::spinUntil([&] { return !h.exits.isEmpty(); }, 10s));
+        EXPECT_FALSE(h.delegate->brain().processIdentifier().has_value());
     }
     SystemLog::setSink({});
-
-    // Without its own log callback the host writes to the system log.
     EXPECT_EQ(logs.filter(QRegularExpression("^tallyport: brain mode=bundled runtime=\\S+ pid=\\d+$")).size(), 1);
-    // Frames go to their handlers, never to the log.
-    EXPECT_TRUE(logs.filter("brain frame").isEmpty()) << logs.join('\n').toStdString();
-    EXPECT_EQ(logs.filter("tallyport: brain ended with status ").size(), 1) << logs.join('\n').toStdString();
+    EXPECT_TRUE(logs.filter("brain frame").isEmpty()) << "no line per frame";
     for (const auto& line : logs)
         EXPECT_FALSE(line.contains("?t=") && !line.contains("[redacted]")) << line.toStdString();
+}
+
+TEST(TallyportDelegate, OnlyTheFirstTowerMomentCountsAndItsChimePlaysEvenWithoutAToast) {
+    struct Case {
+        const char* why;
+        bool popoverOpen;
+        std::optional<bool> sounds;
+        QString tone;
+        int toasts;
+        QList<Sound> chimes;
+    };
+    const Case cases[] = {
+        {"closed popover: toast and chime", false, std::nullopt, "out", 1, {Sound::out}},
+        {"open popover: chime alone", true, true, "out", 0, {Sound::out}},
+        {"sounds off: toast alone", false, false, "out", 1, {}},
+        {"a tone back plays back", false, true, "calm", 1, {Sound::back}},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        h.store().setState(page([&](AccountsPageState& s) { s.sounds = c.sounds; }));
+        if (c.popoverOpen)
+            h.delegate->toggle();
+        const bool fromOut = c.tone == "calm";
+        h.delegate->onTower(tower({{"claude", fromOut ? "out" : "calm"}, {"codex", fromOut ? "out" : "calm"}}, kNow));
+        h.now += 1000;
+        // Both kinds change at once: two moments, one told.
+        h.delegate->onTower(tower({{"claude", c.tone}, {"codex", c.tone}}, h.now));
+        EXPECT_EQ(h.toasts.size(), c.toasts) << c.why;
+        EXPECT_EQ(h.chimes, c.chimes) << c.why;
+        ASSERT_TRUE(h.delegate->tower().has_value());
+        EXPECT_EQ(h.delegate->tower()->at, h.now) << c.why;
+    }
+}
+
+TEST(TallyportDelegate, EveryWaitingFrameRecordsTheWaitAlertWithoutSendingItBack) {
+    Harness h;
+    QList<qint64> sent;
+    h.store().setSendWaitAlert([&](qint64 minutes) { sent << minutes; });
+    h.delegate->onWaiting(waiting({}, 5));
+    EXPECT_EQ(h.store().waitAlert(), 5);
+    h.delegate->onWaiting(waiting({}));
+    EXPECT_EQ(h.store().waitAlert(), std::nullopt) << "an absent choice clears it";
+    EXPECT_TRUE(sent.isEmpty());
+
+    // Of the newly waiting sessions only the first is told, with the ask chime when it asks.
+    h.delegate->onWaiting(waiting({session("a", "permission"), session("b", "done")}));
+    ASSERT_EQ(h.toasts.size(), 1);
+    EXPECT_EQ(h.chimes, QList<Sound>{Sound::ask});
+    h.delegate->onWaiting(
+        waiting({session("a", "permission"), session("b", "done"), session("d", "done"), session("c", "question")}));
+    ASSERT_EQ(h.toasts.size(), 2);
+    EXPECT_EQ(h.chimes, QList<Sound>{Sound::ask}) << "the first new session, d, asks nothing";
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+TEST(TallyportDelegate, RemindersShowWithThePopoverOpenAndPressingOneShowsTheNext) {
+    Harness h;
+    h.delegate->toggle();
+    ASSERT_TRUE(h.delegate->popover()->shown());
+    h.delegate->onOverdue({session("a", "question"), session("b", "question")});
+    ASSERT_EQ(h.toasts.size(), 1);
+    EXPECT_EQ(h.chimes, QList<Sound>{Sound::ask});
+    ASSERT_TRUE(h.toasts.last().press);
+    EXPECT_EQ(h.delegate->overdue().shown()->id, "a");
+
+    h.toasts.last().press();
+    ASSERT_EQ(h.toasts.size(), 2) << "the next reminder, without a chime";
+    EXPECT_EQ(h.chimes.size(), 1);
+    EXPECT_EQ(h.delegate->overdue().shown()->id, "b");
+
+    // The sessions stop waiting: the reminder goes.
+    h.delegate->onWaiting(waiting({}));
+    EXPECT_EQ(h.dismissed, 1);
+}
+
+TEST(TallyportDelegate, ACleanUpResultIsToldOnceEvenAcrossEngineDeaths) {
+    Harness h;
+    const AgentsFrame::Goodbye first{kNow, 3, 1024, {}};
+    AgentsFrame::Goodbye refused = first;
+    refused.at += 1;
+    refused.refused << AgentsFrame::Goodbye::Refused{QStringLiteral("npm run dev"), QStringLiteral("permission")};
+
+    h.delegate->onAgents(agents(first));
+    h.delegate->onAgents(agents(first));
+    EXPECT_EQ(h.toasts.size(), 1);
+    h.delegate->onExit(9);
+    EXPECT_FALSE(h.delegate->agents().has_value());
+    h.delegate->onAgents(agents(first));
+    EXPECT_EQ(h.toasts.size(), 1) << "the revived engine repeats the result it holds";
+    h.delegate->onAgents(agents(std::nullopt));
+    h.delegate->onAgents(agents(refused));
+    ASSERT_EQ(h.toasts.size(), 2);
+    EXPECT_NE(h.toasts[0].style.title, h.toasts[1].style.title) << "a refusal is told as an error";
+}
+
+TEST(TallyportDelegate, EngineDeathsGoToTheBannerAndRevivalWaitsOnTheMonotonicClock) {
+    Harness h;
+    h.store().attach(AccountsAPI::create(QStringLiteral("http://127.0.0.1:9/api/accounts?t=secret")).value());
+    h.delegate->onWaiting(waiting({session("a", "question")}));
+
+    h.delegate->onExit(9);
+    EXPECT_EQ(h.store().api(), nullptr) << "the dead engine's client is let go";
+    EXPECT_EQ(h.delegate->waiting().sessions.size(), 0);
+    ASSERT_TRUE(h.store().notice().has_value());
+    EXPECT_EQ(h.store().notice()->text, QString::fromUtf8("Ombrix\u2019s engine stopped (9), it is starting again."));
+    EXPECT_TRUE(h.store().notice()->error);
+    EXPECT_TRUE(h.toasts.isEmpty()) << "engine notices never become toasts";
+    EXPECT_TRUE(h.delegate->revived());
+
+    // The engine itself still runs (the death above was only told): the restart finds it running and does nothing,
+    // and only the delay elapsed on the delegate's clock starts it.
+    EXPECT_EQ(h.clock->pending(), 1);
+    h.clock->advance(999ms);
+    EXPECT_EQ(h.clock->pending(), 1);
+    h.clock->advance(1ms);
+    EXPECT_EQ(h.clock->pending(), 0);
+
+    // Five more deaths within ten minutes spend the budget.
+    for (int i = 0; i < 5; ++i) {
+        h.uptime += 10;
+        h.delegate->onExit(9);
+    }
+    EXPECT_EQ(h.store().notice()->text,
+              QString::fromUtf8("Ombrix\u2019s engine stopped (9). Refresh to start it again."));
+}
+
+TEST(TallyportDelegate, AQuitDuringTheRevivalDelayPreventsTheRestart) {
+    Harness h;
+    h.delegate->onExit(1);
+    h.delegate->requestQuit();
+    EXPECT_TRUE(h.delegate->terminating());
+    h.clock->advance(1s);
+    ASSERT_TRUE(test::spinUntil([&] { return !h.exits.isEmpty(); }, 10s));
+    EXPECT_EQ(h.exits, QList<int>{0});
+    EXPECT_FALSE(h.delegate->brain().processIdentifier().has_value());
+    int starts = 0;
+    QObject::connect(h.delegate.get(), &TallyportDelegate::brainStartEnded, [&] { ++starts; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(starts, 0);
+}
+
+TEST(TallyportDelegate, ReadyAttachesAClientFromTheCheckedTextAndAnnouncesARevival) {
+    Harness h;
+    h.delegate->onReady(QStringLiteral("ftp://127.0.0.1:1/api/accounts?t=x"));
+    EXPECT_EQ(h.store().api(), nullptr);
+    ASSERT_TRUE(h.store().notice().has_value());
+    EXPECT_TRUE(h.store().notice()->error);
+
+    h.delegate->onExit(3);
+    h.delegate->onReady(QStringLiteral("http://127.0.0.1:9/api/accounts?t=secret"));
+    ASSERT_NE(h.store().api(), nullptr);
+    EXPECT_EQ(h.store().api()->origin(), "http://127.0.0.1:9");
+    EXPECT_FALSE(h.delegate->revived());
+    EXPECT_EQ(h.store().notice()->text, QString::fromUtf8("Ombrix\u2019s engine is back"));
+    EXPECT_FALSE(h.store().notice()->error);
+}
+
+TEST(TallyportDelegate, NoticesBecomeToastsOnlyWhileThePopoverIsClosedAndAreMasked) {
+    Harness h;
+    h.store().setState(page([](AccountsPageState& s) { s.emailsHidden = true; }));
+    h.delegate->tell(AccountsNotice(QStringLiteral("Moved to ada@example.org"), false));
+    ASSERT_EQ(h.toasts.size(), 1);
+    EXPECT_FALSE(h.toasts[0].style.caption.contains("ada@example.org")) << h.toasts[0].style.caption.toStdString();
+    h.delegate->toggle();
+    h.delegate->tell(AccountsNotice(QStringLiteral("Again"), false));
+    EXPECT_EQ(h.toasts.size(), 1);
+}
+
+TEST(TallyportDelegate, ThePopoverAnimatesOnlyFromAClickWithMotionOnAndClosingHidesTheStore) {
+    struct Case {
+        bool reduced;
+        bool key;
+        bool animated;
+    };
+    for (const Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
+        Harness h;
+        h.reducedMotion = c.reduced;
+        h.keyPress = c.key;
+        h.delegate->toggle();
+        PopoverHost* popover = h.delegate->popover();
+        ASSERT_TRUE(popover->shown());
+        EXPECT_EQ(popover->windowOpacity() < 1, c.animated) << c.reduced << c.key;
+        EXPECT_TRUE(AccountsStoreProbe::visible(h.store()));
+        h.delegate->toggle();
+        EXPECT_FALSE(popover->shown());
+        EXPECT_FALSE(AccountsStoreProbe::visible(h.store()));
+    }
+}
+
+TEST(TallyportDelegate, TheRefreshQuestionIsAskedOnlyForQuotaAndRecheckedAfterwards) {
+    struct Case {
+        const char* why;
+        std::function<void(AccountsPageState&)> edit;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"a readable row with a cost", {}, true},
+        {"no costs",
+         [](AccountsPageState& s) {
+             for (auto& row : s.view.rows)
+                 row.readCost.reset();
+         },
+         false},
+        {"costly rows that cannot be read",
+         [](AccountsPageState& s) {
+             for (auto& row : s.view.rows)
+                 row.verbs.read = row.readCost.value_or(0) == 0;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        h.store().setState(page(c.edit));
+        h.answer = false;
+        QCoro::waitFor(h.delegate->refreshPressed());
+        EXPECT_EQ(h.questions.size(), c.asked ? 1 : 0) << c.why;
+    }
+
+    // A quit that arrives while the question is up wins over the refresh.
+    Harness h;
+    h.store().setState(page());
+    h.store().attach(AccountsAPI::create(QStringLiteral("http://127.0.0.1:9/api/accounts?t=secret")).value());
+    h.whileAsking = [&] { h.delegate->requestQuit(); };
+    QCoro::waitFor(h.delegate->refreshPressed());
+    ASSERT_EQ(h.questions.size(), 1);
+    EXPECT_EQ(h.questions[0].message, "Refresh accounts?");
+    EXPECT_FALSE(h.store().busy()) << "no refresh was sent";
+}
+
+TEST(TallyportDelegate, ASecondQuitRequestEndsAtOnce) {
+    Harness h("stubborn");
+    h.delegate->requestQuit();
+    EXPECT_TRUE(h.delegate->terminating());
+    EXPECT_TRUE(h.exits.isEmpty()) << "the first request waits for the engine";
+    h.delegate->requestQuit();
+    EXPECT_EQ(h.exits, QList<int>{0});
+    // The engine's stop still ends it before the harness goes.
+    ASSERT_TRUE(test::spinUntil([&] { return h.exits.size() == 2; }, 10s));
+}
+
+TEST(TallyportDelegate, ACaptureWaitsForThePageOnTheStoresSignalThenOpensThePopoverAndWrites) {
+    const QString path = QStringLiteral("/tmp/ombrix-capture-%1.png").arg(QCoreApplication::applicationPid());
+    QFile::remove(path);
+    for (const bool fails : {false, true}) {
+        Harness h;
+        h.captureFailure = fails ? std::optional<QString>(QStringLiteral("File exists")) : std::nullopt;
+        QStringList logs;
+        SystemLog::setSink([&](const QString& line) { logs << line; });
+        // Refused without a word: the long form of the folder, a folder elsewhere, not an image.
+        for (const char* refused : {"/private/tmp/a.png", "/etc/a.png", "/tmp/a.jpg"})
+            h.delegate->captureView(QString::fromUtf8(refused));
+        h.delegate->captureView(path);
+        test::spinUntil([] { return false; }, 100ms);
+        EXPECT_FALSE(h.delegate->popover()->shown()) << "no page yet: nothing opens";
+        h.store().setState(page());
+        ASSERT_TRUE(test::spinUntil([&] { return h.delegate->popover()->shown(); }, 2s));
+        EXPECT_TRUE(h.captures.isEmpty()) << "the view settles first";
+        h.clock->advance(250ms);
+        ASSERT_TRUE(test::spinUntil([&] { return !h.captures.isEmpty(); }, 2s));
+        EXPECT_EQ(h.captures, QStringList{path});
+        SystemLog::setSink({});
+        EXPECT_EQ(logs, fails ? QStringList{"tallyport: own-view export failed"} : QStringList{});
+    }
+}
+
+TEST(TallyportDelegate, ACaptureGivesUpSilentlyWhenNoPageComesWithinEightSeconds) {
+    Harness h;
+    const QString path = QStringLiteral("/tmp/ombrix-capture-none-%1.png").arg(QCoreApplication::applicationPid());
+    QFile::remove(path);
+    h.delegate->captureView(path);
+    // The wait runs on the event loop's own timers.
+    test::spinUntil([] { return false; }, 8200ms);
+    h.store().setState(page());
+    test::spinUntil([] { return false; }, 100ms);
+    EXPECT_FALSE(h.delegate->popover()->shown());
+    EXPECT_TRUE(h.captures.isEmpty());
 }
 
 } // namespace

@@ -53,7 +53,7 @@ TEST(ChimePlayer, SynthesizesOnceAndEveryPlayCutsThePreviousShort) {
     for (const auto& row : rows) {
         Harness harness;
         for (Sound sound : row.plays)
-            harness.player.start(sound);
+            harness.player.play(sound);
         EXPECT_EQ(harness.journal, row.journal) << row.what;
         EXPECT_EQ(harness.made.size(), row.syntheses) << row.what;
     }
@@ -61,28 +61,29 @@ TEST(ChimePlayer, SynthesizesOnceAndEveryPlayCutsThePreviousShort) {
 
 TEST(ChimePlayer, HandsTheSynthesizedWavToTheSystem) {
     Harness harness;
-    harness.player.start(Sound::uncheck);
+    harness.player.play(Sound::uncheck);
     ASSERT_EQ(harness.made.size(), 1);
     EXPECT_EQ(harness.made.first(), Chime::wav(Chime::samples(Sound::uncheck)));
 }
 
 TEST(ChimePlayer, ASoundTheSystemCannotMakeIsNotKeptAndStillStopsThePrevious) {
     Harness harness;
-    harness.player.start(Sound::back);
+    harness.player.play(Sound::back);
     harness.refuse = true;
-    harness.player.start(Sound::hooray);
-    harness.player.start(Sound::hooray);
+    harness.player.play(Sound::hooray);
+    harness.player.play(Sound::hooray);
     EXPECT_EQ(harness.journal, (QStringList{"play 1", "stop 1"}));
     EXPECT_EQ(harness.made.size(), 3); // each play of the unmade sound tries again
     harness.refuse = false;
-    harness.player.start(Sound::hooray);
+    harness.player.play(Sound::hooray);
     EXPECT_EQ(harness.journal.last(), "play 4");
 }
 
 TEST(ChimePlayer, PlaysThroughTheDefaultOutputWithoutFailingWhenThereIsNone) {
-    ChimePlayer::play(Sound::done);
-    ChimePlayer::play(Sound::check);
-    ChimePlayer::play(Sound::check);
+    ChimePlayer player;
+    player.play(Sound::done);
+    player.play(Sound::check);
+    player.play(Sound::check);
 }
 
 } // namespace

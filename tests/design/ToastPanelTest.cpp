@@ -1,10 +1,12 @@
 #include "design/ui/ToastPanel.h"
 #include "design/Pixels.h"
 #include "design/Toast.h"
+#include "platform/DesktopAppearance.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -81,8 +83,12 @@ struct Harness {
         panel = fake->log;
         Toast::Environment environment;
         environment.now = [this] { return time.now; };
-        environment.after = [this](double seconds, std::function<void()> step) {
-            time.due.emplace(time.now + seconds, std::move(step));
+        // Like the event loop's timers, a step goes with its context.
+        environment.after = [this](double seconds, const QObject* context, std::function<void()> step) {
+            time.due.emplace(time.now + seconds, [context = QPointer<const QObject>(context), step = std::move(step)] {
+                if (context)
+                    step();
+            });
         };
         environment.reduceMotion = [this] { return reduceMotion; };
         environment.anchor = [] { return QRectF(1280, 0, 0, 0); };
@@ -331,7 +337,8 @@ TEST(ToastPanel, TheRealPanelShowsTheToastAndDrawsItsFramesUntilItRests) {
     const QRectF anchor(600, 0, 24, 24);
     auto panel = std::make_unique<ToastPanel>();
     PillView& host = panel->host();
-    Toast staying(std::move(panel));
+    DesktopAppearance appearance;
+    Toast staying(std::move(panel), Toast::Environment::system(appearance));
     bool pressed = false;
     staying.show(kStaying, anchor, [&] { pressed = true; });
     EXPECT_TRUE(host.isVisible());

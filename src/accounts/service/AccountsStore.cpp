@@ -1,22 +1,12 @@
 #include "accounts/service/AccountsStore.h"
 
-#include "accounts/service/KeyPressWatch.h"
-#include "design/ChimePlayer.h"
-
 namespace ombrix {
 
-AccountsStore::AccountsStore(QObject* parent)
-    : AccountsStore(
-          AccountsClock::system(), &ChimePlayer::play, [] { return KeyPressWatch::instance().handlingKeyPress(); },
-          parent) {}
+AccountsStore::AccountsStore(QObject* parent) : AccountsStore(AccountsClock::system(), {}, {}, parent) {}
 
 AccountsStore::AccountsStore(std::shared_ptr<AccountsClock> clock, ChimePlay play, std::function<bool()> keyPress,
                              QObject* parent)
-    : QObject(parent),
-      m_clock(std::move(clock)),
-      m_play(std::move(play)),
-      m_keyPress(std::move(keyPress)),
-      m_life(std::make_shared<int>(0)) {
+    : QObject(parent), m_clock(std::move(clock)), m_play(std::move(play)), m_keyPress(std::move(keyPress)) {
     if (!m_play)
         m_play = [](Chime::Sound) {};
     if (!m_keyPress)
@@ -25,7 +15,7 @@ AccountsStore::AccountsStore(std::shared_ptr<AccountsClock> clock, ChimePlay pla
 
 AccountsStore::~AccountsStore() {
     // First end the store's life, so that every wait this destructor ends finds the store gone when it resumes.
-    m_life.reset();
+    m_life.end();
     if (m_polling)
         m_polling->cancel();
     if (m_noticeTask)
@@ -97,7 +87,21 @@ bool AccountsStore::french() const { return presentation().french(); }
 void AccountsStore::attach(std::shared_ptr<AccountsAPI> api) {
     ++m_generation;
     m_api = std::move(api);
-    load();
+    // A store that shows and lost its client while it was away starts polling the new one.
+    if (m_visible && !m_polling)
+        setVisible(true);
+    else
+        load();
+}
+
+void AccountsStore::detach() {
+    ++m_generation; // a load still waiting finds the page owned by someone else and drops its answer
+    m_api.reset();
+    if (m_polling) {
+        m_polling->cancel();
+        m_polling.reset();
+    }
+    setLoading(false);
 }
 
 QCoro::Task<> AccountsStore::load(CancelToken cancel) {

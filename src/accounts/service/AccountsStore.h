@@ -17,6 +17,7 @@
 #include "accounts/service/AccountsRoute.h"
 #include "design/Chime.h"
 #include "foundation/AccountsClock.h"
+#include "foundation/Lifetime.h"
 
 #include <QList>
 #include <QMap>
@@ -51,7 +52,7 @@ public:
     static constexpr std::chrono::milliseconds kPollInterval{15'000};
     static constexpr std::chrono::milliseconds kNoticeLife{4'500};
 
-    // With the event loop's clock, the process's chime player and the key-press watch.
+    // With the event loop's clock, no sounds and no key-press watch: the application hands its own in.
     explicit AccountsStore(QObject* parent = nullptr);
     // `keyPress` answers whether a key press is being handled (route changes made then do not animate).
     AccountsStore(std::shared_ptr<AccountsClock> clock, ChimePlay play, std::function<bool()> keyPress = {},
@@ -107,7 +108,11 @@ public:
     }
 
     // Loading and notices.
+    // Takes `api` as the client of every request from now on and loads the page (and polls it while visible).
     void attach(std::shared_ptr<AccountsAPI> api);
+    // Lets go of the client: polling stops, and answers still in flight are dropped. Until the next `attach`
+    // nothing is sent, so a service that has gone away is never sent its token again.
+    void detach();
     // Reloads the page state. `cancel` is the token of the task that makes the load: once it is turned, the answer
     // is dropped.
     QCoro::Task<> load(CancelToken cancel = {});
@@ -186,9 +191,9 @@ signals:
     void waitAlertChanged();
 
 private:
-    // A weak view of the store's life, taken before a wait; expired once the store is being destroyed.
-    using Life = std::weak_ptr<void>;
-    Life life() const { return m_life; }
+    // A witness of the store's life, taken before a wait; expired once the store is being destroyed.
+    using Life = Lifetime::Witness;
+    Life life() const { return m_life.witness(); }
 
     void setBusy(bool busy);
     void setContentHeight(std::optional<double> height);
@@ -220,7 +225,7 @@ private:
     std::shared_ptr<AccountsClock> m_clock;
     ChimePlay m_play;
     std::function<bool()> m_keyPress;
-    std::shared_ptr<void> m_life;
+    Lifetime m_life;
 
     std::optional<AccountsPageState> m_state;
     AccountsRoute m_route;

@@ -5,17 +5,15 @@
 
 namespace ombrix {
 
-KeyPressWatch::KeyPressWatch(QObject* parent) : QObject(parent) {}
+KeyPressWatch::KeyPressWatch(QCoreApplication* application, QObject* parent)
+    : QObject(parent), m_application(application) {
+    if (m_application)
+        m_application->installEventFilter(this);
+}
 
-KeyPressWatch& KeyPressWatch::instance() {
-    static KeyPressWatch* watch = [] {
-        auto* app = QCoreApplication::instance();
-        auto* created = new KeyPressWatch(app);
-        if (app)
-            app->installEventFilter(created);
-        return created;
-    }();
-    return *watch;
+KeyPressWatch::~KeyPressWatch() {
+    if (m_application)
+        m_application->removeEventFilter(this);
 }
 
 bool KeyPressWatch::eventFilter(QObject* watched, QEvent* event) {

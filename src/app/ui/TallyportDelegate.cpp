@@ -1,46 +1,520 @@
 #include "app/ui/TallyportDelegate.h"
 
+#include "accounts/service/AccountsAPI.h"
+#include "accounts/service/AccountsStore.h"
 #include "app/BrainProcess.h"
+#include "app/PanelSize.h"
+#include "app/ui/PopoverHost.h"
+#include "design/Pixels.h"
+#include "platform/CaptureFile.h"
+#include "platform/InstanceBus.h"
 #include "platform/SystemLog.h"
+#include "platform/ui/StatusItem.h"
+#include "tower/TowerWords.h"
+#include "watch/AgentsWords.h"
+#include "watch/WaitingWords.h"
 
-#include <QCoreApplication>
-#include <QPointer>
+#include <QApplication>
+#include <QLocale>
+#include <QMenu>
+
+#include <qcoro/qcorosignal.h>
+
+#include <chrono>
+#include <cmath>
 
 namespace ombrix {
 
 namespace {
 
-void note(const QString& line) { SystemLog::write(QStringLiteral("tallyport: ") + line); }
+// The sprite's cells are drawn this many pixels wide, and the image is fitted to the glyph's square.
+constexpr int kSpriteScale = 3;
+
+Chime::Sound chimeOf(const QString& tone) {
+    if (tone == QStringLiteral("soon"))
+        return Chime::Sound::soon;
+    if (tone == QStringLiteral("out"))
+        return Chime::Sound::out;
+    return Chime::Sound::back;
+}
 
 } // namespace
 
-TallyportDelegate::TallyportDelegate(QObject* parent) : QObject(parent) {}
+TallyportDelegate::TallyportDelegate(Desktop desktop, QObject* parent)
+    : QObject(parent),
+      m_desktop(std::move(desktop)),
+      m_store(std::make_unique<AccountsStore>(m_desktop.clock, m_desktop.play, m_desktop.handlingKeyPress)),
+      m_brain(std::make_unique<BrainProcess>(m_desktop.brain)),
+      m_item(std::move(m_desktop.item)) {
+    if (!m_desktop.glyph) {
+        m_desktop.glyph = [](const std::optional<TowerFrame>&, const WaitingFrame&, double, bool, const QString&) {
+            return restingGlyph();
+        };
+    }
+    m_clock.setInterval(kClockInterval);
+    connect(&m_clock, &QTimer::timeout, this, &TallyportDelegate::renderTower);
+}
 
-TallyportDelegate::~TallyportDelegate() = default;
+TallyportDelegate::~TallyportDelegate() {
+    m_life.end();
+    m_clock.stop();
+    m_waits.cancel();
+}
 
-void TallyportDelegate::applicationDidFinishLaunching() {
-    m_brain = std::make_unique<BrainProcess>();
-    installBrainHandlers();
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &TallyportDelegate::applicationWillTerminate);
+StatusGlyph TallyportDelegate::restingGlyph() {
+    StatusGlyph glyph;
+    glyph.image = Pixels::image(Pixels::calm(), Qt::black, kSpriteScale);
+    glyph.imagePosition = StatusGlyph::ImagePosition::imageOnly;
+    glyph.tooltip = QStringLiteral("Ombrix");
+    glyph.accessibilityLabel = QStringLiteral("Ombrix");
+    return glyph;
+}
+
+// ---- Launch ----
+
+void TallyportDelegate::applicationDidFinishLaunching() { retireOldCopies(); }
+
+void TallyportDelegate::retireOldCopies() {
+    // No older copies are looked for yet: the launch goes on at once.
+    launch();
+}
+
+void TallyportDelegate::launch() {
+    // 1. Single instance: before any tray icon, window or engine exists.
+    if (m_desktop.bus) {
+        connect(m_desktop.bus.get(), &InstanceBus::openRequested, this, [this] { toggle(); });
+        connect(m_desktop.bus.get(), &InstanceBus::captureRequested, this, &TallyportDelegate::captureView);
+        if (m_desktop.bus->claim() == InstanceBus::Claim::taken) {
+            InstanceBus::postOpen(m_desktop.identifier, m_desktop.bus->connection());
+            m_terminating = true;
+            m_desktop.exit(0);
+            return;
+        }
+    }
+    m_launched = true;
+
+    // 3-4. The status item and its menu.
+    if (m_item) {
+        m_item->setMenuProvider([this] { return m_menu ? m_menu() : restingMenu(); });
+        m_item->install();
+    }
+
+    // 6. Store hooks.
+    const Lifetime::Witness alive = m_life.witness();
+    m_store->setSendWaitAlert([this, alive](qint64 minutes) {
+        if (!alive.expired())
+            m_brain->send(QStringLiteral("wait-alert ") + QString::number(minutes));
+    });
+    m_store->setShowWelcome([this, alive] {
+        if (!alive.expired())
+            openWelcome(WelcomeStep::hello);
+    });
+    m_store->setAskInstall([this, alive](AccountsInstallOffer offer) -> QCoro::Task<bool> {
+        if (alive.expired() || !m_desktop.askInstall)
+            co_return false;
+        co_return co_await m_desktop.askInstall(m_popover.get(), std::move(offer));
+    });
+
+    // 7-8. The glyph and its clock.
+    renderTower();
+    m_clock.start();
+
+    // 9-10. The popover, empty until the accounts window plugs in.
+    m_popover = std::make_unique<PopoverHost>();
+    m_popover->setContent(new QWidget);
+    connect(m_popover.get(), &PopoverHost::closed, this, &TallyportDelegate::popoverDidClose);
+
+    // 11. Sizing, now and on every change of what decides it.
+    for (auto changed :
+         {&AccountsStore::routeChanged, &AccountsStore::stateChanged, &AccountsStore::contentHeightChanged})
+        connect(m_store.get(), changed, this, &TallyportDelegate::sizePanel);
+    sizePanel();
+
+    // 12. Engine callbacks. The client is made from the address text exactly as the frame checked it.
+    m_brain->onReady = [this](const QUrl& url) { onReady(url.toString(QUrl::FullyEncoded)); };
+    m_brain->onTower = [this](const TowerFrame& frame) { onTower(frame); };
+    m_brain->onWaiting = [this](const WaitingFrame& frame) { onWaiting(frame); };
+    m_brain->onOverdue = [this](const QList<WaitingSession>& sessions) { onOverdue(sessions); };
+    m_brain->onAgents = [this](const AgentsFrame& frame) { onAgents(frame); };
+    m_brain->onService = [this](const ServiceFrame& frame) { onService(frame); };
+    m_brain->onOnboarding = [this](const OnboardingFrame& frame) { onOnboarding(frame); };
+    m_brain->onNotify = [this](const NotificationFrame& frame) { onNotify(frame); };
+    m_brain->onExit = [this](qint32 status) { onExit(status); };
+
+    // 13. The engine.
     startBrain();
 }
 
-void TallyportDelegate::installBrainHandlers() {
-    m_brain->onExit = [](qint32 status) { note(QStringLiteral("brain ended with status ") + QString::number(status)); };
+QCoro::Task<> TallyportDelegate::startBrain() {
+    const Lifetime::Witness alive = m_life.witness();
+    const auto failure = co_await m_brain->start();
+    if (alive.expired())
+        co_return;
+    if (failure && !failure->isCancellation())
+        m_store->show(failure->localizedDescription(), true);
+    emit brainStartEnded();
 }
 
-QCoro::Task<> TallyportDelegate::startBrain() {
-    QPointer<TallyportDelegate> self(this);
-    const auto failure = co_await m_brain->start();
-    if (!self || !failure || failure->isCancellation())
+QMenu* TallyportDelegate::restingMenu() {
+    if (!m_restingMenu) {
+        m_restingMenu = std::make_unique<QMenu>();
+        QAction* quit = m_restingMenu->addAction(QString());
+        // Queued: the menu closes before the quit hides windows and stops the engine.
+        connect(quit, &QAction::triggered, this, &TallyportDelegate::requestQuit, Qt::QueuedConnection);
+    }
+    m_restingMenu->actions().first()->setText(
+        m_store->text(QStringLiteral("Quitter Ombrix"), QStringLiteral("Quit Ombrix")));
+    return m_restingMenu.get();
+}
+
+void TallyportDelegate::setMenu(std::function<QMenu*()> provider) { m_menu = std::move(provider); }
+
+void TallyportDelegate::setPopoverContent(QWidget* content) {
+    if (m_popover)
+        m_popover->setContent(content);
+}
+
+// ---- Glyph and size ----
+
+QString TallyportDelegate::locale() const {
+    return m_store->state() ? m_store->state()->locale : QLocale::system().name();
+}
+
+void TallyportDelegate::renderTower() {
+    if (!m_item || !m_item->installed())
+        return;
+    m_item->setGlyph(m_desktop.glyph(m_tower, m_waiting, m_desktop.now(), m_store->french(), locale()));
+}
+
+void TallyportDelegate::sizePanel() {
+    if (!m_popover)
+        return;
+    const std::optional<QRectF> anchor = m_item ? m_item->frame() : std::nullopt;
+    const double limit = PanelSize::limit(anchor ? PopoverHost::availableFor(*anchor) : std::nullopt);
+    m_popover->setPanelHeight(PanelSize::height(m_store->route(), m_store->state(), m_store->contentHeight(),
+                                                m_store->notice().has_value(), limit));
+}
+
+// ---- Frame handlers ----
+
+bool TallyportDelegate::soundsAllowed() const { return !m_store->state() || m_store->state()->soundsOn(); }
+
+bool TallyportDelegate::popoverShown() const { return m_popover && m_popover->shown(); }
+
+void TallyportDelegate::toastUnderItem(const Toast::Style& style, std::function<void()> press) {
+    const std::optional<QRectF> anchor = m_item ? m_item->frame() : std::nullopt;
+    if (anchor && m_desktop.toast)
+        m_desktop.toast(style, *anchor, std::move(press));
+}
+
+void TallyportDelegate::onReady(const QString& address) {
+    auto client = AccountsAPI::create(address, {}, kClientTimeout);
+    if (!client) {
+        m_store->show(client.localizedDescription(), true);
+        return;
+    }
+    m_store->attach(std::move(client).value());
+    if (m_revived) {
+        m_revived = false;
+        m_store->show(m_store->text(QStringLiteral("Le moteur de Ombrix est reparti"),
+                                    QStringLiteral("Ombrix\u2019s engine is back")),
+                      false);
+    }
+}
+
+void TallyportDelegate::onTower(const TowerFrame& frame) {
+    m_tower = frame;
+    renderTower();
+    const QList<TowerMoment> moments = m_moments.next(frame, m_desktop.now());
+    if (moments.isEmpty())
+        return;
+    // Of several moments only the first is acted on.
+    const TowerMoment& moment = moments.first();
+    const bool gesture = m_store->gesture(moment.kind).has_value();
+    if (!popoverShown())
+        toastUnderItem(TowerWords::toast(moment, gesture, m_store->french(), m_store->locale()));
+    // The chime plays whether or not the toast showed.
+    if (soundsAllowed())
+        m_desktop.play(chimeOf(moment.tone));
+}
+
+void TallyportDelegate::onWaiting(const WaitingFrame& frame) {
+    m_waiting = frame;
+    renderTower();
+    const QList<WaitingSession> fresh = m_calls.next(frame);
+    if (!fresh.isEmpty()) {
+        const WaitingSession& first = fresh.first();
+        if (!popoverShown())
+            toastUnderItem(WaitingWords::toast(first, fresh.size() - 1, m_store->french(), m_store->locale()));
+        if (first.asks() && soundsAllowed())
+            m_desktop.play(Chime::Sound::ask);
+    }
+    // Every waiting frame reports the engine's own setting, absent included: it is recorded, not sent back.
+    m_store->recordWaitAlert(frame.alertMinutes);
+    if (m_overdue.keep(frame))
+        remind(false);
+}
+
+void TallyportDelegate::onOverdue(const QList<WaitingSession>& sessions) {
+    m_overdue.drop(sessions);
+    remind(true);
+}
+
+void TallyportDelegate::remind(bool ring) {
+    const std::optional<WaitingSession> shown = m_overdue.shown();
+    if (!shown) {
+        if (m_desktop.dismissToast)
+            m_desktop.dismissToast();
+        return;
+    }
+    if (ring && soundsAllowed())
+        m_desktop.play(Chime::Sound::ask);
+    const Toast::Style style = WaitingWords::overdue(*shown, m_overdue.pending().size() - 1, m_desktop.now(),
+                                                     m_store->french(), m_store->locale());
+    const Lifetime::Witness alive = m_life.witness();
+    const WaitingSession session = *shown;
+    // The reminder shows even while the popover is open.
+    toastUnderItem(style, [this, alive, session] {
+        if (alive.expired())
+            return;
+        m_overdue.opened(session.id);
+        openSession(session.target, session.pid);
+        if (m_overdue.shown())
+            remind(false);
+    });
+}
+
+void TallyportDelegate::onAgents(const AgentsFrame& frame) {
+    // A result is told once, even when the engine died and came back in between and repeats it.
+    std::optional<AgentsFrame::Goodbye> told;
+    if (frame.goodbye && frame.goodbye != m_toldGoodbye)
+        told = frame.goodbye;
+    m_agents = frame;
+    if (!told)
+        return;
+    m_toldGoodbye = told;
+    tell(AccountsNotice(AgentsWords::goodbye(*told, m_store->french(), m_store->locale()), !told->refused.isEmpty()));
+}
+
+void TallyportDelegate::onNotify(const NotificationFrame& frame) {
+    if (m_desktop.notify)
+        m_desktop.notify(frame);
+}
+
+void TallyportDelegate::onService(const ServiceFrame& frame) { m_service = frame; }
+
+void TallyportDelegate::onOnboarding(const OnboardingFrame& frame) {
+    m_onboarding = frame;
+    if (m_onboardingGate.opens(frame))
+        openWelcome(WelcomeStep::hello);
+}
+
+void TallyportDelegate::onExit(qint32 status) {
+    if (m_terminating)
+        return;
+    m_waiting = WaitingFrame::none;
+    m_agents.reset();
+    m_service.reset();
+    // Every poll would otherwise send the dead engine's token to a port that any local process may take next.
+    m_store->detach();
+    if (m_overdue.keep(WaitingFrame::none))
+        remind(false);
+    renderTower();
+
+    const QString start = m_store->text(QStringLiteral("Le moteur de Ombrix s'est arrêté"),
+                                        QStringLiteral("Ombrix\u2019s engine stopped")) +
+                          QStringLiteral(" (") + QString::number(status) + QLatin1Char(')');
+    const std::optional<double> delay = m_revival.delay(m_desktop.uptime());
+    if (!delay) {
+        m_store->show(start + m_store->text(QStringLiteral(". Actualisez pour le relancer."),
+                                            QStringLiteral(". Refresh to start it again.")),
+                      true);
+        return;
+    }
+    m_store->show(start + m_store->text(QStringLiteral(", il redémarre."), QStringLiteral(", it is starting again.")),
+                  true);
+    m_revived = true;
+    restartAfter(*delay);
+}
+
+QCoro::Task<> TallyportDelegate::restartAfter(double seconds) {
+    const Lifetime::Witness alive = m_life.witness();
+    const auto clock = m_desktop.clock;
+    // A wait that ends early counts as finished.
+    co_await clock->sleep(std::chrono::milliseconds(qint64(std::llround(seconds * 1000))), m_waits);
+    if (alive.expired() || m_terminating)
         co_return;
-    note(QStringLiteral("brain did not start: ") + failure->localizedDescription());
+    startBrain();
+}
+
+// ---- Actions ----
+
+void TallyportDelegate::tell(const AccountsNotice& notice) {
+    if (popoverShown())
+        return;
+    toastUnderItem(
+        TowerWords::notice(m_store->display(notice.text), notice.error, m_store->french(), m_store->locale()));
+}
+
+void TallyportDelegate::show(const AccountsRoute& route) {
+    m_store->open(route);
+    QTimer::singleShot(0, this, [this] {
+        if (!popoverShown())
+            toggle();
+    });
+}
+
+void TallyportDelegate::toggle(bool fromKeyPress) {
+    if (!m_popover || m_terminating)
+        return;
+    if (m_popover->shown()) {
+        m_popover->hide();
+        return;
+    }
+    const std::optional<QRectF> anchor = m_item ? m_item->frame() : std::nullopt;
+    if (!anchor)
+        return;
+    sizePanel();
+    const bool reduced = m_desktop.reducedMotion && m_desktop.reducedMotion();
+    const bool keyPress = fromKeyPress || (m_desktop.handlingKeyPress && m_desktop.handlingKeyPress());
+    m_popover->showUnder(*anchor, !reduced && !keyPress);
+    m_store->setVisible(true);
+}
+
+void TallyportDelegate::popoverDidClose() { m_store->setVisible(false); }
+
+QCoro::Task<> TallyportDelegate::refreshPressed() {
+    if (!m_launched || m_terminating)
+        co_return;
+    if (!m_brain->processIdentifier()) {
+        m_revival.reset();
+        m_revived = true;
+        startBrain();
+        co_return;
+    }
+    double cost = 0;
+    if (m_store->state()) {
+        for (const AccountView& row : m_store->state()->view.rows) {
+            if (row.verbs.read && row.readCost)
+                cost += *row.readCost;
+        }
+    }
+    if (cost > 0 && m_desktop.ask) {
+        const Lifetime::Witness alive = m_life.witness();
+        const Question question{
+            m_store->text(QStringLiteral("Actualiser les comptes ?"), QStringLiteral("Refresh accounts?")),
+            m_store->text(QStringLiteral("Cette lecture utilise les agents et peut consommer du quota."),
+                          QStringLiteral("This reads the agents and can consume quota.")),
+            m_store->text(QStringLiteral("Actualiser"), QStringLiteral("Refresh")),
+            m_store->text(QStringLiteral("Annuler"), QStringLiteral("Cancel"))};
+        const bool confirmed = co_await m_desktop.ask(popoverShown() ? m_popover.get() : nullptr, question);
+        // Frames, an engine death or a quit may have come while the question was up.
+        if (alive.expired() || !confirmed || m_terminating || !m_brain->processIdentifier() || !m_store->api())
+            co_return;
+    }
+    co_await refresh();
+}
+
+QCoro::Task<> TallyportDelegate::refresh() {
+    const Lifetime::Witness alive = m_life.witness();
+    const std::optional<QUuid> before = m_store->notice() ? std::optional(m_store->notice()->id) : std::nullopt;
+    co_await m_store->refresh();
+    if (alive.expired())
+        co_return;
+    if (m_store->notice() && m_store->notice()->id != before)
+        tell(*m_store->notice());
+}
+
+void TallyportDelegate::openWelcome(WelcomeStep) {
+    if (popoverShown())
+        m_popover->hide();
+}
+
+void TallyportDelegate::openActivity() {
+    if (popoverShown())
+        m_popover->hide();
+}
+
+void TallyportDelegate::openSession(const std::optional<QString>&, std::optional<qint32>) {}
+
+TallyportDelegate::UpdateHooks TallyportDelegate::updateHooks() {
+    const Lifetime::Witness alive = m_life.witness();
+    UpdateHooks hooks;
+    hooks.french = [this, alive] { return !alive.expired() && m_store->french(); };
+    hooks.notify = [this, alive](const AccountsNotice& notice) {
+        if (!alive.expired())
+            tell(notice);
+    };
+    hooks.canInstall = [this, alive] { return alive.expired() || canInstall(); };
+    return hooks;
+}
+
+bool TallyportDelegate::canInstall() const {
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->isActiveWindow())
+            return false;
+    }
+    return true;
+}
+
+// ---- Capture ----
+
+void TallyportDelegate::captureView(const QString& path) {
+    if (!m_launched || !CaptureFile::accept(path))
+        return;
+    capture(path);
+}
+
+QCoro::Task<> TallyportDelegate::capture(QString path) {
+    const Lifetime::Witness alive = m_life.witness();
+    const auto deadline = std::chrono::steady_clock::now() + kCaptureWait;
+    AccountsStore* store = m_store.get();
+    while (!store->state()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero())
+            break;
+        co_await qCoro(store, &AccountsStore::stateChanged, left);
+        if (alive.expired())
+            co_return;
+    }
+    if (!store->state() || m_terminating)
+        co_return;
+    if (!popoverShown())
+        toggle();
+    const auto clock = m_desktop.clock;
+    co_await clock->sleep(kCaptureSettle, m_waits);
+    if (alive.expired() || !m_popover || !m_popover->content() || !m_desktop.capture)
+        co_return;
+    if (m_desktop.capture(m_popover->content(), path))
+        SystemLog::write(QStringLiteral("tallyport: own-view export failed"));
+}
+
+// ---- Quit ----
+
+void TallyportDelegate::requestQuit() {
+    if (m_terminating) {
+        m_desktop.exit(0);
+        return;
+    }
+    m_terminating = true;
+    m_clock.stop();
+    m_store->setVisible(false);
+    if (m_popover)
+        m_popover->hide();
+    [](TallyportDelegate* self, Lifetime::Witness alive) -> QCoro::Task<> {
+        co_await self->m_brain->stop();
+        if (!alive.expired())
+            self->m_desktop.exit(0);
+    }(this, m_life.witness());
 }
 
 void TallyportDelegate::applicationWillTerminate() {
-    // Termination waits until the engine has ended (at most 2.5 s before it is killed).
-    if (m_brain)
-        QCoro::waitFor(m_brain->stop());
+    m_clock.stop();
+    if (m_desktop.bus)
+        m_desktop.bus.reset();
+    if (m_item)
+        m_item->remove();
 }
 
 } // namespace ombrix

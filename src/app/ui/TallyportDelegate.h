@@ -1,31 +1,216 @@
 #pragma once
 
+#include "accounts/service/AccountsCommandLines.h"
+#include "accounts/service/AccountsNotice.h"
+#include "accounts/service/AccountsRoute.h"
+#include "app/BrainFrame.h"
+#include "app/BrainProcessConfiguration.h"
+#include "app/BrainRevival.h"
+#include "app/ServiceFrame.h"
+#include "design/Chime.h"
+#include "design/Toast.h"
+#include "foundation/AccountsClock.h"
+#include "foundation/Lifetime.h"
+#include "lifecycle/OnboardingFrame.h"
+#include "platform/InstanceBus.h"
+#include "platform/StatusGlyph.h"
+#include "platform/ui/StatusItem.h"
+#include "tower/TowerFrame.h"
+#include "tower/TowerMoments.h"
+#include "watch/AgentsFrame.h"
+#include "watch/OverdueCalls.h"
+#include "watch/WaitingFrame.h"
+#include "watch/WaitingMoments.h"
+
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
+#include <optional>
+
+class QMenu;
+class QWidget;
 
 namespace ombrix {
 
+class AccountsStore;
 class BrainProcess;
+class PopoverHost;
 
-// The menu-bar application's delegate: owns the long-lived objects of the interface and wires them together.
-// For now it supervises the engine alone: it starts it at launch and stops it before the application ends.
+// The menu-bar application's delegate: owns the long-lived objects of the interface, keeps the engine's latest
+// frames and wires the components together. Everything runs on the main thread.
+//
+// Views that come later plug in here without changing the order of launch: the tower glyph (`Desktop::glyph`), the
+// tower menu (`setMenu`), the accounts window (`setPopoverContent`), and the welcome and activity windows, the
+// update controller and the retirement of older copies (the members marked as slots below).
 class TallyportDelegate : public QObject {
     Q_OBJECT
 public:
-    explicit TallyportDelegate(QObject* parent = nullptr);
+    // The confirmation asked before a refresh that may consume quota; answers true to go on.
+    struct Question {
+        QString message;
+        QString informative;
+        QString confirm;
+        QString cancel;
+    };
+
+    // What the delegate drives of the desktop. The application's own come from `DesktopServices`; tests hand in
+    // stand-ins.
+    struct Desktop {
+        std::unique_ptr<StatusItem> item;
+        // The single-instance name and the open and capture calls; absent: no check, no calls.
+        std::unique_ptr<InstanceBus> bus;
+        // The running bundle's identifier (the object of the open call a second instance posts).
+        std::optional<QString> identifier;
+        BrainProcessConfiguration brain;
+
+        std::function<void(const Toast::Style&, const QRectF& anchor, std::function<void()> press)> toast;
+        std::function<void()> dismissToast;
+        std::function<void(Chime::Sound)> play;
+        std::function<void(const NotificationFrame&)> notify;
+        std::function<bool()> reducedMotion;
+        std::function<bool()> handlingKeyPress;
+        // Answers the refresh confirmation, parented to `parent` when given.
+        std::function<QCoro::Task<bool>(QWidget* parent, Question question)> ask;
+        // Answers the offer to install the terminal command, parented to the popover.
+        std::function<QCoro::Task<bool>(QWidget* parent, AccountsInstallOffer offer)> askInstall;
+        // Writes `view` as an image to the capture path; answers why it could not.
+        std::function<std::optional<QString>(QWidget* view, const QString& path)> capture;
+        // The status item's face for the held frames (the tower glyph plugs in here).
+        std::function<StatusGlyph(const std::optional<TowerFrame>& tower, const WaitingFrame& waiting, double now,
+                                  bool french, const QString& locale)>
+            glyph;
+
+        // Wall time in epoch milliseconds; a monotonic reading in seconds; waits on the event loop.
+        std::function<double()> now;
+        std::function<double()> uptime;
+        std::shared_ptr<AccountsClock> clock;
+        // Ends the event loop with a status (also before it runs: the end then comes as soon as it starts).
+        std::function<void(int status)> exit;
+    };
+
+    // What the update controller is given of the delegate.
+    struct UpdateHooks {
+        std::function<bool()> french;
+        std::function<void(const AccountsNotice&)> notify;
+        std::function<bool()> canInstall;
+    };
+
+    static constexpr std::chrono::seconds kClockInterval{30};
+    static constexpr double kClientTimeout = 30;
+    static constexpr std::chrono::seconds kCaptureWait{8};
+    static constexpr std::chrono::milliseconds kCaptureSettle{250};
+
+    explicit TallyportDelegate(Desktop desktop, QObject* parent = nullptr);
     ~TallyportDelegate() override;
 
     void applicationDidFinishLaunching();
-
-private:
-    void installBrainHandlers();
-    QCoro::Task<> startBrain();
+    // The quit: the first request stops the engine and ends the application once it has stopped; a second request
+    // ends it at once. Tray Quit, SIGTERM and SIGINT all come here.
+    void requestQuit();
     void applicationWillTerminate();
 
+    // Actions.
+    void tell(const AccountsNotice& notice);
+    void show(const AccountsRoute& route);
+    // `fromKeyPress`: the request comes from a key press (the popover then opens without animation).
+    void toggle(bool fromKeyPress = false);
+    void popoverDidClose();
+    QCoro::Task<> refreshPressed();
+    void captureView(const QString& path);
+    void renderTower();
+    void sizePanel();
+    UpdateHooks updateHooks();
+    // Whether an automatic update may install now: not while a window of ours is visible and has the keyboard.
+    bool canInstall() const;
+
+    // Plug points of later views.
+    void setMenu(std::function<QMenu*()> provider);
+    void setPopoverContent(QWidget* content);
+
+    // Slots of later views: the welcome window at a step, the activity window, and bringing a session's terminal to
+    // the front. Each closes the popover; the rest comes with the window it opens.
+    enum class WelcomeStep { hello, ready, tryIt, done };
+    void openWelcome(WelcomeStep step);
+    void openActivity();
+    void openSession(const std::optional<QString>& target, std::optional<qint32> pid);
+
+    // Read by the views and by tests.
+    AccountsStore& store() const { return *m_store; }
+    BrainProcess& brain() const { return *m_brain; }
+    StatusItem* item() const { return m_item.get(); }
+    PopoverHost* popover() const { return m_popover.get(); }
+    bool terminating() const { return m_terminating; }
+    bool revived() const { return m_revived; }
+    const std::optional<TowerFrame>& tower() const { return m_tower; }
+    const WaitingFrame& waiting() const { return m_waiting; }
+    const std::optional<AgentsFrame>& agents() const { return m_agents; }
+    const std::optional<ServiceFrame>& service() const { return m_service; }
+    const std::optional<OnboardingFrame>& onboarding() const { return m_onboarding; }
+    const OverdueCalls& overdue() const { return m_overdue; }
+
+    // The frame handlers, installed on the engine host at launch.
+    void onReady(const QString& address);
+    void onTower(const TowerFrame& frame);
+    void onWaiting(const WaitingFrame& frame);
+    void onOverdue(const QList<WaitingSession>& sessions);
+    void onAgents(const AgentsFrame& frame);
+    void onNotify(const NotificationFrame& frame);
+    void onService(const ServiceFrame& frame);
+    void onOnboarding(const OnboardingFrame& frame);
+    void onExit(qint32 status);
+
+    // The calm face shown until the tower glyph plugs in.
+    static StatusGlyph restingGlyph();
+
+signals:
+    // The engine's current start has ended (started or failed); for tests.
+    void brainStartEnded();
+
+private:
+    void retireOldCopies();
+    void launch();
+    QCoro::Task<> startBrain();
+    QCoro::Task<> restartAfter(double seconds);
+    QCoro::Task<> refresh();
+    QCoro::Task<> capture(QString path);
+    void remind(bool ring);
+    bool soundsAllowed() const;
+    bool popoverShown() const;
+    QString locale() const;
+    void toastUnderItem(const Toast::Style& style, std::function<void()> press = {});
+    QMenu* restingMenu();
+
+    Desktop m_desktop;
+    std::unique_ptr<AccountsStore> m_store;
     std::unique_ptr<BrainProcess> m_brain;
+    std::unique_ptr<StatusItem> m_item;
+    std::unique_ptr<PopoverHost> m_popover;
+    std::unique_ptr<QMenu> m_restingMenu;
+    std::function<QMenu*()> m_menu;
+    bool m_terminating = false;
+    bool m_launched = false;
+    std::optional<TowerFrame> m_tower;
+    TowerMoments m_moments;
+    WaitingFrame m_waiting = WaitingFrame::none;
+    std::optional<AgentsFrame> m_agents;
+    // The last clean-up result told; it outlives engine deaths, which clear the held agents frame.
+    std::optional<AgentsFrame::Goodbye> m_toldGoodbye;
+    std::optional<ServiceFrame> m_service;
+    std::optional<OnboardingFrame> m_onboarding;
+    OnboardingGate m_onboardingGate;
+    WaitingMoments m_calls;
+    OverdueCalls m_overdue;
+    BrainRevival m_revival;
+    bool m_revived = false;
+    QTimer m_clock;
+    // Turned when the delegate goes, so that its timed waits end with it.
+    CancelToken m_waits = CancelToken::create();
+    Lifetime m_life;
 };
 
 } // namespace ombrix

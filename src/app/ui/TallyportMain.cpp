@@ -1,11 +1,13 @@
 #include "app/ui/TallyportMain.h"
 
 #include "app/CommandLine.h"
+#include "app/ui/DesktopServices.h"
 #include "app/ui/TallyportDelegate.h"
 #include "foundation/NativeFlowError.h"
 #include "lifecycle/DesktopUpdate.h"
 #include "platform/Bundle.h"
 #include "platform/InstanceBus.h"
+#include "platform/QuitSignals.h"
 #include "platform/WindowingSystem.h"
 #include "tools/ui/KitFilm.h"
 #include "tools/ui/NativeScreenshots.h"
@@ -43,7 +45,10 @@ TallyportMain::Tools realTools() {
     };
     tools.film = [](const QString& output) { return KitFilm::run(output); };
     tools.application = [] {
-        TallyportDelegate delegate;
+        DesktopServices services;
+        TallyportDelegate delegate(services.desktop());
+        QObject::connect(&services.quitSignals(), &QuitSignals::requested, &delegate, &TallyportDelegate::requestQuit);
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &delegate, &TallyportDelegate::applicationWillTerminate);
         delegate.applicationDidFinishLaunching();
         return QApplication::exec();
     };

@@ -255,6 +255,33 @@ TEST(AccountsStoreLoad, ClosingThePopoverDropsThePollingLoadSilently) {
     }
 }
 
+TEST(AccountsStoreLoad, ADetachedStoreSendsNothingDropsWhatIsInFlightAndPollsTheNextClient) {
+    StoreRig rig;
+    rig.attachWith(fixturePage());
+    const AccountsPageState held = *rig.store->state();
+    rig.transport->answer(200, json(fixturePage([](AccountsPageState& p) { p.locale = QStringLiteral("de"); })), 50ms);
+    rig.transport->hang();
+    rig.store->setVisible(true); // a load in flight
+    rig.store->detach();
+    EXPECT_EQ(rig.store->api(), nullptr);
+    EXPECT_FALSE(rig.store->loading());
+    test::spinUntil([] { return false; }, 100ms);
+    EXPECT_EQ(rig.store->state(), held) << "the answer in flight is dropped";
+    const auto sent = rig.transport->requests().size();
+    rig.clock->advance(60s);
+    EXPECT_EQ(rig.transport->requests().size(), sent) << "no poll without a client";
+    EXPECT_EQ(rig.clock->pending(), 0);
+
+    // The next client is polled at once, since the popover still shows.
+    auto next = std::make_shared<test::FakeAccountsTransport>();
+    next->answer(200, json(fixturePage()));
+    next->answer(200, R"({"at":5,"folders":1,"byAccount":{},"failures":[]})");
+    rig.store->attach(rig.client(next));
+    EXPECT_EQ(next->requests().size(), 2);
+    EXPECT_EQ(rig.clock->pending(), 1);
+    rig.store->setVisible(false);
+}
+
 TEST(AccountsStoreLoad, AClosedPopoverNeverReportsTheCancelledSessionsLoad) {
     StoreRig rig;
     rig.attachWith(fixturePage());

@@ -258,17 +258,21 @@ TEST(AccountsStoreRoute, RouteChangesFromTheKeyboardAreNotAnimated) {
 
 class KeyTarget : public QObject {
 public:
+    explicit KeyTarget(const KeyPressWatch& watch) : m_watch(watch) {}
     bool sawKeyPress = false;
     bool event(QEvent* event) override {
         if (event->type() == QEvent::KeyPress)
-            sawKeyPress = KeyPressWatch::instance().handlingKeyPress();
+            sawKeyPress = m_watch.handlingKeyPress();
         return QObject::event(event);
     }
+
+private:
+    const KeyPressWatch& m_watch;
 };
 
 TEST(AccountsStoreRoute, TheKeyPressWatchSeesOnlyTheKeyPressBeingHandled) {
-    auto& watch = KeyPressWatch::instance();
-    KeyTarget target;
+    KeyPressWatch watch(QCoreApplication::instance());
+    KeyTarget target(watch);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&target, &press);
     EXPECT_TRUE(target.sawKeyPress);

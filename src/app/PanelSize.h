@@ -1,0 +1,32 @@
+#pragma once
+
+#include "accounts/records/AccountsPageState.h"
+#include "accounts/service/AccountsRoute.h"
+
+#include <QRectF>
+
+#include <optional>
+
+namespace ombrix {
+
+// The popover's size: always 420 points wide; its height follows the screen shown, the page, the height the
+// accounts window measured of its content and whether a notice banner shows, within what the screen allows.
+class PanelSize {
+public:
+    static constexpr double kWidth = 420;
+    // The height the popover never exceeds, and the one it starts with before anything is known.
+    static constexpr double kTallest = 720;
+    static constexpr double kShortest = 180;
+    static constexpr double kStartHeight = 660;
+    // The limit when the screen under the status item is unknown.
+    static constexpr double kUnknownScreenLimit = 724;
+
+    // The tallest the popover may be on a screen whose area free of panels is `available` (none: not known).
+    static double limit(const std::optional<QRectF>& available);
+
+    // The popover's height.
+    static double height(const AccountsRoute& route, const std::optional<AccountsPageState>& state,
+                         std::optional<double> measured, bool notice, double limit);
+};
+
+} // namespace ombrix

@@ -1,0 +1,175 @@
+#include "platform/InstanceBus.h"
+#include "support/PrivateBus.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Whole runs of the program on a bus of their own, with a stand-in runtime that counts the engine's starts.
+struct Runs {
+    test::PrivateBus bus;
+    QTemporaryDir scratch;
+    QString starts = scratch.path() + QStringLiteral("/starts");
+    std::vector<std::unique_ptr<QProcess>> programs;
+
+    QProcess& launch(bool stubborn = false, const QStringList& arguments = {}, const QString& display = {}) {
+        auto program = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        if (display.isEmpty()) {
+            environment.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            environment.remove("QT_QPA_PLATFORM");
+            environment.remove("WAYLAND_DISPLAY");
+            environment.insert("DISPLAY", display);
+        }
+        // Without a stand-in the bundled demonstration engine runs, with its scenario.
+        if (stubborn || arguments.isEmpty())
+            environment.insert("TALLYPORT_NODE", test::fixturePath("brain/counting-node"));
+        environment.insert("TALLYPORT_DEMO_SCENARIO", test::fixturePath("brain/scenario.json"));
+        environment.insert("SHELL", test::fixturePath("brain/quiet-shell"));
+        environment.insert("FAKE_STARTS", starts);
+        if (stubborn)
+            environment.insert("FAKE_STUBBORN", "1");
+        program->setProcessEnvironment(environment);
+        program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program->start(test::tallyportPath(), arguments);
+        EXPECT_TRUE(program->waitForStarted(5000));
+        programs.push_back(std::move(program));
+        return *programs.back();
+    }
+    int startCount() const {
+        QFile file(starts);
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+    }
+    bool owned() {
+        const auto reply = bus.connect().interface()->isServiceRegistered(InstanceBus::serviceName());
+        return reply.isValid() && reply.value();
+    }
+    ~Runs() {
+        for (auto& program : programs) {
+            if (program->state() != QProcess::NotRunning) {
+                program->kill();
+                program->waitForFinished(5000);
+            }
+        }
+    }
+};
+
+bool finished(QProcess& program, std::chrono::milliseconds limit) {
+    return test::spinUntil([&] { return program.state() == QProcess::NotRunning; }, limit);
+}
+
+TEST(TallyportShell, ASecondLaunchHandsOverAndEndsBeforeStartingAnEngine) {
+    Runs runs;
+    QProcess& first = runs.launch();
+    ASSERT_TRUE(test::spinUntil([&] { return runs.owned() && runs.startCount() == 1; }, 20s));
+    QProcess& second = runs.launch();
+    ASSERT_TRUE(finished(second, 20s));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(runs.startCount(), 1);
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST(TallyportShell, TwoLaunchesAtOnceLeaveExactlyOneInstance) {
+    Runs runs;
+    QProcess& a = runs.launch();
+    QProcess& b = runs.launch();
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return (a.state() == QProcess::NotRunning) != (b.state() == QProcess::NotRunning); }, 20s));
+    ASSERT_TRUE(test::spinUntil([&] { return runs.startCount() == 1; }, 20s));
+    test::spinUntil([] { return false; }, 500ms);
+    EXPECT_EQ(runs.startCount(), 1);
+    QProcess& ended = a.state() == QProcess::NotRunning ? a : b;
+    EXPECT_EQ(ended.exitCode(), 0);
+}
+
+TEST(TallyportShell, TermWaitsForTheEngineToStopAndASecondSignalEndsAtOnce) {
+    for (const bool twice : {false, true}) {
+        SCOPED_TRACE(twice ? "two signals" : "one signal");
+        Runs runs;
+        QProcess& program = runs.launch(/*stubborn=*/true);
+        ASSERT_TRUE(test::spinUntil([&] { return runs.startCount() == 1; }, 20s));
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(pid_t(program.processId()), SIGTERM);
+        if (twice) {
+            test::spinUntil([] { return false; }, 300ms);
+            ::kill(pid_t(program.processId()), SIGINT);
+        }
+        ASSERT_TRUE(finished(program, 15s));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        if (twice)
+            EXPECT_LT(clock.elapsed(), 2000) << "the second request does not wait for the engine";
+        else
+            EXPECT_GE(clock.elapsed(), 2400) << "the engine ignoring SIGTERM is given its 2.5 s";
+    }
+}
+
+// An X server of the test's own, on a display number no other test uses at the same time.
+struct XServer {
+    QProcess server;
+    QString display = QStringLiteral(":%1").arg(90 + QCoreApplication::applicationPid() % 400);
+    bool up = false;
+    XServer() {
+        server.start(QStringLiteral("Xvfb"), {display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        up = server.waitForStarted(5000) &&
+             test::spinUntil([&] { return QFile::exists("/tmp/.X11-unix/X" + display.mid(1)); }, 5s);
+    }
+    ~XServer() {
+        server.terminate();
+        server.waitForFinished(5000);
+    }
+};
+
+TEST(TallyportShell, ACaptureRequestWritesTheLiveViewOnceAndNeverThroughWhatIsThere) {
+    XServer x;
+    if (!x.up)
+        GTEST_SKIP() << "no Xvfb";
+    Runs runs;
+    QProcess& running = runs.launch(false, {QStringLiteral("--no-such-flag")}, x.display);
+    ASSERT_TRUE(test::spinUntil([&] { return runs.owned(); }, 20s));
+    const QString path = runs.scratch.path().startsWith("/tmp/")
+                             ? runs.scratch.path() + QStringLiteral("/view.png")
+                             : QStringLiteral("/tmp/ombrix-view-%1.png").arg(QCoreApplication::applicationPid());
+    QFile::remove(path);
+    QProcess& asking = runs.launch(false, {QStringLiteral("--capture-view"), path}, x.display);
+    ASSERT_TRUE(finished(asking, 10s));
+    EXPECT_EQ(asking.exitCode(), 0);
+    ASSERT_TRUE(test::spinUntil([&] { return QFile::exists(path) && QFileInfo(path).size() > 0; }, 20s));
+    QImage image(path);
+    EXPECT_EQ(image.width(), 840) << "twice the popover's width";
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+
+    // A second request for the same path: the file is there, so nothing is written and nothing is said.
+    const QDateTime written = QFileInfo(path).lastModified();
+    QProcess& again = runs.launch(false, {QStringLiteral("--capture-view"), path}, x.display);
+    ASSERT_TRUE(finished(again, 10s));
+    EXPECT_EQ(again.exitCode(), 0);
+    test::spinUntil([] { return false; }, 1s);
+    EXPECT_EQ(QFileInfo(path).lastModified(), written);
+    EXPECT_EQ(running.state(), QProcess::Running);
+    QFile::remove(path);
+}
+
+} // namespace
+} // namespace ombrix

@@ -1,0 +1,103 @@
+#include "platform/InstanceBus.h"
+#include "platform/DesktopNotifications.h"
+#include "support/PrivateBus.h"
+#include "support/TestSupport.h"
+
+#include <QDBusConnectionInterface>
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(InstanceBus, OneOwnerOfTheNameAndOnlyItsOwnCallsAreAnswered) {
+    test::PrivateBus bus;
+    const QString identifier = QStringLiteral("app.ombrix.desktop");
+    InstanceBus first(identifier, bus.connect());
+    InstanceBus second(identifier, bus.connect());
+    EXPECT_EQ(first.claim(), InstanceBus::Claim::owned);
+    EXPECT_EQ(second.claim(), InstanceBus::Claim::taken) << "no queueing, no replacement";
+    EXPECT_EQ(second.claim(), InstanceBus::Claim::taken);
+
+    int opens = 0;
+    QStringList captures;
+    QObject::connect(&first, &InstanceBus::openRequested, [&] { ++opens; });
+    QObject::connect(&first, &InstanceBus::captureRequested, [&](const QString& path) { captures << path; });
+    QDBusConnection caller = bus.connect();
+    InstanceBus::postOpen(QStringLiteral("another.bundle"), caller);
+    InstanceBus::postCapture(std::nullopt, QStringLiteral("/tmp/none.png"), caller);
+    InstanceBus::postOpen(identifier, caller);
+    InstanceBus::postCapture(identifier, QStringLiteral("/tmp/a.png"), caller);
+    ASSERT_TRUE(test::spinUntil([&] { return opens == 1 && captures.size() == 1; }, 5s));
+    test::spinUntil([] { return false; }, 200ms);
+    EXPECT_EQ(opens, 1) << "a call for another bundle is ignored";
+    EXPECT_EQ(captures, QStringList{"/tmp/a.png"});
+
+    InstanceBus open(std::nullopt, bus.connect());
+    EXPECT_EQ(open.claim(), InstanceBus::Claim::taken);
+}
+
+TEST(InstanceBus, ABundleWithoutIdentifierAcceptsCallsForAnyObject) {
+    test::PrivateBus bus;
+    InstanceBus running(std::nullopt, bus.connect());
+    ASSERT_EQ(running.claim(), InstanceBus::Claim::owned);
+    int opens = 0;
+    QObject::connect(&running, &InstanceBus::openRequested, [&] { ++opens; });
+    InstanceBus::postOpen(QStringLiteral("whatever"), bus.connect());
+    InstanceBus::postOpen(std::nullopt, bus.connect());
+    EXPECT_TRUE(test::spinUntil([&] { return opens == 2; }, 5s));
+}
+
+TEST(InstanceBus, TheNameIsFreeAgainOnceTheOwnerGoes) {
+    test::PrivateBus bus;
+    {
+        InstanceBus first(std::nullopt, bus.connect());
+        ASSERT_EQ(first.claim(), InstanceBus::Claim::owned);
+    }
+    InstanceBus next(std::nullopt, bus.connect());
+    EXPECT_EQ(next.claim(), InstanceBus::Claim::owned);
+    EXPECT_EQ(InstanceBus(std::nullopt, QDBusConnection(QStringLiteral("not-connected"))).claim(),
+              InstanceBus::Claim::noBus);
+}
+
+// A notification server that writes down what it is asked to show.
+class FakeNotificationServer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QList<QVariantList> calls;
+
+public slots:
+    uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary, const QString& body,
+                const QStringList& actions, const QVariantMap& hints, int timeout) {
+        calls.append({app, replaces, icon, summary, body, actions, hints.size(), timeout});
+        return uint(calls.size());
+    }
+};
+
+TEST(DesktopNotifications, PostsTheTitleAsSummaryAndTheBodyEscaped) {
+    test::PrivateBus bus;
+    QDBusConnection server = bus.connect();
+    FakeNotificationServer fake;
+    ASSERT_TRUE(server.registerService(DesktopNotifications::kService));
+    ASSERT_TRUE(server.registerObject(DesktopNotifications::kPath, &fake, QDBusConnection::ExportAllSlots));
+
+    DesktopNotifications notifications(bus.connect());
+    notifications.post(QStringLiteral("Build <done>"), QStringLiteral("<b>5</b> tests & 'one' \"ok\""));
+    ASSERT_TRUE(test::spinUntil([&] { return !fake.calls.isEmpty(); }, 5s));
+    const QVariantList& call = fake.calls.first();
+    EXPECT_EQ(call[0].toString(), "Ombrix");
+    EXPECT_EQ(call[3].toString(), "Build <done>");
+    EXPECT_EQ(call[4].toString(), "&lt;b&gt;5&lt;/b&gt; tests &amp; &#39;one&#39; &quot;ok&quot;");
+    EXPECT_EQ(call[7].toInt(), -1);
+
+    // With no server nothing fails.
+    DesktopNotifications(QDBusConnection(QStringLiteral("not-connected"))).post("a", "b");
+}
+
+} // namespace
+} // namespace ombrix
+
+#include "InstanceBusTest.moc"
