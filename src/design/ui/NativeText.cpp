@@ -71,20 +71,16 @@ QSize NativeText::minimumSizeHint() const {
 }
 
 void NativeText::paintEvent(QPaintEvent* event) {
-    const QColor color = nativeColor(m_tone, this);
-    if (m_maxLines != 1) {
-        if (palette().color(QPalette::WindowText) != color) {
-            QPalette changed = palette();
-            changed.setColor(QPalette::WindowText, color);
-            setPalette(changed);
-        }
-        QLabel::paintEvent(event);
-        return;
-    }
+    Q_UNUSED(event);
     QPainter painter(this);
-    painter.setPen(color);
+    painter.setPen(nativeColor(m_tone, this));
     painter.setFont(font());
     const QRectF area = contentsRect();
+    if (m_maxLines != 1) {
+        // Wrapped as the label measures it; what does not fit the lines allowed is cut off.
+        painter.drawText(area, int(alignment()) | Qt::TextWordWrap, text());
+        return;
+    }
     if (m_figures) {
         const QFontMetricsF metrics(font());
         const qreal width = Brand::figuresWidth(text(), font());

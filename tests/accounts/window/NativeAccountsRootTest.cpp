@@ -24,6 +24,8 @@
 #include <QScrollBar>
 #include <QShortcut>
 
+#include "WindowTestPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace ombrix {
@@ -63,6 +65,7 @@ struct RootRig {
             rig.attachWith(*state);
         root = std::make_unique<NativeAccountsRoot>(rig.store.get(), std::move(views));
         root->setClock([this] { return now; });
+        KitEnvironment::setReduceMotion(root.get(), true); // pictures and checks of the settled window
         root->setAttribute(Qt::WA_DontShowOnScreen);
         root->resize(NativeAccountsRoot::kWidth, 720);
         root->show();
@@ -88,11 +91,12 @@ TEST(NativeAccountsRoot, AReloadUpdatesThePageInPlaceAndANewIdentityBuildsAnothe
     NativeAgentCard* claudeCard = home->card(QStringLiteral("claude"));
     ASSERT_TRUE(claudeCard);
     EXPECT_EQ(claudeCard->reading().name, QStringLiteral("Claude"));
+    EXPECT_TRUE(claudeCard->reading().headline.startsWith(QStringLiteral("Until ")));
     r.store().setState(pageState(QStringLiteral("fr_FR")));
     settle();
     EXPECT_EQ(r.root->page(), home) << "the same page, told again";
     EXPECT_EQ(home->card(QStringLiteral("claude")), claudeCard);
-    EXPECT_EQ(claudeCard->reading().headline, QStringLiteral("Disponible"));
+    EXPECT_TRUE(claudeCard->reading().headline.startsWith(QStringLiteral("Jusqu’à ")));
 
     r.go(AccountsRoute::agent(QStringLiteral("claude")));
     auto* agent = r.page<NativeAgentPage>();

@@ -2,6 +2,8 @@
 
 #include "design/NativeFormat.h"
 
+#include "WindowTestPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>

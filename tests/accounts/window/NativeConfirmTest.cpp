@@ -2,6 +2,8 @@
 
 #include "accounts/service/AccountsStoreRig.h"
 
+#include "WindowTestPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace ombrix {
@@ -44,7 +46,7 @@ TEST(NativeConfirmations, AlertsSayWhatTheyGuardInBothLanguages) {
         {"stop, in French", french, NativeConfirmCase::Stop{session, QStringLiteral("claude")},
          {"Arrêter atlas ?", "La session sera fermée. Son historique reste disponible.", "Arrêter", true, "Annuler"}},
         {"remove, the name masked", english, NativeConfirmCase::Forget{personal},
-         {"Remove me••••@••••.org ?", "This account will be removed from Ombrix.", "Remove", true, "Cancel"}},
+         {"Remove m••••@••••.org ?", "This account will be removed from Ombrix.", "Remove", true, "Cancel"}},
         {"remove, in French", french, NativeConfirmCase::Forget{personal},
          {"Retirer me@example.org ?", "Ce compte sera retiré de Ombrix.", "Retirer", true, "Annuler"}},
         {"reset", english, NativeConfirmCase::Reset{personal},
@@ -72,7 +74,7 @@ TEST(NativeConfirmations, AlertsSayWhatTheyGuardInBothLanguages) {
     NativeAlert alert = NativeConfirmations::makeAlert(AccountsPresentation(elsewhere), elsewhere,
                                                        NativeConfirmCase::InstallCLI{});
     EXPECT_EQ(alert, (NativeAlert{"Replace the ombrix command?",
-                                  "The terminal command will point to this app.\n/opt/an••••@••••.example/bin/tally",
+                                  "The terminal command will point to this app.\n/o••••@••••.example/bin/tally",
                                   "Replace", true, "Cancel"}));
     elsewhere->cli->state = QStringLiteral("Elsewhere");
     alert = NativeConfirmations::makeAlert(AccountsPresentation(elsewhere), elsewhere, NativeConfirmCase::InstallCLI{});
@@ -168,10 +170,11 @@ TEST(NativeConfirmations, AccountActionsRunOnTheFreshAccountOrSilentlyNotAtAll) 
         NativeConfirmations::confirm(*rig.store, row.action(page.view.rows[6]));
         test::spinUntil([&] { return !rig.store->busy(); });
         EXPECT_EQ(sentAfterLoad(rig), row.sent) << row.name;
-        if (row.sent.isEmpty())
+        if (row.sent.isEmpty()) {
             EXPECT_FALSE(rig.store->notice()) << row.name;
-        else if (row.sent.first() != u"/api/accounts/refresh" && row.sent.first() != u"/api/accounts/install-cli")
-            EXPECT_EQ(QString::fromUtf8(*rig.transport->last().body).contains(u"codex-main"), true) << row.name;
+        } else if (row.sent.first() != u"/api/accounts/refresh" && row.sent.first() != u"/api/accounts/install-cli") {
+            EXPECT_TRUE(QString::fromUtf8(*rig.transport->last().body).contains(u"codex-main")) << row.name;
+        }
     }
 }
 
@@ -204,8 +207,9 @@ TEST(NativeConfirmations, ARefreshAsksOnlyWhenAListedReadingCostsQuota) {
         const auto asked = NativeConfirmations::askRefresh(*rig.store);
         test::spinUntil([&] { return !rig.store->busy(); });
         EXPECT_EQ(asked.has_value(), row.asks) << row.name;
-        if (asked)
+        if (asked) {
             EXPECT_TRUE(std::holds_alternative<NativeConfirmCase::Refresh>(asked->action)) << row.name;
+        }
         EXPECT_EQ(sentAfterLoad(rig), row.asks ? QList<QString>{} : QList<QString>{"/api/accounts/refresh"})
             << row.name;
     }

@@ -3,6 +3,8 @@
 #include "accounts/service/AccountsStoreRig.h"
 #include "design/NativeFormat.h"
 
+#include "WindowTestPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace ombrix {
@@ -64,8 +66,9 @@ TEST(NativeFrameReading, TheToolbarShowsWhatEachRouteAllows) {
         EXPECT_EQ(frame.back, row.back) << row.name;
         EXPECT_EQ(frame.actions, row.actions) << row.name;
         EXPECT_EQ(frame.title, QString::fromUtf8(row.title)) << row.name;
-        if (row.actions)
+        if (row.actions) {
             EXPECT_EQ(optionTexts(frame), row.options) << row.name;
+        }
         EXPECT_FALSE(frame.spinner) << row.name;
     }
 }
@@ -119,8 +122,9 @@ TEST(NativeFrameReading, BeforeTheFirstPageTheFailureFormNeedsAnErrorAndNoLoad) 
         EXPECT_FALSE(frame.banner) << row.name << ": no banner before the first page state";
         EXPECT_FALSE(frame.refreshEnabled) << row.name;
         EXPECT_FALSE(frame.retryEnabled) << row.name << ": no client";
-        if (row.body == NativeFrameReading::Body::failure)
+        if (row.body == NativeFrameReading::Body::failure) {
             EXPECT_EQ(frame.failureTooltip, QStringLiteral("Refused for ana@studio.example")) << row.name;
+        }
     }
     StoreRig rig;
     const NativeFrameReading frame = NativeFrameReading::of(*rig.store, kAt);

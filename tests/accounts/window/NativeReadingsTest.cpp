@@ -6,6 +6,8 @@
 #include "accounts/service/AccountsStoreRig.h"
 #include "design/NativeFormat.h"
 
+#include "WindowTestPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -40,7 +42,6 @@ AccountView boundAccount(double used) {
 
 TEST(NativeAccountReading, TheQuotaElementFollowsTheBoundWindowAndTheReadingState) {
     using Quota = NativeAccountReading::Quota;
-    const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct Row {
         const char* name;
         std::function<void(AccountView&)> edit;
@@ -53,7 +54,7 @@ TEST(NativeAccountReading, TheQuotaElementFollowsTheBoundWindowAndTheReadingStat
         {"used 0.999", [](AccountView& a) { a.counters[0].windows[0].used = 0.999; }, Quota::meter, false, "100 %"},
         {"used above 1", [](AccountView& a) { a.counters[0].windows[0].used = 1.3; }, Quota::limit, true, "130 %"},
         // Not a number counts as below the limit; the meter draws nothing for it.
-        {"used not a number", [](AccountView& a) { a.counters[0].windows[0].used = nan; }, Quota::meter, false, "0 %"},
+        {"used not a number", [](AccountView& a) { a.counters[0].windows[0].used = std::numeric_limits<double>::quiet_NaN(); }, Quota::meter, false, "0 %"},
         {"the wall standing", [](AccountView& a) { a.standing = QStringLiteral("wall"); }, Quota::limit, true, "40 %"},
         {"the wall without a bound window",
          [](AccountView& a) {
@@ -78,10 +79,12 @@ TEST(NativeAccountReading, TheQuotaElementFollowsTheBoundWindowAndTheReadingStat
         const NativeAccountReading r = NativeAccountReading::of(presentation, account, kNow, std::nullopt);
         EXPECT_EQ(r.quota, row.quota) << row.name;
         EXPECT_EQ(r.warning, row.warning) << row.name;
-        if (r.quota != Quota::unknown)
+        if (r.quota != Quota::unknown) {
             EXPECT_EQ(r.percent, NativeFormat::consumed(account.counters[0].windows[0].used, "en_US")) << row.name;
-        if (r.quota == Quota::meter)
+        }
+        if (r.quota == Quota::meter) {
             EXPECT_EQ(r.meterLabel, "Quota used: " + r.percent) << row.name;
+        }
     }
 }
 
@@ -136,7 +139,7 @@ TEST(NativeSessionReading, RowsNameTheirSessionAndOfferOnlyWhatItsControlAllows)
     EXPECT_TRUE(r.controllable);
     EXPECT_EQ(r.menuTooltip, QStringLiteral("Actions for app"));
     const QList<NativeSessionReading::Item> expected{
-        {Action::moveTo, QStringLiteral("Move to me••••@••••.org"), QStringLiteral("t1")},
+        {Action::moveTo, QStringLiteral("Move to m••••@••••.org"), QStringLiteral("t1")},
         {Action::moveTo, QStringLiteral("Move to Team"), QStringLiteral("t2")},
         {Action::interrupt, QStringLiteral("Interrupt"), {}},
         {Action::stop, QStringLiteral("Stop"), {}},

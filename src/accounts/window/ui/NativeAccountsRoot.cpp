@@ -287,6 +287,7 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
         }
     }
     m_scroll->setWidget(m_column);
+    m_column->setAutoFillBackground(false); // the scroll area fills its widget; the window colour shows through
     body->addWidget(m_scroll, 1);
     m_fade = new NativeFade(
         [this](QPainter& painter) {
@@ -512,6 +513,10 @@ void NativeAccountsRoot::reload() {
     m_frame = NativeFrameReading::of(*m_store, now());
     applyFrame();
     applyPage();
+    // A route change clears the store's height even when the column keeps its layout (the same page opened
+    // again): the height it has is handed over anew.
+    if (m_store->state() && !m_store->contentHeight())
+        measured();
 }
 
 void NativeAccountsRoot::applyFrame() {
