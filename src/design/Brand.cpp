@@ -3,6 +3,10 @@
 #include "design/TitleFont.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
 
 namespace ombrix {
 
@@ -41,6 +45,53 @@ QFont Brand::body(qreal size, QFont::Weight weight) {
     font.setPixelSize(qMax(1, qRound(size)));
     font.setWeight(weight);
     return font;
+}
+
+QFont Brand::body(qreal size, QFont::Weight weight, qreal tracking) {
+    QFont font = body(size, weight);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    return font;
+}
+
+namespace {
+
+qreal digitCell(const QFontMetricsF& metrics) {
+    qreal widest = 0;
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+        widest = std::max(widest, metrics.horizontalAdvance(QChar(digit)));
+    return widest;
+}
+
+bool isFigure(QChar c) { return c >= u'0' && c <= u'9'; }
+
+} // namespace
+
+qreal Brand::figuresWidth(const QString& text, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const qreal cell = digitCell(metrics);
+    qreal width = 0;
+    for (const QChar c : text)
+        width += isFigure(c) ? cell : metrics.horizontalAdvance(c);
+    return width;
+}
+
+void Brand::drawFigures(QPainter& painter, const QPointF& baseline, const QString& text, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const qreal cell = digitCell(metrics);
+    painter.save();
+    painter.setFont(font);
+    qreal x = baseline.x();
+    for (const QChar c : text) {
+        const qreal advance = metrics.horizontalAdvance(c);
+        if (isFigure(c)) {
+            painter.drawText(QPointF(x + (cell - advance) / 2, baseline.y()), QString(c));
+            x += cell;
+        } else {
+            painter.drawText(QPointF(x, baseline.y()), QString(c));
+            x += advance;
+        }
+    }
+    painter.restore();
 }
 
 } // namespace ombrix

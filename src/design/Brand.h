@@ -5,7 +5,10 @@
 #include <QColor>
 #include <QFont>
 #include <QLinearGradient>
+#include <QPointF>
 #include <QString>
+
+class QPainter;
 
 namespace ombrix {
 
@@ -34,6 +37,14 @@ public:
     static QColor ink();
     // The body font at `size` points and `weight`.
     static QFont body(qreal size = OmbTokens::TextSize::control, QFont::Weight weight = QFont::Normal);
+    // The same with its letters `tracking` points further apart (closer when negative).
+    static QFont body(qreal size, QFont::Weight weight, qreal tracking);
+
+    // Figures of equal width, for numbers that change in place: every digit takes the cell of the font's widest
+    // digit, centred in it; other characters keep their own advance. Qt cannot ask a font for its tabular figures,
+    // so the cells are laid out here.
+    static qreal figuresWidth(const QString& text, const QFont& font);
+    static void drawFigures(QPainter& painter, const QPointF& baseline, const QString& text, const QFont& font);
 };
 
 // The accounts window's name for the body font.

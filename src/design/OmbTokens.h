@@ -106,6 +106,18 @@ inline constexpr double settingsWidth = 480;
 inline constexpr double settingsHeight = 640;
 } // namespace Window
 
+// The colours of the accounts window that the palettes do not hold: its opaque background, and the platform's
+// orange (warnings) and green (a running session), each per appearance; the tint of the "claude" agent kind.
+namespace Native {
+inline constexpr OmbColor windowLight{0xFBFBFC, 1}; // sRGB 0.985, 0.985, 0.988
+inline constexpr OmbColor windowDark{0x1D1F21, 1};  // sRGB 0.115, 0.12, 0.13
+inline constexpr OmbColor orangeLight{0xFF9500, 1};
+inline constexpr OmbColor orangeDark{0xFF9F0A, 1};
+inline constexpr OmbColor greenLight{0x34C759, 1};
+inline constexpr OmbColor greenDark{0x30D158, 1};
+inline constexpr OmbColor claude{0xB86340, 1}; // sRGB 0.72, 0.39, 0.25
+} // namespace Native
+
 namespace Material {
 inline constexpr double blur = 30;
 inline constexpr double saturate = 1.6;

@@ -26,6 +26,26 @@ TEST(Brand, TitlesAreUpperCasedWithWideSpacesAndTracked) {
     EXPECT_EQ(Brand::body(15, QFont::DemiBold).weight(), QFont::DemiBold);
 }
 
+TEST(Brand, FiguresTakeOneWidthWhateverTheDigits) {
+    const QFont font = Brand::body(13, QFont::Medium, -0.5);
+    EXPECT_EQ(font.letterSpacing(), -0.5);
+    EXPECT_EQ(font.weight(), QFont::Medium);
+    // Every digit is laid in the widest digit's cell, so numbers of one length keep their width as they change.
+    EXPECT_DOUBLE_EQ(Brand::figuresWidth(QStringLiteral("11 %"), font), Brand::figuresWidth(QStringLiteral("88 %"), font));
+    EXPECT_GT(Brand::figuresWidth(QStringLiteral("100 %"), font), Brand::figuresWidth(QStringLiteral("88 %"), font));
+    QImage image(80, 24, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    Brand::drawFigures(painter, QPointF(2, 18), QStringLiteral("42 %"), font);
+    painter.end();
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += qAlpha(image.pixel(x, y)) > 128;
+    EXPECT_GT(inked, 20);
+}
+
 TEST(Brand, CandyRunsLeftToRightOrCornerToCorner) {
     for (const bool square : {false, true}) {
         QImage image(60, 60, QImage::Format_ARGB32);

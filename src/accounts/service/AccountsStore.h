@@ -171,6 +171,9 @@ public:
     using AskInstall = std::function<QCoro::Task<bool>(AccountsInstallOffer offer)>;
     void setAskInstall(AskInstall ask);
     void startLogin(const AccountView& account);
+    // "Add account": a sign-in that starts from no account. The kind and account name a previous sign-in left
+    // behind are cleared first, or the sign-in screen would open preset to that account again.
+    void addAccount();
     QCoro::Task<> finishLogin(std::optional<QString> id);
     QCoro::Task<> copyCommand(AccountView account);
     QCoro::Task<> copyCommand(QString line);

@@ -18,6 +18,16 @@ void AccountsStore::startLogin(const AccountView& account) {
     push(AccountsRoute::add());
 }
 
+void AccountsStore::addAccount() {
+    // Only a push that shows the sign-in screen afresh starts it from nothing; a refused one, or one to the screen
+    // already shown, leaves the running sign-in as it is.
+    if (!m_navigationBlocked && !(m_route == AccountsRoute::add())) {
+        m_loginKind.reset();
+        m_loginAccountName.clear();
+    }
+    push(AccountsRoute::add());
+}
+
 QCoro::Task<> AccountsStore::finishLogin(std::optional<QString> id) {
     const Life alive = life();
     auto page = load();

@@ -35,6 +35,13 @@ void NativeMeter::setValue(double value) {
     update();
 }
 
+void NativeMeter::setTint(std::optional<QColor> tint) {
+    if (m_tint == tint)
+        return;
+    m_tint = std::move(tint);
+    update();
+}
+
 QColor NativeMeter::tint() const {
     return m_tint.value_or(OmbPalette::of(KitEnvironment::scheme(this)).accent.color());
 }

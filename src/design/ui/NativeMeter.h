@@ -19,6 +19,8 @@ public:
 
     double value() const { return m_value; }
     void setValue(double value);
+    // Nothing gives the fill the accent colour again.
+    void setTint(std::optional<QColor> tint);
     QColor tint() const;
     // The fill's width for the meter's present width.
     qreal fillWidth() const;

@@ -46,6 +46,31 @@ TEST(AccountsStoreSignIn, StartRemembersTheAccountAndOpensTheSignInScreen) {
     ASSERT_TRUE(rig.store->notice());
 }
 
+TEST(AccountsStoreSignIn, AddingAnAccountForgetsTheLastSignInsAccount) {
+    StoreRig rig;
+    rig.attachWith(fixturePage());
+    const auto page = fixturePage();
+    rig.store->startLogin(*page.view.account("claude-team"));
+    rig.store->back();
+    rig.store->addAccount();
+    EXPECT_EQ(rig.store->route(), AccountsRoute::add());
+    EXPECT_EQ(rig.store->loginKind(), std::nullopt);
+    EXPECT_EQ(rig.store->loginAccountName(), QString());
+
+    // A sign-in already on screen, or a refused push, keeps what the running sign-in started from.
+    rig.store->startLogin(*page.view.account("claude-team"));
+    rig.store->back();
+    rig.store->setNavigationBlocked(true);
+    rig.store->addAccount();
+    EXPECT_EQ(rig.store->loginKind(), std::optional<QString>("claude"));
+    EXPECT_NE(rig.store->route(), AccountsRoute::add());
+    rig.store->setNavigationBlocked(false);
+    rig.store->addAccount();
+    rig.store->setLoginKind(QStringLiteral("codex"));
+    rig.store->addAccount();
+    EXPECT_EQ(rig.store->loginKind(), std::optional<QString>("codex"));
+}
+
 TEST(AccountsStoreSignIn, FinishReturnsWhereTheSignInStartedAndMarksTheAccount) {
     const struct {
         const char* name;

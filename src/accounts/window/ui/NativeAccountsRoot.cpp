@@ -1,0 +1,724 @@
+#include "accounts/window/ui/NativeAccountsRoot.h"
+
+#include "accounts/service/AccountsStore.h"
+#include "accounts/window/ui/NativeAgentPage.h"
+#include "accounts/window/ui/NativeAlertBox.h"
+#include "accounts/window/ui/NativeHomePage.h"
+#include "accounts/window/ui/NativeWindowLook.h"
+#include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeRule.h"
+#include "design/ui/NativeSpinner.h"
+#include "design/ui/NativeSymbol.h"
+#include "design/ui/NativeText.h"
+#include "design/ui/PillButton.h"
+
+#include <QDateTime>
+#include <QIcon>
+#include <QPixmap>
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace ombrix {
+
+namespace {
+
+namespace Look = NativeWindowLook;
+using Look::textFont;
+using Kind = AccountsRoute::Kind;
+
+constexpr int kFrameMs = 16;
+
+// The toolbar and the footer: the window colour with a hairline along one edge. The platform's bar material has
+// no counterpart here (nothing blurs what lies behind a window), so the opaque colour stands for it.
+class NativeBar : public QWidget {
+public:
+    NativeBar(bool ruleOnTop, QWidget* parent) : QWidget(parent), m_ruleOnTop(ruleOnTop) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), nativeColor(NativeTone::window, this));
+        QColor ink = nativeColor(NativeTone::primary, this);
+        ink.setAlphaF(float(ink.alphaF() * NativeRule::opacity));
+        const qreal y = m_ruleOnTop ? 0 : height() - NativeRule::thickness;
+        painter.fillRect(QRectF(0, y, width(), NativeRule::thickness), ink);
+    }
+
+private:
+    bool m_ruleOnTop;
+};
+
+// The notice banner's tinted band.
+class NativeBand : public QWidget {
+public:
+    using QWidget::QWidget;
+    bool error = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QColor tint = nativeColor(error ? NativeTone::warning : NativeTone::primary, this);
+        tint.setAlphaF(float(error ? Look::Banner::errorOpacity : Look::Banner::plainOpacity));
+        painter.fillRect(rect(), tint);
+    }
+};
+
+// The scrolling column: it tells when a layout pass has placed its content.
+class NativeColumn : public QWidget {
+public:
+    explicit NativeColumn(std::function<void()> laidOut, QWidget* parent = nullptr)
+        : QWidget(parent), m_laidOut(std::move(laidOut)) {}
+
+protected:
+    bool event(QEvent* event) override {
+        const bool handled = QWidget::event(event);
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
+            m_laidOut();
+        return handled;
+    }
+
+private:
+    std::function<void()> m_laidOut;
+};
+
+// The picture of the page that was left, fading out over the new one.
+class NativeFade : public QWidget {
+public:
+    NativeFade(std::function<void(QPainter&)> paint, QWidget* parent) : QWidget(parent), m_paint(std::move(paint)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        m_paint(painter);
+    }
+
+private:
+    std::function<void(QPainter&)> m_paint;
+};
+
+// A page that is one empty-state line, in the language of the moment.
+class NativeTextPage : public NativePage {
+public:
+    NativeTextPage(std::function<QString()> text, QWidget* parent) : NativePage(parent), m_text(std::move(text)) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        m_line = NativeAccountsRoot::makeEmpty(this);
+        column->addWidget(m_line);
+    }
+    void reload() override {
+        const QString text = m_text ? m_text() : QString();
+        m_line->setVisible(!text.isEmpty());
+        m_line->setShown(text);
+    }
+
+private:
+    std::function<QString()> m_text;
+    NativeText* m_line = nullptr;
+};
+
+QHBoxLayout* row(QWidget* host, int spacing, QMargins margins) {
+    auto* layout = new QHBoxLayout(host);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+void setTip(QWidget* widget, const QString& tip) {
+    if (widget->toolTip() != tip)
+        widget->setToolTip(tip);
+    if (widget->accessibleName() != tip)
+        widget->setAccessibleName(tip);
+}
+
+QString identityOf(const AccountsStore& store, const AccountsRoute& route) {
+    switch (route.kind()) {
+    case Kind::home:
+        return QStringLiteral("home");
+    case Kind::agent:
+        return QStringLiteral("agent/") + route.agentKind().value_or(QString());
+    case Kind::account: {
+        const QString id = route.accountId().value_or(QString());
+        return (store.account(id) ? QStringLiteral("account/") : QStringLiteral("missing/")) + id;
+    }
+    case Kind::preferences:
+        return QStringLiteral("preferences");
+    case Kind::add:
+    case Kind::computers:
+    case Kind::fleet:
+    case Kind::ready:
+        return QStringLiteral("secondary");
+    }
+    return {};
+}
+
+} // namespace
+
+NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots views, QWidget* parent)
+    : QWidget(parent), m_store(store), m_slots(std::move(views)) {
+    setFixedWidth(Look::width);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    setFont(textFont(Look::body));
+    auto* body = new QVBoxLayout(this);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+
+    // Toolbar.
+    m_toolbar = new NativeBar(false, this);
+    m_toolbar->setFixedHeight(Look::Toolbar::height);
+    QHBoxLayout* bar = row(m_toolbar, Look::Toolbar::spacing,
+                           QMargins(Look::Toolbar::padding, 0, Look::Toolbar::padding, 0));
+    m_back = new NativeSymbolButton({QStringLiteral("chevron.left"), Look::body, SymbolIcons::Weight::semibold,
+                                     NativeTone::primary, QSize(25, 28)},
+                                    m_toolbar);
+    m_back->setObjectName(QStringLiteral("accounts-back"));
+    connect(m_back, &QAbstractButton::clicked, this, [this] { m_store->back(); });
+    m_title = new NativeText(textFont(Look::Toolbar::titleSize, QFont::DemiBold, Look::Toolbar::titleTracking),
+                             NativeTone::primary, m_toolbar);
+    m_spinnerSlot = new QWidget(m_toolbar);
+    m_spinnerSlot->setFixedWidth(Look::Toolbar::spinnerWidth);
+    row(m_spinnerSlot, 0, {})->addWidget(new NativeSpinner(NativeSpinner::kSmall, m_spinnerSlot), 0,
+                                          Qt::AlignCenter);
+    m_refresh = new NativeSymbolButton({QStringLiteral("arrow.clockwise"), Look::body, SymbolIcons::Weight::regular,
+                                        NativeTone::secondary, QSize(28, 28)},
+                                       m_toolbar);
+    connect(m_refresh, &QAbstractButton::clicked, this, &NativeAccountsRoot::askRefresh);
+    m_options = new NativeMenuButton({QStringLiteral("ellipsis"), Look::Toolbar::titleSize, SymbolIcons::Weight::medium,
+                                      NativeTone::primary, QSize(22, 28)},
+                                     m_toolbar);
+    m_options->setFill([this](QMenu& menu) { fillOptions(menu); });
+    bar->addWidget(m_back);
+    bar->addWidget(m_title, 1);
+    bar->addSpacing(Look::Toolbar::leastGap - Look::Toolbar::spacing);
+    bar->addWidget(m_spinnerSlot);
+    bar->addWidget(m_refresh);
+    bar->addWidget(m_options);
+    body->addWidget(m_toolbar);
+
+    const auto shortcut = [this](QKeySequence keys, std::function<void()> act) {
+        auto* key = new QShortcut(keys, this);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, this, std::move(act));
+        return key;
+    };
+    m_backKey = shortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), [this] { m_store->back(); });
+    m_settingsKey = shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma),
+                             [this] { m_store->push(AccountsRoute::preferences()); });
+    m_overviewKey = shortcut(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { m_store->push(AccountsRoute::home()); });
+
+    // Loading and failure.
+    m_loading = new QWidget(this);
+    auto* loading = new QVBoxLayout(m_loading);
+    loading->setAlignment(Qt::AlignCenter);
+    m_loadingForm = new QWidget(m_loading);
+    auto* loadingColumn = new QVBoxLayout(m_loadingForm);
+    loadingColumn->setSpacing(Look::Loading::spacing);
+    loadingColumn->addWidget(new NativeSpinner(NativeSpinner::kSmall, m_loadingForm), 0, Qt::AlignHCenter);
+    m_loadingText = new NativeText(textFont(Look::body), NativeTone::secondary, m_loadingForm);
+    loadingColumn->addWidget(m_loadingText, 0, Qt::AlignHCenter);
+    m_failureForm = new QWidget(m_loading);
+    auto* failureColumn = new QVBoxLayout(m_failureForm);
+    failureColumn->setSpacing(Look::Loading::spacing);
+    failureColumn->addWidget(new NativeSymbol({QStringLiteral("exclamationmark.circle"), Look::Loading::symbolSize,
+                                               SymbolIcons::Weight::regular, NativeTone::warning},
+                                              m_failureForm),
+                             0, Qt::AlignHCenter);
+    m_failureText = new NativeText(textFont(Look::Loading::failureSize, QFont::DemiBold), NativeTone::primary,
+                                   m_failureForm);
+    failureColumn->addWidget(m_failureText, 0, Qt::AlignHCenter);
+    m_retry = new PillButton(QString(), true, [this] {
+        if (!m_frame.retryEnabled)
+            return;
+        m_store->setNotice(std::nullopt);
+        m_store->load();
+    }, m_failureForm);
+    failureColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
+    loading->addWidget(m_loadingForm);
+    loading->addWidget(m_failureForm);
+    const auto retry = [this] {
+        if (m_failureForm->isVisible() && m_retry->isEnabled())
+            m_retry->click();
+    };
+    m_retryKey = shortcut(QKeySequence(Qt::Key_Return), retry);
+    m_retryEnter = shortcut(QKeySequence(Qt::Key_Enter), retry);
+    body->addWidget(m_loading, 1);
+
+    // The scrolling column.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_column = new NativeColumn([this] { measured(); });
+    m_column->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(m_column);
+    column->setContentsMargins(Look::Column::padding, Look::Column::top, Look::Column::padding, Look::Column::bottom);
+    column->setSpacing(Look::Column::spacing);
+    if (m_slots.moveFollowUp) {
+        m_followUp = m_slots.moveFollowUp(*m_store);
+        if (m_followUp) {
+            m_followUp->setParent(m_column);
+            column->addWidget(m_followUp);
+        }
+    }
+    auto* host = new QWidget(m_column);
+    m_pageHost = new QVBoxLayout(host);
+    m_pageHost->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(host);
+    column->addStretch(1);
+    if (m_slots.secondary) {
+        m_secondary = m_slots.secondary(*m_store);
+        if (m_secondary) {
+            m_secondary->setParent(host);
+            m_pageHost->addWidget(m_secondary);
+            m_secondary->hide();
+        }
+    }
+    m_scroll->setWidget(m_column);
+    m_column->setAutoFillBackground(false); // the scroll area fills its widget; the window colour shows through
+    body->addWidget(m_scroll, 1);
+    m_fade = new NativeFade(
+        [this](QPainter& painter) {
+            if (!m_fadeOut)
+                return;
+            painter.setOpacity(std::clamp(m_fadeOut->valueAt(double(m_fadeClock.nsecsElapsed()) / 1e9), 0.0, 1.0));
+            painter.drawPixmap(0, 0, m_fadeFrom);
+        },
+        m_scroll);
+    m_fade->hide();
+    m_fadeClock.start();
+    m_fadeFrames.setInterval(kFrameMs);
+    connect(&m_fadeFrames, &QTimer::timeout, this, [this] {
+        if (!fading()) {
+            m_fadeFrames.stop();
+            m_fadeOut.reset();
+            m_fadeFrom = QPixmap();
+            m_fade->hide();
+            return;
+        }
+        m_fade->update();
+    });
+
+    // Banner.
+    auto* band = new NativeBand(this);
+    m_banner = band;
+    QHBoxLayout* banner = row(m_banner, Look::Banner::spacing,
+                              QMargins(Look::Banner::padding, Look::Banner::vertical, Look::Banner::padding,
+                                       Look::Banner::vertical));
+    banner->setAlignment(Qt::AlignTop);
+    m_bannerSymbol = new NativeSymbol({QStringLiteral("checkmark.circle"), Look::body}, m_banner);
+    m_bannerText = new NativeText(textFont(Look::body), NativeTone::primary, m_banner);
+    m_bannerText->setMaxLines(0);
+    m_dismiss = new NativeSymbolButton({QStringLiteral("xmark"), Look::small, SymbolIcons::Weight::regular,
+                                        NativeTone::secondary,
+                                        QSize(Look::Banner::dismissSide, Look::Banner::dismissSide)},
+                                       m_banner);
+    connect(m_dismiss, &QAbstractButton::clicked, this, [this] { m_store->setNotice(std::nullopt); });
+    banner->addWidget(m_bannerSymbol, 0, Qt::AlignTop);
+    banner->addWidget(m_bannerText, 1, Qt::AlignTop);
+    banner->addWidget(m_dismiss, 0, Qt::AlignTop);
+    body->addWidget(m_banner);
+
+    // Footer.
+    m_footer = new NativeBar(true, this);
+    m_footer->setFixedHeight(Look::Footer::height);
+    QHBoxLayout* footer = row(m_footer, Look::Footer::spacing,
+                              QMargins(Look::Footer::padding, 0, Look::Footer::padding, 0));
+    m_eye = new NativeSymbol({QStringLiteral("eye"), Look::body, SymbolIcons::Weight::regular, NativeTone::secondary},
+                             m_footer);
+    m_older = new QWidget(m_footer);
+    QHBoxLayout* older = row(m_older, Look::Footer::spacing, {});
+    older->addWidget(new NativeSymbol(
+        {QStringLiteral("clock"), Look::small, SymbolIcons::Weight::regular, NativeTone::secondary}, m_older));
+    m_olderText = new NativeText(textFont(Look::small), NativeTone::secondary, m_older);
+    older->addWidget(m_olderText);
+    footer->addWidget(m_eye);
+    footer->addStretch(1);
+    footer->addWidget(m_older);
+    body->addWidget(m_footer);
+
+    for (auto signal : {&AccountsStore::stateChanged, &AccountsStore::routeChanged, &AccountsStore::noticeChanged,
+                        &AccountsStore::busyChanged, &AccountsStore::loadingChanged,
+                        &AccountsStore::recentAccountIDChanged, &AccountsStore::moveOperationsChanged})
+        connect(m_store, signal, this, &NativeAccountsRoot::storeChanged);
+    connect(m_store, &AccountsStore::resumeChanged, this, &NativeAccountsRoot::presentResume);
+    m_scroll->viewport()->installEventFilter(this);
+    reload();
+}
+
+NativeAccountsRoot::~NativeAccountsRoot() {
+    // Boxes and sheets belong to the window; they answer to a root that is gone no more.
+    if (m_alert) {
+        m_alert->disconnect(this);
+        m_alert->close();
+    }
+    if (m_renameSheet) {
+        m_renameSheet->disconnect(this);
+        m_renameSheet->close();
+    }
+    if (m_resumeSheet) {
+        m_resumeSheet->disconnect(this);
+        m_resumeSheet->close();
+    }
+}
+
+double NativeAccountsRoot::now() const {
+    return m_now ? m_now() : double(QDateTime::currentMSecsSinceEpoch());
+}
+
+void NativeAccountsRoot::setClock(std::function<double()> now) { m_now = std::move(now); }
+
+QString NativeAccountsRoot::sessionName(const AccountDemandSessionView& session) const {
+    return NativeConfirmations::sessionName(m_store->presentation(), session);
+}
+
+NativeAlert NativeAccountsRoot::makeAlert(const NativeConfirm& action) const {
+    return NativeConfirmations::makeAlert(m_store->presentation(), m_store->state(), action);
+}
+
+void NativeAccountsRoot::confirm(const NativeConfirm& action) { NativeConfirmations::confirm(*m_store, action); }
+
+void NativeAccountsRoot::askRefresh() {
+    if (auto confirmation = NativeConfirmations::askRefresh(*m_store))
+        presentAlert(std::move(*confirmation));
+}
+
+void NativeAccountsRoot::ask(NativeConfirm action) { presentAlert(NativeConfirmation(std::move(action))); }
+
+void NativeAccountsRoot::presentAlert(NativeConfirmation confirmation) {
+    if (m_alert) {
+        m_alert->disconnect(this);
+        m_alert->close();
+    }
+    const QUuid id = confirmation.id;
+    QMessageBox* box = NativeAlertBox::create(makeAlert(confirmation.action), window());
+    m_confirmation = std::move(confirmation);
+    m_alert = box;
+    connect(box, &QDialog::finished, this, [this, box, id] {
+        if (!m_confirmation || m_confirmation->id != id)
+            return;
+        const NativeConfirm action = m_confirmation->action;
+        const bool yes = NativeAlertBox::confirmed(*box);
+        m_confirmation.reset();
+        if (yes)
+            confirm(action);
+    });
+    box->open();
+}
+
+void NativeAccountsRoot::setRenaming(std::optional<NativeRename> renaming) {
+    if (m_renameSheet) {
+        m_renameSheet->disconnect(this);
+        m_renameSheet->close();
+    }
+    m_renaming = std::move(renaming);
+    if (!m_renaming)
+        return;
+    QDialog* sheet = m_slots.renameSheet ? m_slots.renameSheet(*m_store, m_renaming->account, window()) : nullptr;
+    if (!sheet) {
+        m_renaming.reset(); // nothing is shown, so nothing waits to be dismissed
+        return;
+    }
+    const QString id = m_renaming->id();
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    m_renameSheet = sheet;
+    connect(sheet, &QDialog::finished, this, [this, id] {
+        if (m_renaming && m_renaming->id() == id)
+            m_renaming.reset();
+    });
+    sheet->open();
+}
+
+void NativeAccountsRoot::presentResume() {
+    const std::shared_ptr<NativeResumeRequest> request = m_store->resume();
+    if (request == m_resumeRequest && (m_resumeSheet || !request))
+        return;
+    if (m_resumeSheet) {
+        m_resumeSheet->disconnect(this);
+        m_resumeSheet->close();
+    }
+    m_resumeRequest = request;
+    if (!request || !m_slots.resumeSheet)
+        return;
+    QDialog* sheet = m_slots.resumeSheet(*m_store, request, window());
+    if (!sheet)
+        return;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    m_resumeSheet = sheet;
+    connect(sheet, &QDialog::finished, this, [this, request] {
+        m_resumeRequest.reset();
+        if (m_store->resume() == request)
+            m_store->setResume(nullptr);
+    });
+    sheet->open();
+}
+
+NativeText* NativeAccountsRoot::makeEmpty(QWidget* parent) {
+    auto* line = new NativeText(textFont(Look::small), NativeTone::secondary, parent);
+    line->setMaxLines(0);
+    line->setContentsMargins(0, Look::Column::emptyPadding, 0, Look::Column::emptyPadding);
+    return line;
+}
+
+QMessageBox* NativeAccountsRoot::alert() const { return m_alert; }
+
+QAbstractButton* NativeAccountsRoot::backButton() const { return m_back; }
+
+QAbstractButton* NativeAccountsRoot::refreshButton() const { return m_refresh; }
+
+QAbstractButton* NativeAccountsRoot::dismissButton() const { return m_dismiss; }
+
+void NativeAccountsRoot::storeChanged() {
+    if (!isVisible()) {
+        m_stale = true; // nothing is laid out for a closed popover
+        return;
+    }
+    if (m_reloadQueued)
+        return;
+    // Several fields change together (busy, then the page, then the notice): one reload takes them all.
+    m_reloadQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_reloadQueued)
+                reload();
+        },
+        Qt::QueuedConnection);
+}
+
+void NativeAccountsRoot::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_stale)
+        reload();
+}
+
+void NativeAccountsRoot::reload() {
+    m_reloadQueued = false;
+    m_stale = false;
+    m_scheme = int(KitEnvironment::scheme(this));
+    m_frame = NativeFrameReading::of(*m_store, now());
+    applyFrame();
+    applyPage();
+    // A route change clears the store's height even when the column keeps its layout (the same page opened
+    // again): the height it has is handed over anew.
+    if (m_store->state() && !m_store->contentHeight())
+        measured();
+}
+
+void NativeAccountsRoot::applyFrame() {
+    const NativeFrameReading& f = m_frame;
+    m_back->setVisible(f.back);
+    setTip(m_back, f.backLabel);
+    m_backKey->setEnabled(f.back);
+    m_title->setShown(f.title);
+    m_spinnerSlot->setVisible(f.spinner);
+    m_refresh->setVisible(f.actions);
+    m_refresh->setEnabled(f.refreshEnabled);
+    if (m_refresh->toolTip() != f.refreshTooltip)
+        m_refresh->setToolTip(f.refreshTooltip);
+    m_options->setVisible(f.actions);
+    setTip(m_options, f.optionsLabel);
+    bool overview = false;
+    for (const auto& option : f.options)
+        overview = overview || (option.route && *option.route == AccountsRoute::home());
+    m_settingsKey->setEnabled(f.actions);
+    m_overviewKey->setEnabled(f.actions && overview);
+
+    m_loading->setVisible(f.body != NativeFrameReading::Body::content);
+    m_scroll->setVisible(f.body == NativeFrameReading::Body::content);
+    m_loadingForm->setVisible(f.body == NativeFrameReading::Body::loading);
+    m_failureForm->setVisible(f.body == NativeFrameReading::Body::failure);
+    m_loadingText->setShown(f.loadingText);
+    m_failureText->setShown(f.failureText);
+    m_failureText->setTip(f.failureTooltip);
+    m_failureText->setAccessibleDescription(f.failureTooltip);
+    if (m_retry->text() != f.retryText) {
+        m_retry->setText(f.retryText);
+        m_retry->updateGeometry();
+    }
+    m_retry->setEnabled(f.retryEnabled);
+    m_retryKey->setEnabled(f.body == NativeFrameReading::Body::failure);
+    m_retryEnter->setEnabled(f.body == NativeFrameReading::Body::failure);
+
+    m_banner->setVisible(f.banner.has_value());
+    if (f.banner) {
+        static_cast<NativeBand*>(m_banner)->error = f.banner->error;
+        m_bannerSymbol->setSymbol(f.banner->error ? QStringLiteral("exclamationmark.circle")
+                                                  : QStringLiteral("checkmark.circle"));
+        m_bannerSymbol->setTone(f.banner->error ? NativeTone::warning : NativeTone::secondary);
+        m_bannerText->setShown(f.banner->text);
+        m_banner->update();
+    }
+    setTip(m_dismiss, f.dismissLabel);
+
+    m_eye->setSymbol(f.eyeSymbol);
+    setTip(m_eye, f.eyeLabel);
+    m_older->setVisible(f.olderReading.has_value());
+    m_olderText->setShown(f.olderReading.value_or(QString()));
+    setTip(m_older, f.olderReadingTooltip);
+    if (m_followUp)
+        m_followUp->setVisible(!m_store->moveOperations().isEmpty());
+}
+
+void NativeAccountsRoot::applyPage() {
+    if (!m_store->state()) {
+        // Before the first page state nothing is built; a page made now would only be thrown away.
+        return;
+    }
+    const AccountsRoute route = m_store->route();
+    const QString identity = identityOf(*m_store, route);
+    if (identity != m_identity) {
+        if (!m_identity.isEmpty() && m_store->routeAnimated() && !KitEnvironment::reduceMotion(this) && isVisible())
+            startFade();
+        if (m_page) {
+            m_page->hide();
+            m_page->deleteLater(); // after the event that got here, which may come from one of its own widgets
+            m_page = nullptr;
+        }
+        m_identity = identity;
+        if (identity == u"secondary" && m_secondary) {
+            m_secondary->show();
+        } else {
+            if (m_secondary)
+                m_secondary->hide();
+            m_page = makePage(route, identity);
+            m_page->setParent(m_pageHost->parentWidget());
+            m_pageHost->addWidget(m_page);
+            m_page->show();
+        }
+        m_scroll->verticalScrollBar()->setValue(0);
+    }
+    if (m_page)
+        m_page->reload();
+}
+
+NativePage* NativeAccountsRoot::makePage(const AccountsRoute& route, const QString& identity) {
+    switch (route.kind()) {
+    case Kind::home:
+        return new NativeHomePage(*this);
+    case Kind::agent:
+        return new NativeAgentPage(*this, route.agentKind().value_or(QString()));
+    case Kind::account:
+        if (identity.startsWith(u"missing/")) {
+            return new NativeTextPage(
+                [this] {
+                    return m_store->text(QStringLiteral("Ce compte n’est plus présent."),
+                                         QStringLiteral("This account is no longer present."));
+                },
+                nullptr);
+        }
+        if (m_slots.accountPage)
+            if (NativePage* page = m_slots.accountPage(*this, route.accountId().value_or(QString())))
+                return page;
+        break;
+    case Kind::preferences:
+        if (m_slots.preferences)
+            if (NativePage* page = m_slots.preferences(*this))
+                return page;
+        break;
+    case Kind::add:
+    case Kind::computers:
+    case Kind::fleet:
+    case Kind::ready:
+        break;
+    }
+    // A screen whose view is not part of this build yet: its title over an empty page.
+    return new NativeTextPage({}, nullptr);
+}
+
+void NativeAccountsRoot::startFade() {
+    QWidget* viewport = m_scroll->viewport();
+    m_fadeFrom = viewport->grab();
+    m_fade->setGeometry(viewport->geometry());
+    m_fadeOut = ToastAnimation::springing(Look::routeSpring, 1, 0, double(m_fadeClock.nsecsElapsed()) / 1e9);
+    m_fade->show();
+    m_fade->raise();
+    m_fadeFrames.start();
+}
+
+bool NativeAccountsRoot::fading() const {
+    return m_fadeOut && m_fadeOut->runningAt(double(m_fadeClock.nsecsElapsed()) / 1e9);
+}
+
+bool NativeAccountsRoot::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        m_fade->setGeometry(m_scroll->viewport()->geometry());
+    return QWidget::eventFilter(watched, event);
+}
+
+double NativeAccountsRoot::contentHeight() const {
+    const QLayout* layout = m_column->layout();
+    const int width = m_column->width() > 0 ? m_column->width() : Look::width;
+    if (layout->hasHeightForWidth())
+        return layout->totalHeightForWidth(width);
+    return layout->totalSizeHint().height();
+}
+
+void NativeAccountsRoot::measured() {
+    if (!isVisible() || !m_store->state())
+        return;
+    // Measured after the layout pass that placed the column, handed over once that pass is done.
+    NativeContentHeightKey<AccountsRoute>::reduce(
+        m_measurement, NativeContentMeasurement<AccountsRoute>{m_store->route(), contentHeight()});
+    if (m_measureQueued)
+        return;
+    m_measureQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_measureQueued = false;
+            const auto measurement = std::exchange(m_measurement, NativeContentHeightKey<AccountsRoute>::defaultValue());
+            if (measurement)
+                m_store->measureContent(measurement->height, measurement->route);
+        },
+        Qt::QueuedConnection);
+}
+
+void NativeAccountsRoot::fillOptions(QMenu& menu) {
+    for (const NativeFrameReading::Option& option : m_frame.options) {
+        if (option.divider) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(QIcon(QPixmap::fromImage(SymbolIcons::image(
+                                             option.symbol, Look::body, nativeColor(NativeTone::primary, this),
+                                             SymbolIcons::Weight::regular, devicePixelRatioF()))),
+                                         option.text);
+        if (!option.shortcut.isEmpty()) {
+            // Shown in the menu; the window's own shortcut answers the keys.
+            action->setShortcut(option.shortcut);
+            action->setShortcutContext(Qt::WidgetShortcut);
+        }
+        const AccountsRoute route = *option.route;
+        connect(action, &QAction::triggered, this, [this, route] {
+            if (route == AccountsRoute::add())
+                m_store->addAccount();
+            else
+                m_store->push(route);
+        });
+    }
+}
+
+void NativeAccountsRoot::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), nativeColor(NativeTone::window, this));
+    // A change of appearance reaches the window as a repaint; what was coloured for the old one is told again.
+    if (m_scheme != int(KitEnvironment::scheme(this)))
+        storeChanged();
+}
+
+} // namespace ombrix

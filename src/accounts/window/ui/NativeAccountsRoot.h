@@ -1,0 +1,179 @@
+#pragma once
+
+#include "accounts/service/AccountsRoute.h"
+#include "accounts/window/NativeConfirm.h"
+#include "accounts/window/NativeFrameReading.h"
+#include "accounts/window/NativeRename.h"
+#include "accounts/window/ui/NativeAccountsSlots.h"
+#include "accounts/window/ui/NativeWindowLook.h"
+#include "design/NativeContentHeight.h"
+#include "design/ToastAnimation.h"
+
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAbstractButton;
+class QDialog;
+class QMenu;
+class QMessageBox;
+class QScrollArea;
+class QShortcut;
+class QVBoxLayout;
+
+namespace ombrix {
+
+class AccountsStore;
+class NativeMenuButton;
+class NativeSpinner;
+class NativeSymbol;
+class NativeSymbolButton;
+class NativeText;
+class PillButton;
+
+// The accounts window: the popover's content. A toolbar with the title, back, refresh and Options; before the
+// first page state a loading or failure view, then the page of the store's route in a scrolling column (with the
+// move follow-up above it); the notice banner; and the footer. It measures the column's height after each layout
+// and hands it to the store, from which the popover is sized; it presents the confirmation alert and the sheets.
+//
+// It follows the store while shown; while hidden it only notes that the store changed, and catches up when shown.
+// The appearance and the wish for reduced motion come from `KitEnvironment` (set on the root or its window).
+class NativeAccountsRoot : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = NativeWindowLook::width;
+
+    explicit NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots views = {}, QWidget* parent = nullptr);
+    ~NativeAccountsRoot() override;
+
+    AccountsStore& store() const { return *m_store; }
+    const NativeAccountsSlots& viewSlots() const { return m_slots; }
+    // The moment every reading is made at (epoch ms): the system clock unless another one is set.
+    double now() const;
+    void setClock(std::function<double()> now);
+
+    // Brings the frame and the page up to the store now, shown or not.
+    void reload();
+
+    // The confirmations.
+    NativeAlert makeAlert(const NativeConfirm& action) const;
+    void confirm(const NativeConfirm& action);
+    void askRefresh();
+    QString sessionName(const AccountDemandSessionView& session) const;
+    // Raises a new confirmation (a new alert, replacing one still open).
+    void ask(NativeConfirm action);
+    const std::optional<NativeConfirmation>& confirmation() const { return m_confirmation; }
+    QMessageBox* alert() const;
+
+    // The rename sheet, presented while set.
+    void setRenaming(std::optional<NativeRename> renaming);
+    const std::optional<NativeRename>& renaming() const { return m_renaming; }
+
+    // The empty-state line of the window and its pages.
+    static NativeText* makeEmpty(QWidget* parent);
+
+    // What is shown, for the design tools and tests.
+    const NativeFrameReading& frame() const { return m_frame; }
+    NativePage* page() const { return m_page; }
+    const QString& pageIdentity() const { return m_identity; }
+    QWidget* column() const { return m_column; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+    QAbstractButton* backButton() const;
+    QAbstractButton* refreshButton() const;
+    NativeMenuButton* optionsButton() const { return m_options; }
+    PillButton* retryButton() const { return m_retry; }
+    QAbstractButton* dismissButton() const;
+    // The column's own height for its width, padding included: what the popover needs to show it whole.
+    double contentHeight() const;
+    // Whether a route change is fading out.
+    bool fading() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void storeChanged();
+    void applyFrame();
+    void applyPage();
+    NativePage* makePage(const AccountsRoute& route, const QString& identity);
+    void startFade();
+    void measured();
+    void presentAlert(NativeConfirmation confirmation);
+    void presentResume();
+    void fillOptions(QMenu& menu);
+
+    AccountsStore* m_store;
+    NativeAccountsSlots m_slots;
+    std::function<double()> m_now;
+    NativeFrameReading m_frame;
+
+    // Toolbar.
+    QWidget* m_toolbar = nullptr;
+    NativeSymbolButton* m_back = nullptr;
+    NativeText* m_title = nullptr;
+    QWidget* m_spinnerSlot = nullptr;
+    NativeSymbolButton* m_refresh = nullptr;
+    NativeMenuButton* m_options = nullptr;
+    QShortcut* m_backKey = nullptr;
+    QShortcut* m_settingsKey = nullptr;
+    QShortcut* m_overviewKey = nullptr;
+
+    // Loading and failure.
+    QWidget* m_loading = nullptr;
+    QWidget* m_loadingForm = nullptr;
+    NativeText* m_loadingText = nullptr;
+    QWidget* m_failureForm = nullptr;
+    NativeText* m_failureText = nullptr;
+    PillButton* m_retry = nullptr;
+    QShortcut* m_retryKey = nullptr;
+    QShortcut* m_retryEnter = nullptr;
+
+    // Content.
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_column = nullptr;
+    QWidget* m_followUp = nullptr;
+    QVBoxLayout* m_pageHost = nullptr;
+    QWidget* m_secondary = nullptr;
+    NativePage* m_page = nullptr;
+    QString m_identity;
+    QWidget* m_fade = nullptr;
+    QPixmap m_fadeFrom;
+    std::optional<ToastAnimation> m_fadeOut;
+    QElapsedTimer m_fadeClock;
+    QTimer m_fadeFrames;
+
+    // Banner and footer.
+    QWidget* m_banner = nullptr;
+    NativeSymbol* m_bannerSymbol = nullptr;
+    NativeText* m_bannerText = nullptr;
+    NativeSymbolButton* m_dismiss = nullptr;
+    QWidget* m_footer = nullptr;
+    NativeSymbol* m_eye = nullptr;
+    QWidget* m_older = nullptr;
+    NativeText* m_olderText = nullptr;
+
+    // Presentations.
+    std::optional<NativeConfirmation> m_confirmation;
+    QPointer<QMessageBox> m_alert;
+    std::optional<NativeRename> m_renaming;
+    QPointer<QDialog> m_renameSheet;
+    std::shared_ptr<NativeResumeRequest> m_resumeRequest;
+    QPointer<QDialog> m_resumeSheet;
+
+    // Work queued for the event loop.
+    bool m_reloadQueued = false;
+    bool m_stale = true; // the store changed while the window was hidden
+    NativeContentHeightKey<AccountsRoute>::Value m_measurement;
+    bool m_measureQueued = false;
+    int m_scheme = -1;
+};
+
+} // namespace ombrix

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "accounts/records/AccountUsageByTranscriptView.h"
+#include "accounts/records/AccountView.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QDialog;
+
+namespace ombrix {
+
+class AccountsStore;
+class NativeAccountsRoot;
+struct NativeResumeRequest;
+
+// A page of the accounts window. The window keeps a page for as long as its identity stays (the route, and for an
+// agent or account page its kind or account) and calls `reload` whenever the store publishes while the page is
+// shown: a page updates its widgets in place, so open menus, disclosures, hover and scrolling survive.
+class NativePage : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    virtual void reload() {}
+};
+
+// The measurement details of transcript-based usage: collapsed under its own disclosure on an agent page, inline
+// on an account page. The page hands it its record on every reload.
+class NativeUsagePane : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    virtual void setUsage(const std::optional<AccountUsageByTranscriptView>& usage) = 0;
+};
+
+// The views that other parts of the application give the accounts window, one plug point each. An absent factory
+// leaves its place empty: the page's title over nothing, no details, no sheet.
+struct NativeAccountsSlots {
+    // The page of one account (the route "account"); built afresh for another account.
+    std::function<NativePage*(NativeAccountsRoot& root, const QString& accountId)> accountPage;
+    // The settings page.
+    std::function<NativePage*(NativeAccountsRoot& root)> preferences;
+    // The one view of the routes "add", "computers", "fleet" and "ready": made once and kept, it follows the
+    // store's route itself, so a sign-in or a link survives leaving and closing the popover.
+    std::function<QWidget*(AccountsStore& store)> secondary;
+    // The list of moves still followed, shown above the page while the store holds any.
+    std::function<QWidget*(AccountsStore& store)> moveFollowUp;
+    // The usage details; `embedded` false for the agent page's collapsed form.
+    std::function<NativeUsagePane*(AccountsStore& store, bool embedded)> usageDetails;
+    // The rename sheet for an account: a dialog the window opens window-modal and forgets once it is finished.
+    std::function<QDialog*(AccountsStore& store, const AccountView& account, QWidget* parent)> renameSheet;
+    // The resume sheet for the store's pending request; finishing it clears the request.
+    std::function<QDialog*(AccountsStore& store, std::shared_ptr<NativeResumeRequest> request, QWidget* parent)>
+        resumeSheet;
+};
+
+} // namespace ombrix

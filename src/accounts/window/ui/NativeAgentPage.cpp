@@ -1,0 +1,240 @@
+#include "accounts/window/ui/NativeAgentPage.h"
+
+#include "accounts/service/AccountsStore.h"
+#include "accounts/window/NativeBalance.h"
+#include "accounts/window/ui/NativeAccountRow.h"
+#include "accounts/window/ui/NativeAccountsRoot.h"
+#include "accounts/window/ui/NativeAdviceCard.h"
+#include "accounts/window/ui/NativeDemandRow.h"
+#include "accounts/window/ui/NativeWindowLook.h"
+#include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeRule.h"
+#include "design/ui/NativeSection.h"
+#include "design/ui/NativeText.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ombrix {
+
+namespace {
+
+namespace Look = NativeWindowLook::Agent;
+using NativeWindowLook::textFont;
+using Item = NativeSessionReading::Item;
+
+// The accounts' card: a faint rounded fill behind the rows.
+class AccountsCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const bool dark = KitEnvironment::scheme(this) == ColorScheme::dark;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), Look::cardRadius, Look::cardRadius);
+        painter.fillPath(shape, dark ? QColor::fromRgbF(1, 1, 1, float(Look::cardDark))
+                                     : QColor::fromRgbF(0, 0, 0, float(Look::cardLight)));
+    }
+};
+
+// A rule indented from the card's leading edge.
+QWidget* indentedRule(QWidget* parent) {
+    auto* holder = new QWidget(parent);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(Look::ruleIndent, 0, 0, 0);
+    row->addWidget(new NativeRule(holder));
+    return holder;
+}
+
+QVBoxLayout* stack(QWidget* host, int spacing) {
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+} // namespace
+
+NativeAgentPage::NativeAgentPage(NativeAccountsRoot& root, QString kind, QWidget* parent)
+    : NativePage(parent), m_root(root), m_kind(std::move(kind)) {
+    QVBoxLayout* page = stack(this, Look::spacing);
+
+    // Balance header.
+    auto* header = new QWidget(this);
+    QVBoxLayout* headerColumn = stack(header, Look::headerSpacing);
+    m_headline = new NativeText(textFont(Look::headlineSize, QFont::DemiBold, Look::headlineTracking),
+                                NativeTone::primary, header);
+    m_headline->setMaxLines(2);
+    m_caption = new NativeText(textFont(NativeWindowLook::body), NativeTone::secondary, header);
+    m_caption->setMaxLines(0);
+    headerColumn->addWidget(m_headline);
+    headerColumn->addWidget(m_caption);
+    page->addWidget(header);
+
+    // Sessions.
+    auto* sessions = new QWidget(this);
+    QVBoxLayout* sessionsColumn = stack(sessions, Look::sessionsSpacing);
+    m_sessionsHeader = new NativeSection(QStringLiteral("Sessions"), QStringLiteral("-"), sessions);
+    m_noSessions = NativeAccountsRoot::makeEmpty(sessions);
+    auto* sessionRows = new QWidget(sessions);
+    sessionsColumn->addWidget(m_sessionsHeader);
+    sessionsColumn->addWidget(m_noSessions);
+    sessionsColumn->addWidget(sessionRows);
+    m_sessions = std::make_unique<NativeRowList<NativeDemandRow>>(
+        sessionRows, stack(sessionRows, Look::sessionsSpacing),
+        NativeRowList<NativeDemandRow>::Hooks{
+            [this](const QString&, QWidget* parent) {
+                auto* row = new NativeDemandRow(
+                    [this](const Item& item, const AccountDemandSessionView& session) {
+                        AccountsStore& store = m_root.store();
+                        switch (item.action) {
+                        case Item::Action::moveTo:
+                            store.move(session, m_kind, item.target);
+                            break;
+                        case Item::Action::interrupt:
+                            store.control(session, m_kind, QStringLiteral("interrupt"));
+                            break;
+                        case Item::Action::stop:
+                            m_root.ask(NativeConfirmCase::Stop{session, m_kind});
+                            break;
+                        case Item::Action::setPriority:
+                            store.setPriority(session.cwd);
+                            break;
+                        case Item::Action::clearPriority:
+                            store.setPriority(std::nullopt);
+                            break;
+                        case Item::Action::divider:
+                            break;
+                        }
+                    },
+                    parent);
+                // A row kept for its open menu goes once the menu has closed.
+                connect(row, &NativeDemandRow::menuClosed, this, &NativeAgentPage::reload, Qt::QueuedConnection);
+                return row;
+            },
+            [](NativeDemandRow&, const QString&, qsizetype) {},
+            [](QWidget* parent) { return new NativeRule(parent); },
+            [](const NativeDemandRow& row) { return row.menuOpen(); }});
+    page->addWidget(sessions);
+
+    // Suggested move.
+    m_adviceSlot = new QWidget(this);
+    stack(m_adviceSlot, 0);
+    page->addWidget(m_adviceSlot);
+
+    // Accounts.
+    auto* accounts = new QWidget(this);
+    QVBoxLayout* accountsColumn = stack(accounts, Look::accountsSpacing);
+    m_accountsHeader = new NativeSection(QStringLiteral("-"), QStringLiteral("-"), accounts);
+    auto* card = new AccountsCard(accounts);
+    accountsColumn->addWidget(m_accountsHeader);
+    accountsColumn->addWidget(card);
+    m_accounts = std::make_unique<NativeRowList<NativeAccountRow>>(
+        card, stack(card, 0),
+        NativeRowList<NativeAccountRow>::Hooks{
+            [this](const QString& id, QWidget* parent) {
+                auto* row = new NativeAccountRow(parent);
+                connect(row, &QAbstractButton::clicked, this,
+                        [this, id] { m_root.store().push(AccountsRoute::account(id)); });
+                return row;
+            },
+            [](NativeAccountRow&, const QString&, qsizetype) {},
+            indentedRule,
+            {}});
+    page->addWidget(accounts);
+
+    if (root.viewSlots().usageDetails) {
+        m_usage = root.viewSlots().usageDetails(root.store(), false);
+        if (m_usage) {
+            m_usage->setParent(this);
+            page->addWidget(m_usage);
+        }
+    }
+}
+
+NativeAgentPage::~NativeAgentPage() = default;
+
+void NativeAgentPage::reload() {
+    AccountsStore& store = m_root.store();
+    const AccountsPresentation presentation = store.presentation();
+    const std::optional<AccountsPageState>& state = store.state();
+    const double now = m_root.now();
+    const NativeBalance balance(state, presentation, now);
+
+    m_headline->setShown(balance.shortBalance(m_kind));
+    m_headline->setTip(balance.balanceDetail(m_kind));
+    const auto offer = balance.offer(m_kind);
+    m_caption->setVisible(offer.has_value());
+    if (offer) {
+        m_caption->setShown(balance.balanceCaption(m_kind, *offer));
+        m_caption->setTip(balance.coverage(*offer));
+    }
+
+    m_sessionsHeader->detailLabel()->setText(
+        store.text(QStringLiteral("Activité · 15 min"), QStringLiteral("Activity · 15 min")));
+    const QList<AccountDemandSessionView> demand = store.demand(m_kind);
+    m_noSessions->setVisible(demand.isEmpty());
+    m_noSessions->setShown(store.text(QStringLiteral("Aucune session observée."), QStringLiteral("No sessions observed.")));
+    QList<QString> keys;
+    for (const AccountDemandSessionView& session : demand)
+        if (!keys.contains(session.key)) // the list is keyed by `key`; a repeated key keeps its first session
+            keys << session.key;
+    m_sessions->sync(keys);
+    const std::optional<QString> priority = state ? state->priorityProject : std::nullopt;
+    for (const QString& key : keys) {
+        const AccountDemandSessionView* session = AccountDemandSessionView::find(demand, key);
+        m_sessions->row(key)->setSession(*session, NativeSessionReading::of(presentation, *session, priority),
+                                         store.busy());
+    }
+
+    reloadAdvice();
+
+    m_accountsHeader->titleLabel()->setText(store.text(QStringLiteral("Comptes"), QStringLiteral("Accounts")));
+    m_accountsHeader->detailLabel()->setText(store.text(QStringLiteral("Quota utilisé"), QStringLiteral("Quota used")));
+    const QList<AccountView> accounts = store.rows(m_kind);
+    QList<QString> ids;
+    for (const AccountView& account : accounts)
+        if (!ids.contains(account.id))
+            ids << account.id;
+    m_accounts->sync(ids);
+    for (const QString& id : ids) {
+        const auto account = std::find_if(accounts.cbegin(), accounts.cend(), [&](const auto& a) { return a.id == id; });
+        m_accounts->row(id)->setReading(NativeAccountReading::of(presentation, *account, now, store.recentAccountID()));
+    }
+
+    if (m_usage) {
+        const AccountUsageByTranscriptView* usage = state ? state->view.usageFor(m_kind) : nullptr;
+        m_usage->setUsage(usage ? std::optional(*usage) : std::nullopt);
+    }
+}
+
+void NativeAgentPage::reloadAdvice() {
+    AccountsStore& store = m_root.store();
+    const std::optional<AccountsGesture> gesture = store.gesture(m_kind);
+    // The card, with its disclosure, stays while a gesture is suggested, and goes when none is.
+    if (!gesture) {
+        if (m_advice) {
+            m_advice->hide();
+            m_advice->deleteLater();
+            m_advice = nullptr;
+        }
+        m_adviceSlot->setVisible(false);
+        return;
+    }
+    if (!m_advice) {
+        m_advice = new NativeAdviceCard(
+            [this](const AccountsGesture& shown) { m_root.store().act(shown, m_kind); }, m_adviceSlot);
+        m_adviceSlot->layout()->addWidget(m_advice);
+    }
+    m_adviceSlot->setVisible(true);
+    m_advice->setGesture(*gesture, NativeAdviceReading::of(store.presentation(), *gesture, m_root.now()), store.busy());
+}
+
+} // namespace ombrix

@@ -1,0 +1,54 @@
+#include "accounts/window/ui/NativeAlertBox.h"
+
+#include "design/ui/NativeTone.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace ombrix {
+
+namespace {
+
+constexpr char kPrimary[] = "ombrixAlertPrimary";
+
+} // namespace
+
+QMessageBox* NativeAlertBox::create(const NativeAlert& alert, QWidget* parent) {
+    auto* box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText); // names and paths come from the engine
+    box->setIcon(QMessageBox::NoIcon);
+    box->setWindowTitle(alert.title);
+    box->setText(alert.title);
+    box->setInformativeText(alert.message);
+    // The box's text format does not reach the informative line, which would read a name as markup.
+    for (auto* label : box->findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    // Neither an accept role nor a default: a stray Return must not stop, remove or spend anything.
+    QPushButton* primary =
+        box->addButton(alert.primary, alert.destructive ? QMessageBox::DestructiveRole : QMessageBox::ActionRole);
+    QPushButton* cancel = box->addButton(alert.cancel, QMessageBox::RejectRole);
+    primary->setObjectName(QLatin1String(kPrimary));
+    for (QPushButton* button : {primary, cancel}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    if (alert.destructive) {
+        QPalette red = primary->palette();
+        red.setColor(QPalette::ButtonText, nativeColor(NativeTone::destructive, box));
+        primary->setPalette(red);
+    }
+    box->setEscapeButton(cancel);
+    box->setDefaultButton(static_cast<QPushButton*>(nullptr));
+    cancel->setFocus(Qt::OtherFocusReason);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    return box;
+}
+
+bool NativeAlertBox::confirmed(const QMessageBox& box) {
+    const auto* clicked = box.clickedButton();
+    return clicked && clicked->objectName() == QLatin1String(kPrimary);
+}
+
+} // namespace ombrix

@@ -1,0 +1,437 @@
+#include "accounts/window/ui/NativeAccountsRoot.h"
+
+#include "accounts/service/AccountsStoreRig.h"
+#include "accounts/window/ui/NativeAccountRow.h"
+#include "accounts/window/ui/NativeAdviceCard.h"
+#include "accounts/window/ui/NativeAgentCard.h"
+#include "accounts/window/ui/NativeAgentPage.h"
+#include "accounts/window/ui/NativeDemandRow.h"
+#include "accounts/window/ui/NativeHomePage.h"
+#include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeDisclosure.h"
+#include "design/ui/NativeSymbol.h"
+#include "design/ui/PillButton.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+
+#include "WindowTestPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+using test::fixturePage;
+using test::StoreRig;
+
+constexpr double kAt = 1'765'700'000'000;
+constexpr double kMinute = 60'000;
+
+AccountsPageState pageState(const QString& locale = QStringLiteral("en_US"),
+                       const std::function<void(AccountsPageState&)>& edit = {}) {
+    return fixturePage([&](AccountsPageState& p) {
+        p.locale = locale;
+        p.view.at = kAt;
+        if (edit)
+            edit(p);
+    });
+}
+
+void settle() {
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// A shown root on a store that holds the fixture page, read five minutes after the page.
+struct RootRig {
+    StoreRig rig;
+    double now = kAt + 5 * kMinute;
+    std::unique_ptr<NativeAccountsRoot> root;
+
+    explicit RootRig(std::optional<AccountsPageState> state = pageState(), NativeAccountsSlots views = {}) {
+        if (state)
+            rig.attachWith(*state);
+        root = std::make_unique<NativeAccountsRoot>(rig.store.get(), std::move(views));
+        root->setClock([this] { return now; });
+        KitEnvironment::setReduceMotion(root.get(), true); // pictures and checks of the settled window
+        root->setAttribute(Qt::WA_DontShowOnScreen);
+        root->resize(NativeAccountsRoot::kWidth, 720);
+        root->show();
+        root->reload();
+        settle();
+    }
+    AccountsStore& store() { return *rig.store; }
+    void go(const AccountsRoute& route) {
+        rig.store->showDesignRoute(route);
+        settle();
+    }
+    template <class Page>
+    Page* page() const {
+        return dynamic_cast<Page*>(root->page());
+    }
+};
+
+TEST(NativeAccountsRoot, AReloadUpdatesThePageInPlaceAndANewIdentityBuildsAnother) {
+    RootRig r;
+    r.go(AccountsRoute::home());
+    auto* home = r.page<NativeHomePage>();
+    ASSERT_TRUE(home);
+    NativeAgentCard* claudeCard = home->card(QStringLiteral("claude"));
+    ASSERT_TRUE(claudeCard);
+    EXPECT_EQ(claudeCard->reading().name, QStringLiteral("Claude"));
+    EXPECT_TRUE(claudeCard->reading().headline.startsWith(QStringLiteral("Until ")));
+    r.store().setState(pageState(QStringLiteral("fr_FR")));
+    settle();
+    EXPECT_EQ(r.root->page(), home) << "the same page, told again";
+    EXPECT_EQ(home->card(QStringLiteral("claude")), claudeCard);
+    EXPECT_TRUE(claudeCard->reading().headline.startsWith(QStringLiteral("Jusqu’à ")));
+
+    r.go(AccountsRoute::agent(QStringLiteral("claude")));
+    auto* agent = r.page<NativeAgentPage>();
+    ASSERT_TRUE(agent);
+    EXPECT_EQ(r.root->pageIdentity(), QStringLiteral("agent/claude"));
+    NativeDemandRow* atlas = agent->sessionRow(QStringLiteral("claude:atlas"));
+    NativeAccountRow* work = agent->accountRow(QStringLiteral("claude-work"));
+    ASSERT_TRUE(atlas && work && agent->advice());
+    agent->advice()->details()->setExpanded(true);
+    r.root->scrollArea()->verticalScrollBar()->setValue(40);
+    const int scrolled = r.root->scrollArea()->verticalScrollBar()->value();
+
+    r.store().setState(pageState(QStringLiteral("fr_FR"), [](AccountsPageState& p) {
+        (*p.view.demandByKind)[QStringLiteral("claude")][0].share = 0.5;
+    }));
+    settle();
+    EXPECT_EQ(r.page<NativeAgentPage>(), agent);
+    EXPECT_EQ(agent->sessionRow(QStringLiteral("claude:atlas")), atlas);
+    EXPECT_EQ(agent->accountRow(QStringLiteral("claude-work")), work);
+    EXPECT_EQ(atlas->reading().share, 0.5);
+    EXPECT_TRUE(agent->advice()->details()->expanded()) << "the disclosure survives the reload";
+    EXPECT_EQ(r.root->scrollArea()->verticalScrollBar()->value(), scrolled);
+
+    r.go(AccountsRoute::agent(QStringLiteral("codex")));
+    EXPECT_NE(r.page<NativeAgentPage>(), nullptr);
+    EXPECT_EQ(r.page<NativeAgentPage>()->kind(), QStringLiteral("codex"));
+    EXPECT_EQ(r.root->pageIdentity(), QStringLiteral("agent/codex"));
+}
+
+TEST(NativeAccountsRoot, ARowWhoseMenuIsOpenStaysUntilTheMenuCloses) {
+    RootRig r;
+    r.go(AccountsRoute::agent(QStringLiteral("claude")));
+    auto* agent = r.page<NativeAgentPage>();
+    NativeDemandRow* atlas = agent->sessionRow(QStringLiteral("claude:atlas"));
+    ASSERT_TRUE(atlas);
+    atlas->menuButton()->openMenu();
+    ASSERT_TRUE(atlas->menuOpen());
+    QMenu* menu = atlas->menuButton()->menu();
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        entries << (action->isSeparator() ? QStringLiteral("—") : action->text());
+    EXPECT_EQ(entries, (QStringList{"Move to Personal", "Move to Old laptop", "Interrupt", "Stop", "—",
+                                    "Clear priority"}));
+
+    r.store().setState(pageState(QStringLiteral("en_US"), [](AccountsPageState& p) {
+        (*p.view.demandByKind)[QStringLiteral("claude")].removeFirst();
+    }));
+    settle();
+    EXPECT_EQ(agent->sessionRow(QStringLiteral("claude:atlas")), atlas) << "kept while its menu is open";
+    EXPECT_TRUE(atlas->menuOpen());
+
+    // "Stop" asks first, with the session as the menu showed it.
+    menu->actions()[3]->trigger();
+    menu->close();
+    settle();
+    ASSERT_TRUE(r.root->confirmation());
+    const auto* stop = std::get_if<NativeConfirmCase::Stop>(&r.root->confirmation()->action);
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->session.key, QStringLiteral("claude:atlas"));
+    ASSERT_TRUE(r.root->alert());
+    EXPECT_EQ(r.root->alert()->text(), QStringLiteral("Stop atlas ?"));
+    EXPECT_EQ(agent->sessionRow(QStringLiteral("claude:atlas")), nullptr) << "gone once its menu closed";
+
+    // Confirming now finds the session gone: the changed-session notice, nothing sent.
+    const auto sent = r.rig.paths().size();
+    for (QAbstractButton* button : r.root->alert()->buttons())
+        if (button->text() == u"Stop")
+            button->click();
+    settle();
+    EXPECT_FALSE(r.root->confirmation());
+    EXPECT_EQ(r.rig.paths().size(), sent);
+    ASSERT_TRUE(r.store().notice());
+    EXPECT_EQ(r.store().notice()->text, QStringLiteral("This session changed. Open its menu again."));
+}
+
+TEST(NativeAccountsRoot, TheRefreshAsksWithAnAlertThatHasNoDefaultAndCancelSendsNothing) {
+    RootRig r;
+    r.go(AccountsRoute::home());
+    const auto sent = r.rig.paths().size();
+    r.root->refreshButton()->click();
+    settle();
+    QMessageBox* alert = r.root->alert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), QStringLiteral("Refresh accounts?"));
+    EXPECT_EQ(alert->textFormat(), Qt::PlainText);
+    EXPECT_EQ(alert->defaultButton(), nullptr);
+    for (QPushButton* button : alert->findChildren<QPushButton*>())
+        EXPECT_FALSE(button->isDefault() || button->autoDefault()) << button->text().toStdString();
+    ASSERT_TRUE(alert->escapeButton());
+    EXPECT_EQ(alert->escapeButton()->text(), QStringLiteral("Cancel"));
+    alert->escapeButton()->click();
+    settle();
+    EXPECT_FALSE(r.root->confirmation());
+    EXPECT_EQ(r.rig.paths().size(), sent);
+
+    r.root->askRefresh();
+    settle();
+    for (QAbstractButton* button : r.root->alert()->buttons())
+        if (button->text() == u"Refresh")
+            button->click();
+    settle();
+    EXPECT_EQ(r.rig.paths().last(), QStringLiteral("/api/accounts/refresh"));
+}
+
+TEST(NativeAccountsRoot, ControlsAndShortcutsFollowTheRoute) {
+    RootRig r;
+    const auto shortcut = [&](QKeySequence keys) -> QShortcut* {
+        for (QShortcut* found : r.root->findChildren<QShortcut*>())
+            if (found->key() == keys)
+                return found;
+        return nullptr;
+    };
+    QShortcut* back = shortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
+    QShortcut* settings = shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QShortcut* overview = shortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+    ASSERT_TRUE(back && settings && overview);
+
+    r.go(AccountsRoute::home());
+    EXPECT_EQ(r.root->backButton()->objectName(), QStringLiteral("accounts-back"));
+    EXPECT_FALSE(r.root->backButton()->isVisibleTo(r.root.get()));
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_TRUE(settings->isEnabled());
+    EXPECT_FALSE(overview->isEnabled());
+    EXPECT_TRUE(r.root->refreshButton()->isVisibleTo(r.root.get()));
+
+    r.go(AccountsRoute::agent(QStringLiteral("codex")));
+    EXPECT_TRUE(r.root->backButton()->isVisibleTo(r.root.get()));
+    EXPECT_TRUE(overview->isEnabled());
+    emit overview->activated();
+    settle();
+    EXPECT_EQ(r.store().route(), AccountsRoute::home());
+    emit settings->activated();
+    settle();
+    EXPECT_EQ(r.store().route(), AccountsRoute::preferences());
+    EXPECT_FALSE(r.root->refreshButton()->isVisibleTo(r.root.get()));
+    EXPECT_FALSE(r.root->optionsButton()->isVisibleTo(r.root.get()));
+    EXPECT_TRUE(back->isEnabled());
+    emit back->activated();
+    settle();
+    EXPECT_EQ(r.store().route(), AccountsRoute::home());
+
+    // "Add account" starts a sign-in from nothing.
+    r.store().setLoginKind(QStringLiteral("codex"));
+    r.store().setLoginAccountName(QStringLiteral("codex-main"));
+    r.root->optionsButton()->openMenu();
+    QMenu* menu = r.root->optionsButton()->menu();
+    ASSERT_TRUE(menu);
+    menu->actions().first()->trigger();
+    menu->close();
+    settle();
+    EXPECT_EQ(r.store().route(), AccountsRoute::add());
+    EXPECT_FALSE(r.store().loginKind());
+    EXPECT_TRUE(r.store().loginAccountName().isEmpty());
+}
+
+TEST(NativeAccountsRoot, TheContentHeightIsHandedToTheStoreAfterLayoutForItsRoute) {
+    RootRig r;
+    r.go(AccountsRoute::agent(QStringLiteral("claude")));
+    ASSERT_TRUE(test::spinUntil([&] { return r.store().contentHeight().has_value(); }, std::chrono::seconds(2)));
+    const double agentHeight = *r.store().contentHeight();
+    EXPECT_NEAR(agentHeight, r.root->contentHeight(), 1);
+    EXPECT_GT(agentHeight, 400) << "sessions, advice and four accounts";
+
+    r.go(AccountsRoute::account(QStringLiteral("nobody")));
+    ASSERT_TRUE(test::spinUntil([&] { return r.store().contentHeight().has_value(); }, std::chrono::seconds(2)));
+    EXPECT_LT(*r.store().contentHeight(), agentHeight / 3) << "one empty line";
+    EXPECT_EQ(r.root->pageIdentity(), QStringLiteral("missing/nobody"));
+}
+
+TEST(NativeAccountsRoot, AClosedWindowLaysOutNothingUntilItIsShownAgain) {
+    RootRig r;
+    r.go(AccountsRoute::home());
+    r.root->hide();
+    r.store().showDesignRoute(AccountsRoute::agent(QStringLiteral("codex")));
+    settle();
+    EXPECT_EQ(r.root->pageIdentity(), QStringLiteral("home"));
+    EXPECT_EQ(r.root->frame().title, QStringLiteral("Accounts"));
+    r.root->show();
+    settle();
+    EXPECT_EQ(r.root->pageIdentity(), QStringLiteral("agent/codex"));
+    EXPECT_EQ(r.root->frame().title, QStringLiteral("Codex"));
+}
+
+TEST(NativeAccountsRoot, SlotsPlugTheirPagesAndSheetsIn) {
+    int accountPages = 0;
+    int renameSheets = 0;
+    NativeAccountsSlots views;
+    views.accountPage = [&](NativeAccountsRoot&, const QString& id) {
+        ++accountPages;
+        auto* page = new NativePage;
+        page->setObjectName(id);
+        return page;
+    };
+    views.renameSheet = [&](AccountsStore&, const AccountView& account, QWidget* parent) {
+        ++renameSheets;
+        auto* sheet = new QDialog(parent);
+        sheet->setObjectName(account.id);
+        return sheet;
+    };
+    RootRig r(pageState(), std::move(views));
+    r.go(AccountsRoute::account(QStringLiteral("codex-main")));
+    ASSERT_TRUE(r.root->page());
+    EXPECT_EQ(r.root->page()->objectName(), QStringLiteral("codex-main"));
+    r.store().setState(pageState(QStringLiteral("fr_FR")));
+    settle();
+    EXPECT_EQ(accountPages, 1) << "kept for the same account";
+    r.go(AccountsRoute::account(QStringLiteral("codex-spare")));
+    EXPECT_EQ(accountPages, 2);
+
+    r.root->setRenaming(NativeRename{*r.store().account(QStringLiteral("codex-spare"))});
+    ASSERT_TRUE(r.root->renaming());
+    auto* sheet = r.root->window()->findChild<QDialog*>(QStringLiteral("codex-spare"));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    sheet->reject();
+    settle();
+    EXPECT_FALSE(r.root->renaming()) << "closing the sheet clears it";
+    EXPECT_EQ(renameSheets, 1);
+}
+
+// ---- pictures ------------------------------------------------------------------------------------------------
+
+QString outputFolder() {
+    const QString folder = test::outputPath(QStringLiteral("accounts-window"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QImage render(QWidget* widget) {
+    QImage image(widget->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    widget->render(&painter);
+    return image;
+}
+
+// The root as tall as its content, as the popover would size it.
+QImage renderFitted(RootRig& r) {
+    settle();
+    const int chrome = r.root->height() - r.root->scrollArea()->height();
+    const bool content = r.root->scrollArea()->isVisible();
+    r.root->resize(NativeAccountsRoot::kWidth, content ? int(r.root->contentHeight()) + chrome : 260);
+    settle();
+    return render(r.root.get());
+}
+
+TEST(NativeAccountsRoot, RendersEveryStateInBothAppearancesAndLanguages) {
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        for (const QString& locale : {QStringLiteral("en_US"), QStringLiteral("fr_FR")}) {
+            const QString suffix = QStringLiteral("-%1-%2.png")
+                                       .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                            locale.left(2));
+            QList<std::pair<QString, QImage>> shots;
+            const auto shoot = [&](const QString& name, const std::function<void(RootRig&)>& stage,
+                                   std::optional<AccountsPageState> state) {
+                RootRig r(std::move(state));
+                KitEnvironment::setScheme(r.root.get(), scheme);
+                stage(r);
+                r.root->reload();
+                shots.append({name, renderFitted(r)});
+            };
+            const auto statePage = [&](const std::function<void(AccountsPageState&)>& edit = {}) {
+                return std::optional(pageState(locale, edit));
+            };
+            shoot(QStringLiteral("loading"), [](RootRig& r) { r.store().setLoading(true); }, std::nullopt);
+            shoot(QStringLiteral("failure"),
+                  [](RootRig& r) { r.store().show(QStringLiteral("Could not reach the accounts service"), true); },
+                  std::nullopt);
+            shoot(QStringLiteral("home"), [](RootRig& r) { r.go(AccountsRoute::home()); }, statePage());
+            shoot(QStringLiteral("agent"),
+                  [](RootRig& r) {
+                      r.go(AccountsRoute::agent(QStringLiteral("claude")));
+                      r.page<NativeAgentPage>()->advice()->details()->setExpanded(true);
+                  },
+                  statePage([](AccountsPageState& p) {
+                      p.view.fleetWall->insert(QStringLiteral("claude"), kAt + 125 * kMinute);
+                      p.view.adviceByKind->find(QStringLiteral("claude")).value()->wallBefore = kAt + 125 * kMinute;
+                      p.view.adviceByKind->find(QStringLiteral("claude")).value()->wallAfter = kAt + 260 * kMinute;
+                  }));
+            shoot(QStringLiteral("agent-codex"), [](RootRig& r) { r.go(AccountsRoute::agent(QStringLiteral("codex"))); },
+                  statePage());
+            shoot(QStringLiteral("vanished-account"),
+                  [](RootRig& r) { r.go(AccountsRoute::account(QStringLiteral("nobody"))); }, statePage());
+            shoot(QStringLiteral("error-banner"),
+                  [&](RootRig& r) {
+                      r.go(AccountsRoute::home());
+                      r.store().show(locale.startsWith(u"fr") ? QStringLiteral("Lecture refusée pour ana@studio.example")
+                                                             : QStringLiteral("Reading refused for ana@studio.example"),
+                                     true);
+                  },
+                  statePage([](AccountsPageState& p) { p.emailsHidden = true; }));
+            shoot(QStringLiteral("older-reading"),
+                  [](RootRig& r) {
+                      r.now = kAt + 31 * kMinute;
+                      r.go(AccountsRoute::home());
+                  },
+                  statePage());
+            for (const auto& [name, image] : shots) {
+                ASSERT_FALSE(image.isNull()) << name.toStdString();
+                EXPECT_TRUE(image.save(QDir(outputFolder()).filePath(name + suffix))) << name.toStdString();
+                // The window colour fills the corner of every picture.
+                const QColor corner = image.pixelColor(2, image.height() / 2);
+                EXPECT_EQ(corner.lightness() < 128, scheme == ColorScheme::dark) << name.toStdString();
+            }
+
+            // The alerts, as the platform's message box draws them.
+            RootRig r(std::optional(pageState(locale, [](AccountsPageState& p) {
+                p.cli = CliWrapperView{QStringLiteral("elsewhere"), QStringLiteral("/usr/local/bin/ombrix")};
+            })));
+            const AccountsPageState shown = *r.store().state();
+            const AccountView account = *shown.view.account(QStringLiteral("claude-personal"));
+            const auto demand = shown.view.demandFor(QStringLiteral("claude"));
+            const std::pair<const char*, NativeConfirm> alerts[] = {
+                {"stop", NativeConfirmCase::Stop{demand.first(), QStringLiteral("claude")}},
+                {"forget", NativeConfirmCase::Forget{account}},
+                {"reset", NativeConfirmCase::Reset{account}},
+                {"read", NativeConfirmCase::Read{account}},
+                {"refresh", NativeConfirmCase::Refresh{}},
+                {"install-cli", NativeConfirmCase::InstallCLI{}},
+            };
+            for (const auto& [name, action] : alerts) {
+                r.root->ask(action);
+                settle();
+                QMessageBox* box = r.root->alert();
+                ASSERT_TRUE(box) << name;
+                box->adjustSize();
+                EXPECT_TRUE(render(box).save(QDir(outputFolder()).filePath(QStringLiteral("alert-") +
+                                                                           QString::fromLatin1(name) + suffix)));
+                box->reject();
+                settle();
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace ombrix

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "accounts/window/NativeConfirm.h"
+#include "accounts/window/NativeSessionReading.h"
+
+#include <QString>
+
+#include <ostream>
+
+// Readable failures: texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace ombrix {
+
+inline void PrintTo(const NativeAlert& alert, std::ostream* out) {
+    *out << "{" << alert.title.toStdString() << " | " << alert.message.toStdString() << " | "
+         << alert.primary.toStdString() << (alert.destructive ? " (destructive)" : "") << " | "
+         << alert.cancel.toStdString() << "}";
+}
+
+inline void PrintTo(const NativeSessionReading::Item& item, std::ostream* out) {
+    *out << "{" << int(item.action) << " " << item.text.toStdString() << " " << item.target.toStdString() << "}";
+}
+
+} // namespace ombrix
