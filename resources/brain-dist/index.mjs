@@ -6,7 +6,10 @@
 // application admits on its standard input, and exits when its standard input closes.
 //
 // Node 18 or later, standard library only.
-//   TALLYPORT_DEMO_SCENARIO  the scenario file (default: scenario.json beside this file)
+//   TALLYPORT_DEMO_SCENARIO  the scenario file (default: scenario.json beside this file): the accounts `page`, the
+//                            timed `frames`, the resting `sessions` by account id, and how a `move` ends
+//                            ({"outcome": "moved", "back", "ordered", "handed" (with "started"), "stopped", "error"
+//                            or "refused", "stepMs": the time per step})
 //   TALLYPORT_PAGE_DIR       the folder of the web page served at "/"
 
 import { randomBytes, timingSafeEqual } from "node:crypto";
@@ -49,10 +52,12 @@ function readScenario() {
     return {
       page: scenario.page ?? null,
       frames: Array.isArray(scenario.frames) ? scenario.frames : [],
+      sessions: scenario.sessions && typeof scenario.sessions === "object" ? scenario.sessions : {},
+      move: scenario.move && typeof scenario.move === "object" ? scenario.move : {},
     };
   } catch (error) {
     note(`cannot read the scenario ${scenarioPath}: ${error.message}`);
-    return { page: null, frames: [] };
+    return { page: null, frames: [], sessions: {}, move: {} };
   }
 }
 
@@ -82,7 +87,12 @@ function reply(response, status, body, type = "application/json") {
   response.end(text);
 }
 
-const accounts = createAccountsService({ page: scenario.page, stamp: (value) => timed(value, Date.now()) });
+const accounts = createAccountsService({
+  page: scenario.page,
+  sessions: scenario.sessions,
+  move: scenario.move,
+  stamp: (value) => timed(value, Date.now()),
+});
 
 const server = createServer((request, response) => {
   const url = new URL(request.url ?? "/", "http://127.0.0.1");
