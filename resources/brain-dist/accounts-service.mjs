@@ -141,7 +141,9 @@ export function createAccountsService({ page, sessions = {}, move = {}, stamp = 
 
   function moveResult(ask, session) {
     const machine = ask.to ?? ask.from;
-    const result = { outcome, machine, settled: true };
+    // "moved" and "back" both say the move came through: a forward move ends moved, a bring-back ends back.
+    const came = outcome === "moved" || outcome === "back";
+    const result = { outcome: came ? (ask.from !== undefined ? "back" : "moved") : outcome, machine, settled: true };
     if (session.cwd) result.cwd = session.cwd;
     switch (outcome) {
       case "ordered":

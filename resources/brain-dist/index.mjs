@@ -8,8 +8,9 @@
 // Node 18 or later, standard library only.
 //   TALLYPORT_DEMO_SCENARIO  the scenario file (default: scenario.json beside this file): the accounts `page`, the
 //                            timed `frames`, the resting `sessions` by account id, and how a `move` ends
-//                            ({"outcome": "moved", "back", "ordered", "handed" (with "started"), "stopped", "error"
-//                            or "refused", "stepMs": the time per step})
+//                            ({"outcome": "moved" or "back" (either ends a forward move moved and a bring-back
+//                            back), "ordered", "handed" (with "started"), "stopped", "error" or "refused", "stepMs":
+//                            the time per step})
 //   TALLYPORT_PAGE_DIR       the folder of the web page served at "/"
 
 import { randomBytes, timingSafeEqual } from "node:crypto";

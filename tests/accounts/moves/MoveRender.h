@@ -4,6 +4,7 @@
 #include "design/ui/KitEnvironment.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -50,9 +51,11 @@ inline QLabel* caption(const QString& text, ColorScheme scheme) {
 // Renders at twice its size into the build's test-output/<name>.png.
 inline QImage renderPng(QWidget& widget, const QString& name) {
     widget.show();
-    widget.adjustSize();
     QCoreApplication::processEvents();
-    widget.adjustSize();
+    // The height its width needs: wrapped text is measured at the width it is given, not at its hint's.
+    widget.resize(widget.width(),
+                  widget.hasHeightForWidth() ? widget.heightForWidth(widget.width()) : widget.sizeHint().height());
+    QCoreApplication::processEvents();
     QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     image.fill(Qt::transparent);

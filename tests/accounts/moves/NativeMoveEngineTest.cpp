@@ -29,7 +29,7 @@ struct EngineRig {
     AccountsStore store{AccountsClock::system(), [this](Chime::Sound sound) { chimes << sound; }};
     QList<Chime::Sound> chimes;
 
-    explicit EngineRig(const codec::Json& move)
+    explicit EngineRig(codec::Json move)
         : engine(test::DemoEngine::Scenario::Fixture,
                  {{"sessions", *codec::parseDocument(test::readFixture("resting-sessions.json").toStdString())},
                   {"move", move}}) {
@@ -41,7 +41,7 @@ struct EngineRig {
         EXPECT_TRUE(client.ok());
         store.attach(client.value());
         EXPECT_TRUE(test::spinUntil([&] { return store.state().has_value(); }, 10s));
-        auto sessions = store.loadSessions();
+        store.loadSessions();
         EXPECT_TRUE(test::spinUntil([&] { return store.asleep().has_value(); }, 10s));
     }
 
@@ -54,7 +54,7 @@ struct EngineRig {
 };
 
 TEST(NativeMoveEngine, AMoveRunsToItsEndAndTheConversationRestsWhereItWent) {
-    EngineRig rig({{"outcome", "moved"}, {"stepMs", 300}});
+    EngineRig rig(codec::Json{{"outcome", "moved"}, {"stepMs", 1200}});
     ASSERT_EQ(whereIs(rig.store, "rest-1"), QString());
     const auto operation = rig.start(NativeResumeRequest("claude", "rest-1", "Tidy the invoice exporter"),
                                      AccountsMoveAsk(AccountsMoveAsk::To{"claude", "rest-1", "studio", std::nullopt}));
@@ -73,7 +73,7 @@ TEST(NativeMoveEngine, AMoveRunsToItsEndAndTheConversationRestsWhereItWent) {
     EXPECT_EQ(operation->state()->result->outcome, QStringLiteral("moved"));
     EXPECT_EQ(operation->state()->result->machine, QStringLiteral("studio"));
     ASSERT_TRUE(rig.store.notice());
-    EXPECT_EQ(rig.store.notice()->text, QStringLiteral("Move finished"));
+    EXPECT_EQ(rig.store.notice()->text, QStringLiteral("Déplacement terminé"));
     // The reloads read the conversation where it went.
     ASSERT_TRUE(test::spinUntil([&] { return whereIs(rig.store, "rest-1") == QString("studio"); }, 10s));
     test::renderPng(*canvas, QStringLiteral("moves/engine-result"));
@@ -87,6 +87,7 @@ TEST(NativeMoveEngine, AMoveRunsToItsEndAndTheConversationRestsWhereItWent) {
 }
 
 TEST(NativeMoveEngine, TheScenarioPicksHowTheMoveEnds) {
+    // The fixture page is in French: our own words come in French, the engine's as they are.
     const struct {
         const char* name;
         codec::Json move;
@@ -104,23 +105,23 @@ TEST(NativeMoveEngine, TheScenarioPicksHowTheMoveEnds) {
          QString()},
         {"a hand-off that did not start",
          {{"outcome", "handed"}, {"stepMs", 0}},
-         "The move did not complete",
+         "Le déplacement n'a pas abouti",
          true,
          true,
          QString()},
         {"a hand-off that started",
          {{"outcome", "handed"}, {"started", true}, {"stepMs", 0}},
-         "Move finished",
+         "Déplacement terminé",
          false,
          true,
          QString("studio")},
         {"ordered",
          {{"outcome", "ordered"}, {"stepMs", 0}},
-         "Move requested in the terminal",
+         "Déplacement demandé au terminal",
          false,
          true,
          QString("studio")},
-        {"stopped", {{"outcome", "stopped"}, {"stepMs", 0}}, "The move did not complete", true, true, QString()},
+        {"stopped", {{"outcome", "stopped"}, {"stepMs", 0}}, "Le déplacement n'a pas abouti", true, true, QString()},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -140,7 +141,7 @@ TEST(NativeMoveEngine, TheScenarioPicksHowTheMoveEnds) {
 }
 
 TEST(NativeMoveEngine, AnAskTheServiceCannotReadIsRefusedWithItsReason) {
-    EngineRig rig({{"outcome", "moved"}});
+    EngineRig rig(codec::Json{{"outcome", "moved"}});
     const auto missing = rig.start(NativeResumeRequest("claude", "nope", "Nothing"),
                                    AccountsMoveAsk(AccountsMoveAsk::To{"claude", "nope", "studio", std::nullopt}));
     ASSERT_TRUE(test::spinUntil([&] { return missing->error().has_value(); }, 10s));
@@ -150,10 +151,15 @@ TEST(NativeMoveEngine, AnAskTheServiceCannotReadIsRefusedWithItsReason) {
     ASSERT_TRUE(test::spinUntil([&] { return empty->error().has_value(); }, 10s));
     EXPECT_EQ(*empty->error(), QStringLiteral("A move needs a kind, a session and a computer. (400)"));
     // A ticket the service does not know answers null.
-    auto unknown = rig.store.api()->move(QStringLiteral("move-unknown"));
-    const auto answer = QCoro::waitFor(std::move(unknown));
-    ASSERT_TRUE(answer.ok());
-    EXPECT_FALSE(answer.value().has_value());
+    std::optional<bool> known;
+    [](std::shared_ptr<AccountsAPI> api, std::optional<bool>* out) -> QCoro::Task<> {
+        auto asking = api->move(QStringLiteral("move-unknown"));
+        const auto answer = co_await std::move(asking);
+        if (answer.ok())
+            out->emplace(answer.value().has_value());
+    }(rig.store.api(), &known);
+    ASSERT_TRUE(test::spinUntil([&] { return known.has_value(); }, 10s));
+    EXPECT_FALSE(*known);
 }
 
 } // namespace

@@ -98,8 +98,8 @@ TEST(NativeMoveOperation, AsksForTheStatusOneSecondAfterEachAnswerAndNeverTwiceA
     EXPECT_EQ(pathsAfter(rig, before), (QList<QString>{kStart, kStart, kStart, kSessions, kPage}));
     EXPECT_FALSE(operation->running());
     EXPECT_EQ(rig.store->notice()->text, QStringLiteral("Move finished"));
-    // A finished move leaves no wait behind, and asks nothing more.
-    EXPECT_EQ(rig.clock->pending(), 0);
+    // A finished move leaves no wait of its own behind (the one left clears the notice), and asks nothing more.
+    EXPECT_EQ(rig.clock->pending(), 1);
     rig.clock->advance(10s);
     drain();
     EXPECT_EQ(rig.paths().size(), before + 5);
@@ -156,7 +156,8 @@ TEST(NativeMoveOperation, AnEndedMoveReportsByItsLastStateThenReloadsSessionsAnd
         operation->start(test::forwardAsk(), rig.store->api(), *rig.store);
         ASSERT_TRUE(test::spinUntil([&] { return rig.paths().size() == before + 3; }));
         EXPECT_EQ(pathsAfter(rig, before), (QList<QString>{kStart, kSessions, kPage}));
-        EXPECT_EQ(rig.clock->pending(), 0);
+        // No wait is left but the one that clears a notice that is not an error.
+        EXPECT_EQ(rig.clock->pending(), row.notice && !row.error ? 1 : 0);
         EXPECT_FALSE(operation->running());
         EXPECT_FALSE(operation->error());
         EXPECT_TRUE(rig.store->asleep().has_value());

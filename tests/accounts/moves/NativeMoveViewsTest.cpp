@@ -131,6 +131,7 @@ TEST(NativeMoveProgressView, KeepsThePreviousStepsOpenAcrossUpdatesAndRedrawsOnl
     EXPECT_TRUE(before);
 
     NativeMoveOperationProbe::stage(*operation, test::running({"One", "Two", "Three", "Four"}));
+    QCoreApplication::processEvents(); // widgets added to a shown view show on the next turn of the loop
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(before);
     groups = shown<NativeDisclosure>(view);
@@ -205,8 +206,9 @@ TEST(NativeMoveProgressView, SpinnersTickOnlyWhileSeenAndAGoneStoreOrViewIsNever
     EXPECT_FALSE(spinners[0]->animating());
     view->show();
     NativeMoveOperationProbe::stage(*operation, test::ended(test::result("moved")));
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(shown<NativeSpinner>(*view).isEmpty());
+    EXPECT_TRUE(view->findChildren<NativeSpinner*>().isEmpty());
     // A change after the view is gone reaches nothing.
     view.reset();
     NativeMoveOperationProbe::stage(*operation, test::running());

@@ -187,7 +187,7 @@ TEST(SecondaryProviderIcon, TheKindPicksTheSymbolExactly) {
         EXPECT_EQ(SecondaryProviderIcon::symbol(QString::fromUtf8(row.kind)), QString::fromUtf8(row.symbol))
             << row.kind;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        auto canvas = test::paper(scheme, 200);
+        auto canvas = test::paper(scheme, 260);
         auto* row = new QWidget;
         auto* icons = new QHBoxLayout(row);
         icons->setContentsMargins(0, 0, 0, 0);

@@ -20,15 +20,22 @@ namespace ombrix {
 
 namespace {
 
+// Wrapped text takes the width its layout gives and the height that width needs.
+void wrapToWidth(QLabel* label) {
+    label->setWordWrap(true);
+    label->setMinimumWidth(1);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
+}
+
 // A plain-text label in the secondary colour, kept in that colour when the scheme changes.
 class SecondaryLabel : public QLabel {
 public:
     SecondaryLabel(const QString& text, QWidget* parent) : QLabel(parent) {
         setTextFormat(Qt::PlainText);
         setText(text);
-        setWordWrap(true);
-        setMinimumWidth(1);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+        wrapToWidth(this);
     }
 
 protected:
@@ -50,9 +57,7 @@ QWidget* headline(QWidget* lead, const QString& text, qreal size, QWidget* paren
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(Brand::body(size, QFont::DemiBold));
-    label->setWordWrap(true);
-    label->setMinimumWidth(1);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    wrapToWidth(label);
     layout->addWidget(label, 1, Qt::AlignVCenter);
     return row;
 }
@@ -65,7 +70,6 @@ NativeMoveProgressView::NativeMoveProgressView(AccountsStore& store, std::shared
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
-    layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     setFont(Brand::body(OmbTokens::TextSize::control));
     connect(m_operation.get(), &NativeMoveOperation::changed, this, &NativeMoveProgressView::refresh);
     connect(&store, &AccountsStore::stateChanged, this, &NativeMoveProgressView::refresh);
@@ -105,7 +109,7 @@ void NativeMoveProgressView::rebuild() {
         column->addWidget(new NativeFlowMessage(*r.error, true, this));
     switch (r.body) {
     case NativeMoveProgressReading::Body::starting:
-        column->addWidget(new NativeSpinner(NativeSpinner::Size::small, this));
+        column->addWidget(new NativeSpinner(NativeSpinner::Size::small, this), 0, Qt::AlignLeft);
         break;
     case NativeMoveProgressReading::Body::nothing:
         break;
@@ -150,7 +154,7 @@ void NativeMoveProgressView::rebuild() {
                 if (store)
                     store->push(AccountsRoute::fleet());
             });
-            column->addWidget(button);
+            column->addWidget(button, 0, Qt::AlignLeft);
         }
         if (r.cwd)
             column->addWidget(new NativeFlowMessage(*r.cwd, false, this));
@@ -164,7 +168,7 @@ void NativeMoveProgressView::rebuild() {
                 if (store)
                     store->copyCommand(line);
             });
-            column->addWidget(button);
+            column->addWidget(button, 0, Qt::AlignLeft);
         }
         break;
     }

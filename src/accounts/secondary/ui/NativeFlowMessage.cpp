@@ -16,9 +16,12 @@ NativeFlowMessage::NativeFlowMessage(const QString& text, bool error, QWidget* p
     setWordWrap(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
     setCursor(Qt::IBeamCursor);
-    // A word longer than the line (a path) must not widen the popover: the width is the layout's to give.
+    // A word longer than the line (a path) must not widen the popover: the width is the layout's to give, and the
+    // height follows from it.
     setMinimumWidth(1);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 QColor NativeFlowMessage::color() const {
