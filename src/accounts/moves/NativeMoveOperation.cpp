@@ -69,20 +69,25 @@ QCoro::Task<> NativeMoveOperation::follow(std::shared_ptr<NativeMoveOperation> s
     const std::shared_ptr<AccountsClock> clock = store->clock();
     const std::weak_ptr<AccountsAPI> attached = store->api();
 
-    auto starting = api->startMove(ask);
-    const auto reply = co_await std::move(starting);
     std::optional<QString> refusal;
     QString ticket;
-    if (!reply) {
-        refusal = reply.localizedDescription();
+    if (!api) {
+        // Without a client nothing can be asked: the move is refused rather than left starting for ever.
+        refusal = NativeMoveWords::refused();
     } else {
-        auto begun = reply.value().start();
-        if (const auto* refused = std::get_if<NativeFlowError>(&begun)) {
-            refusal = refused->localizedDescription();
+        auto starting = api->startMove(ask);
+        const auto reply = co_await std::move(starting);
+        if (!reply) {
+            refusal = reply.localizedDescription();
         } else {
-            auto& flow = std::get<AccountsFlowStart<AccountsMoveState>>(begun);
-            ticket = flow.ticket;
-            self->setState(std::move(flow.state));
+            auto begun = reply.value().start();
+            if (const auto* refused = std::get_if<NativeFlowError>(&begun)) {
+                refusal = refused->localizedDescription();
+            } else {
+                auto& flow = std::get<AccountsFlowStart<AccountsMoveState>>(begun);
+                ticket = flow.ticket;
+                self->setState(std::move(flow.state));
+            }
         }
     }
     if (refusal) {

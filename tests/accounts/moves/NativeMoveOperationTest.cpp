@@ -228,6 +228,12 @@ TEST(NativeMoveOperation, ARefusedOrFailedStartShowsItsErrorAndReloadsNothing) {
     ASSERT_TRUE(test::spinUntil([&] { return operation->error().has_value(); }));
     EXPECT_EQ(rig.store->notice()->text, *operation->error());
     EXPECT_FALSE(operation->error()->isEmpty());
+    // Without a client the move is refused at once instead of staying "starting".
+    auto orphan = NativeMoveOperation::create(test::codexForward());
+    orphan->start(test::forwardAsk(), nullptr, *rig.store);
+    EXPECT_EQ(orphan->error(), std::optional<QString>("Move refused"));
+    EXPECT_FALSE(orphan->running());
+    EXPECT_EQ(rig.store->notice()->text, QStringLiteral("Move refused"));
 }
 
 TEST(NativeMoveOperation, StartsOnceEver) {
