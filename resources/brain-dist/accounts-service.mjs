@@ -2,10 +2,13 @@
 //
 // It answers every request the application makes under "/api/accounts" from one sample page state, held in memory:
 // settings and account names change as the application asks, and actions that need the real engine (signing in,
-// moving conversations, linking computers, installing things) are declined with a plain notice. Nothing here touches
-// the user's files, opens a browser or starts a program.
+// linking computers, installing things) are declined with a plain notice. Moving a conversation is played: the move
+// steps through its states over time and ends as the scenario's `move` says, and a finished move updates the sample
+// resting sessions. Nothing here touches the user's files, opens a browser or starts a program.
 //
 // Node 18 or later, standard library only. The host mounts the handler after it has checked the access token.
+
+import { randomBytes } from "node:crypto";
 
 const maxBodyBytes = 64 * 1024;
 const accountVerbs = new Set(["read", "use", "forget", "reset-credit"]);
@@ -16,6 +19,10 @@ class Refusal extends Error {
     super(text);
     this.status = status;
   }
+}
+
+function randomTicket() {
+  return randomBytes(9).toString("base64url");
 }
 
 function send(response, status, body) {
@@ -69,10 +76,43 @@ function flag(body, key) {
   return body[key];
 }
 
-// `page` is the sample page state; `stamp` turns the page's relative times into moments when it is sent;
+// How a played move ends, by the scenario's `move.outcome`.
+const moveOutcomes = new Set(["moved", "back", "ordered", "handed", "stopped", "error", "refused"]);
+const defaultStepMs = 1500;
+// Tickets are kept for the life of the engine, up to this many; the oldest go first.
+const maxTickets = 64;
+
+// The ask of a move: kind and sid, and either `to` (with an optional `cli`) or `from`, all text, nothing else.
+function moveAsk(body) {
+  const allowed = new Set(["kind", "sid", "to", "cli", "from"]);
+  for (const key of Object.keys(body)) {
+    if (!allowed.has(key)) throw new Refusal(400, `The field "${key}" is not part of a move.`);
+  }
+  const ask = { kind: text(body, "kind"), sid: text(body, "sid") };
+  const to = text(body, "to", { optional: true });
+  const from = text(body, "from", { optional: true });
+  if ((to === undefined) === (from === undefined)) throw new Refusal(400, 'A move names either "to" or "from".');
+  if (from !== undefined && body.cli !== undefined) throw new Refusal(400, 'A move back takes no "cli".');
+  if (!ask.kind || !ask.sid || (to ?? from) === "") throw new Refusal(400, "A move needs a kind, a session and a computer.");
+  return { ...ask, to, from, cli: text(body, "cli", { optional: true }) };
+}
+
+// `page` is the sample page state; `sessions` the sample resting sessions by account id; `move` how played moves
+// end; `stamp` turns the page's relative times into moments when it is sent; `now` is the clock, in epoch ms;
 // `daemonStarts` lets the keep-alive service start (a first run shows it), otherwise the start is declined.
-export function createAccountsService({ page, stamp = (value) => value, daemonStarts = false } = {}) {
+export function createAccountsService({
+  page,
+  sessions = {},
+  move = {},
+  stamp = (value) => value,
+  now = Date.now,
+  daemonStarts = false,
+} = {}) {
   const state = page ? structuredClone(page) : null;
+  const asleep = structuredClone(sessions ?? {});
+  const moves = new Map();
+  const outcome = moveOutcomes.has(move?.outcome) ? move.outcome : "moved";
+  const stepMs = Number.isFinite(move?.stepMs) && move.stepMs >= 0 ? move.stepMs : defaultStepMs;
 
   function needPage() {
     if (!state) throw new Refusal(503, "The demonstration engine has no accounts page.");
@@ -91,13 +131,104 @@ export function createAccountsService({ page, stamp = (value) => value, daemonSt
     return { ok, notice, view: view() };
   }
 
+  function restingSession(kind, sid) {
+    for (const account of Object.values(asleep)) {
+      const found = (account.sessions ?? []).find((session) => session.kind === kind && session.sid === sid);
+      if (found) return found;
+    }
+    return undefined;
+  }
+
+  function moveSteps(ask) {
+    if (Array.isArray(move?.steps)) return move.steps.map(String);
+    if (ask.from !== undefined) {
+      return [`Asking ${ask.from} for the conversation…`, "Copying the transcript here…", "Reopening the conversation…"];
+    }
+    return ["Preparing the conversation…", `Copying the transcript to ${ask.to}…`, `Starting the agent on ${ask.to}…`];
+  }
+
+  function moveResult(ask, session) {
+    const machine = ask.to ?? ask.from;
+    // "moved" and "back" both say the move came through: a forward move ends moved, a bring-back ends back.
+    const came = outcome === "moved" || outcome === "back";
+    const result = { outcome: came ? (ask.from !== undefined ? "back" : "moved") : outcome, machine, settled: true };
+    if (session.cwd) result.cwd = session.cwd;
+    switch (outcome) {
+      case "ordered":
+        result.next = `ombrix resume ${ask.kind} ${ask.sid}`;
+        break;
+      case "handed":
+        result.started = move?.started === true;
+        if (!result.started) result.startError = `The agent did not start on ${machine}.`;
+        break;
+      case "stopped":
+        result.detail = "The move was interrupted before the conversation was copied.";
+        break;
+    }
+    return result;
+  }
+
+  // A finished move changes where its conversation rests: away on the destination, or back here.
+  function settle(entry) {
+    if (entry.settled) return;
+    entry.settled = true;
+    const { ask, session, final } = entry;
+    if (final.phase !== "done") return;
+    const result = final.result;
+    if (result.outcome === "back") {
+      delete session.away;
+    } else if (result.outcome !== "stopped" && !(result.outcome === "handed" && !result.started)) {
+      session.away = { machine: result.machine, since: now(), pending: result.outcome === "ordered" };
+    }
+  }
+
+  // The state of a move at this moment: one more step every `stepMs`, then its end.
+  function moveState(entry) {
+    const shown = Math.floor((now() - entry.startedAt) / Math.max(stepMs, 1)) + 1;
+    if (stepMs > 0 && shown <= entry.steps.length) {
+      return { phase: "running", steps: entry.steps.slice(0, shown) };
+    }
+    settle(entry);
+    return entry.final;
+  }
+
+  function settleAll() {
+    for (const entry of moves.values()) moveState(entry);
+  }
+
+  function startMove(body) {
+    const ask = moveAsk(body);
+    if (outcome === "refused") return { ok: false, why: move?.why ?? `${ask.to ?? ask.from} refused the move.` };
+    const session = restingSession(ask.kind, ask.sid);
+    if (!session) return { ok: false, why: "No resting conversation has this session." };
+    if (ask.from !== undefined && session.away?.machine !== ask.from) {
+      return { ok: false, why: `This conversation is not on ${ask.from}.` };
+    }
+    const steps = moveSteps(ask);
+    const final =
+      outcome === "error"
+        ? { phase: "error", steps, text: move?.text ?? `${ask.to ?? ask.from} could not take the conversation.` }
+        : { phase: "done", steps, result: moveResult(ask, session) };
+    const ticket = `move-${randomTicket()}`;
+    const entry = { ask, session, steps, final, startedAt: now(), settled: false };
+    moves.set(ticket, entry);
+    while (moves.size > maxTickets) moves.delete(moves.keys().next().value);
+    return { ok: true, ticket, state: moveState(entry) };
+  }
+
   const reads = {
     "/api/accounts": () => stamp(needPage()),
-    "/api/accounts/sessions": () => stamp({ at: "$now", folders: 0, byAccount: {}, failures: [] }),
+    "/api/accounts/sessions": () => {
+      settleAll();
+      return stamp({ at: "$now", folders: Object.keys(asleep).length, byAccount: asleep, failures: [] });
+    },
     "/api/accounts/login": () => null,
     "/api/accounts/machines": (query) => ({ machines: [], pulled: query.get("pull") === "1" }),
     "/api/accounts/move-plan": () => ({ ok: false, why: declined, code: "demo" }),
-    "/api/accounts/move": () => null,
+    "/api/accounts/move": (query) => {
+      const entry = moves.get(query.get("id") ?? "");
+      return entry ? moveState(entry) : null;
+    },
     "/api/accounts/computers": () => ({ daemon: { up: false }, computers: [] }),
     "/api/accounts/link": () => null,
     "/api/accounts/fleet": (query) => ({ machines: [], sessions: [], pulled: query.get("pull") === "1" }),
@@ -165,11 +296,7 @@ export function createAccountsService({ page, stamp = (value) => value, daemonSt
     "/api/accounts/login/cancel": (body) => (text(body, "ticket"), {}),
     "/api/accounts/open-url": (body) => (text(body, "url"), {}),
     "/api/accounts/open-terminal": (body) => (text(body, "kind"), {}),
-    "/api/accounts/move": (body) => {
-      text(body, "kind");
-      text(body, "sid");
-      return { ok: false, why: declined };
-    },
+    "/api/accounts/move": startMove,
     "/api/accounts/link": () => ({ ok: false, why: declined }),
     "/api/accounts/link/cancel": (body) => (text(body, "ticket"), {}),
     "/api/accounts/computer/forget": (body) => ({ ok: false, notice: `No computer named ${text(body, "name")} is linked.` }),

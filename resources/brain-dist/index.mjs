@@ -6,8 +6,11 @@
 // application admits on its standard input, and exits when its standard input closes.
 //
 // Node 18 or later, standard library only.
-//   TALLYPORT_DEMO_SCENARIO  the scenario file (default: scenario.json beside this file; welcome.json beside it
-//                            plays a first run)
+//   TALLYPORT_DEMO_SCENARIO  the scenario file (default: scenario.json beside this file): the accounts `page`, the
+//                            timed `frames`, the resting `sessions` by account id, and how a `move` ends
+//                            ({"outcome": "moved" or "back" (either ends a forward move moved and a bring-back
+//                            back), "ordered", "handed" (with "started"), "stopped", "error" or "refused", "stepMs":
+//                            the time per step}); welcome.json beside it plays a first run
 //   TALLYPORT_PAGE_DIR       the folder of the web page served at "/"
 
 import { randomBytes, timingSafeEqual } from "node:crypto";
@@ -51,10 +54,12 @@ function readScenario() {
       page: scenario.page ?? null,
       frames: Array.isArray(scenario.frames) ? scenario.frames : [],
       welcome: scenario.welcome && typeof scenario.welcome === "object" ? scenario.welcome : {},
+      sessions: scenario.sessions && typeof scenario.sessions === "object" ? scenario.sessions : {},
+      move: scenario.move && typeof scenario.move === "object" ? scenario.move : {},
     };
   } catch (error) {
     note(`cannot read the scenario ${scenarioPath}: ${error.message}`);
-    return { page: null, frames: [], welcome: {} };
+    return { page: null, frames: [], welcome: {}, sessions: {}, move: {} };
   }
 }
 
@@ -86,6 +91,8 @@ function reply(response, status, body, type = "application/json") {
 
 const accounts = createAccountsService({
   page: scenario.page,
+  sessions: scenario.sessions,
+  move: scenario.move,
   stamp: (value) => timed(value, Date.now()),
   daemonStarts: scenario.welcome.daemon === "starts",
 });

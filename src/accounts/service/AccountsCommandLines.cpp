@@ -40,6 +40,20 @@ AccountsInstallOffer AccountsCommandLines::installOffer(const AccountsPresentati
     };
 }
 
+bool AccountsCommandLines::pasteSafe(const QString& line) {
+    for (const QChar c : line) {
+        switch (c.category()) {
+        case QChar::Other_Control:       // the C0 and C1 controls: line feed, return, tab, escape...
+        case QChar::Separator_Line:      // U+2028
+        case QChar::Separator_Paragraph: // U+2029
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 QString AccountsCommandLines::lineAfterInstall(const std::optional<AccountsPageState>& state, const QString& line) {
     if (!state || !state->cliCommand)
         return line;

@@ -41,6 +41,10 @@ public:
     static AccountsInstallOffer installOffer(const AccountsPresentation& presentation,
                                              const std::optional<AccountsPageState>& state);
 
+    // Whether a line may be handed to the clipboard: it holds no line break and no other control character.
+    // Pasted into a terminal, a line break runs what precedes it at once, before the user has read it.
+    static bool pasteSafe(const QString& line);
+
     // Once installed the command is "ombrix": a line that begins with the page's command word and a space begins
     // with "ombrix" instead; any other line is kept.
     static QString lineAfterInstall(const std::optional<AccountsPageState>& state, const QString& line);

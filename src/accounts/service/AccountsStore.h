@@ -100,6 +100,13 @@ public:
     const ShowWelcome& showWelcome() const { return m_showWelcome; }
     void setShowWelcome(ShowWelcome hook);
     const std::shared_ptr<AccountsAPI>& api() const { return m_api; }
+    // The clock of the store's waits, shared with work that follows the store (a move's status polls).
+    const std::shared_ptr<AccountsClock>& clock() const { return m_clock; }
+
+    // A weak view of the store's life, taken before a wait; expired once the store is being destroyed. Work that
+    // outlives a wait holds this, never the store.
+    using Life = Lifetime::Witness;
+    Life life() const { return m_life.witness(); }
 
     // The language of the texts the store composes: the page's locale, else the system's.
     bool french() const;
@@ -194,10 +201,6 @@ signals:
     void waitAlertChanged();
 
 private:
-    // A witness of the store's life, taken before a wait; expired once the store is being destroyed.
-    using Life = Lifetime::Witness;
-    Life life() const { return m_life.witness(); }
-
     void setBusy(bool busy);
     void setContentHeight(std::optional<double> height);
     void setAsleep(std::optional<AccountsSessionsView> sessions);

@@ -89,6 +89,15 @@ QCoro::Task<> AccountsStore::copyCommand(AccountView account) {
 QCoro::Task<> AccountsStore::copyCommand(QString line) {
     if (m_busy)
         co_return;
+    // A line may come from another computer (a move's next step): one that would run something the moment it is
+    // pasted is refused before the user is asked anything.
+    if (!AccountsCommandLines::pasteSafe(line)) {
+        show(text(QStringLiteral("Cette commande contient un saut de ligne ou un caractère de contrôle : elle n'a pas "
+                                 "été copiée."),
+                  QStringLiteral("This command holds a line break or a control character: it was not copied.")),
+             true);
+        co_return;
+    }
     if (!AccountsCommandLines::needsInstall(m_state)) {
         copy(line);
         co_return;

@@ -1,63 +1,98 @@
 #include "design/ui/NativeDisclosure.h"
 
-#include "design/ui/NativeSymbol.h"
+#include "design/Brand.h"
+#include "design/KitMeasures.h"
+#include "design/OmbPalette.h"
+#include "design/OmbTokens.h"
+#include "design/SymbolIcons.h"
+#include "design/ui/KitEnvironment.h"
 
-#include <QHBoxLayout>
-#include <QLayout>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
 
 namespace ombrix {
 
 namespace {
 
-constexpr qreal kChevron = 9;
-constexpr int kChevronFrame = 12;
-constexpr int kGap = 4;
+constexpr qreal kChevron = 10;
+constexpr qreal kGap = OmbTokens::Space::s4 + 2;
+constexpr qreal kPad = OmbTokens::Space::s4;
 
-// A flat button that lays out its children and paints nothing of its own.
+// The header: a chevron that points down while the group is open, then the title.
 class DisclosureHeader : public QAbstractButton {
 public:
-    using QAbstractButton::QAbstractButton;
+    DisclosureHeader(const QString& title, QWidget* parent) : QAbstractButton(parent) {
+        setText(title);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFont(Brand::body(OmbTokens::TextSize::control));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetricsF metrics(font());
+        return QSize(int(std::ceil(kChevron + kGap + metrics.horizontalAdvance(text()))),
+                     int(std::ceil(metrics.height() + 2 * kPad)));
+    }
 
 protected:
-    void paintEvent(QPaintEvent*) override {}
-    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const OmbPalette tokens = OmbPalette::of(KitEnvironment::scheme(this));
+        if (isDown())
+            painter.setOpacity(KitMeasures::pressOpacity);
+        const QRectF chevron(0, (height() - kChevron) / 2, kChevron, kChevron);
+        painter.save();
+        painter.translate(chevron.center());
+        if (isChecked())
+            painter.rotate(90);
+        painter.translate(-chevron.center());
+        SymbolIcons::paint(painter, chevron, QStringLiteral("chevron.right"), tokens.text2.color(),
+                           SymbolIcons::Weight::semibold);
+        painter.restore();
+        painter.setPen(tokens.text.color());
+        painter.setFont(font());
+        const QRectF title(kChevron + kGap, 0, width() - kChevron - kGap, height());
+        painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, title.width()));
+    }
 };
 
 } // namespace
 
-NativeDisclosure::NativeDisclosure(const QFont& labelFont, QWidget* parent) : QWidget(parent) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_header = new DisclosureHeader(this);
-    m_header->setCursor(Qt::PointingHandCursor);
-    auto* row = new QHBoxLayout(m_header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kGap);
-    m_chevron = new NativeSymbol({QStringLiteral("chevron.right"), kChevron, SymbolIcons::Weight::semibold,
-                                  NativeTone::secondary, QSize(kChevronFrame, kChevronFrame)},
-                                 m_header);
-    m_label = new NativeText(labelFont, NativeTone::secondary, m_header);
-    row->addWidget(m_chevron);
-    row->addWidget(m_label);
-    row->addStretch(1);
-    column->addWidget(m_header);
-    m_content = new QWidget(this);
-    m_contentLayout = new QVBoxLayout(m_content);
-    m_contentLayout->setContentsMargins(0, 0, 0, 0);
-    m_content->setVisible(false);
-    column->addWidget(m_content);
-    connect(m_header, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
+NativeDisclosure::NativeDisclosure(const QString& title, QWidget* content, QWidget* parent)
+    : QWidget(parent), m_content(content) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(int(OmbTokens::Space::s4));
+    m_header = new DisclosureHeader(title, this);
+    layout->addWidget(m_header);
+    if (m_content) {
+        layout->addWidget(m_content);
+        m_content->setVisible(false);
+    }
+    connect(m_header, &QAbstractButton::toggled, this, &NativeDisclosure::setExpanded);
 }
 
-void NativeDisclosure::setLabel(const QString& label) { m_label->setShown(label); }
+void NativeDisclosure::setTitle(const QString& title) {
+    if (m_header->text() == title)
+        return;
+    m_header->setText(title);
+    m_header->updateGeometry();
+    m_header->update();
+}
 
 void NativeDisclosure::setExpanded(bool expanded) {
-    if (m_expanded == expanded)
+    if (expanded == m_expanded)
         return;
     m_expanded = expanded;
-    m_chevron->setSymbol(expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
-    m_content->setVisible(expanded);
+    m_header->setChecked(expanded);
+    if (m_content)
+        m_content->setVisible(expanded);
     emit expandedChanged(expanded);
 }
 

@@ -1,40 +1,32 @@
 #pragma once
 
-#include "design/ui/NativeText.h"
-
 #include <QAbstractButton>
-#include <QVBoxLayout>
 #include <QWidget>
 
 namespace ombrix {
 
-class NativeSymbol;
-
-// A disclosure group: a label with a chevron that opens and closes the content below it. It starts collapsed and
-// keeps its state for as long as it lives, whatever its owner changes inside it.
+// A titled group whose content shows only while it is expanded. It starts collapsed and keeps its state for as long
+// as it lives; the header, a chevron and the title, toggles it.
 class NativeDisclosure : public QWidget {
     Q_OBJECT
 public:
-    NativeDisclosure(const QFont& labelFont, QWidget* parent = nullptr);
+    // The group takes `content` as its child.
+    NativeDisclosure(const QString& title, QWidget* content, QWidget* parent = nullptr);
 
-    void setLabel(const QString& label);
-    // Where the content goes; shown only while open.
-    QWidget* content() const { return m_content; }
-    QVBoxLayout* contentLayout() const { return m_contentLayout; }
-    QAbstractButton* header() const { return m_header; }
+    // A title told anew keeps the group's state.
+    void setTitle(const QString& title);
 
     bool expanded() const { return m_expanded; }
     void setExpanded(bool expanded);
+    QAbstractButton* header() const { return m_header; }
+    QWidget* content() const { return m_content; }
 
 signals:
     void expandedChanged(bool expanded);
 
 private:
     QAbstractButton* m_header = nullptr;
-    NativeSymbol* m_chevron = nullptr;
-    NativeText* m_label = nullptr;
     QWidget* m_content = nullptr;
-    QVBoxLayout* m_contentLayout = nullptr;
     bool m_expanded = false;
 };
 

@@ -1,61 +1,71 @@
 #include "design/ui/NativeSpinner.h"
 
-#include "design/ui/NativeTone.h"
+#include "design/OmbPalette.h"
+#include "design/SpinnerFace.h"
+#include "design/ui/KitEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
-
-#include <algorithm>
-#include <cmath>
-#include <numbers>
+#include <QTimer>
 
 namespace ombrix {
 
 namespace {
 
-constexpr int kStepMs = 1000 / NativeSpinner::kSpokes; // one turn a second
-constexpr qreal kInner = 0.5;                           // of the radius, where a spoke begins
-constexpr qreal kSpokeWidth = 0.16;                     // of the radius
-constexpr qreal kFaintest = 0.2;
+constexpr int kSmallSide = SpinnerFace::kSize;
+constexpr int kRegularSide = 20;
+
+qint64 sharedClockMs() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
 
 } // namespace
 
-NativeSpinner::NativeSpinner(int side, QWidget* parent) : QWidget(parent) {
-    setFixedSize(side, side);
-    m_frames.setInterval(kStepMs);
-    connect(&m_frames, &QTimer::timeout, this, [this] {
-        m_step = (m_step + 1) % kSpokes;
-        update();
-    });
+NativeSpinner::NativeSpinner(Size size, QWidget* parent) : QWidget(parent), m_size(size) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedSize(sizeHint());
+    m_ticks = new QTimer(this);
+    m_ticks->setInterval(tickMs);
+    connect(m_ticks, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
+
+int NativeSpinner::side(Size size) { return size == Size::small ? kSmallSide : kRegularSide; }
+
+QSize NativeSpinner::sizeHint() const { return {side(m_size), side(m_size)}; }
+
+bool NativeSpinner::animating() const { return m_ticks->isActive(); }
+
+void NativeSpinner::spin() {
+    if (isVisible())
+        m_ticks->start();
+    else
+        m_ticks->stop();
 }
 
 void NativeSpinner::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    m_frames.start();
+    spin();
 }
 
 void NativeSpinner::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    m_frames.stop();
+    spin();
 }
 
 void NativeSpinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal radius = std::min(width(), height()) / 2.0;
-    painter.translate(width() / 2.0, height() / 2.0);
-    QColor ink = nativeColor(NativeTone::secondary, this);
-    QPen pen(ink, radius * kSpokeWidth, Qt::SolidLine, Qt::RoundCap);
-    for (int spoke = 0; spoke < kSpokes; ++spoke) {
-        // The spoke at the current step is the darkest; the ones behind it fade.
-        const int behind = (m_step - spoke + kSpokes) % kSpokes;
-        QColor faded = ink;
-        faded.setAlphaF(float(ink.alphaF() * std::max(kFaintest, 1.0 - qreal(behind) / kSpokes)));
-        pen.setColor(faded);
-        painter.setPen(pen);
-        const qreal angle = 2 * std::numbers::pi * spoke / kSpokes;
-        const QPointF direction(std::sin(angle), -std::cos(angle));
-        painter.drawLine(direction * radius * kInner, direction * (radius - pen.widthF() / 2));
-    }
+    const QColor ink = OmbPalette::of(KitEnvironment::scheme(this)).text.color();
+    // The face is drawn at its own size and scaled to the spinner's.
+    const qreal scale = qreal(qMin(width(), height())) / SpinnerFace::kSize;
+    painter.translate(QRectF(rect()).center());
+    painter.scale(scale, scale);
+    SpinnerFace{stepAt(sharedClockMs())}.paint(painter, QPointF(0, 0), ink);
 }
 
 } // namespace ombrix

@@ -1,30 +1,42 @@
 #pragma once
 
-#include <QTimer>
+#include "design/SpinnerFace.h"
+
 #include <QWidget>
+
+class QTimer;
 
 namespace ombrix {
 
-// The small circular progress indicator: spokes that fade around a circle. It turns only while it is visible.
+// The indeterminate progress spinner of the secondary and move screens: spokes that fade round a circle, in the
+// text colour of the scheme it stands in. It ticks only while it can be seen.
 class NativeSpinner : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kSmall = 16; // the small control size, in points
-    static constexpr int kSpokes = 12;
+    enum class Size { small, regular };
 
-    explicit NativeSpinner(int side = kSmall, QWidget* parent = nullptr);
+    explicit NativeSpinner(Size size = Size::small, QWidget* parent = nullptr);
 
-    bool turning() const { return m_frames.isActive(); }
-    int step() const { return m_step; }
+    static constexpr int spokes = SpinnerFace::kSpokes;
+    static constexpr int tickMs = SpinnerFace::kTickMs;
+    static int side(Size size);
+
+    QSize sizeHint() const override;
+    // Whether its timer runs.
+    bool animating() const;
+    // Which spoke leads at `ms` on the process's shared clock: spinners rebuilt mid-turn go on where they were.
+    static int stepAt(qint64 ms) { return int((ms / tickMs) % spokes); }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
-    QTimer m_frames;
-    int m_step = 0;
+    void spin();
+
+    Size m_size;
+    QTimer* m_ticks = nullptr;
 };
 
 } // namespace ombrix

@@ -351,6 +351,60 @@ TEST(AccountsStoreCopy, NothingHappensWhileAnActionRuns) {
     EXPECT_EQ(ran, std::optional<bool>(true));
 }
 
+TEST(AccountsStoreCopy, ALineThatWouldRunWhenPastedIsRefusedBeforeAnythingIsAsked) {
+    const struct {
+        const char* name;
+        QString line;
+        bool copied;
+    } cases[] = {
+        {"plain", QStringLiteral("ombrix resume codex 42 --cwd '/home/ana/Mes projets/été'"), true},
+        {"line feed", QStringLiteral("ombrix resume codex 42\nrm -rf ~"), false},
+        {"return", QStringLiteral("ombrix resume codex 42\r"), false},
+        {"tab", QStringLiteral("ombrix\tresume"), false},
+        {"escape", QStringLiteral("ombrix \x1b[201~resume"), false},
+        {"delete", QStringLiteral("ombrix\x7f"), false},
+        {"next line (C1)", QStringLiteral("ombrix") + QChar(0x85) + QStringLiteral("id"), false},
+        {"line separator", QStringLiteral("ombrix") + QChar(0x2028) + QStringLiteral("id"), false},
+        {"paragraph separator", QStringLiteral("ombrix") + QChar(0x2029) + QStringLiteral("id"), false},
+    };
+    for (const bool french : {false, true}) {
+        for (const auto& row : cases) {
+            SCOPED_TRACE(row.name);
+            StoreRig rig;
+            // The command is missing, so a line that passed would first be offered an installation.
+            rig.attachWith(fixturePage([&](AccountsPageState& p) {
+                p.locale = french ? "fr" : "en";
+                p.cli = CliWrapperView{"absent", "/x"};
+            }));
+            Offer offer;
+            rig.store->setAskInstall(offer.hook());
+            const auto sent = rig.transport->requests().size();
+            QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+            ASSERT_TRUE(finish(rig.store->copyCommand(row.line)));
+            EXPECT_EQ(offer.asked.size(), row.copied ? 1 : 0);
+            EXPECT_EQ(rig.transport->requests().size(), sent);
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+            EXPECT_TRUE(rig.chimes.isEmpty());
+            if (row.copied) {
+                EXPECT_FALSE(rig.store->notice());
+                continue;
+            }
+            ASSERT_TRUE(rig.store->notice());
+            EXPECT_TRUE(rig.store->notice()->error);
+            EXPECT_EQ(rig.store->notice()->text,
+                      french ? QStringLiteral("Cette commande contient un saut de ligne ou un caractère de contrôle : "
+                                              "elle n'a pas été copiée.")
+                             : QStringLiteral("This command holds a line break or a control character: it was not "
+                                              "copied."));
+        }
+    }
+    // With the command installed, a safe line goes straight to the clipboard.
+    StoreRig rig;
+    rig.attachWith(fixturePage([](AccountsPageState& p) { p.cli = CliWrapperView{"here", "/x"}; }));
+    ASSERT_TRUE(finish(rig.store->copyCommand(QStringLiteral("ombrix resume codex 42"))));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("ombrix resume codex 42"));
+}
+
 TEST(AccountsStoreGesture, ActingMovesOrInterruptsTheSession) {
     for (const bool moves : {true, false}) {
         SCOPED_TRACE(moves ? "move" : "interrupt");

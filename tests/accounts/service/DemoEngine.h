@@ -24,7 +24,8 @@ class DemoEngine {
 public:
     enum class Scenario { Fixture, Bundled };
 
-    explicit DemoEngine(Scenario which = Scenario::Fixture) {
+    // `extra` adds to the fixture scenario: resting `sessions`, how a `move` ends.
+    explicit DemoEngine(Scenario which = Scenario::Fixture, const codec::Json& extra = codec::Json::object()) {
         BrainProcess::Configuration configuration;
         configuration.environment = {
             {"HOME", m_home.path()},
@@ -34,7 +35,8 @@ public:
         };
         if (which == Scenario::Fixture) {
             const auto page = codec::parseDocument(readFixture(QStringLiteral("page-state.json")).toStdString());
-            const codec::Json scenario = {{"page", *page}, {"frames", codec::Json::array()}};
+            codec::Json scenario = {{"page", *page}, {"frames", codec::Json::array()}};
+            scenario.update(extra);
             QFile file(m_home.filePath(QStringLiteral("scenario.json")));
             file.open(QIODevice::WriteOnly);
             file.write(QByteArray::fromStdString(scenario.dump()));

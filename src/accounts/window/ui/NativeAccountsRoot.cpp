@@ -189,7 +189,7 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
                              NativeTone::primary, m_toolbar);
     m_spinnerSlot = new QWidget(m_toolbar);
     m_spinnerSlot->setFixedWidth(Look::Toolbar::spinnerWidth);
-    row(m_spinnerSlot, 0, {})->addWidget(new NativeSpinner(NativeSpinner::kSmall, m_spinnerSlot), 0,
+    row(m_spinnerSlot, 0, {})->addWidget(new NativeSpinner(NativeSpinner::Size::small, m_spinnerSlot), 0,
                                           Qt::AlignCenter);
     m_refresh = new NativeSymbolButton({QStringLiteral("arrow.clockwise"), Look::body, SymbolIcons::Weight::regular,
                                         NativeTone::secondary, QSize(28, 28)},
@@ -225,7 +225,7 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
     m_loadingForm = new QWidget(m_loading);
     auto* loadingColumn = new QVBoxLayout(m_loadingForm);
     loadingColumn->setSpacing(Look::Loading::spacing);
-    loadingColumn->addWidget(new NativeSpinner(NativeSpinner::kSmall, m_loadingForm), 0, Qt::AlignHCenter);
+    loadingColumn->addWidget(new NativeSpinner(NativeSpinner::Size::small, m_loadingForm), 0, Qt::AlignHCenter);
     m_loadingText = new NativeText(textFont(Look::body), NativeTone::secondary, m_loadingForm);
     loadingColumn->addWidget(m_loadingText, 0, Qt::AlignHCenter);
     m_failureForm = new QWidget(m_loading);

@@ -33,9 +33,11 @@ NativeAdviceCard::NativeAdviceCard(Act act, QWidget* parent) : QWidget(parent), 
             m_act(*m_gesture);
     });
     m_button->setParent(content);
-    m_details = new NativeDisclosure(textFont(NativeWindowLook::small), content);
-    m_details->contentLayout()->setContentsMargins(0, Look::detailsTop, 0, 0);
-    m_details->contentLayout()->setSpacing(Look::detailsSpacing);
+    auto* details = new QWidget;
+    m_detailLines = new QVBoxLayout(details);
+    m_detailLines->setContentsMargins(0, Look::detailsTop, 0, 0);
+    m_detailLines->setSpacing(Look::detailsSpacing);
+    m_details = new NativeDisclosure(QString(), details, content);
     column->addWidget(m_title);
     column->addWidget(m_benefit);
     column->addWidget(m_button, 0, Qt::AlignLeading);
@@ -53,12 +55,12 @@ void NativeAdviceCard::setGesture(const AccountsGesture& gesture, const NativeAd
         m_button->updateGeometry();
     }
     m_button->setEnabled(!busy);
-    m_details->setLabel(r.disclosure);
+    m_details->setTitle(r.disclosure);
     // The lines are kept and retold in place; their number changes with the walls that lie ahead.
     while (m_lines.size() < r.details.size()) {
         auto* line = new NativeText(textFont(NativeWindowLook::body), NativeTone::secondary, m_details->content());
         line->setMaxLines(0);
-        m_details->contentLayout()->addWidget(line);
+        m_detailLines->addWidget(line);
         m_lines << line;
     }
     for (qsizetype i = 0; i < m_lines.size(); ++i) {

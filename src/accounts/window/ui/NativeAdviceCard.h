@@ -11,6 +11,7 @@
 namespace ombrix {
 
 class NativeDisclosure;
+class QVBoxLayout;
 class NativeText;
 class PillButton;
 
@@ -34,6 +35,7 @@ private:
     NativeText* m_benefit = nullptr;
     PillButton* m_button = nullptr;
     NativeDisclosure* m_details = nullptr;
+    QVBoxLayout* m_detailLines = nullptr;
     QList<NativeText*> m_lines;
 };
 

@@ -1,0 +1,75 @@
+#include "accounts/secondary/ui/NativeSecondaryView.h"
+
+#include "accounts/service/AccountsStore.h"
+
+#include <QVBoxLayout>
+
+namespace ombrix {
+
+// Each screen takes its place here as it is written; until then its route shows an empty page.
+NativeSecondaryView::Screens NativeSecondaryView::standardScreens() { return {}; }
+
+NativeSecondaryView::NativeSecondaryView(AccountsStore& store, QWidget* parent)
+    : NativeSecondaryView(store, standardScreens(), parent) {}
+
+NativeSecondaryView::NativeSecondaryView(AccountsStore& store, Screens screens, QWidget* parent)
+    : QWidget(parent), m_store(&store), m_screens(std::move(screens)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    connect(&store, &AccountsStore::routeChanged, this, &NativeSecondaryView::follow);
+    follow();
+}
+
+bool NativeSecondaryView::isSecondary(const AccountsRoute& route) {
+    switch (route.kind()) {
+    case AccountsRoute::Kind::add:
+    case AccountsRoute::Kind::computers:
+    case AccountsRoute::Kind::fleet:
+    case AccountsRoute::Kind::ready:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void NativeSecondaryView::follow() {
+    if (!m_store)
+        return;
+    const AccountsRoute route = m_store->route();
+    // The store announces every assignment; the screen and its state stay until the route really changes.
+    if (m_route && *m_route == route)
+        return;
+    m_route = route;
+    if (m_screen) {
+        // Later, not now: the route may change from inside one of the screen's own handlers.
+        m_screen->hide();
+        layout()->removeWidget(m_screen);
+        m_screen->deleteLater();
+        m_screen = nullptr;
+    }
+    if (QWidget* screen = make(route)) {
+        m_screen = screen;
+        screen->setParent(this);
+        layout()->addWidget(screen);
+        screen->show();
+    }
+}
+
+QWidget* NativeSecondaryView::make(const AccountsRoute& route) {
+    AccountsStore& store = *m_store;
+    switch (route.kind()) {
+    case AccountsRoute::Kind::add:
+        return m_screens.login ? m_screens.login(store, store.designLogin()) : nullptr;
+    case AccountsRoute::Kind::computers:
+        return m_screens.computers ? m_screens.computers(store, store.designLink()) : nullptr;
+    case AccountsRoute::Kind::fleet:
+        return m_screens.fleet ? m_screens.fleet(store) : nullptr;
+    case AccountsRoute::Kind::ready:
+        return m_screens.ready ? m_screens.ready(store) : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace ombrix

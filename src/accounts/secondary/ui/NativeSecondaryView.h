@@ -1,0 +1,56 @@
+#pragma once
+
+#include "accounts/records/AccountsLinkState.h"
+#include "accounts/records/LoginPhase.h"
+#include "accounts/service/AccountsRoute.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace ombrix {
+
+class AccountsStore;
+
+// The accounts window's page for the secondary routes: the sign-in screen on `add`, the linked computers on
+// `computers`, the sessions of every computer on `fleet` and the readiness checklist on `ready`; nothing on any
+// other route. It adds no padding, title or background: the window and each screen lay themselves out.
+//
+// A screen is built afresh each time its route is entered and discarded, with all it loaded, when the route
+// changes. Hiding the window does not discard it: a sign-in or a link in progress goes on while the popover is
+// closed.
+class NativeSecondaryView : public QWidget {
+    Q_OBJECT
+public:
+    // How each screen is made. The sign-in and computers screens start from the store's staged phase and link
+    // state, read at the moment the screen is built. A missing maker leaves its route empty.
+    struct Screens {
+        std::function<QWidget*(AccountsStore&, std::optional<LoginPhase>)> login;
+        std::function<QWidget*(AccountsStore&, std::optional<AccountsLinkState>)> computers;
+        std::function<QWidget*(AccountsStore&)> fleet;
+        std::function<QWidget*(AccountsStore&)> ready;
+    };
+    // The application's own screens.
+    static Screens standardScreens();
+
+    explicit NativeSecondaryView(AccountsStore& store, QWidget* parent = nullptr);
+    NativeSecondaryView(AccountsStore& store, Screens screens, QWidget* parent = nullptr);
+
+    // The screen shown now; null on a route without one.
+    QWidget* screen() const { return m_screen; }
+    // Whether `route` is one of the four this view shows a screen for.
+    static bool isSecondary(const AccountsRoute& route);
+
+private:
+    void follow();
+    QWidget* make(const AccountsRoute& route);
+
+    QPointer<AccountsStore> m_store;
+    Screens m_screens;
+    std::optional<AccountsRoute> m_route; // the route the current screen was built for
+    QPointer<QWidget> m_screen;
+};
+
+} // namespace ombrix

@@ -1,0 +1,47 @@
+#include "design/ui/NativeLinkButton.h"
+
+#include "design/Brand.h"
+#include "design/KitMeasures.h"
+#include "design/OmbPalette.h"
+#include "design/OmbTokens.h"
+#include "design/ui/KitEnvironment.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace ombrix {
+
+namespace {
+
+constexpr qreal kDisabledOpacity = 0.4;
+
+} // namespace
+
+NativeLinkButton::NativeLinkButton(const QString& title, QWidget* parent) : QAbstractButton(parent) {
+    setText(title);
+    setFont(Brand::body(OmbTokens::TextSize::control));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize NativeLinkButton::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    return QSize(int(std::ceil(metrics.horizontalAdvance(text()))), int(std::ceil(metrics.height())));
+}
+
+void NativeLinkButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (!isEnabled())
+        painter.setOpacity(kDisabledOpacity);
+    else
+        painter.setOpacity(KitMeasures::pressedOpacity(isDown()));
+    painter.setPen(OmbPalette::of(KitEnvironment::scheme(this)).accent.color());
+    painter.setFont(font());
+    painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, width()));
+}
+
+} // namespace ombrix

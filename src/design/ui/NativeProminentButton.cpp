@@ -1,0 +1,53 @@
+#include "design/ui/NativeProminentButton.h"
+
+#include "design/Brand.h"
+#include "design/KitMeasures.h"
+#include "design/OmbPalette.h"
+#include "design/OmbTokens.h"
+#include "design/ui/KitEnvironment.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace ombrix {
+
+namespace {
+
+constexpr qreal kDisabledOpacity = 0.4;
+constexpr qreal kPadX = OmbTokens::Space::s12;
+constexpr qreal kPadY = OmbTokens::Space::s4 + 2;
+constexpr qreal kRadius = OmbTokens::Radius::key;
+
+} // namespace
+
+NativeProminentButton::NativeProminentButton(const QString& title, QWidget* parent) : QAbstractButton(parent) {
+    setText(title);
+    setFont(Brand::body(OmbTokens::TextSize::control, QFont::DemiBold));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize NativeProminentButton::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    return QSize(int(std::ceil(metrics.horizontalAdvance(text()) + 2 * kPadX)),
+                 int(std::ceil(metrics.height() + 2 * kPadY)));
+}
+
+void NativeProminentButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(isEnabled() ? KitMeasures::pressedOpacity(isDown()) : kDisabledOpacity);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    painter.fillPath(shape, OmbPalette::of(KitEnvironment::scheme(this)).accent.color());
+    painter.setPen(Qt::white);
+    painter.setFont(font());
+    const QRectF title = QRectF(rect()).adjusted(kPadX, 0, -kPadX, 0);
+    painter.drawText(title, Qt::AlignCenter | Qt::TextSingleLine,
+                     QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, title.width()));
+}
+
+} // namespace ombrix

@@ -1,0 +1,166 @@
+#include "accounts/moves/NativeMoveOperation.h"
+#include "accounts/moves/ui/NativeMoveFollowUp.h"
+#include "accounts/moves/ui/NativeMoveProgressView.h"
+#include "design/ui/NativeSurface.h"
+
+#include "MoveRender.h"
+#include "accounts/service/DemoEngine.h"
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Where a resting conversation is now, by the store's last reading: its machine, or empty when it is here.
+std::optional<QString> whereIs(const AccountsStore& store, const QString& sid) {
+    if (!store.asleep())
+        return std::nullopt;
+    for (const auto& account : store.asleep()->byAccount)
+        for (const auto& session : account.sessions)
+            if (session.sid == sid)
+                return session.away ? session.away->machine : QString();
+    return std::nullopt;
+}
+
+struct EngineRig {
+    test::DemoEngine engine;
+    AccountsStore store{AccountsClock::system(), [this](Chime::Sound sound) { chimes << sound; }};
+    QList<Chime::Sound> chimes;
+
+    explicit EngineRig(codec::Json move)
+        : engine(test::DemoEngine::Scenario::Fixture,
+                 {{"sessions", *codec::parseDocument(test::readFixture("resting-sessions.json").toStdString())},
+                  {"move", move}}) {
+        const auto address = engine.start();
+        EXPECT_TRUE(address);
+        if (!address)
+            return;
+        const auto client = AccountsAPI::create(*address);
+        EXPECT_TRUE(client.ok());
+        store.attach(client.value());
+        EXPECT_TRUE(test::spinUntil([&] { return store.state().has_value(); }, 10s));
+        store.loadSessions();
+        EXPECT_TRUE(test::spinUntil([&] { return store.asleep().has_value(); }, 10s));
+    }
+
+    std::shared_ptr<NativeMoveOperation> start(NativeResumeRequest request, AccountsMoveAsk ask) {
+        auto operation = NativeMoveOperation::create(std::move(request));
+        store.setMoveOperations({{operation->request().id(), operation}});
+        operation->start(std::move(ask), store.api(), store);
+        return operation;
+    }
+};
+
+TEST(NativeMoveEngine, AMoveRunsToItsEndAndTheConversationRestsWhereItWent) {
+    EngineRig rig(codec::Json{{"outcome", "moved"}, {"stepMs", 1200}});
+    ASSERT_EQ(whereIs(rig.store, "rest-1"), QString());
+    const auto operation = rig.start(NativeResumeRequest("claude", "rest-1", "Tidy the invoice exporter"),
+                                     AccountsMoveAsk(AccountsMoveAsk::To{"claude", "rest-1", "studio", std::nullopt}));
+    auto canvas = test::paper(ColorScheme::light);
+    canvas->layout()->addWidget(new NativeMoveFollowUp(rig.store));
+    canvas->layout()->addWidget(new NativeSurface(new NativeMoveProgressView(rig.store, operation)));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return operation->state() && operation->state()->isRunning() && operation->state()->steps->size() >= 2; },
+        10s));
+    EXPECT_TRUE(operation->running());
+    test::renderPng(*canvas, QStringLiteral("moves/engine-running"));
+
+    ASSERT_TRUE(test::spinUntil([&] { return !operation->running(); }, 10s));
+    EXPECT_FALSE(operation->error());
+    ASSERT_TRUE(operation->state()->result);
+    EXPECT_EQ(operation->state()->result->outcome, QStringLiteral("moved"));
+    EXPECT_EQ(operation->state()->result->machine, QStringLiteral("studio"));
+    ASSERT_TRUE(rig.store.notice());
+    EXPECT_EQ(rig.store.notice()->text, QStringLiteral("Déplacement terminé"));
+    // The reloads read the conversation where it went.
+    ASSERT_TRUE(test::spinUntil([&] { return whereIs(rig.store, "rest-1") == QString("studio"); }, 10s));
+    test::renderPng(*canvas, QStringLiteral("moves/engine-result"));
+    EXPECT_TRUE(rig.chimes.isEmpty());
+
+    // And back again from there.
+    const auto back = rig.start(NativeResumeRequest("claude", "rest-1", "Tidy the invoice exporter", QString("studio")),
+                                AccountsMoveAsk(AccountsMoveAsk::From{"claude", "rest-1", "studio"}));
+    ASSERT_TRUE(test::spinUntil([&] { return !back->running(); }, 10s));
+    ASSERT_TRUE(test::spinUntil([&] { return whereIs(rig.store, "rest-1") == QString(); }, 10s));
+}
+
+TEST(NativeMoveEngine, TheScenarioPicksHowTheMoveEnds) {
+    // The fixture page is in French: our own words come in French, the engine's as they are.
+    const struct {
+        const char* name;
+        codec::Json move;
+        const char* notice;
+        bool error;
+        bool result;
+        std::optional<QString> after; // where rest-1 rests once the move has ended
+    } cases[] = {
+        {"refused", {{"outcome", "refused"}}, "studio refused the move.", true, false, QString()},
+        {"the error phase",
+         {{"outcome", "error"}, {"stepMs", 100}},
+         "studio could not take the conversation.",
+         true,
+         false,
+         QString()},
+        {"a hand-off that did not start",
+         {{"outcome", "handed"}, {"stepMs", 0}},
+         "Le déplacement n'a pas abouti",
+         true,
+         true,
+         QString()},
+        {"a hand-off that started",
+         {{"outcome", "handed"}, {"started", true}, {"stepMs", 0}},
+         "Déplacement terminé",
+         false,
+         true,
+         QString("studio")},
+        {"ordered",
+         {{"outcome", "ordered"}, {"stepMs", 0}},
+         "Déplacement demandé au terminal",
+         false,
+         true,
+         QString("studio")},
+        {"stopped", {{"outcome", "stopped"}, {"stepMs", 0}}, "Le déplacement n'a pas abouti", true, true, QString()},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EngineRig rig(row.move);
+        const auto operation =
+            rig.start(NativeResumeRequest("claude", "rest-1", "Tidy the invoice exporter"),
+                      AccountsMoveAsk(AccountsMoveAsk::To{"claude", "rest-1", "studio", std::nullopt}));
+        ASSERT_TRUE(test::spinUntil([&] { return !operation->running(); }, 10s));
+        ASSERT_TRUE(test::spinUntil([&] { return rig.store.notice().has_value(); }, 10s));
+        EXPECT_EQ(rig.store.notice()->text, QString::fromUtf8(row.notice));
+        EXPECT_EQ(rig.store.notice()->error, row.error);
+        EXPECT_EQ(operation->state() && operation->state()->result, row.result);
+        // Give the reloads their time, then read where the conversation rests.
+        test::spinUntil([] { return false; }, 300ms);
+        EXPECT_EQ(whereIs(rig.store, "rest-1"), row.after);
+    }
+}
+
+TEST(NativeMoveEngine, AnAskTheServiceCannotReadIsRefusedWithItsReason) {
+    EngineRig rig(codec::Json{{"outcome", "moved"}});
+    const auto missing = rig.start(NativeResumeRequest("claude", "nope", "Nothing"),
+                                   AccountsMoveAsk(AccountsMoveAsk::To{"claude", "nope", "studio", std::nullopt}));
+    ASSERT_TRUE(test::spinUntil([&] { return missing->error().has_value(); }, 10s));
+    EXPECT_EQ(*missing->error(), QStringLiteral("No resting conversation has this session."));
+    const auto empty = rig.start(NativeResumeRequest("claude", "rest-1", "x"),
+                                 AccountsMoveAsk(AccountsMoveAsk::To{"claude", "rest-1", "", std::nullopt}));
+    ASSERT_TRUE(test::spinUntil([&] { return empty->error().has_value(); }, 10s));
+    EXPECT_EQ(*empty->error(), QStringLiteral("A move needs a kind, a session and a computer. (400)"));
+    // A ticket the service does not know answers null.
+    std::optional<bool> known;
+    [](std::shared_ptr<AccountsAPI> api, std::optional<bool>* out) -> QCoro::Task<> {
+        auto asking = api->move(QStringLiteral("move-unknown"));
+        const auto answer = co_await std::move(asking);
+        if (answer.ok())
+            out->emplace(answer.value().has_value());
+    }(rig.store.api(), &known);
+    ASSERT_TRUE(test::spinUntil([&] { return known.has_value(); }, 10s));
+    EXPECT_FALSE(*known);
+}
+
+} // namespace
+} // namespace ombrix

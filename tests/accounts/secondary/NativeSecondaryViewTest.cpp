@@ -1,0 +1,206 @@
+#include "accounts/secondary/ui/NativeSecondaryView.h"
+#include "accounts/secondary/ui/NativeFlowMessage.h"
+#include "accounts/secondary/ui/SecondaryProviderIcon.h"
+#include "design/OmbPalette.h"
+#include "design/ui/KitEnvironment.h"
+#include "foundation/NativeFlowError.h"
+
+#include "accounts/moves/MoveRender.h"
+#include "accounts/service/AccountsStoreRig.h"
+
+#include <QHBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+using test::StoreRig;
+
+// Screens that say which route built them and what they were given.
+struct Makers {
+    QList<QString> built;
+    std::optional<LoginPhase> login;
+    std::optional<AccountsLinkState> link;
+
+    QWidget* screen(const QString& name) {
+        built << name;
+        auto* widget = new QWidget;
+        widget->setObjectName(name);
+        return widget;
+    }
+
+    NativeSecondaryView::Screens screens() {
+        return {
+            [this](AccountsStore&, std::optional<LoginPhase> phase) {
+                login = std::move(phase);
+                return screen("add");
+            },
+            [this](AccountsStore&, std::optional<AccountsLinkState> state) {
+                link = std::move(state);
+                return screen("computers");
+            },
+            [this](AccountsStore&) { return screen("fleet"); },
+            [this](AccountsStore&) { return screen("ready"); },
+        };
+    }
+};
+
+void discardDeleted() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+TEST(NativeSecondaryView, ShowsTheScreenOfTheRouteAndNothingElsewhere) {
+    const struct {
+        AccountsRoute route;
+        const char* screen; // null: empty
+    } cases[] = {
+        {AccountsRoute::add(), "add"},
+        {AccountsRoute::computers(), "computers"},
+        {AccountsRoute::fleet(), "fleet"},
+        {AccountsRoute::ready(), "ready"},
+        {AccountsRoute::home(), nullptr},
+        {AccountsRoute::preferences(), nullptr},
+        {AccountsRoute::agent("claude"), nullptr},
+        {AccountsRoute::account("claude-work"), nullptr},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.screen ? row.screen : "empty");
+        StoreRig rig;
+        rig.store->showDesignRoute(row.route);
+        Makers makers;
+        NativeSecondaryView view(*rig.store, makers.screens());
+        EXPECT_EQ(NativeSecondaryView::isSecondary(row.route), row.screen != nullptr);
+        if (!row.screen) {
+            EXPECT_FALSE(view.screen());
+            EXPECT_TRUE(makers.built.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(view.screen());
+        EXPECT_EQ(view.screen()->objectName(), QString::fromUtf8(row.screen));
+        EXPECT_EQ(view.screen()->parentWidget(), &view);
+        EXPECT_EQ(makers.built, QList<QString>{QString::fromUtf8(row.screen)});
+    }
+    // Until the screens are written, the application's own table leaves every route empty.
+    StoreRig rig;
+    rig.store->showDesignRoute(AccountsRoute::fleet());
+    NativeSecondaryView view(*rig.store);
+    EXPECT_FALSE(view.screen());
+}
+
+TEST(NativeSecondaryView, AScreenLivesWhileItsRouteIsShownAndStartsAfreshWhenTheRouteReturns) {
+    StoreRig rig;
+    Makers makers;
+    QWidget window;
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    auto* view = new NativeSecondaryView(*rig.store, makers.screens(), &window);
+    window.show();
+    EXPECT_FALSE(view->screen());
+
+    rig.store->showDesignRoute(AccountsRoute::fleet());
+    const QPointer<QWidget> first = view->screen();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    // Closing the popover is no change of route: sign-in and linking go on behind it.
+    window.hide();
+    window.show();
+    discardDeleted();
+    EXPECT_EQ(view->screen(), first.data());
+    // The store announcing the same route again keeps the screen and what it loaded.
+    rig.store->showDesignRoute(AccountsRoute::fleet());
+    discardDeleted();
+    EXPECT_EQ(view->screen(), first.data());
+    EXPECT_EQ(makers.built.size(), 1);
+
+    rig.store->showDesignRoute(AccountsRoute::home());
+    EXPECT_FALSE(view->screen());
+    discardDeleted();
+    EXPECT_FALSE(first);
+    rig.store->showDesignRoute(AccountsRoute::fleet());
+    ASSERT_TRUE(view->screen());
+    EXPECT_EQ(makers.built, (QList<QString>{"fleet", "fleet"}));
+
+    // From one secondary route straight to another.
+    const QPointer<QWidget> second = view->screen();
+    rig.store->showDesignRoute(AccountsRoute::ready());
+    discardDeleted();
+    EXPECT_FALSE(second);
+    EXPECT_EQ(view->screen()->objectName(), QStringLiteral("ready"));
+}
+
+TEST(NativeSecondaryView, TheStagedPhaseAndLinkAreReadWhenTheScreenIsBuilt) {
+    StoreRig rig;
+    Makers makers;
+    NativeSecondaryView view(*rig.store, makers.screens());
+    LoginPhase waiting;
+    waiting.phase = QStringLiteral("waiting");
+    rig.store->setDesignLogin(waiting);
+    rig.store->showDesignRoute(AccountsRoute::add());
+    ASSERT_TRUE(makers.login);
+    EXPECT_EQ(makers.login->phase, QStringLiteral("waiting"));
+    // A later change reaches only the next screen.
+    rig.store->setDesignLogin(std::nullopt);
+    EXPECT_TRUE(makers.login);
+    rig.store->showDesignRoute(AccountsRoute::computers());
+    EXPECT_FALSE(makers.link);
+    rig.store->showDesignRoute(AccountsRoute::add());
+    EXPECT_FALSE(makers.login);
+    AccountsLinkState offering;
+    offering.phase = QStringLiteral("offering");
+    rig.store->setDesignLink(offering);
+    rig.store->showDesignRoute(AccountsRoute::computers());
+    ASSERT_TRUE(makers.link);
+    EXPECT_EQ(makers.link->phase, QStringLiteral("offering"));
+    discardDeleted();
+}
+
+TEST(NativeFlowMessage, PlainSelectableWrappedTextInRedOrSecondary) {
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        QWidget page;
+        KitEnvironment::setScheme(&page, scheme);
+        auto* plain = new NativeFlowMessage(QStringLiteral("<b>No known sessions.</b>"), false, &page);
+        auto* failed = new NativeFlowMessage(QStringLiteral("Move refused"), true, &page);
+        EXPECT_FALSE(plain->error());
+        EXPECT_EQ(plain->color(), OmbPalette::of(scheme).text2.color());
+        EXPECT_EQ(failed->color(), OmbPalette::of(scheme).out.color());
+        EXPECT_EQ(plain->textFormat(), Qt::PlainText);
+        EXPECT_EQ(plain->text(), QStringLiteral("<b>No known sessions.</b>"));
+        EXPECT_TRUE(plain->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        EXPECT_EQ(plain->font().pixelSize(), 13);
+    }
+    // Several sentences wrap instead of being cut short.
+    NativeFlowMessage long_(QStringLiteral("The first sentence is long enough. The second one goes on and on. A third "
+                                           "one makes sure."));
+    EXPECT_TRUE(long_.wordWrap());
+    EXPECT_GT(long_.heightForWidth(120), 2 * long_.heightForWidth(2000));
+    // The error is the message, exactly.
+    EXPECT_EQ(NativeFlowError(QStringLiteral("Move refused")).localizedDescription(), QStringLiteral("Move refused"));
+}
+
+TEST(SecondaryProviderIcon, TheKindPicksTheSymbolExactly) {
+    const struct {
+        const char* kind;
+        const char* symbol;
+    } cases[] = {
+        {"claude", "sun.max"},  {"codex", "command"}, {"gemini", "sparkles"},
+        {"Claude", "terminal"}, {"", "terminal"},     {"other", "terminal"},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(SecondaryProviderIcon::symbol(QString::fromUtf8(row.kind)), QString::fromUtf8(row.symbol))
+            << row.kind;
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        auto canvas = test::paper(scheme, 260);
+        auto* row = new QWidget;
+        auto* icons = new QHBoxLayout(row);
+        icons->setContentsMargins(0, 0, 0, 0);
+        for (const auto& c : cases)
+            icons->addWidget(new SecondaryProviderIcon(QString::fromUtf8(c.kind)));
+        icons->addStretch(1);
+        canvas->layout()->addWidget(row);
+        const QImage image =
+            test::renderPng(*canvas, QStringLiteral("moves/provider-icons-%1").arg(test::schemeName(scheme)));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(SecondaryProviderIcon(QStringLiteral("claude")).sizeHint(), QSize(30, 30));
+    }
+}
+
+} // namespace
+} // namespace ombrix
