@@ -433,13 +433,16 @@ Json treeFrom(dom::element element) {
     case dom::element_type::OBJECT: {
         Json object = Json::object();
         // Of a key given twice the last value stays.
-        for (const dom::key_value_pair member : element.get_object().value_unsafe())
+        // The object is held first: a range over a member of the temporary result would dangle.
+        const dom::object members = element.get_object().value_unsafe();
+        for (const dom::key_value_pair member : members)
             object[std::string(member.key)] = treeFrom(member.value);
         return object;
     }
     case dom::element_type::ARRAY: {
         Json array = Json::array();
-        for (const dom::element child : element.get_array().value_unsafe())
+        const dom::array children = element.get_array().value_unsafe();
+        for (const dom::element child : children)
             array.push_back(treeFrom(child));
         return array;
     }

@@ -45,7 +45,9 @@ X11Clients::X11Clients(xcb_connection_t* connection, std::shared_ptr<xcb_connect
 }
 
 std::optional<X11Clients> X11Clients::application() {
-    auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    // A program without a window system (a bare QCoreApplication) has no connection to share.
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* app = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!app || !app->connection())
         return std::nullopt;
     return X11Clients(app->connection());

@@ -1,6 +1,5 @@
 #include "tower/TowerMenu.h"
 
-#include "design/ChimePlayer.h"
 #include "design/MenuRowLayout.h"
 #include "design/NativeFormat.h"
 #include "platform/Bundle.h"
@@ -174,8 +173,9 @@ TowerMenu::TowerMenu(AccountsStore* store, Frames frames, Callbacks callbacks, U
         m_environment.now = [] { return double(QDateTime::currentMSecsSinceEpoch()); };
     if (!m_environment.clock)
         m_environment.clock = AccountsClock::system();
+    // The application's one chime player is handed in; a menu made without one stays silent.
     if (!m_environment.chime)
-        m_environment.chime = &ChimePlayer::play;
+        m_environment.chime = [](Chime::Sound) {};
     if (!m_environment.bringForward)
         m_environment.bringForward = &findAndBringForward;
     if (!m_environment.openUrl)

@@ -44,6 +44,7 @@ struct TowerMenuEnvironment {
     std::function<double()> now;
     // The 100-millisecond wait before the actions chosen in the open menu.
     std::shared_ptr<AccountsClock> clock;
+    // Plays through the application's chime player; silent when none is handed in.
     std::function<void(Chime::Sound)> chime;
     // Finds the window that hosts the process and brings it forward; false when there is none.
     std::function<bool(qint32 pid)> bringForward;

@@ -450,10 +450,11 @@ TEST(TallyportDelegate, ACaptureGivesUpSilentlyWhenNoPageComesWithinEightSeconds
     const QString path = QStringLiteral("/tmp/ombrix-capture-none-%1.png").arg(QCoreApplication::applicationPid());
     QFile::remove(path);
     h.delegate->captureView(path);
-    // The wait runs on the event loop's own timers.
-    test::spinUntil([] { return false; }, 8200ms);
+    h.clock->advance(TallyportDelegate::kCaptureWait);
+    test::drainEvents();
     h.store().setState(page());
-    test::spinUntil([] { return false; }, 100ms);
+    h.clock->advance(TallyportDelegate::kCaptureSettle);
+    test::drainEvents();
     EXPECT_FALSE(h.delegate->popover()->shown());
     EXPECT_TRUE(h.captures.isEmpty());
 }

@@ -46,8 +46,13 @@ struct Runs {
         environment.insert("TALLYPORT_DEMO_SCENARIO", test::fixturePath("brain/scenario.json"));
         environment.insert("SHELL", test::fixturePath("brain/quiet-shell"));
         environment.insert("FAKE_STARTS", starts);
-        if (stubborn)
+        if (stubborn) {
             environment.insert("FAKE_STUBBORN", "1");
+            // A second signal ends the program at once, while the engine's stop is still awaited: what that wait
+            // holds is left to the system by design, and a leak report would turn the exit status into a failure.
+            QString sanitizer = environment.value("ASAN_OPTIONS");
+            environment.insert("ASAN_OPTIONS", sanitizer + (sanitizer.isEmpty() ? "" : ":") + "detect_leaks=0");
+        }
         program->setProcessEnvironment(environment);
         program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program->start(test::tallyportPath(), arguments);

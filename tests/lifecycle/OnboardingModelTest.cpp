@@ -151,6 +151,7 @@ TEST(OnboardingModel, WritesTheEngineLinesOfEachWalk) {
              r.rig.transport->answer(200, R"({"ok":true,"notice":"On."})", 20ms);
              auto start = m.startDaemon();
              m.dismissed();
+             r.rig.passAnswerTime(20ms);
              test::finish(std::move(start));
          },
          {"service-answer on", "onboarding-answer skipped", "service"}},
@@ -190,6 +191,7 @@ TEST(OnboardingModel, StartsTheServiceOnceAtATimeAndChimesAfterTheRequest) {
         EXPECT_EQ(model->daemonStatus(), StepStatus::working) << c.name;
         // A second start while the first runs returns at once.
         EXPECT_TRUE(test::finish(model->startDaemon())) << c.name;
+        rig.rig.passAnswerTime(20ms);
         EXPECT_TRUE(test::finish(std::move(first))) << c.name;
         EXPECT_EQ(rig.asked("/api/accounts/daemon/start"), 1) << c.name;
         EXPECT_EQ(model->daemon(), c.daemon) << c.name;
@@ -246,6 +248,7 @@ TEST(OnboardingModel, InstallsTheCommandThroughTheStore) {
         auto install = model->installCommand();
         EXPECT_EQ(model->commandStatus(), StepStatus::working) << c.name;
         EXPECT_TRUE(test::finish(model->installCommand())) << c.name;
+        rig.rig.passAnswerTime(20ms);
         EXPECT_TRUE(test::finish(std::move(install))) << c.name;
         EXPECT_EQ(rig.asked("/api/accounts/install-cli"), 1) << c.name;
         EXPECT_FALSE(model->installing()) << c.name;
@@ -409,6 +412,7 @@ TEST(OnboardingModel, NothingTouchesAModelThatIsGone) {
         rig.rig.transport->answer(200, R"({"ok":true,"notice":"On."})", 30ms);
         auto start = model->startDaemon();
         model.reset();
+        rig.rig.passAnswerTime(30ms);
         EXPECT_TRUE(test::finish(std::move(start)));
         EXPECT_EQ(rig.lines, (QStringList{"service-answer on", "service"}));
         EXPECT_TRUE(rig.chimes.isEmpty());
@@ -421,6 +425,7 @@ TEST(OnboardingModel, NothingTouchesAModelThatIsGone) {
         rig.rig.transport->answer(200, R"({"ok":true,"cli":{"state":"here","path":"/p"},"cliCommand":"ombrix"})", 30ms);
         auto install = model->installCommand();
         model.reset();
+        rig.rig.passAnswerTime(30ms);
         EXPECT_TRUE(test::finish(std::move(install)));
         EXPECT_EQ(rig.store()->state()->cli, (CliWrapperView{"here", "/p"}));
         EXPECT_TRUE(rig.chimes.isEmpty());

@@ -135,8 +135,10 @@ TEST(OnboardingReadyReading, GivesReturnToOneButtonAtATime) {
             EXPECT_TRUE(reading.serviceStarting) << c.name;
             EXPECT_EQ(reading.service.why, "Turning on, this can take a minute…");
         }
-        if (install)
+        if (install) {
+            rig.rig.passAnswerTime(std::chrono::milliseconds(20));
             test::finish(std::move(*install));
+        }
     }
 }
 

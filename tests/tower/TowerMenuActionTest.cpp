@@ -2,6 +2,8 @@
 
 #include "design/MenuRowLayout.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 namespace ombrix {
@@ -36,9 +38,8 @@ TEST(TowerMenuLifecycle, OpeningReloadsThePageAndRebuildsOnlyWhileOpen) {
     EXPECT_TRUE(menu.menu->shown());
     EXPECT_EQ(builds, 1);
     EXPECT_EQ(loads(), before + 1);
-    test::spinUntil([&] { return !menu.rig.store->busy() && menu.rig.transport->requests().size() > 1; }, 1s);
-    QCoreApplication::processEvents();
-    test::spinUntil([] { return false; }, 100ms);
+    menu.rig.passAnswerTime(20ms);
+    EXPECT_FALSE(menu.rig.store->busy());
     EXPECT_EQ(builds, 1);
 
     // A changed page while open: built again in place.
@@ -46,7 +47,8 @@ TEST(TowerMenuLifecycle, OpeningReloadsThePageAndRebuildsOnlyWhileOpen) {
     menu.rig.transport->answer(200, test::json(changed), 20ms);
     menu.menu->closed();
     menu.menu->aboutToOpen();
-    EXPECT_TRUE(test::spinUntil([&] { return builds == 3; }, 2s));
+    menu.rig.passAnswerTime(20ms);
+    EXPECT_EQ(builds, 3);
     EXPECT_TRUE(entry(menu.menu->items(), "Notifications")->checked() == changed.notifyOnce);
 
     // Closed before the load ends: not built again.
@@ -54,7 +56,7 @@ TEST(TowerMenuLifecycle, OpeningReloadsThePageAndRebuildsOnlyWhileOpen) {
     menu.rig.transport->answer(200, test::json(MenuRig::english()), 50ms);
     menu.menu->aboutToOpen();
     menu.menu->closed();
-    test::spinUntil([] { return false; }, 200ms);
+    menu.rig.passAnswerTime(50ms);
     EXPECT_EQ(builds, 4);
     EXPECT_EQ(menu.rig.store->state()->notifyOnce, MenuRig::english().notifyOnce);
 }
@@ -212,7 +214,7 @@ TEST(TowerMenuActions, SwitchesFlipAtOnceChimeAndReloadFromTheirReading) {
     EXPECT_TRUE(updates->checked());
     updates->row->click();
     EXPECT_FALSE(menu.autoUpdates);
-    test::spinUntil([] { return false; }, 10ms);
+    test::drainEvents();
     EXPECT_FALSE(updates->checked());
     EXPECT_EQ(menu.rig.transport->requests().size(), sent);
     EXPECT_EQ(menu.chimes, QList<Chime::Sound>({Chime::Sound::uncheck}));
@@ -223,7 +225,8 @@ TEST(TowerMenuActions, SwitchesFlipAtOnceChimeAndReloadFromTheirReading) {
     sound->row->click();
     EXPECT_FALSE(sound->checked()) << "flipped at once";
     EXPECT_EQ(menu.chimes.last(), Chime::Sound::uncheck);
-    ASSERT_TRUE(test::spinUntil([&] { return !menu.rig.store->busy(); }, 2s));
+    menu.rig.passAnswerTime(30ms);
+    ASSERT_FALSE(menu.rig.store->busy());
     EXPECT_EQ(menu.rig.transport->last().path, "/api/accounts/sounds");
     EXPECT_FALSE(sound->checked());
 
@@ -234,8 +237,8 @@ TEST(TowerMenuActions, SwitchesFlipAtOnceChimeAndReloadFromTheirReading) {
     notify->row->click();
     EXPECT_NE(notify->checked(), before);
     EXPECT_EQ(menu.chimes.size(), 2);
-    ASSERT_TRUE(test::spinUntil([&] { return !menu.rig.store->busy(); }, 2s));
-    test::spinUntil([] { return false; }, 10ms);
+    menu.rig.passAnswerTime(30ms);
+    ASSERT_FALSE(menu.rig.store->busy());
     EXPECT_EQ(notify->checked(), before);
 
     // Rotation: one setter per designated kind, in the page's order, each after the previous one.
@@ -245,11 +248,11 @@ TEST(TowerMenuActions, SwitchesFlipAtOnceChimeAndReloadFromTheirReading) {
     menu.rig.transport->answer(200, R"({"rotation":{"claude":false,"codex":false}})", 30ms);
     const auto first = menu.rig.transport->requests().size();
     rotation->row->click();
-    ASSERT_TRUE(test::spinUntil(
-        [&] { return menu.rig.transport->requests().size() == first + 2 && !menu.rig.store->busy(); }, 2s));
+    menu.rig.passAnswerTime(60ms);
+    ASSERT_EQ(menu.rig.transport->requests().size(), first + 2);
+    ASSERT_FALSE(menu.rig.store->busy());
     EXPECT_EQ(body(menu.rig.transport->requests()[first]), nlohmann::json({{"kind", "claude"}, {"on", false}}));
     EXPECT_EQ(body(menu.rig.transport->requests()[first + 1]), nlohmann::json({{"kind", "codex"}, {"on", false}}));
-    test::spinUntil([] { return false; }, 10ms);
     EXPECT_FALSE(rotation->checked());
 }
 
@@ -268,7 +271,8 @@ TEST(TowerMenuActions, RetryDismissesTheNoticeBeforeLoading) {
     retry->action();
     EXPECT_FALSE(menu.rig.store->notice().has_value());
     EXPECT_EQ(menu.rig.transport->requests().size(), sent + 1);
-    EXPECT_TRUE(test::spinUntil([&] { return menu.rig.store->state().has_value(); }, 2s));
+    menu.rig.passAnswerTime(30ms);
+    EXPECT_TRUE(menu.rig.store->state().has_value());
 }
 
 TEST(TowerMenuActions, TheUpdateRowFollowsItsController) {

@@ -4,6 +4,8 @@
 #include "accounts/service/AccountsNetworkTransport.h"
 #include "foundation/WrittenAddress.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QStringList>
 #include <QTimer>
 

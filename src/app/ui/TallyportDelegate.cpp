@@ -467,16 +467,19 @@ void TallyportDelegate::captureView(const QString& path) {
 
 QCoro::Task<> TallyportDelegate::capture(QString path) {
     const Lifetime::Witness alive = m_life.witness();
-    const auto deadline = std::chrono::steady_clock::now() + kCaptureWait;
     AccountsStore* store = m_store.get();
-    while (!store->state()) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= std::chrono::milliseconds::zero())
-            break;
-        co_await qCoro(store, &AccountsStore::stateChanged, left);
+    if (!store->state()) {
+        // The wait runs on the application's clock; a page that arrives, or the delegate going, ends it early.
+        const CancelToken arrived = CancelToken::create();
+        const auto watch = connect(store, &AccountsStore::stateChanged, this, [store, arrived] {
+            if (store->state())
+                arrived.cancel();
+        });
+        m_waits.onCancel(this, [arrived] { arrived.cancel(); });
+        co_await m_desktop.clock->sleep(kCaptureWait, arrived);
         if (alive.expired())
             co_return;
+        disconnect(watch);
     }
     if (!store->state() || m_terminating)
         co_return;

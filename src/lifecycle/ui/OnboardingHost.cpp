@@ -1,20 +1,18 @@
 #include "lifecycle/ui/OnboardingHost.h"
 
 #include "accounts/service/AccountsStore.h"
-#include "design/ChimePlayer.h"
 #include "platform/DesktopAppearance.h"
 
 namespace ombrix {
 
 OnboardingHost::OnboardingHost(AccountsStore* store, Hooks hooks, QObject* parent)
     : QObject(parent), m_store(store), m_hooks(std::move(hooks)) {
-    if (!m_hooks.play) {
-        const QPointer<AccountsStore> guarded(store);
-        m_hooks.play = [guarded](Chime::Sound sound) {
-            if (!guarded || !guarded->state() || guarded->state()->soundsOn())
-                ChimePlayer::play(sound);
-        };
-    }
+    // The page state's sound switch mutes the welcome's chimes too.
+    const QPointer<AccountsStore> guarded(store);
+    m_hooks.play = [guarded, player = std::move(m_hooks.play)](Chime::Sound sound) {
+        if (player && (!guarded || !guarded->state() || guarded->state()->soundsOn()))
+            player(sound);
+    };
     if (store) {
         const QPointer<OnboardingHost> self(this);
         store->setShowWelcome([self] {

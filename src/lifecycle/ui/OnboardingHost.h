@@ -31,7 +31,8 @@ public:
         std::function<void()> closePopover;
         // Opens the accounts popover on a route.
         std::function<void(const AccountsRoute& route)> show;
-        // Plays a chime; by default the process's player, unless the page state turns sounds off.
+        // Plays a chime through the application's player; muted while the page state turns sounds off, silent when
+        // none is handed in.
         std::function<void(Chime::Sound sound)> play;
     };
 

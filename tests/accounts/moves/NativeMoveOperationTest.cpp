@@ -85,7 +85,8 @@ TEST(NativeMoveOperation, AsksForTheStatusOneSecondAfterEachAnswerAndNeverTwiceA
     rig.clock->advance(5s);
     drain();
     EXPECT_EQ(statusRequests(rig), 1);
-    ASSERT_TRUE(test::spinUntil([&] { return operation->state()->steps->size() == 2; }));
+    rig.passAnswerTime(150ms);
+    ASSERT_EQ(operation->state()->steps->size(), 2);
     // The next request goes one second after that answer, not after the clock's earlier moves.
     rig.transport->answer(200, test::moveState(test::ended(test::result("moved"))));
     rig.clock->advance(999ms);
@@ -403,7 +404,7 @@ TEST(NativeMoveOperation, WithTheStoreGoneTheMoveEndsSilently) {
         const auto sent = rig.transport->requests().size();
         rig.store.reset();
         rig.clock->advance(3s);
-        test::spinUntil([] { return false; }, 100ms);
+        rig.passAnswerTime(50ms);
         EXPECT_EQ(rig.transport->requests().size(), sent);
         EXPECT_EQ(rig.clock->pending(), 0);
         // What it had shown stays as it was: the move's own fields are not reset.

@@ -1,5 +1,7 @@
 #include "AccountsStoreRig.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>

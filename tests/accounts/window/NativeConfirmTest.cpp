@@ -4,6 +4,8 @@
 
 #include "WindowTestPrinters.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 namespace ombrix {

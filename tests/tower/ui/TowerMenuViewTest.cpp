@@ -158,7 +158,7 @@ TEST(TowerMenuView, AClickedRowClosesTheMenuAndActsAfterIt) {
     menu.rig.transport->answer(200, page);
     menu.rig.transport->answer(200, R"({"sounds":false})", 300ms);
     view.popup(QPoint(10, 10));
-    test::spinUntil([] { return false; }, 50ms);
+    test::drainEvents();
     QAction* sound = actionTitled(view.menu(), "Sound");
     ASSERT_TRUE(sound);
     MenuRow* soundRow = TowerMenuView::rowOf(sound);
@@ -167,6 +167,7 @@ TEST(TowerMenuView, AClickedRowClosesTheMenuAndActsAfterIt) {
     EXPECT_TRUE(view.menu()->isVisible());
     EXPECT_NE(soundRow->content().checked, before);
     view.menu()->close();
+    menu.rig.passAnswerTime(300ms);
 }
 
 TEST(TowerMenuView, TheUpdateRowTakesItsControllersStates) {

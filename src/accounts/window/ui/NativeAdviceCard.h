@@ -4,6 +4,7 @@
 #include "accounts/window/NativeAdviceReading.h"
 
 #include <QList>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
@@ -11,7 +12,6 @@
 namespace ombrix {
 
 class NativeDisclosure;
-class QVBoxLayout;
 class NativeText;
 class PillButton;
 
