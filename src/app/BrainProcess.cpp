@@ -258,7 +258,8 @@ void BrainProcess::dispatch(const BrainFrame& frame) {
             using T = std::decay_t<decltype(payload)>;
             if constexpr (std::is_same_v<T, BrainFrame::Ready>) {
                 learnToken(payload.address);
-                call(onReady, payload.url);
+                if (onReady)
+                    onReady(payload.url, payload.address);
             } else if constexpr (std::is_same_v<T, TowerFrame>) {
                 call(onTower, payload);
             } else if constexpr (std::is_same_v<T, WaitingFrame>) {

@@ -43,7 +43,8 @@ public:
     explicit BrainProcess(Configuration configuration = {}, QObject* parent = nullptr);
     ~BrainProcess() override;
 
-    std::function<void(const QUrl&)> onReady;
+    // The service's address as parsed, and the same address as the frame wrote it and as it was checked.
+    std::function<void(const QUrl& url, const QString& address)> onReady;
     std::function<void(const TowerFrame&)> onTower;
     std::function<void(const WaitingFrame&)> onWaiting;
     std::function<void(const QList<WaitingSession>&)> onOverdue;

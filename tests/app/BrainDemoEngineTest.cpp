@@ -35,7 +35,7 @@ public:
         host = std::make_unique<BrainProcess>(configuration);
         host->onLog = [this](const QString& line) { logs << line; };
         host->onExit = [this](qint32 status) { exits << status; };
-        host->onReady = [this](const QUrl& url) { ready = url; };
+        host->onReady = [this](const QUrl& url, const QString&) { ready = url; };
         host->onTower = [this](const TowerFrame& frame) { tower = frame; };
         host->onWaiting = [this](const WaitingFrame& frame) { waiting = frame; };
         host->onOverdue = [this](const QList<WaitingSession>& sessions) { overdue = sessions; };

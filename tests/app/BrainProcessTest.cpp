@@ -54,7 +54,7 @@ public:
         host = std::make_unique<BrainProcess>(configuration);
         host->onLog = [this](const QString& line) { logs << line; };
         host->onExit = [this](qint32 status) { exits << status; };
-        host->onReady = [this](const QUrl& url) { frames << "ready " + url.toString(); };
+        host->onReady = [this](const QUrl& url, const QString&) { frames << "ready " + url.toString(); };
         host->onNotify = [this](const NotificationFrame& frame) {
             frames << "notify " + frame.title + "|" + frame.body;
         };

@@ -1,16 +1,22 @@
 #include "app/ui/TallyportDelegate.h"
 
 #include "accounts/service/AccountsStoreRig.h"
+#include "accounts/window/ui/NativeAccountsRoot.h"
 #include "app/BrainProcess.h"
 #include "app/ui/PopoverHost.h"
 #include "foundation/RecordCodec.h"
+#include "lifecycle/ui/OnboardingHost.h"
 #include "platform/SystemLog.h"
 #include "platform/ui/StatusItem.h"
 #include "support/ManualAccountsClock.h"
 #include "support/TestSupport.h"
+#include "tower/TowerGlyph.h"
+#include "tower/TowerMenu.h"
+#include "tower/ui/TowerMenuView.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
@@ -148,15 +154,128 @@ AgentsFrame agents(std::optional<AgentsFrame::Goodbye> goodbye) {
     return *frame;
 }
 
-TEST(TallyportDelegate, LaunchShowsTheCalmItemWithOnlyTheQuitEntryAndAnEmptyPopover) {
+TEST(TallyportDelegate, LaunchShowsTheCalmGlyphAndThePopoverHoldsTheAccountsWindow) {
     Harness h;
     StatusItem* item = h.delegate->item();
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->installed());
-    EXPECT_EQ(item->glyph(), TallyportDelegate::restingGlyph());
+    const StatusGlyph calm = item->glyph();
+    EXPECT_TRUE(calm.image.has_value());
+    EXPECT_EQ(calm.imagePosition, StatusGlyph::ImagePosition::imageOnly);
+    EXPECT_TRUE(calm.title.isEmpty());
+    EXPECT_FALSE(calm.tooltip.isEmpty());
     ASSERT_NE(h.delegate->popover(), nullptr);
     EXPECT_FALSE(h.delegate->popover()->shown());
     EXPECT_EQ(h.delegate->popover()->width(), 420);
+
+    // The accounts window is the popover's content, follows the store and is what opens with the popover.
+    NativeAccountsRoot* root = h.delegate->accountsRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(&root->store(), &h.store());
+    EXPECT_EQ(root->window(), h.delegate->popover());
+    h.store().setState(page());
+    h.delegate->toggle();
+    test::drainEvents();
+    EXPECT_TRUE(root->isVisible());
+    EXPECT_EQ(root->width(), 420);
+    // The window hands its measured height to the store, from which the popover is sized.
+    ASSERT_TRUE(test::spinUntil([&] { return h.store().contentHeight().has_value(); }, 2s));
+    EXPECT_GE(h.delegate->popover()->height(), 180);
+}
+
+TEST(TallyportDelegate, TheGlyphFollowsTheTowerAndWaitingFrames) {
+    Harness h;
+    StatusItem* item = h.delegate->item();
+    const double clock = kNow + 3'600'000;
+    TowerFrame frame = tower({{"claude", "soon"}}, kNow);
+    frame.tone = QStringLiteral("soon");
+    frame.clock = clock;
+    h.delegate->onTower(frame);
+    const TowerGlyph expected = TowerGlyph::of(frame, WaitingFrame::none, h.now, false, QLocale::system().name());
+    EXPECT_EQ(item->glyph().title, expected.titleText);
+    EXPECT_EQ(item->glyph().imagePosition, expected.position == TowerGlyph::Position::imageLeading
+                                               ? StatusGlyph::ImagePosition::leading
+                                               : StatusGlyph::ImagePosition::imageOnly);
+    EXPECT_EQ(item->glyph().tooltip, expected.toolTip);
+    EXPECT_EQ(item->glyph().titleColour, std::nullopt) << "the clock takes the item's ink";
+
+    // A session that asks: its count in the palette's orange, bolder, over the clock.
+    h.delegate->onWaiting(waiting({session("a", "question"), session("b", "done")}));
+    EXPECT_EQ(item->glyph().title, QStringLiteral(" 1"));
+    EXPECT_EQ(item->glyph().imagePosition, StatusGlyph::ImagePosition::leading);
+    EXPECT_EQ(item->glyph().titleColour, TowerGlyph::titleColor(TowerGlyph::TitleStyle::count, ColorScheme::light));
+    EXPECT_EQ(item->glyph().titleWeight, QFont::DemiBold);
+
+    // The engine dies: the waiting sessions go with it, and an unknown tone is drawn faded.
+    h.delegate->onExit(9);
+    EXPECT_NE(item->glyph().title, QStringLiteral(" 1"));
+    frame.tone = QStringLiteral("unknown");
+    for (auto& agent : frame.agents)
+        agent.tone = QStringLiteral("unknown");
+    h.delegate->onTower(frame);
+    EXPECT_EQ(item->glyph().dimmed,
+              TowerGlyph::of(frame, WaitingFrame::none, h.now, false, QLocale::system().name()).dimmed);
+}
+
+TEST(TallyportDelegate, AnActivationOfTheItemOpensTheTowerMenuBuiltFromTheHeldFrames) {
+    Harness h;
+    h.store().setState(page());
+    h.delegate->onWaiting(waiting({session("a", "question")}));
+    StatusItem* item = h.delegate->item();
+    ASSERT_NE(h.delegate->menuView(), nullptr);
+    QMenu* menu = h.delegate->menuView()->menu();
+    item->activate();
+    ASSERT_TRUE(test::spinUntil([&] { return menu->isVisible(); }, 2s));
+    EXPECT_TRUE(h.delegate->towerMenu()->shown());
+    QStringList titles;
+    for (const TowerMenuItem& entry : h.delegate->towerMenu()->items())
+        titles << entry.title;
+    EXPECT_TRUE(titles.contains("Quit Ombrix")) << titles.join(" | ").toStdString();
+    EXPECT_EQ(titles.filter("Session a").size(), 1) << titles.join(" | ").toStdString();
+
+    // Quit from the menu: the menu closes, then the quit path stops the engine.
+    menu->close();
+    h.delegate->towerMenu()->quit();
+    ASSERT_TRUE(test::spinUntil([&] { return h.delegate->terminating(); }, 2s));
+    ASSERT_TRUE(test::spinUntil([&] { return !h.exits.isEmpty(); }, 10s));
+}
+
+TEST(TallyportDelegate, TheFirstAskingOnboardingFrameOpensTheWelcomeOnceAndTheStoreAndMenuOpenItAtTheirSteps) {
+    Harness h;
+    h.delegate->toggle();
+    ASSERT_TRUE(h.delegate->popover()->shown());
+    OnboardingHost* host = h.delegate->welcome();
+    ASSERT_NE(host, nullptr);
+    h.delegate->onOnboarding(OnboardingFrame{std::nullopt, false, false, std::nullopt});
+    EXPECT_EQ(host->welcome().model(), nullptr) << "a frame that does not ask opens nothing";
+    h.delegate->onOnboarding(OnboardingFrame{std::nullopt, true, false, std::nullopt});
+    ASSERT_NE(host->welcome().model(), nullptr);
+    EXPECT_EQ(host->welcome().model()->step(), OnboardingModel::Step::hello);
+    EXPECT_FALSE(h.delegate->popover()->shown()) << "the welcome closes the popover";
+    ASSERT_NE(host->welcome().window(), nullptr);
+    EXPECT_TRUE(host->welcome().window()->isVisible());
+
+    // Closed, it stays closed for later asking frames of the run.
+    host->welcome().window()->close();
+    test::drainEvents();
+    EXPECT_EQ(host->welcome().model(), nullptr);
+    h.delegate->onOnboarding(OnboardingFrame{std::nullopt, true, false, std::nullopt});
+    EXPECT_EQ(host->welcome().model(), nullptr);
+
+    // The menu's keep-alive entry opens it at the ready step, on a later turn of the event loop.
+    h.delegate->towerMenu()->turnOnPressed();
+    EXPECT_EQ(host->welcome().model(), nullptr);
+    test::drainEvents();
+    ASSERT_NE(host->welcome().model(), nullptr);
+    EXPECT_EQ(host->welcome().model()->step(), OnboardingModel::Step::ready);
+    host->welcome().window()->close();
+    test::drainEvents();
+
+    // The store's welcome action opens it at hello.
+    h.store().showWelcome()();
+    ASSERT_NE(host->welcome().model(), nullptr);
+    EXPECT_EQ(host->welcome().model()->step(), OnboardingModel::Step::hello);
+    host->welcome().window()->close();
 }
 
 TEST(TallyportDelegate, SupervisesTheDemonstrationEngineUntilTheApplicationQuits) {

@@ -38,7 +38,7 @@ public:
         configuration.resourceDirectory = test::resourcesDirectory();
         brain = std::make_unique<BrainProcess>(configuration);
         brain->onLog = [this](const QString& line) { logs << line; };
-        brain->onReady = [this](const QUrl& url) {
+        brain->onReady = [this](const QUrl& url, const QString&) {
             auto api = AccountsAPI::create(url.toString(QUrl::FullyEncoded));
             if (api)
                 store.attach(api.value());

@@ -41,6 +41,7 @@ TallyportDelegate::Desktop DesktopServices::desktop() {
     const Bundle bundle = Bundle::running();
     desktop.identifier = bundle.identifier();
     desktop.item = std::make_unique<StatusItem>(m_appearance.get());
+    desktop.appearance = m_appearance.get();
     desktop.bus = std::make_unique<InstanceBus>(desktop.identifier);
     desktop.toast = [this](const Toast::Style& style, const QRectF& anchor, std::function<void()> press) {
         toast().show(style, anchor, std::move(press));

@@ -1,22 +1,29 @@
 #include "app/ui/TallyportDelegate.h"
 
+#include "accounts/moves/ui/NativeMoveFollowUp.h"
+#include "accounts/secondary/ui/NativeSecondaryView.h"
 #include "accounts/service/AccountsAPI.h"
 #include "accounts/service/AccountsStore.h"
+#include "accounts/window/ui/NativeAccountsRoot.h"
 #include "app/BrainProcess.h"
 #include "app/PanelSize.h"
 #include "app/ui/PopoverHost.h"
-#include "design/Pixels.h"
+#include "design/ui/KitEnvironment.h"
+#include "lifecycle/ui/OnboardingHost.h"
 #include "platform/CaptureFile.h"
+#include "platform/DesktopAppearance.h"
 #include "platform/InstanceBus.h"
 #include "platform/SystemLog.h"
 #include "platform/ui/StatusItem.h"
+#include "tower/TowerMenu.h"
+#include "tower/TowerStatusGlyph.h"
 #include "tower/TowerWords.h"
+#include "tower/ui/TowerMenuView.h"
 #include "watch/AgentsWords.h"
 #include "watch/WaitingWords.h"
 
 #include <QApplication>
 #include <QLocale>
-#include <QMenu>
 
 #include <qcoro/qcorosignal.h>
 
@@ -26,9 +33,6 @@
 namespace ombrix {
 
 namespace {
-
-// The sprite's cells are drawn this many pixels wide, and the image is fitted to the glyph's square.
-constexpr int kSpriteScale = 3;
 
 Chime::Sound chimeOf(const QString& tone) {
     if (tone == QStringLiteral("soon"))
@@ -46,11 +50,8 @@ TallyportDelegate::TallyportDelegate(Desktop desktop, QObject* parent)
       m_store(std::make_unique<AccountsStore>(m_desktop.clock, m_desktop.play, m_desktop.handlingKeyPress)),
       m_brain(std::make_unique<BrainProcess>(m_desktop.brain)),
       m_item(std::move(m_desktop.item)) {
-    if (!m_desktop.glyph) {
-        m_desktop.glyph = [](const std::optional<TowerFrame>&, const WaitingFrame&, double, bool, const QString&) {
-            return restingGlyph();
-        };
-    }
+    if (!m_desktop.glyph)
+        m_desktop.glyph = &TowerStatusGlyph::of;
     m_clock.setInterval(kClockInterval);
     connect(&m_clock, &QTimer::timeout, this, &TallyportDelegate::renderTower);
 }
@@ -61,13 +62,8 @@ TallyportDelegate::~TallyportDelegate() {
     m_waits.cancel();
 }
 
-StatusGlyph TallyportDelegate::restingGlyph() {
-    StatusGlyph glyph;
-    glyph.image = Pixels::image(Pixels::calm(), Qt::black, kSpriteScale);
-    glyph.imagePosition = StatusGlyph::ImagePosition::imageOnly;
-    glyph.tooltip = QStringLiteral("Ombrix");
-    glyph.accessibilityLabel = QStringLiteral("Ombrix");
-    return glyph;
+NativeAccountsRoot* TallyportDelegate::accountsRoot() const {
+    return m_popover ? qobject_cast<NativeAccountsRoot*>(m_popover->content()) : nullptr;
 }
 
 // ---- Launch ----
@@ -93,9 +89,11 @@ void TallyportDelegate::launch() {
     }
     m_launched = true;
 
-    // 3-4. The status item and its menu.
+    // 3-4. The status item and the tower menu, which any activation of the item opens.
+    makeTowerMenu();
     if (m_item) {
-        m_item->setMenuProvider([this] { return m_menu ? m_menu() : restingMenu(); });
+        m_item->setMenuProvider([this] { return m_menuView ? m_menuView->menu() : nullptr; });
+        connect(m_item.get(), &StatusItem::schemeChanged, this, &TallyportDelegate::renderTower);
         m_item->install();
     }
 
@@ -105,9 +103,26 @@ void TallyportDelegate::launch() {
         if (!alive.expired())
             m_brain->send(QStringLiteral("wait-alert ") + QString::number(minutes));
     });
+    // The welcome window's owner, made before the hook that opens it.
+    OnboardingHost::Hooks welcome;
+    welcome.send = [this, alive](const QString& line) {
+        if (!alive.expired())
+            m_brain->send(line);
+    };
+    welcome.closePopover = [this, alive] {
+        if (!alive.expired() && popoverShown())
+            m_popover->hide();
+    };
+    welcome.show = [this, alive](const AccountsRoute& route) {
+        if (!alive.expired())
+            show(route);
+    };
+    welcome.play = m_desktop.play;
+    m_welcome = std::make_unique<OnboardingHost>(m_store.get(), std::move(welcome));
+    m_welcome->follow(m_desktop.appearance);
     m_store->setShowWelcome([this, alive] {
         if (!alive.expired())
-            openWelcome(WelcomeStep::hello);
+            openWelcome(OnboardingModel::Step::hello);
     });
     m_store->setAskInstall([this, alive](AccountsInstallOffer offer) -> QCoro::Task<bool> {
         if (alive.expired() || !m_desktop.askInstall)
@@ -119,9 +134,13 @@ void TallyportDelegate::launch() {
     renderTower();
     m_clock.start();
 
-    // 9-10. The popover, empty until the accounts window plugs in.
+    // 9-10. The popover and the accounts window in it, which the popover alone sizes.
     m_popover = std::make_unique<PopoverHost>();
-    m_popover->setContent(new QWidget);
+    NativeAccountsSlots views;
+    views.secondary = [](AccountsStore& store) { return new NativeSecondaryView(store); };
+    views.moveFollowUp = [](AccountsStore& store) { return new NativeMoveFollowUp(store); };
+    m_popover->setContent(new NativeAccountsRoot(m_store.get(), std::move(views)));
+    followAppearance();
     connect(m_popover.get(), &PopoverHost::closed, this, &TallyportDelegate::popoverDidClose);
 
     // 11. Sizing, now and on every change of what decides it.
@@ -131,7 +150,7 @@ void TallyportDelegate::launch() {
     sizePanel();
 
     // 12. Engine callbacks. The client is made from the address text exactly as the frame checked it.
-    m_brain->onReady = [this](const QUrl& url) { onReady(url.toString(QUrl::FullyEncoded)); };
+    m_brain->onReady = [this](const QUrl&, const QString& address) { onReady(address); };
     m_brain->onTower = [this](const TowerFrame& frame) { onTower(frame); };
     m_brain->onWaiting = [this](const WaitingFrame& frame) { onWaiting(frame); };
     m_brain->onOverdue = [this](const QList<WaitingSession>& sessions) { onOverdue(sessions); };
@@ -155,23 +174,64 @@ QCoro::Task<> TallyportDelegate::startBrain() {
     emit brainStartEnded();
 }
 
-QMenu* TallyportDelegate::restingMenu() {
-    if (!m_restingMenu) {
-        m_restingMenu = std::make_unique<QMenu>();
-        QAction* quit = m_restingMenu->addAction(QString());
-        // Queued: the menu closes before the quit hides windows and stops the engine.
-        connect(quit, &QAction::triggered, this, &TallyportDelegate::requestQuit, Qt::QueuedConnection);
-    }
-    m_restingMenu->actions().first()->setText(
-        m_store->text(QStringLiteral("Quitter Ombrix"), QStringLiteral("Quit Ombrix")));
-    return m_restingMenu.get();
+void TallyportDelegate::makeTowerMenu() {
+    const Lifetime::Witness alive = m_life.witness();
+    TowerMenu::Frames frames;
+    frames.tower = [this, alive] { return alive.expired() ? std::nullopt : m_tower; };
+    frames.waiting = [this, alive] { return alive.expired() ? WaitingFrame::none : m_waiting; };
+    frames.agents = [this, alive] { return alive.expired() ? std::nullopt : m_agents; };
+    frames.service = [this, alive] { return alive.expired() ? std::nullopt : m_service; };
+
+    // What waits for a later turn of the event loop runs once the menu has closed.
+    const auto later = [this](std::function<void()> action) { QTimer::singleShot(0, this, std::move(action)); };
+    TowerMenu::Callbacks callbacks;
+    callbacks.open = [this, alive](const AccountsRoute& route) {
+        if (!alive.expired())
+            show(route);
+    };
+    callbacks.refresh = [this, alive, later] {
+        if (!alive.expired())
+            later([this] { refreshPressed(); });
+    };
+    callbacks.activity = [this, alive, later] {
+        if (!alive.expired())
+            later([this] { openActivity(); });
+    };
+    callbacks.told = [this, alive](const AccountsNotice& notice) {
+        if (!alive.expired())
+            tell(notice);
+    };
+    callbacks.turnOn = [this, alive, later] {
+        if (!alive.expired())
+            later([this] { openWelcome(OnboardingModel::Step::ready); });
+    };
+    callbacks.quit = [this, alive, later] {
+        if (!alive.expired())
+            later([this] { requestQuit(); });
+    };
+
+    TowerMenu::Environment environment;
+    environment.now = m_desktop.now;
+    environment.clock = m_desktop.clock;
+    // The menu's own rule says when a switch chimes (the sound switch chimes even with sounds off).
+    environment.chime = m_desktop.play;
+    m_towerMenu = std::make_unique<TowerMenu>(m_store.get(), std::move(frames), std::move(callbacks), nullptr,
+                                              std::move(environment));
+    m_menuView = std::make_unique<TowerMenuView>(m_towerMenu.get());
 }
 
-void TallyportDelegate::setMenu(std::function<QMenu*()> provider) { m_menu = std::move(provider); }
-
-void TallyportDelegate::setPopoverContent(QWidget* content) {
-    if (m_popover)
-        m_popover->setContent(content);
+void TallyportDelegate::followAppearance() {
+    const QPointer<DesktopAppearance> appearance(m_desktop.appearance);
+    if (!appearance || !m_popover)
+        return;
+    const auto apply = [this, appearance] {
+        if (!appearance || !m_popover)
+            return;
+        KitEnvironment::setScheme(m_popover.get(), appearance->scheme());
+        KitEnvironment::setReduceMotion(m_popover.get(), appearance->reducedMotion());
+    };
+    connect(appearance, &DesktopAppearance::changed, m_popover.get(), apply);
+    apply();
 }
 
 // ---- Glyph and size ----
@@ -183,7 +243,8 @@ QString TallyportDelegate::locale() const {
 void TallyportDelegate::renderTower() {
     if (!m_item || !m_item->installed())
         return;
-    m_item->setGlyph(m_desktop.glyph(m_tower, m_waiting, m_desktop.now(), m_store->french(), locale()));
+    m_item->setGlyph(
+        m_desktop.glyph(m_tower, m_waiting, m_desktop.now(), m_store->french(), locale(), m_item->scheme()));
 }
 
 void TallyportDelegate::sizePanel() {
@@ -278,9 +339,11 @@ void TallyportDelegate::remind(bool ring) {
         if (alive.expired())
             return;
         m_overdue.opened(session.id);
-        openSession(session.target, session.pid);
+        // The next reminder shows first: a failure to find the terminal, told as a toast by the opening, then
+        // comes after it instead of being replaced unseen.
         if (m_overdue.shown())
             remind(false);
+        openSession(session.target, session.pid);
     });
 }
 
@@ -301,12 +364,17 @@ void TallyportDelegate::onNotify(const NotificationFrame& frame) {
         m_desktop.notify(frame);
 }
 
-void TallyportDelegate::onService(const ServiceFrame& frame) { m_service = frame; }
+void TallyportDelegate::onService(const ServiceFrame& frame) {
+    m_service = frame;
+    if (m_welcome)
+        m_welcome->onService(frame);
+}
 
 void TallyportDelegate::onOnboarding(const OnboardingFrame& frame) {
     m_onboarding = frame;
-    if (m_onboardingGate.opens(frame))
-        openWelcome(WelcomeStep::hello);
+    // The host hands the frame to an open welcome and opens it, at hello, for the first frame that asks.
+    if (m_welcome)
+        m_welcome->onOnboarding(frame);
 }
 
 void TallyportDelegate::onExit(qint32 status) {
@@ -425,9 +493,11 @@ QCoro::Task<> TallyportDelegate::refresh() {
         tell(*m_store->notice());
 }
 
-void TallyportDelegate::openWelcome(WelcomeStep) {
+void TallyportDelegate::openWelcome(OnboardingModel::Step step) {
     if (popoverShown())
         m_popover->hide();
+    if (m_welcome && !m_terminating)
+        m_welcome->openWelcome(step);
 }
 
 void TallyportDelegate::openActivity() {
@@ -435,7 +505,10 @@ void TallyportDelegate::openActivity() {
         m_popover->hide();
 }
 
-void TallyportDelegate::openSession(const std::optional<QString>&, std::optional<qint32>) {}
+void TallyportDelegate::openSession(const std::optional<QString>& target, std::optional<qint32> pid) {
+    if (m_towerMenu)
+        m_towerMenu->open(TowerMenu::Call{target, pid});
+}
 
 TallyportDelegate::UpdateHooks TallyportDelegate::updateHooks() {
     const Lifetime::Witness alive = m_life.witness();

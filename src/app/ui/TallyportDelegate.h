@@ -12,6 +12,8 @@
 #include "foundation/AccountsClock.h"
 #include "foundation/Lifetime.h"
 #include "lifecycle/OnboardingFrame.h"
+#include "lifecycle/OnboardingModel.h"
+#include "platform/ColorScheme.h"
 #include "platform/InstanceBus.h"
 #include "platform/StatusGlyph.h"
 #include "platform/ui/StatusItem.h"
@@ -32,21 +34,25 @@
 #include <memory>
 #include <optional>
 
-class QMenu;
 class QWidget;
 
 namespace ombrix {
 
 class AccountsStore;
 class BrainProcess;
+class DesktopAppearance;
+class NativeAccountsRoot;
+class OnboardingHost;
 class PopoverHost;
+class TowerMenu;
+class TowerMenuView;
 
 // The menu-bar application's delegate: owns the long-lived objects of the interface, keeps the engine's latest
 // frames and wires the components together. Everything runs on the main thread.
 //
-// Views that come later plug in here without changing the order of launch: the tower glyph (`Desktop::glyph`), the
-// tower menu (`setMenu`), the accounts window (`setPopoverContent`), and the welcome and activity windows, the
-// update controller and the retirement of older copies (the members marked as slots below).
+// The status item shows the tower glyph and opens the tower menu; the popover holds the accounts window; the
+// welcome window comes from the onboarding host. The activity window, the update controller and the retirement of
+// older copies plug in later without changing the order of launch (the members marked as slots below).
 class TallyportDelegate : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +68,8 @@ public:
     // stand-ins.
     struct Desktop {
         std::unique_ptr<StatusItem> item;
+        // The desktop's appearance, followed by the popover and the welcome window; absent: light, motion on.
+        DesktopAppearance* appearance = nullptr;
         // The single-instance name and the open and capture calls; absent: no check, no calls.
         std::unique_ptr<InstanceBus> bus;
         // The running bundle's identifier (the object of the open call a second instance posts).
@@ -80,9 +88,9 @@ public:
         std::function<QCoro::Task<bool>(QWidget* parent, AccountsInstallOffer offer)> askInstall;
         // Writes `view` as an image to the capture path; answers why it could not.
         std::function<std::optional<QString>(QWidget* view, const QString& path)> capture;
-        // The status item's face for the held frames (the tower glyph plugs in here).
+        // The status item's face for the held frames in a colour scheme; absent: the tower glyph.
         std::function<StatusGlyph(const std::optional<TowerFrame>& tower, const WaitingFrame& waiting, double now,
-                                  bool french, const QString& locale)>
+                                  bool french, const QString& locale, ColorScheme scheme)>
             glyph;
 
         // Wall time in epoch milliseconds; a monotonic reading in seconds; waits on the event loop.
@@ -128,15 +136,11 @@ public:
     // Whether an automatic update may install now: not while a window of ours is visible and has the keyboard.
     bool canInstall() const;
 
-    // Plug points of later views.
-    void setMenu(std::function<QMenu*()> provider);
-    void setPopoverContent(QWidget* content);
-
-    // Slots of later views: the welcome window at a step, the activity window, and bringing a session's terminal to
-    // the front. Each closes the popover; the rest comes with the window it opens.
-    enum class WelcomeStep { hello, ready, tryIt, done };
-    void openWelcome(WelcomeStep step);
+    // The welcome window at a step (after closing the popover).
+    void openWelcome(OnboardingModel::Step step);
+    // Slot of a later view: the activity window. It closes the popover; the rest comes with the window.
     void openActivity();
+    // Brings a session's terminal to the front through the tower menu.
     void openSession(const std::optional<QString>& target, std::optional<qint32> pid);
 
     // Read by the views and by tests.
@@ -144,6 +148,11 @@ public:
     BrainProcess& brain() const { return *m_brain; }
     StatusItem* item() const { return m_item.get(); }
     PopoverHost* popover() const { return m_popover.get(); }
+    // The accounts window in the popover; absent before launch.
+    NativeAccountsRoot* accountsRoot() const;
+    TowerMenu* towerMenu() const { return m_towerMenu.get(); }
+    TowerMenuView* menuView() const { return m_menuView.get(); }
+    OnboardingHost* welcome() const { return m_welcome.get(); }
     bool terminating() const { return m_terminating; }
     bool revived() const { return m_revived; }
     const std::optional<TowerFrame>& tower() const { return m_tower; }
@@ -164,9 +173,6 @@ public:
     void onOnboarding(const OnboardingFrame& frame);
     void onExit(qint32 status);
 
-    // The calm face shown until the tower glyph plugs in.
-    static StatusGlyph restingGlyph();
-
 signals:
     // The engine's current start has ended (started or failed); for tests.
     void brainStartEnded();
@@ -183,15 +189,17 @@ private:
     bool popoverShown() const;
     QString locale() const;
     void toastUnderItem(const Toast::Style& style, std::function<void()> press = {});
-    QMenu* restingMenu();
+    void makeTowerMenu();
+    void followAppearance();
 
     Desktop m_desktop;
     std::unique_ptr<AccountsStore> m_store;
     std::unique_ptr<BrainProcess> m_brain;
     std::unique_ptr<StatusItem> m_item;
     std::unique_ptr<PopoverHost> m_popover;
-    std::unique_ptr<QMenu> m_restingMenu;
-    std::function<QMenu*()> m_menu;
+    std::unique_ptr<TowerMenu> m_towerMenu;
+    std::unique_ptr<TowerMenuView> m_menuView;
+    std::unique_ptr<OnboardingHost> m_welcome;
     bool m_terminating = false;
     bool m_launched = false;
     std::optional<TowerFrame> m_tower;
@@ -202,7 +210,6 @@ private:
     std::optional<AgentsFrame::Goodbye> m_toldGoodbye;
     std::optional<ServiceFrame> m_service;
     std::optional<OnboardingFrame> m_onboarding;
-    OnboardingGate m_onboardingGate;
     WaitingMoments m_calls;
     OverdueCalls m_overdue;
     BrainRevival m_revival;

@@ -15,8 +15,12 @@ namespace ombrix {
 
 StatusItem::StatusItem(const DesktopAppearance* appearance, QObject* parent)
     : QObject(parent), m_appearance(appearance) {
-    if (m_appearance)
-        connect(m_appearance, &DesktopAppearance::changed, this, &StatusItem::redraw);
+    if (m_appearance) {
+        connect(m_appearance, &DesktopAppearance::changed, this, [this] {
+            redraw();
+            emit schemeChanged();
+        });
+    }
 }
 
 StatusItem::StatusItem(Detached, QObject* parent) : QObject(parent), m_detached(true) {}
@@ -53,10 +57,11 @@ std::optional<QRectF> StatusItem::frame() const {
     return StatusAnchor::shared().rect();
 }
 
+ColorScheme StatusItem::scheme() const { return m_appearance ? m_appearance->scheme() : ColorScheme::light; }
+
 QImage StatusItem::icon() const {
-    const ColorScheme scheme = m_appearance ? m_appearance->scheme() : ColorScheme::light;
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return m_glyph.render(scheme, screen ? std::max(1.0, screen->devicePixelRatio()) : 1.0);
+    return m_glyph.render(scheme(), screen ? std::max(1.0, screen->devicePixelRatio()) : 1.0);
 }
 
 void StatusItem::redraw() {

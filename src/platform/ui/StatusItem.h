@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ColorScheme.h"
 #include "platform/StatusGlyph.h"
 
 #include <QObject>
@@ -44,6 +45,8 @@ public:
 
     // The icon as drawn for the current appearance.
     QImage icon() const;
+    // The desktop's colour scheme the icon is drawn for (light without an appearance).
+    ColorScheme scheme() const;
 
     // An item that never makes a tray icon: for tests, which look at what it would show.
     struct Detached {};
@@ -51,6 +54,8 @@ public:
 
 signals:
     void activated();
+    // The desktop's appearance changed: a glyph with colours of its own is made again for the new scheme.
+    void schemeChanged();
 
 private:
     void redraw();

@@ -45,7 +45,7 @@ public:
         configuration.resourceDirectory = resourcesDirectory();
         host = std::make_unique<BrainProcess>(configuration);
         host->onLog = [this](const QString& line) { logs << line; };
-        host->onReady = [this](const QUrl& url) { ready = url; };
+        host->onReady = [this](const QUrl& url, const QString&) { ready = url; };
     }
     ~DemoEngine() { QCoro::waitFor(host->stop()); }
 
