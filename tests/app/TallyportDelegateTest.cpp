@@ -20,6 +20,8 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace ombrix {
@@ -369,6 +371,22 @@ TEST(TallyportDelegate, RemindersShowWithThePopoverOpenAndPressingOneShowsTheNex
     EXPECT_EQ(h.chimes.size(), 1);
     EXPECT_EQ(h.delegate->overdue().shown()->id, "b");
 
+    // A session whose terminal cannot be found, the popover closed: the next reminder first, then the failure, so
+    // that it is seen.
+    h.delegate->toggle();
+    WaitingSession gone = session("c", "question");
+    gone.pid = std::numeric_limits<qint32>::max(); // no such process
+    h.delegate->onOverdue({gone, session("d", "question")});
+    const qsizetype before = h.toasts.size();
+    h.toasts.last().press();
+    ASSERT_EQ(h.toasts.size(), before + 2);
+    EXPECT_EQ(h.delegate->overdue().shown()->id, "d");
+    EXPECT_TRUE(h.toasts[before].press) << "the next reminder";
+    EXPECT_FALSE(h.toasts[before + 1].press) << "then the failure";
+    EXPECT_TRUE(h.toasts[before + 1].style.caption.contains("cannot find this session’s terminal") ||
+                h.toasts[before + 1].style.title.contains("cannot find this session’s terminal"))
+        << h.toasts[before + 1].style.title.toStdString();
+
     // The sessions stop waiting: the reminder goes.
     h.delegate->onWaiting(waiting({}));
     EXPECT_EQ(h.dismissed, 1);
@@ -551,7 +569,7 @@ TEST(TallyportDelegate, ACaptureWaitsForThePageOnTheStoresSignalThenOpensThePopo
         for (const char* refused : {"/private/tmp/a.png", "/etc/a.png", "/tmp/a.jpg"})
             h.delegate->captureView(QString::fromUtf8(refused));
         h.delegate->captureView(path);
-        test::spinUntil([] { return false; }, 100ms);
+        test::drainEvents();
         EXPECT_FALSE(h.delegate->popover()->shown()) << "no page yet: nothing opens";
         h.store().setState(page());
         ASSERT_TRUE(test::spinUntil([&] { return h.delegate->popover()->shown(); }, 2s));

@@ -60,8 +60,11 @@ struct Runs {
         programs.push_back(std::move(program));
         return *programs.back();
     }
-    int startCount() const {
-        QFile file(starts);
+    int startCount() const { return lines(starts); }
+    // The SIGTERMs a stubborn engine received.
+    int termCount() const { return lines(starts + QStringLiteral(".terms")); }
+    static int lines(const QString& path) {
+        QFile file(path);
         return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
     }
     bool owned() {
@@ -101,9 +104,11 @@ TEST(TallyportShell, TwoLaunchesAtOnceLeaveExactlyOneInstance) {
     ASSERT_TRUE(test::spinUntil(
         [&] { return (a.state() == QProcess::NotRunning) != (b.state() == QProcess::NotRunning); }, 20s));
     ASSERT_TRUE(test::spinUntil([&] { return runs.startCount() == 1; }, 20s));
-    test::spinUntil([] { return false; }, 500ms);
-    EXPECT_EQ(runs.startCount(), 1);
+    // The one that ended can start nothing any more, and the one left starts again only after a death.
     QProcess& ended = a.state() == QProcess::NotRunning ? a : b;
+    QProcess& left = a.state() == QProcess::NotRunning ? b : a;
+    EXPECT_EQ(left.state(), QProcess::Running);
+    EXPECT_EQ(runs.startCount(), 1);
     EXPECT_EQ(ended.exitCode(), 0);
 }
 
@@ -117,7 +122,8 @@ TEST(TallyportShell, TermWaitsForTheEngineToStopAndASecondSignalEndsAtOnce) {
         clock.start();
         ::kill(pid_t(program.processId()), SIGTERM);
         if (twice) {
-            test::spinUntil([] { return false; }, 300ms);
+            // The first request is under way once the engine has been told to stop.
+            ASSERT_TRUE(test::spinUntil([&] { return runs.termCount() >= 1; }, 10s));
             ::kill(pid_t(program.processId()), SIGINT);
         }
         ASSERT_TRUE(finished(program, 15s));
@@ -170,10 +176,16 @@ TEST(TallyportShell, ACaptureRequestWritesTheLiveViewOnceAndNeverThroughWhatIsTh
     QProcess& again = runs.launch(false, {QStringLiteral("--capture-view"), path}, x.display);
     ASSERT_TRUE(finished(again, 10s));
     EXPECT_EQ(again.exitCode(), 0);
-    test::spinUntil([] { return false; }, 1s);
+    // Requests are answered in order: once a later one for a new path is written, the refused one is done with.
+    const QString later = path.chopped(4) + QStringLiteral("-later.png");
+    QFile::remove(later);
+    QProcess& after = runs.launch(false, {QStringLiteral("--capture-view"), later}, x.display);
+    ASSERT_TRUE(finished(after, 10s));
+    ASSERT_TRUE(test::spinUntil([&] { return QFileInfo(later).size() > 0; }, 20s));
     EXPECT_EQ(QFileInfo(path).lastModified(), written);
     EXPECT_EQ(running.state(), QProcess::Running);
     QFile::remove(path);
+    QFile::remove(later);
 }
 
 } // namespace
