@@ -30,8 +30,9 @@ TEST(InstanceBus, OneOwnerOfTheNameAndOnlyItsOwnCallsAreAnswered) {
     InstanceBus::postCapture(std::nullopt, QStringLiteral("/tmp/none.png"), caller);
     InstanceBus::postOpen(identifier, caller);
     InstanceBus::postCapture(identifier, QStringLiteral("/tmp/a.png"), caller);
-    ASSERT_TRUE(test::spinUntil([&] { return opens == 1 && captures.size() == 1; }, 5s));
-    test::spinUntil([] { return false; }, 200ms);
+    // The bus hands one caller's calls over in the order they were sent, and the owner asks the bus about each
+    // caller in that order too: once the last call is answered, every earlier one has been judged.
+    ASSERT_TRUE(test::spinUntil([&] { return captures.size() == 1; }, 5s));
     EXPECT_EQ(opens, 1) << "a call for another bundle is ignored";
     EXPECT_EQ(captures, QStringList{"/tmp/a.png"});
 
