@@ -104,8 +104,9 @@ TEST(GuidePanel, FollowsOnlyWhileShownAndNeverTakesTheFocus) {
 
     panel.hide();
     EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(panel.isShown()) << "the follow timer stops with the card";
     const int after = reads;
-    test::spinUntil([] { return false; }, 600ms);
+    test::drainEvents();
     EXPECT_EQ(reads, after);
 }
 

@@ -73,7 +73,7 @@ TEST(OnboardingHost, AFrameOpensTheWelcomeOncePerRun) {
     EXPECT_EQ(rig.window()->minimumSize(), rig.window()->maximumSize());
 
     rig.window()->close();
-    test::spinUntil([] { return false; }, 20ms);
+    test::drainEvents();
     EXPECT_FALSE(rig.window());
     EXPECT_EQ(rig.lines, (QStringList{"service-answer later", "onboarding-answer skipped"}));
     rig.host.onOnboarding(kShow);

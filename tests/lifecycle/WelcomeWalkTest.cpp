@@ -55,7 +55,12 @@ public:
         return view ? qobject_cast<Page*>(view->page()) : nullptr;
     }
     void look(const QString& name) {
-        test::spinUntil([] { return false; }, 400ms); // the page change settles
+        // The picture is taken once the page change and the dots have come to rest.
+        EXPECT_TRUE(test::spinUntil([&] {
+            const OnboardingView* view = host.welcome().view();
+            return !view || (!view->changing() && !view->animating());
+        })) << name.toStdString();
+        test::drainEvents();
         if (QWidget* window = host.welcome().window())
             window->grab().save(test::outputPath(QStringLiteral("onboarding-walk/%1.png").arg(name)));
     }

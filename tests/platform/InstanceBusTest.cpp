@@ -30,8 +30,11 @@ TEST(InstanceBus, OneOwnerOfTheNameAndOnlyItsOwnCallsAreAnswered) {
     InstanceBus::postCapture(std::nullopt, QStringLiteral("/tmp/none.png"), caller);
     InstanceBus::postOpen(identifier, caller);
     InstanceBus::postCapture(identifier, QStringLiteral("/tmp/a.png"), caller);
-    ASSERT_TRUE(test::spinUntil([&] { return opens == 1 && captures.size() == 1; }, 5s));
-    test::spinUntil([] { return false; }, 200ms);
+    ASSERT_TRUE(test::spinUntil([&] { return opens >= 1 && captures.size() >= 1; }, 5s));
+    // Every call was taken in before the last one was answered; what the owner asked the bus about them is answered
+    // before a later round trip on its connection, and drained from the queue after it.
+    (void)first.connection().interface()->isServiceRegistered(identifier);
+    test::drainEvents();
     EXPECT_EQ(opens, 1) << "a call for another bundle is ignored";
     EXPECT_EQ(captures, QStringList{"/tmp/a.png"});
 

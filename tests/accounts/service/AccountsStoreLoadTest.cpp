@@ -265,7 +265,7 @@ TEST(AccountsStoreLoad, ADetachedStoreSendsNothingDropsWhatIsInFlightAndPollsThe
     rig.store->detach();
     EXPECT_EQ(rig.store->api(), nullptr);
     EXPECT_FALSE(rig.store->loading());
-    test::spinUntil([] { return false; }, 100ms);
+    rig.passAnswerTime(50ms); // the time the answer in flight would take
     EXPECT_EQ(rig.store->state(), held) << "the answer in flight is dropped";
     const auto sent = rig.transport->requests().size();
     rig.clock->advance(60s);
