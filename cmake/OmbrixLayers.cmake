@@ -13,9 +13,7 @@ include("${OMBRIX_SOURCE_DIR}/cmake/OmbrixSources.cmake") # OMBRIX_AREAS
 
 # Headers that still sit above some of their includers. Each waits for a move to a lower area; an entry whose header
 # has moved fails the check, so the list only shrinks.
-set(pending_headers
-    # The keep-alive service's frame is read by tower and lifecycle; it moves down beside the other engine frames.
-    app/ServiceFrame.h)
+set(pending_headers)
 
 set(problems "")
 macro(problem text)

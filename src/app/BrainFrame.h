@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ServiceFrame.h"
+#include "watch/ServiceFrame.h"
 #include "lifecycle/OnboardingFrame.h"
 #include "tower/TowerFrame.h"
 #include "watch/AgentsFrame.h"

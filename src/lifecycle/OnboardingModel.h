@@ -2,7 +2,7 @@
 
 #include "accounts/service/AccountsRoute.h"
 #include "accounts/service/AccountsStore.h"
-#include "app/ServiceFrame.h"
+#include "watch/ServiceFrame.h"
 #include "design/Chime.h"
 #include "design/StepStatus.h"
 #include "foundation/AccountsClock.h"

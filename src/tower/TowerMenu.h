@@ -2,7 +2,7 @@
 
 #include "accounts/service/AccountsNotice.h"
 #include "accounts/service/AccountsStore.h"
-#include "app/ServiceFrame.h"
+#include "watch/ServiceFrame.h"
 #include "design/Chime.h"
 #include "foundation/AccountsClock.h"
 #include "tower/TowerFrame.h"

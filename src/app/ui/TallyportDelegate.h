@@ -6,7 +6,7 @@
 #include "app/BrainFrame.h"
 #include "app/BrainProcessConfiguration.h"
 #include "app/BrainRevival.h"
-#include "app/ServiceFrame.h"
+#include "watch/ServiceFrame.h"
 #include "design/Chime.h"
 #include "design/Toast.h"
 #include "foundation/AccountsClock.h"

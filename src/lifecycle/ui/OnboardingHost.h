@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounts/service/AccountsRoute.h"
-#include "app/ServiceFrame.h"
+#include "watch/ServiceFrame.h"
 #include "design/Chime.h"
 #include "lifecycle/OnboardingFrame.h"
 #include "lifecycle/OnboardingModel.h"

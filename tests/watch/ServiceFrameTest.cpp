@@ -1,4 +1,4 @@
-#include "app/ServiceFrame.h"
+#include "watch/ServiceFrame.h"
 
 #include <gtest/gtest.h>
 
