@@ -33,8 +33,7 @@ QString NativeAccountReading::readingHelp(const AccountsPresentation& p, const A
     QStringList lines{p.status(account, now)};
     if (const auto& failure = account.failure) {
         lines << p.text(QStringLiteral("Dernier échec : "), QStringLiteral("Last failure: ")) + time(failure->at);
-        lines << p.text(QStringLiteral("En échec depuis : "), QStringLiteral("Failing since: ")) +
-                     time(failure->since);
+        lines << p.text(QStringLiteral("En échec depuis : "), QStringLiteral("Failing since: ")) + time(failure->since);
         if (failure->message)
             lines << p.display(*failure->message);
     }

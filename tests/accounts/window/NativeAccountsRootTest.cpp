@@ -38,7 +38,7 @@ constexpr double kAt = 1'765'700'000'000;
 constexpr double kMinute = 60'000;
 
 AccountsPageState pageState(const QString& locale = QStringLiteral("en_US"),
-                       const std::function<void(AccountsPageState&)>& edit = {}) {
+                            const std::function<void(AccountsPageState&)>& edit = {}) {
     return fixturePage([&](AccountsPageState& p) {
         p.locale = locale;
         p.view.at = kAt;
@@ -138,8 +138,8 @@ TEST(NativeAccountsRoot, ARowWhoseMenuIsOpenStaysUntilTheMenuCloses) {
     QStringList entries;
     for (QAction* action : menu->actions())
         entries << (action->isSeparator() ? QStringLiteral("—") : action->text());
-    EXPECT_EQ(entries, (QStringList{"Move to Personal", "Move to Old laptop", "Interrupt", "Stop", "—",
-                                    "Clear priority"}));
+    EXPECT_EQ(entries,
+              (QStringList{"Move to Personal", "Move to Old laptop", "Interrupt", "Stop", "—", "Clear priority"}));
 
     r.store().setState(pageState(QStringLiteral("en_US"), [](AccountsPageState& p) {
         (*p.view.demandByKind)[QStringLiteral("claude")].removeFirst();
@@ -317,6 +317,27 @@ TEST(NativeAccountsRoot, SlotsPlugTheirPagesAndSheetsIn) {
     EXPECT_EQ(renameSheets, 1);
 }
 
+TEST(NativeAccountRow, TheJustSignedInHighlightFadesUnlessMotionIsReduced) {
+    for (const bool reduce : {false, true}) {
+        QWidget window;
+        KitEnvironment::setReduceMotion(&window, reduce);
+        auto* row = new NativeAccountRow(&window);
+        NativeAccountReading reading;
+        reading.id = QStringLiteral("a1");
+        reading.recent = true;
+        row->setReading(reading);
+        EXPECT_EQ(row->highlight(), 1) << reduce;
+        reading.recent = false;
+        row->setReading(reading);
+        if (reduce) {
+            EXPECT_EQ(row->highlight(), 0);
+        } else {
+            EXPECT_GT(row->highlight(), 0.5) << "it fades, from where it stood";
+            EXPECT_TRUE(test::spinUntil([&] { return row->highlight() == 0; }, std::chrono::seconds(3)));
+        }
+    }
+}
+
 // ---- pictures ------------------------------------------------------------------------------------------------
 
 QString outputFolder() {
@@ -347,9 +368,10 @@ QImage renderFitted(RootRig& r) {
 TEST(NativeAccountsRoot, RendersEveryStateInBothAppearancesAndLanguages) {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         for (const QString& locale : {QStringLiteral("en_US"), QStringLiteral("fr_FR")}) {
-            const QString suffix = QStringLiteral("-%1-%2.png")
-                                       .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                                            locale.left(2));
+            const QString suffix =
+                QStringLiteral("-%1-%2.png")
+                    .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                         locale.left(2));
             QList<std::pair<QString, QImage>> shots;
             const auto shoot = [&](const QString& name, const std::function<void(RootRig&)>& stage,
                                    std::optional<AccountsPageState> state) {
@@ -362,39 +384,47 @@ TEST(NativeAccountsRoot, RendersEveryStateInBothAppearancesAndLanguages) {
             const auto statePage = [&](const std::function<void(AccountsPageState&)>& edit = {}) {
                 return std::optional(pageState(locale, edit));
             };
-            shoot(QStringLiteral("loading"), [](RootRig& r) { r.store().setLoading(true); }, std::nullopt);
-            shoot(QStringLiteral("failure"),
-                  [](RootRig& r) { r.store().show(QStringLiteral("Could not reach the accounts service"), true); },
-                  std::nullopt);
-            shoot(QStringLiteral("home"), [](RootRig& r) { r.go(AccountsRoute::home()); }, statePage());
-            shoot(QStringLiteral("agent"),
-                  [](RootRig& r) {
-                      r.go(AccountsRoute::agent(QStringLiteral("claude")));
-                      r.page<NativeAgentPage>()->advice()->details()->setExpanded(true);
-                  },
-                  statePage([](AccountsPageState& p) {
-                      p.view.fleetWall->insert(QStringLiteral("claude"), kAt + 125 * kMinute);
-                      p.view.adviceByKind->find(QStringLiteral("claude")).value()->wallBefore = kAt + 125 * kMinute;
-                      p.view.adviceByKind->find(QStringLiteral("claude")).value()->wallAfter = kAt + 260 * kMinute;
-                  }));
-            shoot(QStringLiteral("agent-codex"), [](RootRig& r) { r.go(AccountsRoute::agent(QStringLiteral("codex"))); },
-                  statePage());
-            shoot(QStringLiteral("vanished-account"),
-                  [](RootRig& r) { r.go(AccountsRoute::account(QStringLiteral("nobody"))); }, statePage());
-            shoot(QStringLiteral("error-banner"),
-                  [&](RootRig& r) {
-                      r.go(AccountsRoute::home());
-                      r.store().show(locale.startsWith(u"fr") ? QStringLiteral("Lecture refusée pour ana@studio.example")
-                                                             : QStringLiteral("Reading refused for ana@studio.example"),
-                                     true);
-                  },
-                  statePage([](AccountsPageState& p) { p.emailsHidden = true; }));
-            shoot(QStringLiteral("older-reading"),
-                  [](RootRig& r) {
-                      r.now = kAt + 31 * kMinute;
-                      r.go(AccountsRoute::home());
-                  },
-                  statePage());
+            shoot(
+                QStringLiteral("loading"), [](RootRig& r) { r.store().setLoading(true); }, std::nullopt);
+            shoot(
+                QStringLiteral("failure"),
+                [](RootRig& r) { r.store().show(QStringLiteral("Could not reach the accounts service"), true); },
+                std::nullopt);
+            shoot(
+                QStringLiteral("home"), [](RootRig& r) { r.go(AccountsRoute::home()); }, statePage());
+            shoot(
+                QStringLiteral("agent"),
+                [](RootRig& r) {
+                    r.go(AccountsRoute::agent(QStringLiteral("claude")));
+                    r.page<NativeAgentPage>()->advice()->details()->setExpanded(true);
+                },
+                statePage([](AccountsPageState& p) {
+                    p.view.fleetWall->insert(QStringLiteral("claude"), kAt + 125 * kMinute);
+                    p.view.adviceByKind->find(QStringLiteral("claude")).value()->wallBefore = kAt + 125 * kMinute;
+                    p.view.adviceByKind->find(QStringLiteral("claude")).value()->wallAfter = kAt + 260 * kMinute;
+                }));
+            shoot(
+                QStringLiteral("agent-codex"), [](RootRig& r) { r.go(AccountsRoute::agent(QStringLiteral("codex"))); },
+                statePage());
+            shoot(
+                QStringLiteral("vanished-account"),
+                [](RootRig& r) { r.go(AccountsRoute::account(QStringLiteral("nobody"))); }, statePage());
+            shoot(
+                QStringLiteral("error-banner"),
+                [&](RootRig& r) {
+                    r.go(AccountsRoute::home());
+                    r.store().show(locale.startsWith(u"fr") ? QStringLiteral("Lecture refusée pour ana@studio.example")
+                                                            : QStringLiteral("Reading refused for ana@studio.example"),
+                                   true);
+                },
+                statePage([](AccountsPageState& p) { p.emailsHidden = true; }));
+            shoot(
+                QStringLiteral("older-reading"),
+                [](RootRig& r) {
+                    r.now = kAt + 31 * kMinute;
+                    r.go(AccountsRoute::home());
+                },
+                statePage());
             for (const auto& [name, image] : shots) {
                 ASSERT_FALSE(image.isNull()) << name.toStdString();
                 EXPECT_TRUE(image.save(QDir(outputFolder()).filePath(name + suffix))) << name.toStdString();
@@ -424,8 +454,8 @@ TEST(NativeAccountsRoot, RendersEveryStateInBothAppearancesAndLanguages) {
                 QMessageBox* box = r.root->alert();
                 ASSERT_TRUE(box) << name;
                 box->adjustSize();
-                EXPECT_TRUE(render(box).save(QDir(outputFolder()).filePath(QStringLiteral("alert-") +
-                                                                           QString::fromLatin1(name) + suffix)));
+                EXPECT_TRUE(render(box).save(
+                    QDir(outputFolder()).filePath(QStringLiteral("alert-") + QString::fromLatin1(name) + suffix)));
                 box->reject();
                 settle();
             }

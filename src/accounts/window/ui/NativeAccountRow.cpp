@@ -45,9 +45,8 @@ NativeAccountRow::NativeAccountRow(QWidget* parent) : NativeRowButton(parent) {
     row->addLayout(texts, 1);
     row->addSpacing(Look::leastGap);
 
-    m_clock = new NativeSymbol({QStringLiteral("clock"), Look::clockSize, SymbolIcons::Weight::regular,
-                                NativeTone::warning},
-                               this);
+    m_clock = new NativeSymbol(
+        {QStringLiteral("clock"), Look::clockSize, SymbolIcons::Weight::regular, NativeTone::warning}, this);
     m_meter = new NativeMeter(0, std::nullopt, Look::meterHeight, {}, this);
     m_meter->setFixedWidth(Look::meterWidth);
     m_percent = new NativeText(textFont(NativeWindowLook::body, QFont::Medium), NativeTone::primary, this);
@@ -59,9 +58,9 @@ NativeAccountRow::NativeAccountRow(QWidget* parent) : NativeRowButton(parent) {
     row->addWidget(m_meter);
     row->addWidget(m_percent);
     row->addWidget(m_unknown);
-    row->addWidget(new NativeSymbol({QStringLiteral("chevron.right"), Look::chevronSize, SymbolIcons::Weight::semibold,
-                                     NativeTone::tertiary},
-                                    this));
+    row->addWidget(new NativeSymbol(
+        {QStringLiteral("chevron.right"), Look::chevronSize, SymbolIcons::Weight::semibold, NativeTone::tertiary},
+        this));
 
     m_clockTime.start();
     m_frames.setInterval(kFrameMs);

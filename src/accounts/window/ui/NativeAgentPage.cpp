@@ -119,8 +119,7 @@ NativeAgentPage::NativeAgentPage(NativeAccountsRoot& root, QString kind, QWidget
                 connect(row, &NativeDemandRow::menuClosed, this, &NativeAgentPage::reload, Qt::QueuedConnection);
                 return row;
             },
-            [](NativeDemandRow&, const QString&, qsizetype) {},
-            [](QWidget* parent) { return new NativeRule(parent); },
+            [](NativeDemandRow&, const QString&, qsizetype) {}, [](QWidget* parent) { return new NativeRule(parent); },
             [](const NativeDemandRow& row) { return row.menuOpen(); }});
     page->addWidget(sessions);
 
@@ -138,16 +137,16 @@ NativeAgentPage::NativeAgentPage(NativeAccountsRoot& root, QString kind, QWidget
     accountsColumn->addWidget(card);
     m_accounts = std::make_unique<NativeRowList<NativeAccountRow>>(
         card, stack(card, 0),
-        NativeRowList<NativeAccountRow>::Hooks{
-            [this](const QString& id, QWidget* parent) {
-                auto* row = new NativeAccountRow(parent);
-                connect(row, &QAbstractButton::clicked, this,
-                        [this, id] { m_root.store().push(AccountsRoute::account(id)); });
-                return row;
-            },
-            [](NativeAccountRow&, const QString&, qsizetype) {},
-            indentedRule,
-            {}});
+        NativeRowList<NativeAccountRow>::Hooks{[this](const QString& id, QWidget* parent) {
+                                                   auto* row = new NativeAccountRow(parent);
+                                                   connect(row, &QAbstractButton::clicked, this, [this, id] {
+                                                       m_root.store().push(AccountsRoute::account(id));
+                                                   });
+                                                   return row;
+                                               },
+                                               [](NativeAccountRow&, const QString&, qsizetype) {},
+                                               indentedRule,
+                                               {}});
     page->addWidget(accounts);
 
     if (root.viewSlots().usageDetails) {
@@ -181,7 +180,8 @@ void NativeAgentPage::reload() {
         store.text(QStringLiteral("Activité · 15 min"), QStringLiteral("Activity · 15 min")));
     const QList<AccountDemandSessionView> demand = store.demand(m_kind);
     m_noSessions->setVisible(demand.isEmpty());
-    m_noSessions->setShown(store.text(QStringLiteral("Aucune session observée."), QStringLiteral("No sessions observed.")));
+    m_noSessions->setShown(
+        store.text(QStringLiteral("Aucune session observée."), QStringLiteral("No sessions observed.")));
     QList<QString> keys;
     for (const AccountDemandSessionView& session : demand)
         if (!keys.contains(session.key)) // the list is keyed by `key`; a repeated key keeps its first session
@@ -205,7 +205,8 @@ void NativeAgentPage::reload() {
             ids << account.id;
     m_accounts->sync(ids);
     for (const QString& id : ids) {
-        const auto account = std::find_if(accounts.cbegin(), accounts.cend(), [&](const auto& a) { return a.id == id; });
+        const auto account =
+            std::find_if(accounts.cbegin(), accounts.cend(), [&](const auto& a) { return a.id == id; });
         m_accounts->row(id)->setReading(NativeAccountReading::of(presentation, *account, now, store.recentAccountID()));
     }
 
@@ -229,8 +230,8 @@ void NativeAgentPage::reloadAdvice() {
         return;
     }
     if (!m_advice) {
-        m_advice = new NativeAdviceCard(
-            [this](const AccountsGesture& shown) { m_root.store().act(shown, m_kind); }, m_adviceSlot);
+        m_advice = new NativeAdviceCard([this](const AccountsGesture& shown) { m_root.store().act(shown, m_kind); },
+                                        m_adviceSlot);
         m_adviceSlot->layout()->addWidget(m_advice);
     }
     m_adviceSlot->setVisible(true);
