@@ -322,6 +322,8 @@ TEST(NativeAccountRow, TheJustSignedInHighlightFadesUnlessMotionIsReduced) {
         QWidget window;
         KitEnvironment::setReduceMotion(&window, reduce);
         auto* row = new NativeAccountRow(&window);
+        double seconds = 100;
+        row->setAnimationClock([&] { return seconds; });
         NativeAccountReading reading;
         reading.id = QStringLiteral("a1");
         reading.recent = true;
@@ -332,9 +334,48 @@ TEST(NativeAccountRow, TheJustSignedInHighlightFadesUnlessMotionIsReduced) {
         if (reduce) {
             EXPECT_EQ(row->highlight(), 0);
         } else {
-            EXPECT_GT(row->highlight(), 0.5) << "it fades, from where it stood";
-            EXPECT_TRUE(test::spinUntil([&] { return row->highlight() == 0; }, std::chrono::seconds(3)));
+            EXPECT_EQ(row->highlight(), 1) << "it fades, from where it stood";
+            seconds += 0.1;
+            EXPECT_GT(row->highlight(), 0);
+            EXPECT_LT(row->highlight(), 1);
+            seconds += 2;
+            EXPECT_EQ(row->highlight(), 0);
         }
+    }
+}
+
+TEST(NativeAccountsRoot, ARouteChangeFadesByTheSpringUnlessMotionIsReducedOrAKeyMovedIt) {
+    const struct Case {
+        const char* name;
+        bool reduce;
+        bool keyPress;
+        bool fades;
+    } cases[] = {
+        {"a click", false, false, true},
+        {"reduced motion", true, false, false},
+        {"a key press", false, true, false},
+    };
+    for (const Case& c : cases) {
+        RootRig r;
+        double seconds = 50;
+        r.root->setAnimationClock([&] { return seconds; });
+        KitEnvironment::setReduceMotion(r.root.get(), c.reduce);
+        r.go(AccountsRoute::preferences());
+        seconds += 5;
+        ASSERT_FALSE(r.root->fading()) << c.name;
+        r.rig.keyPress = c.keyPress;
+        r.go(AccountsRoute::agent(QStringLiteral("claude")));
+        EXPECT_EQ(r.root->fading(), c.fades) << c.name;
+        EXPECT_EQ(r.root->pageIdentity(), QStringLiteral("agent/claude")) << "the new page stands at once";
+        seconds += 0.1;
+        EXPECT_EQ(r.root->fading(), c.fades) << c.name;
+        seconds += 2; // a critically damped spring of 0.3 s has settled long before
+        EXPECT_FALSE(r.root->fading()) << c.name;
+        // An update of the same page is no route change.
+        seconds += 1;
+        r.store().setState(pageState(QStringLiteral("fr_FR")));
+        settle();
+        EXPECT_FALSE(r.root->fading()) << c.name;
     }
 }
 

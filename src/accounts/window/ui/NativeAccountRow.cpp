@@ -66,7 +66,7 @@ NativeAccountRow::NativeAccountRow(QWidget* parent) : NativeRowButton(parent) {
     m_frames.setInterval(kFrameMs);
     connect(&m_frames, &QTimer::timeout, this, [this] {
         update();
-        if (!m_fade || !m_fade->runningAt(double(m_clockTime.nsecsElapsed()) / 1e9))
+        if (!m_fade || !m_fade->runningAt(seconds()))
             m_frames.stop();
     });
 }
@@ -102,7 +102,7 @@ void NativeAccountRow::setReading(const NativeAccountReading& r) {
 void NativeAccountRow::setRecent(bool recent) {
     if (recent == m_recent)
         return;
-    const double now = double(m_clockTime.nsecsElapsed()) / 1e9;
+    const double now = seconds();
     const double from = highlight();
     m_recent = recent;
     if (KitEnvironment::reduceMotion(this)) {
@@ -114,8 +114,12 @@ void NativeAccountRow::setRecent(bool recent) {
     update();
 }
 
+void NativeAccountRow::setAnimationClock(std::function<double()> seconds) { m_seconds = std::move(seconds); }
+
+double NativeAccountRow::seconds() const { return m_seconds ? m_seconds() : double(m_clockTime.nsecsElapsed()) / 1e9; }
+
 double NativeAccountRow::highlight() const {
-    const double now = double(m_clockTime.nsecsElapsed()) / 1e9;
+    const double now = seconds();
     if (m_fade && m_fade->runningAt(now))
         return m_fade->valueAt(now);
     return m_recent ? 1 : 0;

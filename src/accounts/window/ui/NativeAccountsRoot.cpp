@@ -189,8 +189,8 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
                              NativeTone::primary, m_toolbar);
     m_spinnerSlot = new QWidget(m_toolbar);
     m_spinnerSlot->setFixedWidth(Look::Toolbar::spinnerWidth);
-    row(m_spinnerSlot, 0, {})->addWidget(new NativeSpinner(NativeSpinner::Size::small, m_spinnerSlot), 0,
-                                          Qt::AlignCenter);
+    row(m_spinnerSlot, 0, {})
+        ->addWidget(new NativeSpinner(NativeSpinner::Size::small, m_spinnerSlot), 0, Qt::AlignCenter);
     m_refresh = new NativeSymbolButton({QStringLiteral("arrow.clockwise"), Look::body, SymbolIcons::Weight::regular,
                                         NativeTone::secondary, QSize(28, 28)},
                                        m_toolbar);
@@ -296,7 +296,7 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
         [this](QPainter& painter) {
             if (!m_fadeOut)
                 return;
-            painter.setOpacity(std::clamp(m_fadeOut->valueAt(double(m_fadeClock.nsecsElapsed()) / 1e9), 0.0, 1.0));
+            painter.setOpacity(std::clamp(m_fadeOut->valueAt(seconds()), 0.0, 1.0));
             painter.drawPixmap(0, 0, m_fadeFrom);
         },
         m_scroll);
@@ -380,6 +380,12 @@ NativeAccountsRoot::~NativeAccountsRoot() {
 double NativeAccountsRoot::now() const { return m_now ? m_now() : double(QDateTime::currentMSecsSinceEpoch()); }
 
 void NativeAccountsRoot::setClock(std::function<double()> now) { m_now = std::move(now); }
+
+void NativeAccountsRoot::setAnimationClock(std::function<double()> seconds) { m_seconds = std::move(seconds); }
+
+double NativeAccountsRoot::seconds() const {
+    return m_seconds ? m_seconds() : double(m_fadeClock.nsecsElapsed()) / 1e9;
+}
 
 QString NativeAccountsRoot::sessionName(const AccountDemandSessionView& session) const {
     return NativeConfirmations::sessionName(m_store->presentation(), session);
@@ -645,15 +651,13 @@ void NativeAccountsRoot::startFade() {
     QWidget* viewport = m_scroll->viewport();
     m_fadeFrom = viewport->grab();
     m_fade->setGeometry(viewport->geometry());
-    m_fadeOut = ToastAnimation::springing(Look::routeSpring, 1, 0, double(m_fadeClock.nsecsElapsed()) / 1e9);
+    m_fadeOut = ToastAnimation::springing(Look::routeSpring, 1, 0, seconds());
     m_fade->show();
     m_fade->raise();
     m_fadeFrames.start();
 }
 
-bool NativeAccountsRoot::fading() const {
-    return m_fadeOut && m_fadeOut->runningAt(double(m_fadeClock.nsecsElapsed()) / 1e9);
-}
+bool NativeAccountsRoot::fading() const { return m_fadeOut && m_fadeOut->runningAt(seconds()); }
 
 bool NativeAccountsRoot::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
