@@ -127,7 +127,10 @@ TEST(NativeAccountsRoot, AReloadUpdatesThePageInPlaceAndANewIdentityBuildsAnothe
 }
 
 TEST(NativeAccountsRoot, ARowWhoseMenuIsOpenStaysUntilTheMenuCloses) {
-    RootRig r;
+    // A label from the service is shown as written: an ampersand is no keyboard mnemonic.
+    RootRig r(pageState(QStringLiteral("en_US"), [](AccountsPageState& p) {
+        (*(*p.view.demandByKind)[QStringLiteral("claude")][0].targets)[1].label = QStringLiteral("R&D laptop");
+    }));
     r.go(AccountsRoute::agent(QStringLiteral("claude")));
     auto* agent = r.page<NativeAgentPage>();
     NativeDemandRow* atlas = agent->sessionRow(QStringLiteral("claude:atlas"));
@@ -137,9 +140,9 @@ TEST(NativeAccountsRoot, ARowWhoseMenuIsOpenStaysUntilTheMenuCloses) {
     QMenu* menu = atlas->menuButton()->menu();
     QStringList entries;
     for (QAction* action : menu->actions())
-        entries << (action->isSeparator() ? QStringLiteral("—") : action->text());
+        entries << (action->isSeparator() ? QStringLiteral("—") : action->iconText());
     EXPECT_EQ(entries,
-              (QStringList{"Move to Personal", "Move to Old laptop", "Interrupt", "Stop", "—", "Clear priority"}));
+              (QStringList{"Move to Personal", "Move to R&D laptop", "Interrupt", "Stop", "—", "Clear priority"}));
 
     r.store().setState(pageState(QStringLiteral("en_US"), [](AccountsPageState& p) {
         (*p.view.demandByKind)[QStringLiteral("claude")].removeFirst();
@@ -199,6 +202,32 @@ TEST(NativeAccountsRoot, TheRefreshAsksWithAnAlertThatHasNoDefaultAndCancelSends
             button->click();
     settle();
     EXPECT_EQ(r.rig.paths().last(), QStringLiteral("/api/accounts/refresh"));
+}
+
+TEST(NativeAccountsRoot, WhileAnActionRunsEveryControlThatStartsOneWaits) {
+    RootRig r;
+    r.go(AccountsRoute::agent(QStringLiteral("claude")));
+    auto* agent = r.page<NativeAgentPage>();
+    ASSERT_TRUE(agent && agent->advice());
+    NativeDemandRow* atlas = agent->sessionRow(QStringLiteral("claude:atlas"));
+    ASSERT_TRUE(atlas);
+    const auto waiting = [&] {
+        return std::vector<bool>{agent->advice()->button()->isEnabled(), atlas->menuButton()->isEnabled(),
+                                 r.root->refreshButton()->isEnabled(), r.root->frame().spinner};
+    };
+    EXPECT_EQ(waiting(), (std::vector<bool>{true, true, true, false}));
+
+    r.rig.transport->answer(200, "{}", std::chrono::milliseconds(40));
+    agent->advice()->button()->click();
+    settle();
+    ASSERT_TRUE(r.store().busy());
+    EXPECT_EQ(waiting(), (std::vector<bool>{false, false, false, true}));
+    EXPECT_FALSE(agent->advice()->details()->header()->isHidden()) << "the details still open";
+
+    r.rig.passAnswerTime(std::chrono::milliseconds(40));
+    settle();
+    ASSERT_FALSE(r.store().busy());
+    EXPECT_EQ(waiting(), (std::vector<bool>{true, true, true, false}));
 }
 
 TEST(NativeAccountsRoot, ControlsAndShortcutsFollowTheRoute) {

@@ -96,7 +96,8 @@ NativeDemandRow::NativeDemandRow(Chosen chosen, QWidget* parent) : QWidget(paren
                 menu.addSeparator();
                 continue;
             }
-            QAction* action = menu.addAction(item.text);
+            // Names and labels come from the service: an ampersand in them is text, not a mnemonic.
+            QAction* action = menu.addAction(QString(item.text).replace(u'&', QStringLiteral("&&")));
             connect(action, &QAction::triggered, this, [this, item, session] {
                 if (m_chosen)
                     m_chosen(item, session);
