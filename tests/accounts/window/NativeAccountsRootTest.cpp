@@ -230,6 +230,37 @@ TEST(NativeAccountsRoot, WhileAnActionRunsEveryControlThatStartsOneWaits) {
     EXPECT_EQ(waiting(), (std::vector<bool>{true, true, true, false}));
 }
 
+TEST(NativeAccountsRoot, TryAgainLoadsAfreshAndTheBannerIsDismissedEvenForAnError) {
+    RootRig r(std::nullopt);
+    r.rig.transport->answer(500, R"({"error":"down"})");
+    r.store().attach(r.rig.client());
+    ASSERT_TRUE(test::spinUntil([&] { return !r.store().loading(); }));
+    settle();
+    ASSERT_EQ(r.root->frame().body, NativeFrameReading::Body::failure);
+    EXPECT_TRUE(r.root->retryButton()->isVisibleTo(r.root.get()));
+    EXPECT_FALSE(r.root->frame().banner) << "no banner before the first page";
+    EXPECT_FALSE(r.root->scrollArea()->isVisibleTo(r.root.get()));
+    ASSERT_TRUE(r.root->retryButton()->isEnabled());
+
+    r.rig.transport->answer(200, test::json(pageState()));
+    r.root->retryButton()->click();
+    ASSERT_TRUE(test::spinUntil([&] { return r.store().state().has_value() && !r.store().loading(); }));
+    settle();
+    EXPECT_EQ(r.rig.paths().size(), 2);
+    EXPECT_FALSE(r.store().notice());
+    EXPECT_EQ(r.root->frame().body, NativeFrameReading::Body::content);
+    EXPECT_TRUE(r.root->scrollArea()->isVisibleTo(r.root.get()));
+
+    r.store().show(QStringLiteral("Reading refused"), true);
+    settle();
+    ASSERT_TRUE(r.root->frame().banner);
+    EXPECT_TRUE(r.root->dismissButton()->isVisibleTo(r.root.get()));
+    r.root->dismissButton()->click();
+    settle();
+    EXPECT_FALSE(r.store().notice());
+    EXPECT_FALSE(r.root->dismissButton()->isVisibleTo(r.root.get()));
+}
+
 TEST(NativeAccountsRoot, ControlsAndShortcutsFollowTheRoute) {
     RootRig r;
     const auto shortcut = [&](QKeySequence keys) -> QShortcut* {
