@@ -61,6 +61,27 @@ TEST(NativeDisclosure, ATitleToldAgainKeepsTheGroupAsTheUserLeftIt) {
     disclosure.header()->click();
     disclosure.setTitle(QStringLiteral("Details"));
     EXPECT_FALSE(disclosure.expanded()) << "and closed";
+
+    // A quieter title: smaller, in the secondary colour, the state kept.
+    const auto inkOf = [&] {
+        QImage image(disclosure.header()->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        disclosure.header()->render(&image);
+        QColor darkest(Qt::white);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = image.width() / 2; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) == 255 && image.pixelColor(x, y).lightness() < darkest.lightness())
+                    darkest = image.pixelColor(x, y);
+        return darkest;
+    };
+    const int tall = disclosure.header()->sizeHint().height();
+    const QColor primary = inkOf();
+    QFont small = disclosure.header()->font();
+    small.setPixelSize(9);
+    disclosure.setTitleLook(small, true);
+    EXPECT_LT(disclosure.header()->sizeHint().height(), tall);
+    EXPECT_GT(inkOf().lightness(), primary.lightness()) << "secondary ink is lighter on a light scheme";
+    EXPECT_FALSE(disclosure.expanded());
 }
 
 TEST(NativeKit, AMenuButtonFillsItsMenuWhenItOpens) {
