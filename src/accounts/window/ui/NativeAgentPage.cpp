@@ -13,6 +13,7 @@
 #include "design/ui/NativeText.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -199,16 +200,19 @@ void NativeAgentPage::reload() {
     m_accountsHeader->titleLabel()->setText(store.text(QStringLiteral("Comptes"), QStringLiteral("Accounts")));
     m_accountsHeader->detailLabel()->setText(store.text(QStringLiteral("Quota utilisé"), QStringLiteral("Quota used")));
     const QList<AccountView> accounts = store.rows(m_kind);
+    // The list is keyed by `id`; a repeated id keeps its first account. Looked up by hash: a kind may list hundreds.
     QList<QString> ids;
-    for (const AccountView& account : accounts)
-        if (!ids.contains(account.id))
-            ids << account.id;
+    QHash<QString, qsizetype> first;
+    first.reserve(accounts.size());
+    for (qsizetype i = 0; i < accounts.size(); ++i)
+        if (!first.contains(accounts[i].id)) {
+            first.insert(accounts[i].id, i);
+            ids << accounts[i].id;
+        }
     m_accounts->sync(ids);
-    for (const QString& id : ids) {
-        const auto account =
-            std::find_if(accounts.cbegin(), accounts.cend(), [&](const auto& a) { return a.id == id; });
-        m_accounts->row(id)->setReading(NativeAccountReading::of(presentation, *account, now, store.recentAccountID()));
-    }
+    const std::optional<QString> recent = store.recentAccountID();
+    for (const QString& id : ids)
+        m_accounts->row(id)->setReading(NativeAccountReading::of(presentation, accounts[first.value(id)], now, recent));
 
     if (m_usage) {
         const AccountUsageByTranscriptView* usage = state ? state->view.usageFor(m_kind) : nullptr;
