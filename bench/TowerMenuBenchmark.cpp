@@ -1,7 +1,7 @@
 #include "accounts/service/AccountsStore.h"
 #include "tower/TowerMenu.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -11,14 +11,15 @@
 namespace ombrix {
 namespace {
 
-// Row widths are measured with the system font, which needs the application object before any benchmark runs.
+// Row widths are measured with the system font, which needs the application object before any benchmark runs. It is
+// a widget application: the one binary also holds the accounts window's benchmark, which builds widgets.
 QGuiApplication& guiApplication() {
     static int argc = 1;
     static char name[] = "ombrix_benchmarks";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static auto* app = new QGuiApplication(argc, argv);
+    static auto* app = new QApplication(argc, argv);
     return *app;
 }
 [[maybe_unused]] QGuiApplication& kApplication = guiApplication();

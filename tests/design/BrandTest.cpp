@@ -31,7 +31,8 @@ TEST(Brand, FiguresTakeOneWidthWhateverTheDigits) {
     EXPECT_EQ(font.letterSpacing(), -0.5);
     EXPECT_EQ(font.weight(), QFont::Medium);
     // Every digit is laid in the widest digit's cell, so numbers of one length keep their width as they change.
-    EXPECT_DOUBLE_EQ(Brand::figuresWidth(QStringLiteral("11 %"), font), Brand::figuresWidth(QStringLiteral("88 %"), font));
+    EXPECT_DOUBLE_EQ(Brand::figuresWidth(QStringLiteral("11 %"), font),
+                     Brand::figuresWidth(QStringLiteral("88 %"), font));
     EXPECT_GT(Brand::figuresWidth(QStringLiteral("100 %"), font), Brand::figuresWidth(QStringLiteral("88 %"), font));
     QImage image(80, 24, QImage::Format_ARGB32);
     image.fill(Qt::transparent);

@@ -25,9 +25,16 @@ TEST(SymbolIcons, TheBundleCarriesEveryIconTheTableNames) {
     ASSERT_FALSE(SymbolIcons::files().isEmpty());
     for (const QString& file : SymbolIcons::files())
         EXPECT_TRUE(QFile::exists(icons.filePath(file + QStringLiteral(".svg")))) << file.toStdString();
-    for (const char* symbol : {"checkmark", "checkmark.circle.fill", "chevron.right", "arrow.clockwise", "terminal",
-                               "exclamationmark.circle", "ellipsis", "clock", "shield.fill", "wifi", "xmark", "command",
-                               "sparkles", "hammer"}) {
+    for (const char* symbol : {"checkmark",     "checkmark.circle.fill",
+                               "chevron.right", "arrow.clockwise",
+                               "terminal",      "exclamationmark.circle",
+                               "ellipsis",      "clock",
+                               "shield.fill",   "wifi",
+                               "xmark",         "plus",
+                               "network",       "gearshape",
+                               "asterisk",      "sparkle",
+                               "chevron.down",  "command",
+                               "sparkles",      "hammer"}) {
         const QImage image =
             SymbolIcons::image(QString::fromLatin1(symbol), 20, Qt::black, SymbolIcons::Weight::regular, 2);
         ASSERT_FALSE(image.isNull()) << symbol;

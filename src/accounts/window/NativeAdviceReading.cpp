@@ -25,8 +25,9 @@ NativeAdviceReading NativeAdviceReading::of(const AccountsPresentation& p, const
                      p.text(QStringLiteral(" de l’activité observée."), QStringLiteral(" of observed activity."));
     r.details << (move ? p.text(QStringLiteral("Le déplacement conserve la demande totale de l’agent."),
                                 QStringLiteral("Moving keeps the agent’s total demand unchanged."))
-                       : p.text(QStringLiteral("Estimation au rythme actuel, si cette session cesse de consommer."),
-                                QStringLiteral("Estimated at the current pace, if this session stops consuming quota.")));
+                       : p.text(
+                             QStringLiteral("Estimation au rythme actuel, si cette session cesse de consommer."),
+                             QStringLiteral("Estimated at the current pace, if this session stops consuming quota.")));
     if (ahead(advice.wallBefore))
         r.details << p.text(QStringLiteral("Limite estimée actuelle : "), QStringLiteral("Current estimated limit: ")) +
                          NativeFormat::time(*advice.wallBefore, p.locale(), at);

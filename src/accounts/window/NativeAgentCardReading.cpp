@@ -37,8 +37,8 @@ NativeAgentCardReading NativeAgentCardReading::of(const std::optional<AccountsPa
         meter.value = offer->remainingShare;
         meter.exhausted = offer->freeCount == 0;
         meter.label = p.text(QStringLiteral("Marge connue : "), QStringLiteral("Known headroom: ")) +
-                      NativeFormat::consumed(std::min(offer->remainingShare, 1.0), p.locale()) +
-                      QStringLiteral(". ") + r.coverage;
+                      NativeFormat::consumed(std::min(offer->remainingShare, 1.0), p.locale()) + QStringLiteral(". ") +
+                      r.coverage;
         meter.tooltip = r.coverage;
         r.meter = meter;
     }

@@ -12,7 +12,7 @@ namespace ombrix {
 // What one agent kind's card on the home page shows, read at `now` (epoch ms).
 struct NativeAgentCardReading {
     struct Meter {
-        double value = 0;    // the remaining share, unclamped
+        double value = 0;       // the remaining share, unclamped
         bool exhausted = false; // no free account: drawn orange instead of the accent
         QString label;
         QString tooltip;

@@ -53,11 +53,12 @@ QString NativeBalance::shortBalance(const QString& kind) const {
 }
 
 QString NativeBalance::availability(const AccountAgentOffer& offer) const {
-    return text(count(offer.freeCount) + u' ' +
-                    (offer.freeCount == 1 ? QStringLiteral("compte disponible") : QStringLiteral("comptes disponibles")) +
-                    QStringLiteral(" sur ") + count(offer.total),
-                count(offer.freeCount) + QStringLiteral(" of ") + count(offer.total) + u' ' +
-                    (offer.total == 1 ? QStringLiteral("account available") : QStringLiteral("accounts available")));
+    return text(
+        count(offer.freeCount) + u' ' +
+            (offer.freeCount == 1 ? QStringLiteral("compte disponible") : QStringLiteral("comptes disponibles")) +
+            QStringLiteral(" sur ") + count(offer.total),
+        count(offer.freeCount) + QStringLiteral(" of ") + count(offer.total) + u' ' +
+            (offer.total == 1 ? QStringLiteral("account available") : QStringLiteral("accounts available")));
 }
 
 QString NativeBalance::coverage(const AccountAgentOffer& offer) const {
@@ -103,10 +104,9 @@ QString NativeBalance::balanceCaption(const QString& kind, const AccountAgentOff
         return free + text(QStringLiteral(" · au rythme actuel"), QStringLiteral(" · at the current pace"));
     }
     // The caption is short: the reset as a forecast, after "Resets:" in English.
-    const QString back = ahead(offer.resetAt)
-                             ? text(QStringLiteral("Retour : "), QStringLiteral("Resets: ")) +
-                                   forecastText(*offer.resetAt)
-                             : text(QStringLiteral("Retour inconnu"), QStringLiteral("Reset unknown"));
+    const QString back = ahead(offer.resetAt) ? text(QStringLiteral("Retour : "), QStringLiteral("Resets: ")) +
+                                                    forecastText(*offer.resetAt)
+                                              : text(QStringLiteral("Retour inconnu"), QStringLiteral("Reset unknown"));
     return back + QStringLiteral(" · 0/") + count(offer.total) + u' ' +
            text(offer.total == 1 ? QStringLiteral("disponible") : QStringLiteral("disponibles"),
                 QStringLiteral("available"));

@@ -65,8 +65,8 @@ public:
     // ignored), else its title, masked.
     static QString sessionName(const AccountsPresentation& presentation, const AccountDemandSessionView& session);
 
-    static NativeAlert makeAlert(const AccountsPresentation& presentation, const std::optional<AccountsPageState>& state,
-                                 const NativeConfirm& action);
+    static NativeAlert makeAlert(const AccountsPresentation& presentation,
+                                 const std::optional<AccountsPageState>& state, const NativeConfirm& action);
 
     // The user said yes: the target is looked up again in the store's current page and the action started only
     // while it still allows it. A stop whose session changed posts the changed-session notice; an account that is

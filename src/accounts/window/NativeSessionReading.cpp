@@ -48,17 +48,19 @@ NativeSessionReading NativeSessionReading::of(const AccountsPresentation& p, con
                         target.id};
     const QList<QString>& verbs = session.control->verbs;
     if (verbs.contains(QStringLiteral("interrupt")))
-        r.items << Item{Item::Action::interrupt, p.text(QStringLiteral("Interrompre"), QStringLiteral("Interrupt")), {}};
+        r.items << Item{
+            Item::Action::interrupt, p.text(QStringLiteral("Interrompre"), QStringLiteral("Interrupt")), {}};
     if (verbs.contains(QStringLiteral("stop")))
         r.items << Item{Item::Action::stop, p.text(QStringLiteral("Arrêter"), QStringLiteral("Stop")), {}};
     if (session.cwd) {
         r.items << Item{};
-        r.items << (r.priority ? Item{Item::Action::clearPriority,
-                                      p.text(QStringLiteral("Retirer la priorité"), QStringLiteral("Clear priority")),
-                                      {}}
-                               : Item{Item::Action::setPriority,
-                                      p.text(QStringLiteral("Donner la priorité"), QStringLiteral("Prioritize project")),
-                                      {}});
+        r.items << (r.priority
+                        ? Item{Item::Action::clearPriority,
+                               p.text(QStringLiteral("Retirer la priorité"), QStringLiteral("Clear priority")),
+                               {}}
+                        : Item{Item::Action::setPriority,
+                               p.text(QStringLiteral("Donner la priorité"), QStringLiteral("Prioritize project")),
+                               {}});
     }
     return r;
 }

@@ -32,6 +32,8 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
 
+    bool secondary = false;
+
     QSize sizeHint() const override {
         const QFontMetricsF metrics(font());
         return QSize(int(std::ceil(kChevron + kGap + metrics.horizontalAdvance(text()))),
@@ -54,7 +56,7 @@ protected:
         SymbolIcons::paint(painter, chevron, QStringLiteral("chevron.right"), tokens.text2.color(),
                            SymbolIcons::Weight::semibold);
         painter.restore();
-        painter.setPen(tokens.text.color());
+        painter.setPen((secondary ? tokens.text2 : tokens.text).color());
         painter.setFont(font());
         const QRectF title(kChevron + kGap, 0, width() - kChevron - kGap, height());
         painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
@@ -76,6 +78,14 @@ NativeDisclosure::NativeDisclosure(const QString& title, QWidget* content, QWidg
         m_content->setVisible(false);
     }
     connect(m_header, &QAbstractButton::toggled, this, &NativeDisclosure::setExpanded);
+}
+
+void NativeDisclosure::setTitleLook(const QFont& font, bool secondary) {
+    auto* header = static_cast<DisclosureHeader*>(m_header);
+    header->secondary = secondary;
+    header->setFont(font);
+    header->updateGeometry();
+    header->update();
 }
 
 void NativeDisclosure::setTitle(const QString& title) {

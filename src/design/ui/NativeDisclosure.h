@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QWidget>
 
 namespace ombrix {
@@ -15,6 +16,8 @@ public:
 
     // A title told anew keeps the group's state.
     void setTitle(const QString& title);
+    // The title's font, and whether it is drawn in the secondary text colour instead of the primary one.
+    void setTitleLook(const QFont& font, bool secondary);
 
     bool expanded() const { return m_expanded; }
     void setExpanded(bool expanded);

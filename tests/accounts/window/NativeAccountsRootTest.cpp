@@ -38,7 +38,7 @@ constexpr double kAt = 1'765'700'000'000;
 constexpr double kMinute = 60'000;
 
 AccountsPageState pageState(const QString& locale = QStringLiteral("en_US"),
-                       const std::function<void(AccountsPageState&)>& edit = {}) {
+                            const std::function<void(AccountsPageState&)>& edit = {}) {
     return fixturePage([&](AccountsPageState& p) {
         p.locale = locale;
         p.view.at = kAt;
@@ -127,7 +127,10 @@ TEST(NativeAccountsRoot, AReloadUpdatesThePageInPlaceAndANewIdentityBuildsAnothe
 }
 
 TEST(NativeAccountsRoot, ARowWhoseMenuIsOpenStaysUntilTheMenuCloses) {
-    RootRig r;
+    // A label from the service is shown as written: an ampersand is no keyboard mnemonic.
+    RootRig r(pageState(QStringLiteral("en_US"), [](AccountsPageState& p) {
+        (*(*p.view.demandByKind)[QStringLiteral("claude")][0].targets)[1].label = QStringLiteral("R&D laptop");
+    }));
     r.go(AccountsRoute::agent(QStringLiteral("claude")));
     auto* agent = r.page<NativeAgentPage>();
     NativeDemandRow* atlas = agent->sessionRow(QStringLiteral("claude:atlas"));
@@ -137,9 +140,9 @@ TEST(NativeAccountsRoot, ARowWhoseMenuIsOpenStaysUntilTheMenuCloses) {
     QMenu* menu = atlas->menuButton()->menu();
     QStringList entries;
     for (QAction* action : menu->actions())
-        entries << (action->isSeparator() ? QStringLiteral("—") : action->text());
-    EXPECT_EQ(entries, (QStringList{"Move to Personal", "Move to Old laptop", "Interrupt", "Stop", "—",
-                                    "Clear priority"}));
+        entries << (action->isSeparator() ? QStringLiteral("—") : action->iconText());
+    EXPECT_EQ(entries,
+              (QStringList{"Move to Personal", "Move to R&D laptop", "Interrupt", "Stop", "—", "Clear priority"}));
 
     r.store().setState(pageState(QStringLiteral("en_US"), [](AccountsPageState& p) {
         (*p.view.demandByKind)[QStringLiteral("claude")].removeFirst();
@@ -199,6 +202,63 @@ TEST(NativeAccountsRoot, TheRefreshAsksWithAnAlertThatHasNoDefaultAndCancelSends
             button->click();
     settle();
     EXPECT_EQ(r.rig.paths().last(), QStringLiteral("/api/accounts/refresh"));
+}
+
+TEST(NativeAccountsRoot, WhileAnActionRunsEveryControlThatStartsOneWaits) {
+    RootRig r;
+    r.go(AccountsRoute::agent(QStringLiteral("claude")));
+    auto* agent = r.page<NativeAgentPage>();
+    ASSERT_TRUE(agent && agent->advice());
+    NativeDemandRow* atlas = agent->sessionRow(QStringLiteral("claude:atlas"));
+    ASSERT_TRUE(atlas);
+    const auto waiting = [&] {
+        return std::vector<bool>{agent->advice()->button()->isEnabled(), atlas->menuButton()->isEnabled(),
+                                 r.root->refreshButton()->isEnabled(), r.root->frame().spinner};
+    };
+    EXPECT_EQ(waiting(), (std::vector<bool>{true, true, true, false}));
+
+    r.rig.transport->answer(200, "{}", std::chrono::milliseconds(40));
+    agent->advice()->button()->click();
+    settle();
+    ASSERT_TRUE(r.store().busy());
+    EXPECT_EQ(waiting(), (std::vector<bool>{false, false, false, true}));
+    EXPECT_FALSE(agent->advice()->details()->header()->isHidden()) << "the details still open";
+
+    r.rig.passAnswerTime(std::chrono::milliseconds(40));
+    settle();
+    ASSERT_FALSE(r.store().busy());
+    EXPECT_EQ(waiting(), (std::vector<bool>{true, true, true, false}));
+}
+
+TEST(NativeAccountsRoot, TryAgainLoadsAfreshAndTheBannerIsDismissedEvenForAnError) {
+    RootRig r(std::nullopt);
+    r.rig.transport->answer(500, R"({"error":"down"})");
+    r.store().attach(r.rig.client());
+    ASSERT_TRUE(test::spinUntil([&] { return !r.store().loading(); }));
+    settle();
+    ASSERT_EQ(r.root->frame().body, NativeFrameReading::Body::failure);
+    EXPECT_TRUE(r.root->retryButton()->isVisibleTo(r.root.get()));
+    EXPECT_FALSE(r.root->frame().banner) << "no banner before the first page";
+    EXPECT_FALSE(r.root->scrollArea()->isVisibleTo(r.root.get()));
+    ASSERT_TRUE(r.root->retryButton()->isEnabled());
+
+    r.rig.transport->answer(200, test::json(pageState()));
+    r.root->retryButton()->click();
+    ASSERT_TRUE(test::spinUntil([&] { return r.store().state().has_value() && !r.store().loading(); }));
+    settle();
+    EXPECT_EQ(r.rig.paths().size(), 2);
+    EXPECT_FALSE(r.store().notice());
+    EXPECT_EQ(r.root->frame().body, NativeFrameReading::Body::content);
+    EXPECT_TRUE(r.root->scrollArea()->isVisibleTo(r.root.get()));
+
+    r.store().show(QStringLiteral("Reading refused"), true);
+    settle();
+    ASSERT_TRUE(r.root->frame().banner);
+    EXPECT_TRUE(r.root->dismissButton()->isVisibleTo(r.root.get()));
+    r.root->dismissButton()->click();
+    settle();
+    EXPECT_FALSE(r.store().notice());
+    EXPECT_FALSE(r.root->dismissButton()->isVisibleTo(r.root.get()));
 }
 
 TEST(NativeAccountsRoot, ControlsAndShortcutsFollowTheRoute) {
@@ -317,6 +377,68 @@ TEST(NativeAccountsRoot, SlotsPlugTheirPagesAndSheetsIn) {
     EXPECT_EQ(renameSheets, 1);
 }
 
+TEST(NativeAccountRow, TheJustSignedInHighlightFadesUnlessMotionIsReduced) {
+    for (const bool reduce : {false, true}) {
+        QWidget window;
+        KitEnvironment::setReduceMotion(&window, reduce);
+        auto* row = new NativeAccountRow(&window);
+        double seconds = 100;
+        row->setAnimationClock([&] { return seconds; });
+        NativeAccountReading reading;
+        reading.id = QStringLiteral("a1");
+        reading.recent = true;
+        row->setReading(reading);
+        EXPECT_EQ(row->highlight(), 1) << reduce;
+        reading.recent = false;
+        row->setReading(reading);
+        if (reduce) {
+            EXPECT_EQ(row->highlight(), 0);
+        } else {
+            EXPECT_EQ(row->highlight(), 1) << "it fades, from where it stood";
+            seconds += 0.1;
+            EXPECT_GT(row->highlight(), 0);
+            EXPECT_LT(row->highlight(), 1);
+            seconds += 2;
+            EXPECT_EQ(row->highlight(), 0);
+        }
+    }
+}
+
+TEST(NativeAccountsRoot, ARouteChangeFadesByTheSpringUnlessMotionIsReducedOrAKeyMovedIt) {
+    const struct Case {
+        const char* name;
+        bool reduce;
+        bool keyPress;
+        bool fades;
+    } cases[] = {
+        {"a click", false, false, true},
+        {"reduced motion", true, false, false},
+        {"a key press", false, true, false},
+    };
+    for (const Case& c : cases) {
+        RootRig r;
+        double seconds = 50;
+        r.root->setAnimationClock([&] { return seconds; });
+        KitEnvironment::setReduceMotion(r.root.get(), c.reduce);
+        r.go(AccountsRoute::preferences());
+        seconds += 5;
+        ASSERT_FALSE(r.root->fading()) << c.name;
+        r.rig.keyPress = c.keyPress;
+        r.go(AccountsRoute::agent(QStringLiteral("claude")));
+        EXPECT_EQ(r.root->fading(), c.fades) << c.name;
+        EXPECT_EQ(r.root->pageIdentity(), QStringLiteral("agent/claude")) << "the new page stands at once";
+        seconds += 0.1;
+        EXPECT_EQ(r.root->fading(), c.fades) << c.name;
+        seconds += 2; // a critically damped spring of 0.3 s has settled long before
+        EXPECT_FALSE(r.root->fading()) << c.name;
+        // An update of the same page is no route change.
+        seconds += 1;
+        r.store().setState(pageState(QStringLiteral("fr_FR")));
+        settle();
+        EXPECT_FALSE(r.root->fading()) << c.name;
+    }
+}
+
 // ---- pictures ------------------------------------------------------------------------------------------------
 
 QString outputFolder() {
@@ -347,9 +469,10 @@ QImage renderFitted(RootRig& r) {
 TEST(NativeAccountsRoot, RendersEveryStateInBothAppearancesAndLanguages) {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         for (const QString& locale : {QStringLiteral("en_US"), QStringLiteral("fr_FR")}) {
-            const QString suffix = QStringLiteral("-%1-%2.png")
-                                       .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                                            locale.left(2));
+            const QString suffix =
+                QStringLiteral("-%1-%2.png")
+                    .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                         locale.left(2));
             QList<std::pair<QString, QImage>> shots;
             const auto shoot = [&](const QString& name, const std::function<void(RootRig&)>& stage,
                                    std::optional<AccountsPageState> state) {
@@ -362,39 +485,47 @@ TEST(NativeAccountsRoot, RendersEveryStateInBothAppearancesAndLanguages) {
             const auto statePage = [&](const std::function<void(AccountsPageState&)>& edit = {}) {
                 return std::optional(pageState(locale, edit));
             };
-            shoot(QStringLiteral("loading"), [](RootRig& r) { r.store().setLoading(true); }, std::nullopt);
-            shoot(QStringLiteral("failure"),
-                  [](RootRig& r) { r.store().show(QStringLiteral("Could not reach the accounts service"), true); },
-                  std::nullopt);
-            shoot(QStringLiteral("home"), [](RootRig& r) { r.go(AccountsRoute::home()); }, statePage());
-            shoot(QStringLiteral("agent"),
-                  [](RootRig& r) {
-                      r.go(AccountsRoute::agent(QStringLiteral("claude")));
-                      r.page<NativeAgentPage>()->advice()->details()->setExpanded(true);
-                  },
-                  statePage([](AccountsPageState& p) {
-                      p.view.fleetWall->insert(QStringLiteral("claude"), kAt + 125 * kMinute);
-                      p.view.adviceByKind->find(QStringLiteral("claude")).value()->wallBefore = kAt + 125 * kMinute;
-                      p.view.adviceByKind->find(QStringLiteral("claude")).value()->wallAfter = kAt + 260 * kMinute;
-                  }));
-            shoot(QStringLiteral("agent-codex"), [](RootRig& r) { r.go(AccountsRoute::agent(QStringLiteral("codex"))); },
-                  statePage());
-            shoot(QStringLiteral("vanished-account"),
-                  [](RootRig& r) { r.go(AccountsRoute::account(QStringLiteral("nobody"))); }, statePage());
-            shoot(QStringLiteral("error-banner"),
-                  [&](RootRig& r) {
-                      r.go(AccountsRoute::home());
-                      r.store().show(locale.startsWith(u"fr") ? QStringLiteral("Lecture refusée pour ana@studio.example")
-                                                             : QStringLiteral("Reading refused for ana@studio.example"),
-                                     true);
-                  },
-                  statePage([](AccountsPageState& p) { p.emailsHidden = true; }));
-            shoot(QStringLiteral("older-reading"),
-                  [](RootRig& r) {
-                      r.now = kAt + 31 * kMinute;
-                      r.go(AccountsRoute::home());
-                  },
-                  statePage());
+            shoot(
+                QStringLiteral("loading"), [](RootRig& r) { r.store().setLoading(true); }, std::nullopt);
+            shoot(
+                QStringLiteral("failure"),
+                [](RootRig& r) { r.store().show(QStringLiteral("Could not reach the accounts service"), true); },
+                std::nullopt);
+            shoot(
+                QStringLiteral("home"), [](RootRig& r) { r.go(AccountsRoute::home()); }, statePage());
+            shoot(
+                QStringLiteral("agent"),
+                [](RootRig& r) {
+                    r.go(AccountsRoute::agent(QStringLiteral("claude")));
+                    r.page<NativeAgentPage>()->advice()->details()->setExpanded(true);
+                },
+                statePage([](AccountsPageState& p) {
+                    p.view.fleetWall->insert(QStringLiteral("claude"), kAt + 125 * kMinute);
+                    p.view.adviceByKind->find(QStringLiteral("claude")).value()->wallBefore = kAt + 125 * kMinute;
+                    p.view.adviceByKind->find(QStringLiteral("claude")).value()->wallAfter = kAt + 260 * kMinute;
+                }));
+            shoot(
+                QStringLiteral("agent-codex"), [](RootRig& r) { r.go(AccountsRoute::agent(QStringLiteral("codex"))); },
+                statePage());
+            shoot(
+                QStringLiteral("vanished-account"),
+                [](RootRig& r) { r.go(AccountsRoute::account(QStringLiteral("nobody"))); }, statePage());
+            shoot(
+                QStringLiteral("error-banner"),
+                [&](RootRig& r) {
+                    r.go(AccountsRoute::home());
+                    r.store().show(locale.startsWith(u"fr") ? QStringLiteral("Lecture refusée pour ana@studio.example")
+                                                            : QStringLiteral("Reading refused for ana@studio.example"),
+                                   true);
+                },
+                statePage([](AccountsPageState& p) { p.emailsHidden = true; }));
+            shoot(
+                QStringLiteral("older-reading"),
+                [](RootRig& r) {
+                    r.now = kAt + 31 * kMinute;
+                    r.go(AccountsRoute::home());
+                },
+                statePage());
             for (const auto& [name, image] : shots) {
                 ASSERT_FALSE(image.isNull()) << name.toStdString();
                 EXPECT_TRUE(image.save(QDir(outputFolder()).filePath(name + suffix))) << name.toStdString();
@@ -424,8 +555,8 @@ TEST(NativeAccountsRoot, RendersEveryStateInBothAppearancesAndLanguages) {
                 QMessageBox* box = r.root->alert();
                 ASSERT_TRUE(box) << name;
                 box->adjustSize();
-                EXPECT_TRUE(render(box).save(QDir(outputFolder()).filePath(QStringLiteral("alert-") +
-                                                                           QString::fromLatin1(name) + suffix)));
+                EXPECT_TRUE(render(box).save(
+                    QDir(outputFolder()).filePath(QStringLiteral("alert-") + QString::fromLatin1(name) + suffix)));
                 box->reject();
                 settle();
             }

@@ -35,7 +35,8 @@ TEST(NativeConfirmations, AlertsSayWhatTheyGuardInBothLanguages) {
     }));
     const auto french = std::optional(fixturePage([](AccountsPageState& p) { p.locale = QStringLiteral("fr_FR"); }));
     const AccountView personal = *english->view.account(QStringLiteral("claude-personal"));
-    AccountDemandSessionView session = listedSession(*english, QStringLiteral("claude"), QStringLiteral("claude:atlas"));
+    AccountDemandSessionView session =
+        listedSession(*english, QStringLiteral("claude"), QStringLiteral("claude:atlas"));
     session.cwd = QStringLiteral("/home/ana/src/atlas/");
     const struct Row {
         const char* name;
@@ -43,22 +44,38 @@ TEST(NativeConfirmations, AlertsSayWhatTheyGuardInBothLanguages) {
         NativeConfirm action;
         NativeAlert expected;
     } rows[] = {
-        {"stop", english, NativeConfirmCase::Stop{session, QStringLiteral("claude")},
+        {"stop",
+         english,
+         NativeConfirmCase::Stop{session, QStringLiteral("claude")},
          {"Stop atlas ?", "The session will close. Its history remains available.", "Stop", true, "Cancel"}},
-        {"stop, in French", french, NativeConfirmCase::Stop{session, QStringLiteral("claude")},
+        {"stop, in French",
+         french,
+         NativeConfirmCase::Stop{session, QStringLiteral("claude")},
          {"Arrêter atlas ?", "La session sera fermée. Son historique reste disponible.", "Arrêter", true, "Annuler"}},
-        {"remove, the name masked", english, NativeConfirmCase::Forget{personal},
+        {"remove, the name masked",
+         english,
+         NativeConfirmCase::Forget{personal},
          {"Remove m••••@••••.org ?", "This account will be removed from Ombrix.", "Remove", true, "Cancel"}},
-        {"remove, in French", french, NativeConfirmCase::Forget{personal},
+        {"remove, in French",
+         french,
+         NativeConfirmCase::Forget{personal},
          {"Retirer me@example.org ?", "Ce compte sera retiré de Ombrix.", "Retirer", true, "Annuler"}},
-        {"reset", english, NativeConfirmCase::Reset{personal},
+        {"reset",
+         english,
+         NativeConfirmCase::Reset{personal},
          {"Use a reset credit?", "This consumes one of the account's reset credits.", "Use credit", true, "Cancel"}},
-        {"read", english, NativeConfirmCase::Read{personal},
+        {"read",
+         english,
+         NativeConfirmCase::Read{personal},
          {"Refresh accounts?", "This reads the agents and can consume quota.", "Refresh", false, "Cancel"}},
-        {"refresh, in French", french, NativeConfirmCase::Refresh{},
+        {"refresh, in French",
+         french,
+         NativeConfirmCase::Refresh{},
          {"Actualiser les comptes ?", "Cette lecture utilise les agents et peut consommer du quota.", "Actualiser",
           false, "Annuler"}},
-        {"install", english, NativeConfirmCase::InstallCLI{},
+        {"install",
+         english,
+         NativeConfirmCase::InstallCLI{},
          {"Install the ombrix command?", "The terminal command will point to this app.\n/home/ana/.local/bin/ombrix",
           "Install", false, "Cancel"}},
     };
@@ -73,8 +90,8 @@ TEST(NativeConfirmations, AlertsSayWhatTheyGuardInBothLanguages) {
         p.cli = CliWrapperView{QStringLiteral("elsewhere"), QStringLiteral("/opt/ana@studio.example/bin/tally")};
         p.emailsHidden = true;
     }));
-    NativeAlert alert = NativeConfirmations::makeAlert(AccountsPresentation(elsewhere), elsewhere,
-                                                       NativeConfirmCase::InstallCLI{});
+    NativeAlert alert =
+        NativeConfirmations::makeAlert(AccountsPresentation(elsewhere), elsewhere, NativeConfirmCase::InstallCLI{});
     EXPECT_EQ(alert, (NativeAlert{"Replace the ombrix command?",
                                   "The terminal command will point to this app.\n/o••••@••••.example/bin/tally",
                                   "Replace", true, "Cancel"}));
@@ -97,14 +114,18 @@ TEST(NativeConfirmations, AStopGoesAheadOnlyForTheSameSessionStillOfferingIt) {
         bool sent;
     } rows[] = {
         {"unchanged", {}, {}, true},
-        {"the verbs reordered", {}, [](auto& s) { s.control->verbs = {"stop", "interrupt"}; }, false},
+        {"the verbs reordered",
+         {},
+         [](auto& s) {
+             s.control->verbs = {"stop", "interrupt"};
+         },
+         false},
         {"stop still offered among new verbs", {}, [](auto& s) { s.control->verbs << "move"; }, false},
         {"another holder", {}, [](auto& s) { s.control->holder = 8; }, false},
         {"no longer running", {}, [](auto& s) { s.running = false; }, false},
         {"no longer ours", {}, [](auto& s) { s.launchedByOmbrix = false; }, false},
         {"gone", {}, [](auto& s) { s.key = QStringLiteral("another"); }, false},
-        {"confirmed without a control", [](auto& s) { s.control.reset(); }, [](auto& s) { s.control.reset(); },
-         false},
+        {"confirmed without a control", [](auto& s) { s.control.reset(); }, [](auto& s) { s.control.reset(); }, false},
         {"stop no longer offered", [](auto& s) { s.control->verbs = {"interrupt"}; },
          [](auto& s) { s.control->verbs = {"interrupt"}; }, false},
     };
@@ -144,23 +165,41 @@ TEST(NativeConfirmations, AccountActionsRunOnTheFreshAccountOrSilentlyNotAtAll) 
         std::function<void(AccountsPageState&)> edit;
         QList<QString> sent;
     } rows[] = {
-        {"remove", [](const AccountView& a) { return NativeConfirm(NativeConfirmCase::Forget{a}); }, {},
+        {"remove",
+         [](const AccountView& a) { return NativeConfirm(NativeConfirmCase::Forget{a}); },
+         {},
          {"/api/accounts/forget"}},
-        {"remove a gone account", [](const AccountView& a) { return NativeConfirm(NativeConfirmCase::Forget{a}); },
-         [](AccountsPageState& p) { p.view.rows.removeIf([](const auto& r) { return r.id == u"codex-main"; }); }, {}},
-        {"remove what no longer may be", [](const AccountView& a) { return NativeConfirm(NativeConfirmCase::Forget{a}); },
-         [](AccountsPageState& p) { p.view.rows[6].verbs.forget = false; }, {}},
-        {"reset", [](const AccountView& a) { return NativeConfirm(NativeConfirmCase::Reset{a}); }, {},
+        {"remove a gone account",
+         [](const AccountView& a) { return NativeConfirm(NativeConfirmCase::Forget{a}); },
+         [](AccountsPageState& p) { p.view.rows.removeIf([](const auto& r) { return r.id == u"codex-main"; }); },
+         {}},
+        {"remove what no longer may be",
+         [](const AccountView& a) { return NativeConfirm(NativeConfirmCase::Forget{a}); },
+         [](AccountsPageState& p) { p.view.rows[6].verbs.forget = false; },
+         {}},
+        {"reset",
+         [](const AccountView& a) { return NativeConfirm(NativeConfirmCase::Reset{a}); },
+         {},
          {"/api/accounts/reset-credit"}},
-        {"reset without credit", [](const AccountView& a) { return NativeConfirm(NativeConfirmCase::Reset{a}); },
-         [](AccountsPageState& p) { p.view.rows[6].verbs.consumeResetCredit = false; }, {}},
-        {"read", [](const AccountView& a) { return NativeConfirm(NativeConfirmCase::Read{a}); }, {},
+        {"reset without credit",
+         [](const AccountView& a) { return NativeConfirm(NativeConfirmCase::Reset{a}); },
+         [](AccountsPageState& p) { p.view.rows[6].verbs.consumeResetCredit = false; },
+         {}},
+        {"read",
+         [](const AccountView& a) { return NativeConfirm(NativeConfirmCase::Read{a}); },
+         {},
          {"/api/accounts/read"}},
-        {"read no longer offered", [](const AccountView& a) { return NativeConfirm(NativeConfirmCase::Read{a}); },
-         [](AccountsPageState& p) { p.view.rows[6].verbs.read = false; }, {}},
-        {"refresh", [](const AccountView&) { return NativeConfirm(NativeConfirmCase::Refresh{}); }, {},
+        {"read no longer offered",
+         [](const AccountView& a) { return NativeConfirm(NativeConfirmCase::Read{a}); },
+         [](AccountsPageState& p) { p.view.rows[6].verbs.read = false; },
+         {}},
+        {"refresh",
+         [](const AccountView&) { return NativeConfirm(NativeConfirmCase::Refresh{}); },
+         {},
          {"/api/accounts/refresh"}},
-        {"install", [](const AccountView&) { return NativeConfirm(NativeConfirmCase::InstallCLI{}); }, {},
+        {"install",
+         [](const AccountView&) { return NativeConfirm(NativeConfirmCase::InstallCLI{}); },
+         {},
          {"/api/accounts/install-cli"}},
     };
     for (const Row& row : rows) {

@@ -42,15 +42,40 @@ TEST(NativeFrameReading, TheToolbarShowsWhatEachRouteAllows) {
         const char* title;
         QStringList options;
     } rows[] = {
-        {"home", AccountsRoute::home(), {"claude", "codex"}, false, true, "Accounts",
+        {"home",
+         AccountsRoute::home(),
+         {"claude", "codex"},
+         false,
+         true,
+         "Accounts",
          {"Add account", "—", "Link a computer", "Check this computer", "Settings"}},
-        {"an agent with one kind listed", AccountsRoute::agent("claude"), {"claude"}, false, true, "Claude",
+        {"an agent with one kind listed",
+         AccountsRoute::agent("claude"),
+         {"claude"},
+         false,
+         true,
+         "Claude",
          {"Add account", "—", "Link a computer", "Check this computer", "Settings"}},
-        {"an agent with two kinds", AccountsRoute::agent("codex"), {"claude", "codex"}, true, true, "Codex",
+        {"an agent with two kinds",
+         AccountsRoute::agent("codex"),
+         {"claude", "codex"},
+         true,
+         true,
+         "Codex",
          {"Add account", "—", "Link a computer", "Check this computer", "Settings", "—", "Overview"}},
-        {"an account", AccountsRoute::account("codex-main"), {"claude", "codex"}, true, true, "Codex",
+        {"an account",
+         AccountsRoute::account("codex-main"),
+         {"claude", "codex"},
+         true,
+         true,
+         "Codex",
          {"Add account", "—", "Link a computer", "Check this computer", "Settings", "—", "Overview"}},
-        {"an account that is gone", AccountsRoute::account("nobody"), {"claude"}, true, true, "Account",
+        {"an account that is gone",
+         AccountsRoute::account("nobody"),
+         {"claude"},
+         true,
+         true,
+         "Account",
          {"Add account", "—", "Link a computer", "Check this computer", "Settings"}},
         {"settings", AccountsRoute::preferences(), {"claude"}, true, false, "Settings", {}},
         {"add", AccountsRoute::add(), {"claude"}, true, false, "Add account", {}},
@@ -144,8 +169,9 @@ TEST(NativeFrameReading, TheBannerAndTheFooterFollowTheNoticeTheMaskAndTheReadin
     EXPECT_TRUE(frame.refreshEnabled);
     EXPECT_TRUE(frame.retryEnabled);
     const QDateTime later = QDateTime::fromMSecsSinceEpoch(qint64(kAt + kOld));
-    EXPECT_EQ(frame.refreshTooltip, "Refresh accounts\n" + NativeFormat::time(kAt, "en_US",
-                                                                              QDateTime::fromMSecsSinceEpoch(qint64(kAt + kOld - 1))));
+    EXPECT_EQ(frame.refreshTooltip,
+              "Refresh accounts\n" +
+                  NativeFormat::time(kAt, "en_US", QDateTime::fromMSecsSinceEpoch(qint64(kAt + kOld - 1))));
 
     frame = NativeFrameReading::of(*rig.store, kAt + kOld);
     EXPECT_EQ(frame.olderReading, QStringLiteral("Older reading"));

@@ -54,7 +54,9 @@ TEST(NativeAccountReading, TheQuotaElementFollowsTheBoundWindowAndTheReadingStat
         {"used 0.999", [](AccountView& a) { a.counters[0].windows[0].used = 0.999; }, Quota::meter, false, "100 %"},
         {"used above 1", [](AccountView& a) { a.counters[0].windows[0].used = 1.3; }, Quota::limit, true, "130 %"},
         // Not a number counts as below the limit; the meter draws nothing for it.
-        {"used not a number", [](AccountView& a) { a.counters[0].windows[0].used = std::numeric_limits<double>::quiet_NaN(); }, Quota::meter, false, "0 %"},
+        {"used not a number",
+         [](AccountView& a) { a.counters[0].windows[0].used = std::numeric_limits<double>::quiet_NaN(); }, Quota::meter,
+         false, "0 %"},
         {"the wall standing", [](AccountView& a) { a.standing = QStringLiteral("wall"); }, Quota::limit, true, "40 %"},
         {"the wall without a bound window",
          [](AccountView& a) {
@@ -67,7 +69,9 @@ TEST(NativeAccountReading, TheQuotaElementFollowsTheBoundWindowAndTheReadingStat
          "0 %"},
         {"refused", [](AccountView& a) { a.refusal = QStringLiteral("binary_missing"); }, Quota::unknown, true, "0 %"},
         {"a failure keeps the meter",
-         [](AccountView& a) { a.failure = AccountFailureView{kNow - kMinute, kNow - 10 * kMinute, std::nullopt}; },
+         [](AccountView& a) {
+             a.failure = AccountFailureView{kNow - kMinute, kNow - 10 * kMinute, std::nullopt};
+         },
          Quota::meter, true, "40 %"},
     };
     std::optional<AccountsPageState> state = AccountsPageState{};
@@ -97,7 +101,8 @@ TEST(NativeAccountReading, TheTooltipTellsTheReadingHistoryMaskedAndTheNameFalls
     EXPECT_EQ(NativeAccountReading::of(presentation, account, kNow, std::nullopt).help, QStringLiteral("Available"));
 
     account.name.reset();
-    account.failure = AccountFailureView{kNow - kMinute, kNow - 10 * kMinute, QStringLiteral("denied for ana@studio.example")};
+    account.failure =
+        AccountFailureView{kNow - kMinute, kNow - 10 * kMinute, QStringLiteral("denied for ana@studio.example")};
     account.readAt = kNow - 20 * kMinute;
     const NativeAccountReading r = NativeAccountReading::of(presentation, account, kNow, QStringLiteral("a1"));
     EXPECT_EQ(r.name, QStringLiteral("Local account"));
@@ -125,8 +130,8 @@ TEST(NativeSessionReading, RowsNameTheirSessionAndOfferOnlyWhatItsControlAllows)
     session.share = 1.4;
     session.running = true;
     session.launchedByOmbrix = true;
-    session.control = AccountDemandControlView{7, QStringLiteral("row"), QStringLiteral("n"),
-                                               {QStringLiteral("stop"), QStringLiteral("interrupt")}};
+    session.control = AccountDemandControlView{
+        7, QStringLiteral("row"), QStringLiteral("n"), {QStringLiteral("stop"), QStringLiteral("interrupt")}};
     session.targets = QList<AccountDemandTargetView>{{QStringLiteral("t1"), QStringLiteral("me@example.org")},
                                                      {QStringLiteral("t2"), QStringLiteral("Team")}};
     NativeSessionReading r = NativeSessionReading::of(presentation, session, QStringLiteral("/work/app/"));
@@ -152,9 +157,10 @@ TEST(NativeSessionReading, RowsNameTheirSessionAndOfferOnlyWhatItsControlAllows)
     session.control->verbs = {QStringLiteral("interrupt")};
     session.targets.reset();
     r = NativeSessionReading::of(presentation, session, QStringLiteral("/elsewhere"));
-    EXPECT_EQ(r.items, (QList<NativeSessionReading::Item>{{Action::interrupt, QStringLiteral("Interrupt"), {}},
-                                                          {Action::divider, {}, {}},
-                                                          {Action::setPriority, QStringLiteral("Prioritize project"), {}}}));
+    EXPECT_EQ(r.items,
+              (QList<NativeSessionReading::Item>{{Action::interrupt, QStringLiteral("Interrupt"), {}},
+                                                 {Action::divider, {}, {}},
+                                                 {Action::setPriority, QStringLiteral("Prioritize project"), {}}}));
     // No verbs, no targets, no folder: the menu stands, empty; the session is named by its title.
     session.control->verbs.clear();
     session.cwd.reset();
@@ -242,8 +248,8 @@ TEST(NativeAgentCardReading, CardsCountRunningSessionsAndShowTheMeterOnlyWhenMea
     ASSERT_TRUE(claude.meter);
     EXPECT_TRUE(claude.meter->exhausted);
     EXPECT_EQ(claude.meter->value, 1.6);
-    EXPECT_EQ(claude.meter->label,
-              "Known headroom: " + NativeFormat::consumed(1, "en_US") + ". " + QStringLiteral("Partial reading · 3 of 4 accounts"));
+    EXPECT_EQ(claude.meter->label, "Known headroom: " + NativeFormat::consumed(1, "en_US") + ". " +
+                                       QStringLiteral("Partial reading · 3 of 4 accounts"));
 
     const auto codex = NativeAgentCardReading::of(state, presentation, QStringLiteral("codex"), kNow);
     EXPECT_EQ(codex.symbol, QStringLiteral("terminal"));

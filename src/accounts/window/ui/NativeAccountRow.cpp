@@ -45,9 +45,8 @@ NativeAccountRow::NativeAccountRow(QWidget* parent) : NativeRowButton(parent) {
     row->addLayout(texts, 1);
     row->addSpacing(Look::leastGap);
 
-    m_clock = new NativeSymbol({QStringLiteral("clock"), Look::clockSize, SymbolIcons::Weight::regular,
-                                NativeTone::warning},
-                               this);
+    m_clock = new NativeSymbol(
+        {QStringLiteral("clock"), Look::clockSize, SymbolIcons::Weight::regular, NativeTone::warning}, this);
     m_meter = new NativeMeter(0, std::nullopt, Look::meterHeight, {}, this);
     m_meter->setFixedWidth(Look::meterWidth);
     m_percent = new NativeText(textFont(NativeWindowLook::body, QFont::Medium), NativeTone::primary, this);
@@ -59,15 +58,15 @@ NativeAccountRow::NativeAccountRow(QWidget* parent) : NativeRowButton(parent) {
     row->addWidget(m_meter);
     row->addWidget(m_percent);
     row->addWidget(m_unknown);
-    row->addWidget(new NativeSymbol({QStringLiteral("chevron.right"), Look::chevronSize, SymbolIcons::Weight::semibold,
-                                     NativeTone::tertiary},
-                                    this));
+    row->addWidget(new NativeSymbol(
+        {QStringLiteral("chevron.right"), Look::chevronSize, SymbolIcons::Weight::semibold, NativeTone::tertiary},
+        this));
 
     m_clockTime.start();
     m_frames.setInterval(kFrameMs);
     connect(&m_frames, &QTimer::timeout, this, [this] {
         update();
-        if (!m_fade || !m_fade->runningAt(double(m_clockTime.nsecsElapsed()) / 1e9))
+        if (!m_fade || !m_fade->runningAt(seconds()))
             m_frames.stop();
     });
 }
@@ -103,7 +102,7 @@ void NativeAccountRow::setReading(const NativeAccountReading& r) {
 void NativeAccountRow::setRecent(bool recent) {
     if (recent == m_recent)
         return;
-    const double now = double(m_clockTime.nsecsElapsed()) / 1e9;
+    const double now = seconds();
     const double from = highlight();
     m_recent = recent;
     if (KitEnvironment::reduceMotion(this)) {
@@ -115,8 +114,12 @@ void NativeAccountRow::setRecent(bool recent) {
     update();
 }
 
+void NativeAccountRow::setAnimationClock(std::function<double()> seconds) { m_seconds = std::move(seconds); }
+
+double NativeAccountRow::seconds() const { return m_seconds ? m_seconds() : double(m_clockTime.nsecsElapsed()) / 1e9; }
+
 double NativeAccountRow::highlight() const {
-    const double now = double(m_clockTime.nsecsElapsed()) / 1e9;
+    const double now = seconds();
     if (m_fade && m_fade->runningAt(now))
         return m_fade->valueAt(now);
     return m_recent ? 1 : 0;

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <functional>
+
 #include <optional>
 
 namespace ombrix {
@@ -26,12 +28,15 @@ public:
     const NativeAccountReading& reading() const { return m_reading; }
     // The highlight's strength now, from 0 (none) to 1 (just signed in).
     double highlight() const;
+    // The clock the highlight fades by, in seconds: a steady clock of the row's own unless another one is set.
+    void setAnimationClock(std::function<double()> seconds);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void setRecent(bool recent);
+    double seconds() const;
 
     NativeAccountReading m_reading;
     NativeText* m_name = nullptr;
@@ -44,6 +49,7 @@ private:
     bool m_recent = false;
     std::optional<ToastAnimation> m_fade;
     QElapsedTimer m_clockTime;
+    std::function<double()> m_seconds;
     QTimer m_frames;
 };
 

@@ -13,14 +13,14 @@
 #include "design/ui/PillButton.h"
 
 #include <QDateTime>
-#include <QIcon>
-#include <QPixmap>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -178,19 +178,19 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
     // Toolbar.
     m_toolbar = new NativeBar(false, this);
     m_toolbar->setFixedHeight(Look::Toolbar::height);
-    QHBoxLayout* bar = row(m_toolbar, Look::Toolbar::spacing,
-                           QMargins(Look::Toolbar::padding, 0, Look::Toolbar::padding, 0));
-    m_back = new NativeSymbolButton({QStringLiteral("chevron.left"), Look::body, SymbolIcons::Weight::semibold,
-                                     NativeTone::primary, QSize(25, 28)},
-                                    m_toolbar);
+    QHBoxLayout* bar =
+        row(m_toolbar, Look::Toolbar::spacing, QMargins(Look::Toolbar::padding, 0, Look::Toolbar::padding, 0));
+    m_back = new NativeSymbolButton(
+        {QStringLiteral("chevron.left"), Look::body, SymbolIcons::Weight::semibold, NativeTone::primary, QSize(25, 28)},
+        m_toolbar);
     m_back->setObjectName(QStringLiteral("accounts-back"));
     connect(m_back, &QAbstractButton::clicked, this, [this] { m_store->back(); });
     m_title = new NativeText(textFont(Look::Toolbar::titleSize, QFont::DemiBold, Look::Toolbar::titleTracking),
                              NativeTone::primary, m_toolbar);
     m_spinnerSlot = new QWidget(m_toolbar);
     m_spinnerSlot->setFixedWidth(Look::Toolbar::spinnerWidth);
-    row(m_spinnerSlot, 0, {})->addWidget(new NativeSpinner(NativeSpinner::Size::small, m_spinnerSlot), 0,
-                                          Qt::AlignCenter);
+    row(m_spinnerSlot, 0, {})
+        ->addWidget(new NativeSpinner(NativeSpinner::Size::small, m_spinnerSlot), 0, Qt::AlignCenter);
     m_refresh = new NativeSymbolButton({QStringLiteral("arrow.clockwise"), Look::body, SymbolIcons::Weight::regular,
                                         NativeTone::secondary, QSize(28, 28)},
                                        m_toolbar);
@@ -214,8 +214,8 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
         return key;
     };
     m_backKey = shortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), [this] { m_store->back(); });
-    m_settingsKey = shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma),
-                             [this] { m_store->push(AccountsRoute::preferences()); });
+    m_settingsKey =
+        shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { m_store->push(AccountsRoute::preferences()); });
     m_overviewKey = shortcut(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { m_store->push(AccountsRoute::home()); });
 
     // Loading and failure.
@@ -235,15 +235,18 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
                                                SymbolIcons::Weight::regular, NativeTone::warning},
                                               m_failureForm),
                              0, Qt::AlignHCenter);
-    m_failureText = new NativeText(textFont(Look::Loading::failureSize, QFont::DemiBold), NativeTone::primary,
-                                   m_failureForm);
+    m_failureText =
+        new NativeText(textFont(Look::Loading::failureSize, QFont::DemiBold), NativeTone::primary, m_failureForm);
     failureColumn->addWidget(m_failureText, 0, Qt::AlignHCenter);
-    m_retry = new PillButton(QString(), true, [this] {
-        if (!m_frame.retryEnabled)
-            return;
-        m_store->setNotice(std::nullopt);
-        m_store->load();
-    }, m_failureForm);
+    m_retry = new PillButton(
+        QString(), true,
+        [this] {
+            if (!m_frame.retryEnabled)
+                return;
+            m_store->setNotice(std::nullopt);
+            m_store->load();
+        },
+        m_failureForm);
     failureColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
     loading->addWidget(m_loadingForm);
     loading->addWidget(m_failureForm);
@@ -293,7 +296,7 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
         [this](QPainter& painter) {
             if (!m_fadeOut)
                 return;
-            painter.setOpacity(std::clamp(m_fadeOut->valueAt(double(m_fadeClock.nsecsElapsed()) / 1e9), 0.0, 1.0));
+            painter.setOpacity(std::clamp(m_fadeOut->valueAt(seconds()), 0.0, 1.0));
             painter.drawPixmap(0, 0, m_fadeFrom);
         },
         m_scroll);
@@ -314,17 +317,17 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
     // Banner.
     auto* band = new NativeBand(this);
     m_banner = band;
-    QHBoxLayout* banner = row(m_banner, Look::Banner::spacing,
-                              QMargins(Look::Banner::padding, Look::Banner::vertical, Look::Banner::padding,
-                                       Look::Banner::vertical));
+    QHBoxLayout* banner =
+        row(m_banner, Look::Banner::spacing,
+            QMargins(Look::Banner::padding, Look::Banner::vertical, Look::Banner::padding, Look::Banner::vertical));
     banner->setAlignment(Qt::AlignTop);
     m_bannerSymbol = new NativeSymbol({QStringLiteral("checkmark.circle"), Look::body}, m_banner);
     m_bannerText = new NativeText(textFont(Look::body), NativeTone::primary, m_banner);
     m_bannerText->setMaxLines(0);
-    m_dismiss = new NativeSymbolButton({QStringLiteral("xmark"), Look::small, SymbolIcons::Weight::regular,
-                                        NativeTone::secondary,
-                                        QSize(Look::Banner::dismissSide, Look::Banner::dismissSide)},
-                                       m_banner);
+    m_dismiss =
+        new NativeSymbolButton({QStringLiteral("xmark"), Look::small, SymbolIcons::Weight::regular,
+                                NativeTone::secondary, QSize(Look::Banner::dismissSide, Look::Banner::dismissSide)},
+                               m_banner);
     connect(m_dismiss, &QAbstractButton::clicked, this, [this] { m_store->setNotice(std::nullopt); });
     banner->addWidget(m_bannerSymbol, 0, Qt::AlignTop);
     banner->addWidget(m_bannerText, 1, Qt::AlignTop);
@@ -334,8 +337,8 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
     // Footer.
     m_footer = new NativeBar(true, this);
     m_footer->setFixedHeight(Look::Footer::height);
-    QHBoxLayout* footer = row(m_footer, Look::Footer::spacing,
-                              QMargins(Look::Footer::padding, 0, Look::Footer::padding, 0));
+    QHBoxLayout* footer =
+        row(m_footer, Look::Footer::spacing, QMargins(Look::Footer::padding, 0, Look::Footer::padding, 0));
     m_eye = new NativeSymbol({QStringLiteral("eye"), Look::body, SymbolIcons::Weight::regular, NativeTone::secondary},
                              m_footer);
     m_older = new QWidget(m_footer);
@@ -374,11 +377,15 @@ NativeAccountsRoot::~NativeAccountsRoot() {
     }
 }
 
-double NativeAccountsRoot::now() const {
-    return m_now ? m_now() : double(QDateTime::currentMSecsSinceEpoch());
-}
+double NativeAccountsRoot::now() const { return m_now ? m_now() : double(QDateTime::currentMSecsSinceEpoch()); }
 
 void NativeAccountsRoot::setClock(std::function<double()> now) { m_now = std::move(now); }
+
+void NativeAccountsRoot::setAnimationClock(std::function<double()> seconds) { m_seconds = std::move(seconds); }
+
+double NativeAccountsRoot::seconds() const {
+    return m_seconds ? m_seconds() : double(m_fadeClock.nsecsElapsed()) / 1e9;
+}
 
 QString NativeAccountsRoot::sessionName(const AccountDemandSessionView& session) const {
     return NativeConfirmations::sessionName(m_store->presentation(), session);
@@ -644,15 +651,13 @@ void NativeAccountsRoot::startFade() {
     QWidget* viewport = m_scroll->viewport();
     m_fadeFrom = viewport->grab();
     m_fade->setGeometry(viewport->geometry());
-    m_fadeOut = ToastAnimation::springing(Look::routeSpring, 1, 0, double(m_fadeClock.nsecsElapsed()) / 1e9);
+    m_fadeOut = ToastAnimation::springing(Look::routeSpring, 1, 0, seconds());
     m_fade->show();
     m_fade->raise();
     m_fadeFrames.start();
 }
 
-bool NativeAccountsRoot::fading() const {
-    return m_fadeOut && m_fadeOut->runningAt(double(m_fadeClock.nsecsElapsed()) / 1e9);
-}
+bool NativeAccountsRoot::fading() const { return m_fadeOut && m_fadeOut->runningAt(seconds()); }
 
 bool NativeAccountsRoot::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
@@ -681,7 +686,8 @@ void NativeAccountsRoot::measured() {
         this,
         [this] {
             m_measureQueued = false;
-            const auto measurement = std::exchange(m_measurement, NativeContentHeightKey<AccountsRoute>::defaultValue());
+            const auto measurement =
+                std::exchange(m_measurement, NativeContentHeightKey<AccountsRoute>::defaultValue());
             if (measurement)
                 m_store->measureContent(measurement->height, measurement->route);
         },

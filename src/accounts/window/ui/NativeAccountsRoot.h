@@ -57,6 +57,8 @@ public:
     // The moment every reading is made at (epoch ms): the system clock unless another one is set.
     double now() const;
     void setClock(std::function<double()> now);
+    // The clock the route change fades by, in seconds: a steady clock of the window's own unless another is set.
+    void setAnimationClock(std::function<double()> seconds);
 
     // Brings the frame and the page up to the store now, shown or not.
     void reload();
@@ -105,6 +107,7 @@ private:
     void applyPage();
     NativePage* makePage(const AccountsRoute& route, const QString& identity);
     void startFade();
+    double seconds() const;
     void measured();
     void presentAlert(NativeConfirmation confirmation);
     void presentResume();
@@ -148,6 +151,7 @@ private:
     QPixmap m_fadeFrom;
     std::optional<ToastAnimation> m_fadeOut;
     QElapsedTimer m_fadeClock;
+    std::function<double()> m_seconds;
     QTimer m_fadeFrames;
 
     // Banner and footer.

@@ -38,6 +38,7 @@ NativeAdviceCard::NativeAdviceCard(Act act, QWidget* parent) : QWidget(parent), 
     m_detailLines->setContentsMargins(0, Look::detailsTop, 0, 0);
     m_detailLines->setSpacing(Look::detailsSpacing);
     m_details = new NativeDisclosure(QString(), details, content);
+    m_details->setTitleLook(textFont(NativeWindowLook::small), true);
     column->addWidget(m_title);
     column->addWidget(m_benefit);
     column->addWidget(m_button, 0, Qt::AlignLeading);

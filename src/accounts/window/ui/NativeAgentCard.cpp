@@ -33,9 +33,9 @@ NativeAgentCard::NativeAgentCard(QWidget* parent) : NativeRowButton(parent) {
     title->addWidget(m_name);
     title->addStretch(1);
     title->addWidget(m_sessions);
-    title->addWidget(new NativeSymbol({QStringLiteral("chevron.right"), Look::chevronSize,
-                                       SymbolIcons::Weight::semibold, NativeTone::tertiary},
-                                      this));
+    title->addWidget(new NativeSymbol(
+        {QStringLiteral("chevron.right"), Look::chevronSize, SymbolIcons::Weight::semibold, NativeTone::tertiary},
+        this));
     m_headline = new NativeText(textFont(Look::headlineSize, QFont::DemiBold, Look::headlineTracking),
                                 NativeTone::primary, this);
     m_headline->setMaxLines(2);

@@ -13,6 +13,7 @@
 #include "design/ui/NativeText.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -119,8 +120,7 @@ NativeAgentPage::NativeAgentPage(NativeAccountsRoot& root, QString kind, QWidget
                 connect(row, &NativeDemandRow::menuClosed, this, &NativeAgentPage::reload, Qt::QueuedConnection);
                 return row;
             },
-            [](NativeDemandRow&, const QString&, qsizetype) {},
-            [](QWidget* parent) { return new NativeRule(parent); },
+            [](NativeDemandRow&, const QString&, qsizetype) {}, [](QWidget* parent) { return new NativeRule(parent); },
             [](const NativeDemandRow& row) { return row.menuOpen(); }});
     page->addWidget(sessions);
 
@@ -138,16 +138,16 @@ NativeAgentPage::NativeAgentPage(NativeAccountsRoot& root, QString kind, QWidget
     accountsColumn->addWidget(card);
     m_accounts = std::make_unique<NativeRowList<NativeAccountRow>>(
         card, stack(card, 0),
-        NativeRowList<NativeAccountRow>::Hooks{
-            [this](const QString& id, QWidget* parent) {
-                auto* row = new NativeAccountRow(parent);
-                connect(row, &QAbstractButton::clicked, this,
-                        [this, id] { m_root.store().push(AccountsRoute::account(id)); });
-                return row;
-            },
-            [](NativeAccountRow&, const QString&, qsizetype) {},
-            indentedRule,
-            {}});
+        NativeRowList<NativeAccountRow>::Hooks{[this](const QString& id, QWidget* parent) {
+                                                   auto* row = new NativeAccountRow(parent);
+                                                   connect(row, &QAbstractButton::clicked, this, [this, id] {
+                                                       m_root.store().push(AccountsRoute::account(id));
+                                                   });
+                                                   return row;
+                                               },
+                                               [](NativeAccountRow&, const QString&, qsizetype) {},
+                                               indentedRule,
+                                               {}});
     page->addWidget(accounts);
 
     if (root.viewSlots().usageDetails) {
@@ -181,7 +181,8 @@ void NativeAgentPage::reload() {
         store.text(QStringLiteral("Activité · 15 min"), QStringLiteral("Activity · 15 min")));
     const QList<AccountDemandSessionView> demand = store.demand(m_kind);
     m_noSessions->setVisible(demand.isEmpty());
-    m_noSessions->setShown(store.text(QStringLiteral("Aucune session observée."), QStringLiteral("No sessions observed.")));
+    m_noSessions->setShown(
+        store.text(QStringLiteral("Aucune session observée."), QStringLiteral("No sessions observed.")));
     QList<QString> keys;
     for (const AccountDemandSessionView& session : demand)
         if (!keys.contains(session.key)) // the list is keyed by `key`; a repeated key keeps its first session
@@ -199,15 +200,19 @@ void NativeAgentPage::reload() {
     m_accountsHeader->titleLabel()->setText(store.text(QStringLiteral("Comptes"), QStringLiteral("Accounts")));
     m_accountsHeader->detailLabel()->setText(store.text(QStringLiteral("Quota utilisé"), QStringLiteral("Quota used")));
     const QList<AccountView> accounts = store.rows(m_kind);
+    // The list is keyed by `id`; a repeated id keeps its first account. Looked up by hash: a kind may list hundreds.
     QList<QString> ids;
-    for (const AccountView& account : accounts)
-        if (!ids.contains(account.id))
-            ids << account.id;
+    QHash<QString, qsizetype> first;
+    first.reserve(accounts.size());
+    for (qsizetype i = 0; i < accounts.size(); ++i)
+        if (!first.contains(accounts[i].id)) {
+            first.insert(accounts[i].id, i);
+            ids << accounts[i].id;
+        }
     m_accounts->sync(ids);
-    for (const QString& id : ids) {
-        const auto account = std::find_if(accounts.cbegin(), accounts.cend(), [&](const auto& a) { return a.id == id; });
-        m_accounts->row(id)->setReading(NativeAccountReading::of(presentation, *account, now, store.recentAccountID()));
-    }
+    const std::optional<QString> recent = store.recentAccountID();
+    for (const QString& id : ids)
+        m_accounts->row(id)->setReading(NativeAccountReading::of(presentation, accounts[first.value(id)], now, recent));
 
     if (m_usage) {
         const AccountUsageByTranscriptView* usage = state ? state->view.usageFor(m_kind) : nullptr;
@@ -229,8 +234,8 @@ void NativeAgentPage::reloadAdvice() {
         return;
     }
     if (!m_advice) {
-        m_advice = new NativeAdviceCard(
-            [this](const AccountsGesture& shown) { m_root.store().act(shown, m_kind); }, m_adviceSlot);
+        m_advice = new NativeAdviceCard([this](const AccountsGesture& shown) { m_root.store().act(shown, m_kind); },
+                                        m_adviceSlot);
         m_adviceSlot->layout()->addWidget(m_advice);
     }
     m_adviceSlot->setVisible(true);

@@ -79,15 +79,15 @@ NativeDemandRow::NativeDemandRow(Chosen chosen, QWidget* parent) : QWidget(paren
     share->addWidget(m_percent, 0, Qt::AlignRight);
     share->addWidget(m_meter, 0, Qt::AlignRight);
     m_share->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    m_unknownShare = new NativeSymbol({QStringLiteral("questionmark.circle"), Look::unknownSize,
-                                       SymbolIcons::Weight::regular, NativeTone::secondary},
-                                      this);
+    m_unknownShare = new NativeSymbol(
+        {QStringLiteral("questionmark.circle"), Look::unknownSize, SymbolIcons::Weight::regular, NativeTone::secondary},
+        this);
     row->addWidget(m_share);
     row->addWidget(m_unknownShare);
 
-    m_menu = new NativeMenuButton(
-        {QStringLiteral("ellipsis"), Look::menuSize, SymbolIcons::Weight::semibold, NativeTone::primary, Look::menuFrame},
-        this);
+    m_menu = new NativeMenuButton({QStringLiteral("ellipsis"), Look::menuSize, SymbolIcons::Weight::semibold,
+                                   NativeTone::primary, Look::menuFrame},
+                                  this);
     m_menu->setFill([this](QMenu& menu) {
         // The entries describe the session as the row holds it now; each carries that copy.
         const AccountDemandSessionView session = m_session;
@@ -96,7 +96,8 @@ NativeDemandRow::NativeDemandRow(Chosen chosen, QWidget* parent) : QWidget(paren
                 menu.addSeparator();
                 continue;
             }
-            QAction* action = menu.addAction(item.text);
+            // Names and labels come from the service: an ampersand in them is text, not a mnemonic.
+            QAction* action = menu.addAction(QString(item.text).replace(u'&', QStringLiteral("&&")));
             connect(action, &QAction::triggered, this, [this, item, session] {
                 if (m_chosen)
                     m_chosen(item, session);

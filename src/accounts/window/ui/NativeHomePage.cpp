@@ -17,7 +17,8 @@ NativeHomePage::NativeHomePage(NativeAccountsRoot& root, QWidget* parent) : Nati
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(NativeWindowLook::Home::spacing);
     m_empty = NativeAccountsRoot::makeEmpty(this);
-    m_add = new PillButton(QString(), true, [this] { m_root.store().addAccount(); }, this);
+    m_add = new PillButton(
+        QString(), true, [this] { m_root.store().addAccount(); }, this);
     column->addWidget(m_empty);
     column->addWidget(m_add, 0, Qt::AlignLeading);
     auto* cards = new QWidget(this);
