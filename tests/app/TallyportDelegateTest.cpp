@@ -242,6 +242,24 @@ TEST(TallyportDelegate, AnActivationOfTheItemOpensTheTowerMenuBuiltFromTheHeldFr
     ASSERT_TRUE(test::spinUntil([&] { return !h.exits.isEmpty(); }, 10s));
 }
 
+TEST(TallyportDelegate, TheMenusAddAccountStartsASignInFromNothing) {
+    Harness h;
+    h.store().setState(page());
+    h.store().setLoginKind(QStringLiteral("codex"));
+    h.store().setLoginAccountName(QStringLiteral("Left behind"));
+    h.delegate->towerMenu()->aboutToOpen();
+    h.delegate->towerMenu()->closed();
+    const TowerMenuItem* add = nullptr;
+    for (const TowerMenuItem& entry : h.delegate->towerMenu()->items())
+        if (entry.title == QStringLiteral("Add Account…"))
+            add = &entry;
+    ASSERT_NE(add, nullptr);
+    add->action();
+    ASSERT_TRUE(test::spinUntil([&] { return h.store().route() == AccountsRoute::add(); }, 2s));
+    EXPECT_FALSE(h.store().loginKind().has_value());
+    EXPECT_TRUE(h.store().loginAccountName().isEmpty());
+}
+
 TEST(TallyportDelegate, TheFirstAskingOnboardingFrameOpensTheWelcomeOnceAndTheStoreAndMenuOpenItAtTheirSteps) {
     Harness h;
     h.delegate->toggle();

@@ -186,8 +186,13 @@ void TallyportDelegate::makeTowerMenu() {
     const auto later = [this](std::function<void()> action) { QTimer::singleShot(0, this, std::move(action)); };
     TowerMenu::Callbacks callbacks;
     callbacks.open = [this, alive](const AccountsRoute& route) {
-        if (!alive.expired())
-            show(route);
+        if (alive.expired())
+            return;
+        // Adding an account starts a sign-in from nothing, as the window's own button does: what a previous sign-in
+        // left behind would otherwise preset the screen to that account.
+        if (route == AccountsRoute::add())
+            m_store->addAccount();
+        show(route);
     };
     callbacks.refresh = [this, alive, later] {
         if (!alive.expired())
