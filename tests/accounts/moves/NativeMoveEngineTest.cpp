@@ -94,18 +94,21 @@ TEST(NativeMoveEngine, TheScenarioPicksHowTheMoveEnds) {
         const char* notice;
         bool error;
         bool result;
+        bool reloads;
         std::optional<QString> after; // where rest-1 rests once the move has ended
     } cases[] = {
-        {"refused", {{"outcome", "refused"}}, "studio refused the move.", true, false, QString()},
+        {"refused", {{"outcome", "refused"}}, "studio refused the move.", true, false, false, QString()},
         {"the error phase",
          {{"outcome", "error"}, {"stepMs", 100}},
          "studio could not take the conversation.",
          true,
          false,
+         true,
          QString()},
         {"a hand-off that did not start",
          {{"outcome", "handed"}, {"stepMs", 0}},
          "Le déplacement n'a pas abouti",
+         true,
          true,
          true,
          QString()},
@@ -114,18 +117,28 @@ TEST(NativeMoveEngine, TheScenarioPicksHowTheMoveEnds) {
          "Déplacement terminé",
          false,
          true,
+         true,
          QString("studio")},
         {"ordered",
          {{"outcome", "ordered"}, {"stepMs", 0}},
          "Déplacement demandé au terminal",
          false,
          true,
+         true,
          QString("studio")},
-        {"stopped", {{"outcome", "stopped"}, {"stepMs", 0}}, "Le déplacement n'a pas abouti", true, true, QString()},
+        {"stopped",
+         {{"outcome", "stopped"}, {"stepMs", 0}},
+         "Le déplacement n'a pas abouti",
+         true,
+         true,
+         true,
+         QString()},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         EngineRig rig(row.move);
+        int sessionReloads = 0;
+        QObject::connect(&rig.store, &AccountsStore::asleepChanged, [&] { ++sessionReloads; });
         const auto operation =
             rig.start(NativeResumeRequest("claude", "rest-1", "Tidy the invoice exporter"),
                       AccountsMoveAsk(AccountsMoveAsk::To{"claude", "rest-1", "studio", std::nullopt}));
@@ -134,8 +147,12 @@ TEST(NativeMoveEngine, TheScenarioPicksHowTheMoveEnds) {
         EXPECT_EQ(rig.store.notice()->text, QString::fromUtf8(row.notice));
         EXPECT_EQ(rig.store.notice()->error, row.error);
         EXPECT_EQ(operation->state() && operation->state()->result, row.result);
-        // Give the reloads their time, then read where the conversation rests.
-        test::spinUntil([] { return false; }, 300ms);
+        // A move that ended reloads the resting sessions; a refused one reloads nothing (the refusal above came
+        // after everything it would have done).
+        if (row.reloads)
+            ASSERT_TRUE(test::spinUntil([&] { return sessionReloads > 0; }, 10s));
+        else
+            EXPECT_EQ(sessionReloads, 0);
         EXPECT_EQ(whereIs(rig.store, "rest-1"), row.after);
     }
 }
