@@ -1,6 +1,9 @@
 #include "accounts/moves/NativeMoveOperation.h"
 #include "accounts/moves/ui/NativeMoveFollowUp.h"
 #include "accounts/moves/ui/NativeMoveProgressView.h"
+#include "accounts/moves/ui/NativeMoveReturnButton.h"
+#include "accounts/window/ui/NativeAccountsRoot.h"
+#include "design/ui/KitEnvironment.h"
 #include "design/ui/NativeSurface.h"
 
 #include "MoveRender.h"
@@ -61,11 +64,25 @@ TEST(NativeMoveEngine, AMoveRunsToItsEndAndTheConversationRestsWhereItWent) {
     auto canvas = test::paper(ColorScheme::light);
     canvas->layout()->addWidget(new NativeMoveFollowUp(rig.store));
     canvas->layout()->addWidget(new NativeSurface(new NativeMoveProgressView(rig.store, operation)));
+    // The accounts window as the application fills it: the row of the move above the home page.
+    NativeAccountsSlots views;
+    views.moveFollowUp = [](AccountsStore& store) { return new NativeMoveFollowUp(store); };
+    NativeAccountsRoot window(&rig.store, std::move(views));
+    KitEnvironment::setReduceMotion(&window, true);
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(NativeAccountsRoot::kWidth, 560);
+    window.show();
+    window.reload();
     ASSERT_TRUE(test::spinUntil(
         [&] { return operation->state() && operation->state()->isRunning() && operation->state()->steps->size() >= 2; },
         10s));
     EXPECT_TRUE(operation->running());
     test::renderPng(*canvas, QStringLiteral("moves/engine-running"));
+    const auto rows = window.findChildren<NativeMoveReturnButton*>();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0]->isVisibleTo(&window));
+    EXPECT_LT(rows[0]->mapTo(&window, QPoint()).y(), window.page()->mapTo(&window, QPoint()).y());
+    window.grab().save(test::outputPath(QStringLiteral("moves/engine-window-running.png")));
 
     ASSERT_TRUE(test::spinUntil([&] { return !operation->running(); }, 10s));
     EXPECT_FALSE(operation->error());
@@ -77,6 +94,8 @@ TEST(NativeMoveEngine, AMoveRunsToItsEndAndTheConversationRestsWhereItWent) {
     // The reloads read the conversation where it went.
     ASSERT_TRUE(test::spinUntil([&] { return whereIs(rig.store, "rest-1") == QString("studio"); }, 10s));
     test::renderPng(*canvas, QStringLiteral("moves/engine-result"));
+    EXPECT_EQ(rig.store.moveOperations().size(), 1); // the finished move stays listed until it is closed
+    window.grab().save(test::outputPath(QStringLiteral("moves/engine-window-result.png")));
     EXPECT_TRUE(rig.chimes.isEmpty());
 
     // And back again from there.
