@@ -1,4 +1,5 @@
 #include "accounts/moves/NativeMoveOperation.h"
+#include "accounts/moves/NativeResumeFlow.h"
 #include "accounts/moves/ui/NativeMoveFollowUp.h"
 #include "accounts/moves/ui/NativeMoveProgressView.h"
 #include "accounts/moves/ui/NativeMoveReturnButton.h"
@@ -196,6 +197,61 @@ TEST(NativeMoveEngine, AnAskTheServiceCannotReadIsRefusedWithItsReason) {
     }(rig.store.api(), &known);
     ASSERT_TRUE(test::spinUntil([&] { return known.has_value(); }, 10s));
     EXPECT_FALSE(*known);
+}
+
+TEST(NativeMoveEngine, ThePanelListsComputersPlansAndMovesThere) {
+    EngineRig rig(codec::Json{{"outcome", "moved"}, {"stepMs", 0}, {"live", true}});
+    NativeResumeFlow flow(rig.store, NativeResumeRequest("claude", "rest-1", "Tidy the invoice exporter"));
+    flow.begin();
+    ASSERT_TRUE(test::spinUntil([&] { return flow.machines() && flow.machines()->pulled; }, 10s));
+    QList<std::pair<QString, bool>> listed;
+    for (const auto& machine : flow.machines()->machines)
+        listed.append({machine.name, flow.canChoose(machine)});
+    EXPECT_EQ(listed,
+              (QList<std::pair<QString, bool>>{{"studio", true}, {"lab", true}, {"mini", true}, {"attic", false}}));
+
+    const auto planFor = [&](const QString& machine) {
+        flow.anotherComputer();
+        flow.choose(machine);
+        EXPECT_TRUE(test::spinUntil([&] { return !flow.loading(); }, 10s));
+        return flow.plan();
+    };
+    const auto signIn = planFor("mini");
+    ASSERT_FALSE(flow.error()) << flow.error()->toStdString();
+    ASSERT_TRUE(signIn);
+    EXPECT_FALSE(signIn->ok);
+    EXPECT_EQ(signIn->code, QStringLiteral("no-signed-in-account"));
+    const auto refused = planFor("lab");
+    ASSERT_TRUE(refused && refused->plan);
+    EXPECT_EQ(refused->plan->refusals.size(), 1);
+    EXPECT_FALSE(flow.actionEnabled());
+    const auto ready = planFor("studio");
+    ASSERT_TRUE(ready && ready->plan);
+    EXPECT_EQ(ready->plan->mode, 0);
+    EXPECT_EQ(ready->plan->to.account, QStringLiteral("Work"));
+    EXPECT_TRUE(ready->plan->carries.workspace);
+    flow.chooseAgent("codex");
+    ASSERT_TRUE(test::spinUntil([&] { return !flow.loading(); }, 10s));
+    ASSERT_TRUE(flow.plan() && flow.plan()->plan);
+    EXPECT_TRUE(flow.plan()->plan->isHandOff());
+    flow.chooseAgent("claude");
+    ASSERT_TRUE(test::spinUntil([&] { return !flow.loading(); }, 10s));
+
+    flow.execute();
+    ASSERT_TRUE(flow.operation());
+    ASSERT_TRUE(test::spinUntil([&] { return whereIs(rig.store, "rest-1") == QString("studio"); }, 10s));
+    EXPECT_TRUE(flow.offersMoveButtons());
+    flow.close();
+    EXPECT_TRUE(rig.store.moveOperations().isEmpty());
+
+    // And back: the plan says so, then the move brings it here.
+    NativeResumeFlow back(rig.store, NativeResumeRequest("claude", "rest-1", "Tidy the invoice exporter", "studio"));
+    back.begin();
+    ASSERT_TRUE(test::spinUntil([&] { return back.plan().has_value(); }, 10s));
+    ASSERT_TRUE(back.plan()->back);
+    EXPECT_EQ(back.plan()->back->live, true);
+    back.execute();
+    ASSERT_TRUE(test::spinUntil([&] { return whereIs(rig.store, "rest-1") == QString(); }, 10s));
 }
 
 } // namespace
