@@ -182,6 +182,19 @@ TEST(NativeResumeView, PlansMovesAndLetsARunningMoveGoOnWhenClosed) {
     }
 }
 
+TEST(NativeResumeView, DismissedFromOutsideItLetsGoOfNothing) {
+    PanelRig panel("en_US", std::nullopt, test::codexForward());
+    auto operation = NativeMoveOperation::create(test::codexForward());
+    NativeMoveOperationProbe::stage(*operation, test::ended(test::result("moved", "studio")));
+    panel.rig.store->setMoveOperations({{operation->request().id(), operation}});
+    panel.show();
+    ASSERT_TRUE(panel.button("Close"));
+    panel.panel->close(); // as the window does when the store's request is cleared
+    settle();
+    EXPECT_EQ(panel.rig.store->moveOperations().size(), 1);
+    EXPECT_FALSE(operation->reviewed());
+}
+
 // Every face of the panel, for a person to look at.
 TEST(NativeResumeRender, ThePanelInBothSchemesAndLanguages) {
     auto finished = [] {

@@ -23,6 +23,7 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -209,7 +210,14 @@ NativeResumeView::NativeResumeView(AccountsStore& store, NativeResumeRequest req
 
 NativeResumeView::~NativeResumeView() = default;
 
-void NativeResumeView::reject() { m_flow->close(); }
+void NativeResumeView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        m_flow->close();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 void NativeResumeView::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -56,10 +56,10 @@ public:
     NativeResumeFlow& flow() { return *m_flow; }
     QWidget* column() const { return m_column; }
 
-    // Escape and the header's button close as "Close" does.
-    void reject() override;
-
 protected:
+    // Escape closes as the header's button does. Closing the sheet from outside (the window dropping the request)
+    // goes through the dialog's own reject and lets go of nothing.
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
