@@ -1,5 +1,8 @@
 #include "accounts/moves/ui/NativeResumeView.h"
 
+#include "accounts/moves/ui/NativeMoveSlots.h"
+#include "accounts/window/ui/NativeAccountsRoot.h"
+
 #include "accounts/moves/NativeMoveOperation.h"
 #include "accounts/moves/ui/NativeMoveProgressView.h"
 #include "design/ui/NativeDisclosure.h"
@@ -193,6 +196,55 @@ TEST(NativeResumeView, DismissedFromOutsideItLetsGoOfNothing) {
     settle();
     EXPECT_EQ(panel.rig.store->moveOperations().size(), 1);
     EXPECT_FALSE(operation->reviewed());
+}
+
+TEST(NativeResumeView, TheWindowShowsAPanelPerRequestAndDropsItWithTheRequest) {
+    StoreRig rig;
+    rig.attachWith(fixturePage([](AccountsPageState& p) { p.locale = "en_US"; }));
+    NativeAccountsSlots views;
+    NativeMoveSlots::fill(views);
+    NativeAccountsRoot window(rig.store.get(), std::move(views));
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(NativeAccountsRoot::kWidth, 560);
+    window.show();
+    settle();
+    const auto panels = [&] {
+        QList<NativeResumeView*> open;
+        for (auto* panel : window.window()->findChildren<NativeResumeView*>())
+            if (panel->isVisible())
+                open.append(panel);
+        return open;
+    };
+
+    rig.transport->answer(200, body(someMachines()));
+    rig.transport->answer(200, body(someMachines()));
+    rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
+    settle();
+    ASSERT_EQ(panels().size(), 1);
+    QPointer<NativeResumeView> first = panels()[0];
+    EXPECT_EQ(first->flow().request().id(), QStringLiteral("codex:42:"));
+
+    // Another request: a fresh panel for it.
+    rig.transport->answer(200, body(backPlan(false)));
+    rig.store->setResume(std::make_shared<NativeResumeRequest>(away()));
+    settle();
+    ASSERT_EQ(panels().size(), 1);
+    EXPECT_EQ(panels()[0]->flow().request().id(), QStringLiteral("codex:42:studio"));
+    EXPECT_TRUE(!first || !first->isVisible());
+
+    // Its close button clears the request; clearing the request closes the next one.
+    panels()[0]->flow().close();
+    settle();
+    EXPECT_FALSE(rig.store->resume());
+    EXPECT_TRUE(panels().isEmpty());
+    rig.transport->answer(200, body(someMachines()));
+    rig.transport->answer(200, body(someMachines()));
+    rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
+    settle();
+    ASSERT_EQ(panels().size(), 1);
+    rig.store->setResume(nullptr);
+    settle();
+    EXPECT_TRUE(panels().isEmpty());
 }
 
 // Every face of the panel, for a person to look at.
