@@ -79,6 +79,14 @@ function flag(body, key) {
 // How a played move ends, by the scenario's `move.outcome`.
 const moveOutcomes = new Set(["moved", "back", "ordered", "handed", "stopped", "error", "refused"]);
 const defaultStepMs = 1500;
+// The linked computers a move can go to, unless the scenario's `move.machines` lists its own: one ready, one that
+// would refuse the plan, one without a signed-in account, one offline.
+const sampleMachines = [
+  { name: "studio", status: "online", account: "Work" },
+  { name: "lab", status: "online", account: "Personal", refusal: "The working tree on lab has changes that are not saved." },
+  { name: "mini", status: "online" },
+  { name: "attic", status: "offline" },
+];
 // Tickets are kept for the life of the engine, up to this many; the oldest go first.
 const maxTickets = 64;
 
@@ -113,6 +121,9 @@ export function createAccountsService({
   const moves = new Map();
   const outcome = moveOutcomes.has(move?.outcome) ? move.outcome : "moved";
   const stepMs = Number.isFinite(move?.stepMs) && move.stepMs >= 0 ? move.stepMs : defaultStepMs;
+  const machines = (Array.isArray(move?.machines) ? move.machines : sampleMachines)
+    .filter((machine) => typeof machine?.name === "string")
+    .map((machine) => ({ ...machine, status: typeof machine.status === "string" ? machine.status : "offline" }));
 
   function needPage() {
     if (!state) throw new Refusal(503, "The demonstration engine has no accounts page.");
@@ -137,6 +148,65 @@ export function createAccountsService({
       if (found) return found;
     }
     return undefined;
+  }
+
+  // The account a resting conversation belongs to, by the page's label for it.
+  function restingAccount(session) {
+    for (const [id, account] of Object.entries(asleep)) {
+      if ((account.sessions ?? []).includes(session)) return row(id)?.label ?? id;
+    }
+    return undefined;
+  }
+
+  // What a move would do, without doing it: a plan forward, a plan to bring the conversation back, or a refusal.
+  function movePlan(query) {
+    // The access token rides in the same query; the host has checked it already and it is no part of the ask.
+    const ask = moveAsk(Object.fromEntries([...query.entries()].filter(([key]) => key !== "t")));
+    const session = restingSession(ask.kind, ask.sid);
+    if (!session) return { ok: false, why: "No resting conversation has this session." };
+    if (ask.from !== undefined) {
+      if (session.away?.machine !== ask.from) return { ok: false, why: `This conversation is not on ${ask.from}.` };
+      const back = { from: ask.from, live: move?.live === true };
+      const account = restingAccount(session);
+      if (account) back.account = account;
+      return { ok: true, back };
+    }
+    if (session.away) return { ok: false, why: `This conversation is on ${session.away.machine}; bring it back first.` };
+    const machine = machines.find((candidate) => candidate.name === ask.to);
+    if (!machine || machine.status !== "online") return { ok: false, why: `${ask.to} cannot be reached.` };
+    if (typeof machine.account !== "string") {
+      return { ok: false, why: `No account is signed in on ${ask.to}.`, code: "no-signed-in-account" };
+    }
+    const cli = ask.cli ?? ask.kind;
+    const carries = {
+      transcriptBytes: 180000 + 1000 * ask.sid.length,
+      files: 3,
+      companions: [],
+    };
+    if (session.cwd) {
+      carries.workspace = {
+        repo: { root: session.cwd },
+        branch: "main",
+        base: session.cwd,
+        relative: "",
+        changed: 2,
+        bytes: 24000,
+        leaves: [],
+      };
+    }
+    return {
+      ok: true,
+      plan: {
+        session: { src: ask.kind, sid: ask.sid },
+        to: { machine: machine.name, name: machine.name, account: machine.account, chosen: true },
+        cli,
+        mode: cli === ask.kind ? 0 : 2,
+        why: `${machine.name} has the folder and a signed-in account.`,
+        carries,
+        leaves: [`The terminal here stays open; the conversation goes on on ${machine.name}.`],
+        refusals: machine.refusal ? [{ code: "demo", why: String(machine.refusal) }] : [],
+      },
+    };
   }
 
   function moveSteps(ask) {
@@ -223,8 +293,11 @@ export function createAccountsService({
       return stamp({ at: "$now", folders: Object.keys(asleep).length, byAccount: asleep, failures: [] });
     },
     "/api/accounts/login": () => null,
-    "/api/accounts/machines": (query) => ({ machines: [], pulled: query.get("pull") === "1" }),
-    "/api/accounts/move-plan": () => ({ ok: false, why: declined, code: "demo" }),
+    "/api/accounts/machines": (query) => ({
+      machines: machines.map(({ name, status }) => ({ name, status })),
+      pulled: query.get("pull") === "1",
+    }),
+    "/api/accounts/move-plan": movePlan,
     "/api/accounts/move": (query) => {
       const entry = moves.get(query.get("id") ?? "");
       return entry ? moveState(entry) : null;

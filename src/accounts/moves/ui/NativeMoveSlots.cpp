@@ -1,0 +1,20 @@
+#include "accounts/moves/ui/NativeMoveSlots.h"
+
+#include "accounts/moves/ui/NativeMoveFollowUp.h"
+#include "accounts/moves/ui/NativeResumeView.h"
+#include "accounts/secondary/ui/NativeSecondaryView.h"
+
+namespace ombrix {
+
+void NativeMoveSlots::fill(NativeAccountsSlots& views) {
+    views.secondary = [](AccountsStore& store) -> QWidget* { return new NativeSecondaryView(store); };
+    views.moveFollowUp = [](AccountsStore& store) -> QWidget* { return new NativeMoveFollowUp(store); };
+    views.resumeSheet = [](AccountsStore& store, std::shared_ptr<NativeResumeRequest> request,
+                           QWidget* parent) -> QDialog* {
+        if (!request)
+            return nullptr;
+        return new NativeResumeView(store, *request, {}, parent);
+    };
+}
+
+} // namespace ombrix

@@ -1,0 +1,141 @@
+#include "accounts/moves/NativeAccountSessionsReading.h"
+#include "accounts/moves/ui/NativeAccountSessionsView.h"
+#include "design/ui/NativeLinkButton.h"
+#include "design/ui/NativeRule.h"
+
+#include "MoveRender.h"
+#include "MoveTestSupport.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+using test::fixturePage;
+using test::StoreRig;
+
+AccountAsleepSessionView session(const char* sid, std::optional<QString> title, std::optional<QString> resume,
+                                 std::optional<AccountSessionAway> away = std::nullopt) {
+    AccountAsleepSessionView made;
+    made.kind = "claude";
+    made.sid = sid;
+    made.title = std::move(title);
+    made.resume = std::move(resume);
+    made.away = std::move(away);
+    return made;
+}
+
+AccountSessionAway awayOn(const char* machine, bool pending) { return AccountSessionAway{machine, 0, pending, {}}; }
+
+// A store whose page allows moves or not, with the resting sessions of the account "work".
+void stage(StoreRig& rig, std::optional<bool> moves, bool hidden = false, QList<QString> sharedWith = {}) {
+    if (!rig.store->api())
+        rig.attachWith(fixturePage());
+    rig.store->setState(fixturePage([&](AccountsPageState& p) {
+        p.locale = "en_US";
+        p.moves = moves;
+        p.emailsHidden = hidden;
+        p.cli = CliWrapperView{"here", "/home/ana/.local/bin/ombrix"};
+    }));
+    AccountAsleepView entry;
+    entry.count = 5;
+    entry.sharedWith = std::move(sharedWith);
+    entry.sessions = {
+        session("s-1", QString("Tidy the invoice exporter"), QString("ombrix resume claude s-1")),
+        session("s-2", std::nullopt, std::nullopt),
+        session("s-3", QString("Ask ana@example.com about the feed"), std::nullopt, awayOn("studio", false)),
+        session("s-4", QString("Port the billing job"), std::nullopt, awayOn("Mac mini", true)),
+    };
+    AccountsSessionsView sessions;
+    sessions.byAccount.insert("work", entry);
+    // Through the store's own load, as the service answers it.
+    test::SignalCount loaded(rig.store.get(), &AccountsStore::asleepChanged);
+    rig.transport->answer(200, QByteArray::fromStdString(codec::encode(sessions)));
+    rig.store->loadSessions();
+    ASSERT_TRUE(test::spinUntil([&] { return loaded.count() > 0; }));
+}
+
+TEST(NativeAccountSessionsReading, OffersWhatEachConversationAllows) {
+    StoreRig rig;
+    rig.attachWith(fixturePage());
+    EXPECT_FALSE(NativeAccountSessionsReading::of(*rig.store, "work")); // before the first answer
+    for (const std::optional<bool> moves : {std::optional<bool>(), std::optional(false), std::optional(true)}) {
+        SCOPED_TRACE(moves ? (*moves ? "moves" : "no moves") : "moves absent");
+        stage(rig, moves, true, {"personal"});
+        EXPECT_FALSE(NativeAccountSessionsReading::of(*rig.store, "personal")); // no entry, no section
+        const auto r = NativeAccountSessionsReading::of(*rig.store, "work");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->count, QStringLiteral("5")); // as counted by the service, not the four rows
+        EXPECT_TRUE(r->sharedNote);
+        ASSERT_EQ(r->rows.size(), 4);
+        const bool on = moves == true;
+        // Here, with a resume line.
+        EXPECT_EQ(r->rows[0].copyResume, QStringLiteral("Copy resume command"));
+        EXPECT_EQ(r->rows[0].resumeOn.has_value(), on);
+        EXPECT_FALSE(r->rows[0].from);
+        // Here, without title or line: the sid names it.
+        EXPECT_EQ(r->rows[1].title, QStringLiteral("s-2"));
+        EXPECT_EQ(r->rows[1].requestTitle, QStringLiteral("s-2"));
+        EXPECT_FALSE(r->rows[1].copyResume);
+        // Away: shown masked, handed on as it is, brought back from where it is.
+        EXPECT_FALSE(r->rows[2].title.contains("ana@example.com"));
+        EXPECT_EQ(r->rows[2].requestTitle, QStringLiteral("Ask ana@example.com about the feed"));
+        EXPECT_EQ(r->rows[2].machine, QStringLiteral("studio"));
+        EXPECT_EQ(r->rows[2].bringBack.has_value(), on);
+        EXPECT_EQ(r->rows[2].from, QStringLiteral("studio"));
+        EXPECT_FALSE(r->rows[2].resumeOn);
+        // Away with a hand-off under way: nothing to offer, whatever the page allows.
+        EXPECT_EQ(r->rows[3].pending, QStringLiteral("Move pending"));
+        EXPECT_FALSE(r->rows[3].bringBack);
+        EXPECT_EQ(r->rows[3].from, QStringLiteral("Mac mini"));
+    }
+    stage(rig, true, false, {});
+    EXPECT_FALSE(NativeAccountSessionsReading::of(*rig.store, "work")->sharedNote);
+}
+
+TEST(NativeAccountSessionsView, ButtonsHandTheConversationToThePanelOrTheClipboard) {
+    StoreRig rig;
+    stage(rig, true);
+    auto canvas = test::paper(ColorScheme::light);
+    auto* view = new NativeAccountSessionsView(*rig.store, "work");
+    canvas->layout()->addWidget(view);
+    test::renderPng(*canvas, QStringLiteral("moves/resting-conversations-light-en"));
+    auto button = [&](const QString& text) -> QAbstractButton* {
+        for (auto* candidate : view->findChildren<NativeLinkButton*>())
+            if (candidate->text() == text && candidate->isVisibleTo(view))
+                return candidate;
+        return nullptr;
+    };
+    EXPECT_EQ(view->findChildren<NativeRule*>().size(), 4); // one divider after every row, the last included
+    ASSERT_TRUE(button("Bring back here…"));
+    button("Bring back here…")->click();
+    ASSERT_TRUE(rig.store->resume());
+    EXPECT_EQ(rig.store->resume()->id(), QStringLiteral("claude:s-3:studio"));
+    ASSERT_TRUE(button("Resume on…"));
+    button("Resume on…")->click();
+    EXPECT_EQ(rig.store->resume()->id(), QStringLiteral("claude:s-1:"));
+    ASSERT_TRUE(button("Copy resume command"));
+    button("Copy resume command")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("ombrix resume claude s-1"));
+
+    stage(rig, true, false, {"personal"});
+    rig.store->setState(fixturePage([](AccountsPageState& p) {
+        p.locale = "fr_FR";
+        p.moves = true;
+    }));
+    auto dark = test::paper(ColorScheme::dark);
+    dark->layout()->addWidget(new NativeAccountSessionsView(*rig.store, "work"));
+    test::renderPng(*dark, QStringLiteral("moves/resting-conversations-dark-fr"));
+    // An account the service did not list takes no space.
+    auto none = test::paper(ColorScheme::light);
+    auto* unlisted = new NativeAccountSessionsView(*rig.store, "personal");
+    none->layout()->addWidget(unlisted);
+    none->show();
+    EXPECT_FALSE(unlisted->isVisible());
+}
+
+} // namespace
+} // namespace ombrix

@@ -1,0 +1,313 @@
+#include "accounts/moves/ui/NativeResumeView.h"
+
+#include "accounts/moves/ui/NativeMoveSlots.h"
+#include "accounts/window/ui/NativeAccountsRoot.h"
+
+#include "accounts/moves/NativeMoveOperation.h"
+#include "accounts/moves/ui/NativeMoveProgressView.h"
+#include "design/ui/NativeDisclosure.h"
+#include "design/ui/NativeLinkButton.h"
+#include "design/ui/NativeProminentButton.h"
+
+#include "MoveRender.h"
+#include "MoveTestSupport.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+using test::fixturePage;
+using test::StoreRig;
+
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+template <typename Record>
+QByteArray body(const Record& record) {
+    return QByteArray::fromStdString(codec::encode(record));
+}
+
+AccountsMachinesView someMachines() {
+    AccountsMachinesView view;
+    view.machines = {{"mini", "online", std::nullopt, std::nullopt, std::nullopt},
+                     {"attic", "offline", std::nullopt, std::nullopt, std::nullopt},
+                     {"studio", "online", std::nullopt, std::nullopt, std::nullopt}};
+    return view;
+}
+
+AccountsMovePlanView forwardPlan(qint64 mode = 0, QList<QString> refusals = {}) {
+    AccountsMovePlanView reply;
+    reply.ok = true;
+    MovePlan plan;
+    plan.to = MoveDestination{"studio", "studio", QString("ana@example.com"), true};
+    plan.cli = mode == MovePlan::kHandOffMode ? "claude" : "codex";
+    plan.mode = mode;
+    plan.why = "studio has the repository and a signed-in account.";
+    plan.carries.transcriptBytes = 1'834'112;
+    plan.carries.files = 4;
+    plan.carries.workspace = WorkspaceSummary{{std::nullopt, "/home/ana/src/atlas"}, QString("main"), "", "", 2, 0, {}};
+    plan.leaves = {"The terminal tab here stays open."};
+    for (const QString& why : refusals)
+        plan.refusals.append(MoveRefusal{"dirty", why});
+    reply.plan = plan;
+    return reply;
+}
+
+AccountsMovePlanView backPlan(bool live) {
+    AccountsMovePlanView reply;
+    reply.ok = true;
+    reply.back = AccountsMoveBack{"studio", live ? std::optional<QString>("Work") : std::nullopt, live};
+    return reply;
+}
+
+AccountsMovePlanView refusal(std::optional<QString> code) {
+    AccountsMovePlanView reply;
+    reply.why = "No account is signed in on studio.";
+    reply.code = std::move(code);
+    return reply;
+}
+
+NativeResumeRequest away() {
+    return NativeResumeRequest("codex", "42", "Fix the flaky parser", QStringLiteral("studio"));
+}
+
+struct PanelRig {
+    StoreRig rig;
+    std::unique_ptr<NativeResumeView> panel;
+    QList<double> measured;
+
+    PanelRig(const char* locale, std::optional<AccountsMovePlanView> staged, NativeResumeRequest request,
+             ColorScheme scheme = ColorScheme::light) {
+        rig.attachWith(fixturePage([&](AccountsPageState& p) { p.locale = locale; }));
+        rig.store->setDesignMovePlan(std::move(staged));
+        panel = std::make_unique<NativeResumeView>(*rig.store, std::move(request),
+                                                   [this](double height) { measured.append(height); });
+        panel->setAttribute(Qt::WA_DontShowOnScreen);
+        KitEnvironment::setScheme(panel.get(), scheme);
+    }
+    void show() {
+        panel->show();
+        settle();
+    }
+    void save(const QString& name) {
+        settle();
+        QImage image(panel->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        const OmbPalette tokens = OmbPalette::of(KitEnvironment::scheme(panel.get()));
+        image.fill(tokens.paper.color());
+        panel->render(&image);
+        image.save(test::outputPath(QStringLiteral("moves/") + name + QStringLiteral(".png")));
+    }
+    template <typename T>
+    QList<T*> shown() const {
+        QList<T*> out;
+        for (T* child : panel->findChildren<T*>())
+            if (child->isVisibleTo(panel.get()))
+                out.append(child);
+        return out;
+    }
+    QAbstractButton* button(const QString& text) const {
+        for (auto* candidate : shown<QAbstractButton>())
+            if (candidate->text() == text)
+                return candidate;
+        return nullptr;
+    }
+};
+
+TEST(NativeResumeView, PlansMovesAndLetsARunningMoveGoOnWhenClosed) {
+    PanelRig panel("en_US", std::nullopt, test::codexForward());
+    panel.rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
+    panel.rig.transport->answer(200, body(someMachines()));
+    panel.rig.transport->answer(200, body(someMachines()));
+    panel.show();
+    ASSERT_TRUE(panel.button("studio"));
+    EXPECT_FALSE(panel.button("attic")->isEnabled());
+    panel.rig.transport->answer(200, body(forwardPlan()));
+    panel.button("studio")->click();
+    settle();
+    ASSERT_TRUE(panel.button("Move"));
+    EXPECT_TRUE(panel.button("Move")->isEnabled());
+
+    // The details stay open while the store publishes.
+    auto* details = panel.shown<NativeDisclosure>().value(0);
+    ASSERT_TRUE(details);
+    details->setExpanded(true);
+    panel.rig.store->setState(fixturePage([](AccountsPageState& p) { p.locale = "en_US"; }));
+    settle();
+    EXPECT_TRUE(panel.shown<NativeDisclosure>().value(0)->expanded());
+
+    // Another agent plans again, from the user's choice only.
+    auto* agents = panel.panel->findChild<QComboBox*>();
+    ASSERT_TRUE(agents);
+    EXPECT_EQ(agents->currentData().toString(), QStringLiteral("codex"));
+    const auto sent = panel.rig.transport->requests().size();
+    panel.rig.transport->answer(200, body(forwardPlan(2)));
+    emit agents->activated(agents->findData(QStringLiteral("claude")));
+    settle();
+    EXPECT_EQ(panel.rig.transport->requests().size(), sent + 1);
+    ASSERT_TRUE(panel.button("Hand off"));
+
+    // The move starts; while its start is out there are no buttons, and closing leaves it running.
+    panel.rig.transport->answer(200, test::startReply(test::running()), 10ms);
+    panel.button("Hand off")->click();
+    settle();
+    EXPECT_EQ(panel.shown<NativeMoveProgressView>().size(), 1);
+    EXPECT_FALSE(panel.button("Close"));
+    EXPECT_FALSE(panel.button("Another move"));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.panel.get(), &escape);
+    settle();
+    EXPECT_FALSE(panel.panel->isVisible());
+    EXPECT_FALSE(panel.rig.store->resume());
+    ASSERT_EQ(panel.rig.store->moveOperations().size(), 1);
+    const auto operation = panel.rig.store->moveOperations().first();
+    EXPECT_TRUE(operation->running());
+    EXPECT_FALSE(operation->reviewed());
+    // Let the move end where nothing is left waiting.
+    panel.rig.transport->answer(200, test::moveState(test::ended(test::result("moved", "studio"))));
+    panel.rig.passAnswerTime(10ms);
+    panel.rig.clock->advance(1s);
+    settle();
+    EXPECT_FALSE(operation->running());
+    EXPECT_FALSE(panel.measured.isEmpty());
+    for (const double height : panel.measured) {
+        EXPECT_GE(height, NativeResumeFlow::kLeastHeight);
+        EXPECT_LE(height, NativeResumeFlow::kMostHeight);
+    }
+}
+
+TEST(NativeResumeView, DismissedFromOutsideItLetsGoOfNothing) {
+    PanelRig panel("en_US", std::nullopt, test::codexForward());
+    auto operation = NativeMoveOperation::create(test::codexForward());
+    NativeMoveOperationProbe::stage(*operation, test::ended(test::result("moved", "studio")));
+    panel.rig.store->setMoveOperations({{operation->request().id(), operation}});
+    panel.show();
+    ASSERT_TRUE(panel.button("Close"));
+    panel.panel->close(); // as the window does when the store's request is cleared
+    settle();
+    EXPECT_EQ(panel.rig.store->moveOperations().size(), 1);
+    EXPECT_FALSE(operation->reviewed());
+}
+
+TEST(NativeResumeView, TheWindowShowsAPanelPerRequestAndDropsItWithTheRequest) {
+    StoreRig rig;
+    rig.attachWith(fixturePage([](AccountsPageState& p) { p.locale = "en_US"; }));
+    NativeAccountsSlots views;
+    NativeMoveSlots::fill(views);
+    NativeAccountsRoot window(rig.store.get(), std::move(views));
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(NativeAccountsRoot::kWidth, 560);
+    window.show();
+    settle();
+    const auto panels = [&] {
+        QList<NativeResumeView*> open;
+        for (auto* panel : window.window()->findChildren<NativeResumeView*>())
+            if (panel->isVisible())
+                open.append(panel);
+        return open;
+    };
+
+    rig.transport->answer(200, body(someMachines()));
+    rig.transport->answer(200, body(someMachines()));
+    rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
+    settle();
+    ASSERT_EQ(panels().size(), 1);
+    QPointer<NativeResumeView> first = panels()[0];
+    EXPECT_EQ(first->flow().request().id(), QStringLiteral("codex:42:"));
+
+    // Another request: a fresh panel for it.
+    rig.transport->answer(200, body(backPlan(false)));
+    rig.store->setResume(std::make_shared<NativeResumeRequest>(away()));
+    settle();
+    ASSERT_EQ(panels().size(), 1);
+    EXPECT_EQ(panels()[0]->flow().request().id(), QStringLiteral("codex:42:studio"));
+    EXPECT_TRUE(!first || !first->isVisible());
+
+    // Its close button clears the request; clearing the request closes the next one.
+    panels()[0]->flow().close();
+    settle();
+    EXPECT_FALSE(rig.store->resume());
+    EXPECT_TRUE(panels().isEmpty());
+    rig.transport->answer(200, body(someMachines()));
+    rig.transport->answer(200, body(someMachines()));
+    rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
+    settle();
+    ASSERT_EQ(panels().size(), 1);
+    rig.store->setResume(nullptr);
+    settle();
+    EXPECT_TRUE(panels().isEmpty());
+}
+
+// Every face of the panel, for a person to look at.
+TEST(NativeResumeRender, ThePanelInBothSchemesAndLanguages) {
+    auto finished = [] {
+        auto operation = NativeMoveOperation::create(test::codexForward());
+        NativeMoveOperationProbe::stage(*operation, test::ended(test::result("moved", "studio")));
+        return operation;
+    };
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        for (const char* locale : {"en_US", "fr_FR"}) {
+            const QString suffix = QStringLiteral("-%1-%2").arg(test::schemeName(scheme), QString(locale).left(2));
+            const struct {
+                const char* name;
+                std::optional<AccountsMovePlanView> staged;
+                bool bringBack;
+                bool openDetails;
+            } plans[] = {
+                {"resume-forward-move", forwardPlan(), false, true},
+                {"resume-forward-hand-off", forwardPlan(2), false, false},
+                {"resume-forward-refusal", forwardPlan(0, {"The working tree has changes that are not saved."}), false,
+                 false},
+                {"resume-back", backPlan(false), true, false},
+                {"resume-back-live", backPlan(true), true, false},
+                {"resume-refused-sign-in", refusal(QString("no-signed-in-account")), false, false},
+                {"resume-refused", refusal(std::nullopt), true, false},
+            };
+            for (const auto& row : plans) {
+                PanelRig panel(locale, row.staged, row.bringBack ? away() : test::codexForward(), scheme);
+                panel.show();
+                if (row.openDetails)
+                    for (auto* group : panel.shown<NativeDisclosure>())
+                        group->setExpanded(true);
+                panel.save(QString::fromUtf8(row.name) + suffix);
+            }
+            {
+                PanelRig panel(locale, std::nullopt, test::codexForward(), scheme);
+                panel.rig.transport->answer(200, body(AccountsMachinesView{}));
+                panel.rig.transport->answer(200, body(AccountsMachinesView{}));
+                panel.show();
+                panel.save(QStringLiteral("resume-picker-empty") + suffix);
+            }
+            {
+                PanelRig panel(locale, std::nullopt, test::codexForward(), scheme);
+                panel.rig.transport->answer(200, body(someMachines()));
+                panel.rig.transport->answer(200, body(someMachines()));
+                panel.show();
+                panel.save(QStringLiteral("resume-picker") + suffix);
+                panel.rig.transport->answer(200, body(forwardPlan()), 10ms);
+                panel.panel->flow().choose("mini");
+                panel.save(QStringLiteral("resume-picker-loading") + suffix);
+                panel.rig.passAnswerTime(10ms);
+            }
+            {
+                PanelRig panel(locale, std::nullopt, test::codexForward(), scheme);
+                const auto operation = finished();
+                panel.rig.store->setMoveOperations({{operation->request().id(), operation}});
+                panel.show();
+                panel.save(QStringLiteral("resume-finished") + suffix);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace ombrix
