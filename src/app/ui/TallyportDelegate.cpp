@@ -1,7 +1,6 @@
 #include "app/ui/TallyportDelegate.h"
 
-#include "accounts/moves/ui/NativeMoveFollowUp.h"
-#include "accounts/secondary/ui/NativeSecondaryView.h"
+#include "accounts/moves/ui/NativeMoveSlots.h"
 #include "accounts/service/AccountsAPI.h"
 #include "accounts/service/AccountsStore.h"
 #include "accounts/window/ui/NativeAccountsRoot.h"
@@ -137,8 +136,7 @@ void TallyportDelegate::launch() {
     // 9-10. The popover and the accounts window in it, which the popover alone sizes.
     m_popover = std::make_unique<PopoverHost>();
     NativeAccountsSlots views;
-    views.secondary = [](AccountsStore& store) { return new NativeSecondaryView(store); };
-    views.moveFollowUp = [](AccountsStore& store) { return new NativeMoveFollowUp(store); };
+    NativeMoveSlots::fill(views);
     m_popover->setContent(new NativeAccountsRoot(m_store.get(), std::move(views)));
     followAppearance();
     connect(m_popover.get(), &PopoverHost::closed, this, &TallyportDelegate::popoverDidClose);
