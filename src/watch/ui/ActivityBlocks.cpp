@@ -59,7 +59,8 @@ QFont strongFiguresFont() { return ActivityPaint::body(TextSize::control, QFont:
 
 ActivityText::ActivityText(QFont font, ActivityPaint::Role role, bool wrap, QMarginsF margins, QWidget* parent)
     : QWidget(parent), m_font(std::move(font)), m_role(role), m_wrap(wrap), m_margins(margins) {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // A fixed height would hold a wrapping text to its one-line hint.
+    QSizePolicy policy(QSizePolicy::Preferred, wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     policy.setHeightForWidth(wrap);
     setSizePolicy(policy);
 }

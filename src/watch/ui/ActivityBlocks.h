@@ -74,8 +74,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    QVBoxLayout* m_stack;
-    QWidget* m_stroke;
+    QVBoxLayout* m_stack = nullptr;
+    QWidget* m_stroke = nullptr;
 };
 
 // The head: the window's title with the session count, then the memory gauge and the memory text.

@@ -7,6 +7,7 @@
 #include "watch/ui/Tag.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -104,9 +105,19 @@ void SessionRow::setHover(bool hover) {
 void SessionRow::paintEvent(QPaintEvent*) {
     const OmbPalette palette = ActivityPaint::palette(this);
     QPainter painter(this);
-    // The hover background reaches the row's edges, also for a nested row.
-    if (m_hover)
+    // The hover background reaches the row's edges, also for a nested row; at the card's rounded corners it
+    // follows the card.
+    if (m_hover) {
+        painter.save();
+        if (const QWidget* card = parentWidget()) {
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(QPointF(-pos()), QSizeF(card->size())), Radius::card, Radius::card);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setClipPath(shape);
+        }
         painter.fillRect(rect(), palette.raised.color());
+        painter.restore();
+    }
 
     const double left = textLeft();
     const double right = width() - Space::s16;
