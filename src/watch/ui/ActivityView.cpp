@@ -62,6 +62,8 @@ ActivityView::ActivityView(ActivityModel* model, bool scrolls, QWidget* parent)
         m_scroll->viewport()->setAutoFillBackground(false);
         m_scroll->setAutoFillBackground(false);
         m_scroll->setWidget(content);
+        // The scroll area fills what it holds with the style's window colour; the paper is to show through.
+        content->setAutoFillBackground(false);
         root->addWidget(m_scroll, 1);
     } else {
         root->addWidget(content, 1);

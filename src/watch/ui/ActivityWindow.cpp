@@ -53,18 +53,6 @@ private:
     std::function<void()> m_moved;
 };
 
-// Whether a kept frame can still be used: large enough, and on a screen that is there now.
-bool usable(const QRect& frame) {
-    if (!frame.isValid() || frame.width() < ActivityWindow::kMinimumWidth ||
-        frame.height() < ActivityWindow::kMinimumHeight)
-        return false;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen->availableGeometry().intersects(frame))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 ActivityWindow::ActivityWindow(const QString& settingsPath, QObject* parent)
@@ -147,13 +135,16 @@ void ActivityWindow::setScheme(ColorScheme scheme) {
 void ActivityWindow::remember() {
     if (!m_window)
         return;
-    m_settings->setValue(kAutosaveName, m_window->geometry());
+    // Qt's own record of the frame: the window manager's decorations, the screen and a maximised state included.
+    m_settings->setValue(kAutosaveName, m_window->saveGeometry());
 }
 
 void ActivityWindow::restore(QWidget* window) {
-    const QRect kept = m_settings->value(kAutosaveName).toRect();
-    if (usable(kept))
-        window->setGeometry(kept);
+    // A record that cannot be read keeps the centred frame; one for a screen that is gone is moved onto a present
+    // one.
+    const QVariant kept = m_settings->value(kAutosaveName);
+    if (kept.typeId() == QMetaType::QByteArray)
+        window->restoreGeometry(kept.toByteArray());
 }
 
 } // namespace ombrix

@@ -117,23 +117,36 @@ TEST(ActivityWindow, TheNextWindowComesBackWhereTheLastOneWas) {
 
     // The frame is kept in the user defaults file under the window's name, and read by a later run.
     rig.activity.reset();
-    EXPECT_EQ(QSettings(rig.settingsPath(), QSettings::IniFormat).value(ActivityWindow::kAutosaveName).toRect(), moved);
+    EXPECT_FALSE(QSettings(rig.settingsPath(), QSettings::IniFormat)
+                     .value(ActivityWindow::kAutosaveName)
+                     .toByteArray()
+                     .isEmpty());
     rig.activity = std::make_unique<ActivityWindow>(rig.settingsPath());
     rig.activity->show(rig.make());
     EXPECT_EQ(rig.activity->window()->geometry(), moved);
 }
 
-TEST(ActivityWindow, AKeptFrameThatNoLongerFitsIsIgnored) {
-    for (const QRect kept : {QRect(-20000, -20000, 600, 500), QRect(10, 10, 200, 100), QRect()}) {
+TEST(ActivityWindow, AKeptFrameThatCannotBeUsedAsIsGivesWay) {
+    // What an unreadable record or another program left: the centred frame.
+    for (const QVariant kept :
+         {QVariant(QRect(10, 10, 600, 500)), QVariant(QStringLiteral("garbage")), QVariant(QByteArray("\x01\x02"))}) {
         WindowRig rig;
-        {
-            QSettings settings(rig.settingsPath(), QSettings::IniFormat);
-            settings.setValue(ActivityWindow::kAutosaveName, kept);
-        }
+        QSettings(rig.settingsPath(), QSettings::IniFormat).setValue(ActivityWindow::kAutosaveName, kept);
         rig.activity = std::make_unique<ActivityWindow>(rig.settingsPath());
         rig.activity->show(rig.make());
-        EXPECT_EQ(rig.activity->window()->size(), QSize(540, 660)) << kept.x() << "," << kept.width();
+        EXPECT_EQ(rig.activity->window()->size(), QSize(540, 660)) << kept.toString().toStdString();
     }
+
+    // A frame kept on a screen that is gone comes back onto a present one.
+    WindowRig rig;
+    rig.activity->show(rig.make());
+    rig.activity->window()->setGeometry(-20000, -20000, 600, 500);
+    test::drainEvents();
+    rig.close();
+    rig.activity->show(rig.make());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.intersects(rig.activity->window()->frameGeometry()));
+    EXPECT_EQ(rig.activity->window()->size(), QSize(600, 500));
 }
 
 TEST(ActivityWindow, TheSchemeReachesTheWindow) {
