@@ -128,7 +128,7 @@ TEST(ActivityWindow, TheNextWindowComesBackWhereTheLastOneWas) {
 
 TEST(ActivityWindow, AKeptFrameThatCannotBeUsedAsIsGivesWay) {
     // What an unreadable record or another program left: the centred frame.
-    for (const QVariant kept :
+    for (const QVariant& kept :
          {QVariant(QRect(10, 10, 600, 500)), QVariant(QStringLiteral("garbage")), QVariant(QByteArray("\x01\x02"))}) {
         WindowRig rig;
         QSettings(rig.settingsPath(), QSettings::IniFormat).setValue(ActivityWindow::kAutosaveName, kept);
