@@ -7,6 +7,7 @@
 
 #include <unicode/numfmt.h>
 
+#include <map>
 #include <memory>
 
 namespace ombrix {
@@ -28,13 +29,26 @@ bool is(const QString& text, const char* word) { return text == QLatin1String(wo
 // The value with at most `fractionDigits` digits, no grouping, rounded half to even; the truncated whole part when
 // the locale's formatter gives nothing.
 QString decimal(double value, int fractionDigits, const QString& locale) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> formatter(icu::NumberFormat::createInstance(icuLocale(locale), status));
-    if (U_SUCCESS(status) && formatter) {
-        formatter->setGroupingUsed(false);
-        formatter->setMinimumFractionDigits(0);
-        formatter->setMaximumFractionDigits(fractionDigits);
-        formatter->setRoundingMode(icu::NumberFormat::kRoundHalfEven);
+    // Making the formatter costs far more than using it, and a formatter is not safe to share between threads. The
+    // locales come from the engine, so only a few forms are kept.
+    constexpr std::size_t kKeptForms = 16;
+    thread_local std::map<std::pair<QString, int>, std::unique_ptr<icu::NumberFormat>> kept;
+    if (kept.size() >= kKeptForms && !kept.contains({locale, fractionDigits}))
+        kept.clear();
+    auto& formatter = kept[{locale, fractionDigits}];
+    if (!formatter) {
+        UErrorCode status = U_ZERO_ERROR;
+        formatter.reset(icu::NumberFormat::createInstance(icuLocale(locale), status));
+        if (U_FAILURE(status))
+            formatter.reset();
+        if (formatter) {
+            formatter->setGroupingUsed(false);
+            formatter->setMinimumFractionDigits(0);
+            formatter->setMaximumFractionDigits(fractionDigits);
+            formatter->setRoundingMode(icu::NumberFormat::kRoundHalfEven);
+        }
+    }
+    if (formatter) {
         icu::UnicodeString text;
         formatter->format(value, text);
         if (!text.isEmpty())

@@ -13,12 +13,14 @@
 #include "tower/TowerGlyph.h"
 #include "tower/TowerMenu.h"
 #include "tower/ui/TowerMenuView.h"
+#include "watch/ui/ActivityWindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <limits>
 
@@ -240,6 +242,47 @@ TEST(TallyportDelegate, AnActivationOfTheItemOpensTheTowerMenuBuiltFromTheHeldFr
     h.delegate->towerMenu()->quit();
     ASSERT_TRUE(test::spinUntil([&] { return h.delegate->terminating(); }, 2s));
     ASSERT_TRUE(test::spinUntil([&] { return !h.exits.isEmpty(); }, 10s));
+}
+
+TEST(TallyportDelegate, TheActivityWindowOpensWithTheHeldFrameAndFollowsTheAgentsAndTheEngine) {
+    // The window keeps its frame in the user defaults: a folder of the test's own.
+    QTemporaryDir config;
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    {
+        Harness h;
+        h.store().setState(page());
+        h.delegate->onAgents(agents(std::nullopt));
+        h.delegate->toggle();
+        ASSERT_TRUE(h.delegate->popover()->shown());
+        h.delegate->openActivity();
+        EXPECT_FALSE(h.delegate->popover()->shown()) << "the activity window closes the popover";
+        ActivityWindow* activity = h.delegate->activity();
+        ASSERT_NE(activity->window(), nullptr);
+        EXPECT_TRUE(activity->window()->isVisible());
+        ASSERT_NE(activity->model(), nullptr);
+        EXPECT_EQ(activity->model()->frame(), agents(std::nullopt));
+
+        // A new reading reaches the open window; an engine that ended takes it away.
+        auto next = agents(std::nullopt);
+        next.at += 1000;
+        h.delegate->onAgents(next);
+        EXPECT_EQ(activity->model()->frame(), next);
+        h.delegate->onExit(1);
+        EXPECT_FALSE(activity->model()->frame().has_value());
+
+        // Opening again raises the same window.
+        QWidget* shown = activity->window();
+        h.delegate->openActivity();
+        EXPECT_EQ(activity->window(), shown);
+        activity->window()->close();
+        test::drainEvents();
+        EXPECT_EQ(activity->model(), nullptr);
+    }
+    if (before.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", before);
 }
 
 TEST(TallyportDelegate, TheMenusAddAccountStartsASignInFromNothing) {

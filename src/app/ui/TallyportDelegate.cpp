@@ -4,6 +4,8 @@
 #include "accounts/service/AccountsAPI.h"
 #include "accounts/service/AccountsStore.h"
 #include "accounts/window/ui/NativeAccountsRoot.h"
+#include "watch/ActivityModel.h"
+#include "watch/ui/ActivityWindow.h"
 #include "app/BrainProcess.h"
 #include "app/PanelSize.h"
 #include "app/ui/PopoverHost.h"
@@ -51,6 +53,7 @@ TallyportDelegate::TallyportDelegate(Desktop desktop, QObject* parent)
       m_item(std::move(m_desktop.item)) {
     if (!m_desktop.glyph)
         m_desktop.glyph = &TowerStatusGlyph::of;
+    m_activity = std::make_unique<ActivityWindow>();
     m_clock.setInterval(kClockInterval);
     connect(&m_clock, &QTimer::timeout, this, &TallyportDelegate::renderTower);
 }
@@ -232,6 +235,7 @@ void TallyportDelegate::followAppearance() {
             return;
         KitEnvironment::setScheme(m_popover.get(), appearance->scheme());
         KitEnvironment::setReduceMotion(m_popover.get(), appearance->reducedMotion());
+        m_activity->setScheme(appearance->scheme());
     };
     connect(appearance, &DesktopAppearance::changed, m_popover.get(), apply);
     apply();
@@ -356,6 +360,7 @@ void TallyportDelegate::onAgents(const AgentsFrame& frame) {
     if (frame.goodbye && frame.goodbye != m_toldGoodbye)
         told = frame.goodbye;
     m_agents = frame;
+    m_activity->update(frame);
     if (!told)
         return;
     m_toldGoodbye = told;
@@ -385,6 +390,7 @@ void TallyportDelegate::onExit(qint32 status) {
         return;
     m_waiting = WaitingFrame::none;
     m_agents.reset();
+    m_activity->update(std::nullopt);
     m_service.reset();
     // Every poll would otherwise send the dead engine's token to a port that any local process may take next.
     m_store->detach();
@@ -506,6 +512,20 @@ void TallyportDelegate::openWelcome(OnboardingModel::Step step) {
 void TallyportDelegate::openActivity() {
     if (popoverShown())
         m_popover->hide();
+    const Lifetime::Witness alive = m_life.witness();
+    m_activity->show([this, alive] {
+        return std::make_unique<ActivityModel>(
+            m_store.get(), m_agents,
+            [this, alive](qint32 pid) {
+                if (!alive.expired())
+                    openSession(std::nullopt, pid);
+            },
+            [this, alive] {
+                if (!alive.expired())
+                    m_brain->send(QStringLiteral("goodbye"));
+            },
+            m_desktop.now);
+    });
 }
 
 void TallyportDelegate::openSession(const std::optional<QString>& target, std::optional<qint32> pid) {

@@ -39,6 +39,7 @@ class QWidget;
 namespace ombrix {
 
 class AccountsStore;
+class ActivityWindow;
 class BrainProcess;
 class DesktopAppearance;
 class NativeAccountsRoot;
@@ -153,6 +154,7 @@ public:
     TowerMenu* towerMenu() const { return m_towerMenu.get(); }
     TowerMenuView* menuView() const { return m_menuView.get(); }
     OnboardingHost* welcome() const { return m_welcome.get(); }
+    ActivityWindow* activity() const { return m_activity.get(); }
     bool terminating() const { return m_terminating; }
     bool revived() const { return m_revived; }
     const std::optional<TowerFrame>& tower() const { return m_tower; }
@@ -200,6 +202,7 @@ private:
     std::unique_ptr<TowerMenu> m_towerMenu;
     std::unique_ptr<TowerMenuView> m_menuView;
     std::unique_ptr<OnboardingHost> m_welcome;
+    std::unique_ptr<ActivityWindow> m_activity;
     bool m_terminating = false;
     bool m_launched = false;
     std::optional<TowerFrame> m_tower;
