@@ -98,7 +98,7 @@ QMap<QString, QString> environment(const Options& options) {
     variables.insert(QStringLiteral("OMBRIX_UPDATE_OLD"), QString::number(options.old.value_or(::getpid())));
     variables.insert(QStringLiteral("OMBRIX_UPDATE_APP"), app);
     variables.insert(QStringLiteral("OMBRIX_UPDATE_EXE"),
-                     options.executable.value_or(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))));
+                     options.executable.value_or(app + QStringLiteral("/bin/tallyport")));
     variables.insert(QStringLiteral("OMBRIX_UPDATE_LOG"), options.log.value_or(defaultLog()));
     variables.insert(QStringLiteral("OMBRIX_UPDATE_WHY"), options.why);
     variables.insert(QStringLiteral("OMBRIX_UPDATE_LAUNCH"), options.launch);

@@ -53,8 +53,13 @@ QString base() {
 }
 
 QString bundle() {
-    const QFileInfo exe(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
-    return QDir::cleanPath(exe.absolutePath() + QStringLiteral("/.."));
+    // Taken once: after an update's swap the running executable's link names the old tree in the work folder, while
+    // the relaunch needs the installed path.
+    static const QString installed = [] {
+        const QFileInfo exe(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
+        return QDir::cleanPath(exe.absolutePath() + QStringLiteral("/.."));
+    }();
+    return installed;
 }
 
 QString defaultsPath() {

@@ -13,7 +13,7 @@ namespace ombrix::DesktopUpdate {
 QString running();
 // The update server's base address: Info.json's `OmbrixUpdateBase` when it is a text, else the built-in one.
 QString base();
-// The installed bundle: the folder above the running executable's `bin/`.
+// The installed bundle: the folder above the running executable's `bin/`, as it was at the first call.
 QString bundle();
 
 // Whether updates are installed automatically: true unless the user default `noAutoUpdate` is true.
