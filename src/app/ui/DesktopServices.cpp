@@ -80,6 +80,8 @@ TallyportDelegate::Desktop DesktopServices::desktop() {
         return double(monotonic.nsecsElapsed()) / 1e9;
     };
     desktop.clock = AccountsClock::system();
+    desktop.updates = DesktopUpdates::Operations::live();
+    desktop.oldCopies = &OldAppRetirement::installed;
     desktop.exit = [](int status) {
         // Queued, so that an end asked before the event loop runs still ends it as soon as it starts.
         QTimer::singleShot(0, QCoreApplication::instance(), [status] { QCoreApplication::exit(status); });

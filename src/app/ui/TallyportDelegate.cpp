@@ -10,6 +10,8 @@
 #include "app/PanelSize.h"
 #include "app/ui/PopoverHost.h"
 #include "design/ui/KitEnvironment.h"
+#include "lifecycle/DesktopRelaunch.h"
+#include "lifecycle/DesktopUpdate.h"
 #include "lifecycle/ui/OnboardingHost.h"
 #include "platform/CaptureFile.h"
 #include "platform/DesktopAppearance.h"
@@ -73,8 +75,29 @@ NativeAccountsRoot* TallyportDelegate::accountsRoot() const {
 void TallyportDelegate::applicationDidFinishLaunching() { retireOldCopies(); }
 
 void TallyportDelegate::retireOldCopies() {
-    // No older copies are looked for yet: the launch goes on at once.
+    QList<OldApp> copies = m_desktop.oldCopies ? m_desktop.oldCopies() : QList<OldApp>{};
+    if (copies.isEmpty()) {
+        launch();
+        return;
+    }
+    retireThenLaunch(std::move(copies));
+}
+
+QCoro::Task<> TallyportDelegate::retireThenLaunch(QList<OldApp> copies) {
+    const Lifetime::Witness alive = m_life.witness();
+    const QList<OldAppRetirement::Failure> failures =
+        co_await OldAppRetirement::retire(std::move(copies), m_desktop.clock);
+    if (alive.expired())
+        co_return;
+    for (const OldAppRetirement::Failure& failure : failures)
+        SystemLog::write(QStringLiteral("ombrix: ") + failure.bundle + QStringLiteral(" stayed in place: ") +
+                         failure.reason);
     launch();
+    if (!failures.isEmpty() && m_launched)
+        tell(AccountsNotice(m_store->text(QStringLiteral("L’ancienne app n’a pas pu aller à la Corbeille : "),
+                                          QStringLiteral("The old app couldn’t be moved to the Trash: ")) +
+                                failures.first().bundle,
+                            true));
 }
 
 void TallyportDelegate::launch() {
@@ -91,8 +114,11 @@ void TallyportDelegate::launch() {
     }
     m_launched = true;
 
-    // 3-4. The status item and the tower menu, which any activation of the item opens.
+    // 3-4. The status item and the tower menu, which any activation of the item opens; the update controller's
+    // timers start once the menu shows its row.
     makeTowerMenu();
+    if (DesktopUpdates* controller = updates())
+        controller->start();
     if (m_item) {
         m_item->setMenuProvider([this] { return m_menuView ? m_menuView->menu() : nullptr; });
         connect(m_item.get(), &StatusItem::schemeChanged, this, &TallyportDelegate::renderTower);
@@ -221,7 +247,11 @@ void TallyportDelegate::makeTowerMenu() {
     environment.clock = m_desktop.clock;
     // The menu's own rule says when a switch chimes (the sound switch chimes even with sounds off).
     environment.chime = m_desktop.play;
-    m_towerMenu = std::make_unique<TowerMenu>(m_store.get(), std::move(frames), std::move(callbacks), nullptr,
+    if (updates()) {
+        environment.autoUpdates = &DesktopUpdate::isOn;
+        environment.setAutoUpdates = &DesktopUpdate::setOn;
+    }
+    m_towerMenu = std::make_unique<TowerMenu>(m_store.get(), std::move(frames), std::move(callbacks), updates(),
                                               std::move(environment));
     m_menuView = std::make_unique<TowerMenuView>(m_towerMenu.get());
 }
@@ -545,6 +575,34 @@ TallyportDelegate::UpdateHooks TallyportDelegate::updateHooks() {
     return hooks;
 }
 
+DesktopUpdates* TallyportDelegate::updates() {
+    if (!m_updates && m_desktop.updates) {
+        const UpdateHooks hooks = updateHooks();
+        DesktopUpdates::Hooks controller;
+        controller.french = hooks.french;
+        controller.notify = hooks.notify;
+        controller.canInstall = hooks.canInstall;
+        const Lifetime::Witness alive = m_life.witness();
+        controller.restart = [this, alive] { return !alive.expired() && restartForUpdate(); };
+        m_updates = std::make_unique<DesktopUpdates>(std::move(controller), *m_desktop.updates, m_desktop.clock);
+    }
+    return m_updates.get();
+}
+
+bool TallyportDelegate::restartForUpdate() {
+    const std::optional<pid_t> script = m_desktop.relaunch ? m_desktop.relaunch() : [] {
+        DesktopRelaunch::Options options;
+        options.why = QStringLiteral("update");
+        return DesktopRelaunch::start(options);
+    }();
+    if (!script) {
+        SystemLog::write(QStringLiteral("ombrix: update relauncher could not start"));
+        return false;
+    }
+    requestQuit();
+    return true;
+}
+
 bool TallyportDelegate::canInstall() const {
     for (const QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible() && window->isActiveWindow())
@@ -610,6 +668,8 @@ void TallyportDelegate::requestQuit() {
 
 void TallyportDelegate::applicationWillTerminate() {
     m_clock.stop();
+    if (m_updates)
+        m_updates->stop();
     if (m_desktop.bus)
         m_desktop.bus.reset();
     if (m_item)

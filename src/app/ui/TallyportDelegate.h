@@ -11,6 +11,8 @@
 #include "design/Toast.h"
 #include "foundation/AccountsClock.h"
 #include "foundation/Lifetime.h"
+#include "lifecycle/DesktopUpdates.h"
+#include "lifecycle/OldAppRetirement.h"
 #include "lifecycle/OnboardingFrame.h"
 #include "lifecycle/OnboardingModel.h"
 #include "platform/ColorScheme.h"
@@ -52,8 +54,9 @@ class TowerMenuView;
 // frames and wires the components together. Everything runs on the main thread.
 //
 // The status item shows the tower glyph and opens the tower menu; the popover holds the accounts window; the
-// welcome window comes from the onboarding host. The activity window, the update controller and the retirement of
-// older copies plug in later without changing the order of launch (the members marked as slots below).
+// welcome window comes from the onboarding host; older copies are retired before the launch, and the update
+// controller behind the menu's update row starts with it. The activity window plugs in later without changing the
+// order of launch (the member marked as a slot below).
 class TallyportDelegate : public QObject {
     Q_OBJECT
 public:
@@ -100,6 +103,14 @@ public:
         std::shared_ptr<AccountsClock> clock;
         // Ends the event loop with a status (also before it runs: the end then comes as soon as it starts).
         std::function<void(int status)> exit;
+
+        // The self-update's operations; absent: no update controller (the menu has no update row).
+        std::optional<DesktopUpdates::Operations> updates;
+        // Starts the relaunch script before a restart into an installed update; answers its process id. Absent:
+        // the relaunch script with the running application's values.
+        std::function<std::optional<pid_t>()> relaunch;
+        // The older copies to retire before launch; absent: none are looked for.
+        std::function<QList<OldApp>()> oldCopies;
     };
 
     // What the update controller is given of the delegate.
@@ -134,6 +145,8 @@ public:
     void renderTower();
     void sizePanel();
     UpdateHooks updateHooks();
+    // The update controller, made on first use; absent without update operations.
+    DesktopUpdates* updates();
     // Whether an automatic update may install now: not while a window of ours is visible and has the keyboard.
     bool canInstall() const;
 
@@ -181,6 +194,8 @@ signals:
 
 private:
     void retireOldCopies();
+    QCoro::Task<> retireThenLaunch(QList<OldApp> copies);
+    bool restartForUpdate();
     void launch();
     QCoro::Task<> startBrain();
     QCoro::Task<> restartAfter(double seconds);
@@ -199,6 +214,8 @@ private:
     std::unique_ptr<BrainProcess> m_brain;
     std::unique_ptr<StatusItem> m_item;
     std::unique_ptr<PopoverHost> m_popover;
+    // Outlives the menu, which lets go of its change callback when it goes.
+    std::unique_ptr<DesktopUpdates> m_updates;
     std::unique_ptr<TowerMenu> m_towerMenu;
     std::unique_ptr<TowerMenuView> m_menuView;
     std::unique_ptr<OnboardingHost> m_welcome;

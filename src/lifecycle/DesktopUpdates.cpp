@@ -1,0 +1,258 @@
+#include "lifecycle/DesktopUpdates.h"
+
+#include "lifecycle/DesktopUpdate.h"
+#include "platform/SystemLog.h"
+
+#include <QFuture>
+#include <QPromise>
+
+#include <QCoroFuture>
+
+#include <thread>
+
+namespace ombrix {
+
+namespace {
+
+// Runs one blocking operation (a child tool waited for, up to minutes) on a thread of its own, so that the main
+// thread never waits; the thread is detached like the operation's task, and its result reaches the awaiting
+// coroutine on the main thread through the future.
+template <typename T>
+QFuture<T> inBackground(std::function<T()> work) {
+    QPromise<T> promise;
+    QFuture<T> future = promise.future();
+    promise.start();
+    std::thread([promise = std::move(promise), work = std::move(work)]() mutable {
+        promise.addResult(work());
+        promise.finish();
+    }).detach();
+    return future;
+}
+
+} // namespace
+
+DesktopUpdates::Operations DesktopUpdates::Operations::live() {
+    Operations live;
+    live.latest = [] { return DesktopUpdate::latest(); };
+    live.canReplace = [](const QString& bundle) { return DesktopUpdate::canReplace(bundle); };
+    live.install = [](const QString& version, const QString& bundle) {
+        return DesktopUpdate::install(version, bundle);
+    };
+    live.running = &DesktopUpdate::running;
+    live.bundle = &DesktopUpdate::bundle;
+    live.isOn = &DesktopUpdate::isOn;
+    return live;
+}
+
+DesktopUpdates::DesktopUpdates(Hooks hooks, Operations operations, std::shared_ptr<AccountsClock> clock,
+                               QObject* parent)
+    : QObject(parent), m_hooks(std::move(hooks)), m_operations(std::move(operations)), m_clock(std::move(clock)) {
+    if (!m_hooks.restart)
+        m_hooks.restart = [] { return true; };
+}
+
+DesktopUpdates::~DesktopUpdates() {
+    m_life.end();
+    stop();
+}
+
+// ---- What the row shows ----
+
+QString DesktopUpdates::text(const char* french, const char* english) const {
+    return (m_hooks.french && m_hooks.french()) ? QString::fromUtf8(french) : QString::fromUtf8(english);
+}
+
+QString DesktopUpdates::updatingTitle(const QString& version) const {
+    return text("Mise à jour vers Ombrix ", "Updating to Ombrix ") + version + QStringLiteral("…");
+}
+
+QString DesktopUpdates::upToDateTitle(const QString& version) const {
+    return QStringLiteral("Ombrix ") + version + text(" est à jour", " is up to date");
+}
+
+UpdateRowState DesktopUpdates::stateOf(const Said& said) const {
+    switch (said.answer) {
+    case Answer::noVersion:
+        return UpdateRowState::said(text("Vérification impossible pour le moment", "Can't check for updates now"));
+    case Answer::upToDate:
+        return UpdateRowState::done(upToDateTitle(said.running));
+    case Answer::notReplaceable:
+        return UpdateRowState::said(
+            text("Installez la version signée pour les mises à jour", "Install the signed app to receive updates"));
+    case Answer::installFailed:
+        return UpdateRowState::said(
+            text("La mise à jour n’a pas abouti. Réessayez.", "The update did not install. Try again."));
+    case Answer::noRestart:
+        return UpdateRowState::said(
+            text("Mise à jour installée. Quittez puis rouvrez Ombrix.", "Update installed. Quit and reopen Ombrix."));
+    }
+    return UpdateRowState::said(QString());
+}
+
+UpdateRowState DesktopUpdates::state() const {
+    if (m_installing)
+        return UpdateRowState::busyWith(updatingTitle(*m_installing));
+    if (m_busy)
+        return UpdateRowState::busyWith(text("Recherche de mises à jour…", "Checking for Updates…"));
+    if (m_answer)
+        return stateOf({*m_answer, m_answerRunning});
+    if (m_available)
+        return UpdateRowState::offer(text("Mettre à jour vers Ombrix ", "Update to Ombrix ") + *m_available);
+    return UpdateRowState::action(text("Rechercher les mises à jour…", "Check for Updates…"));
+}
+
+QStringList DesktopUpdates::titles() const {
+    return {state().title,
+            text("Recherche de mises à jour…", "Checking for Updates…"),
+            updatingTitle(m_available.value_or(QStringLiteral("10.10.10"))),
+            upToDateTitle(m_operations.running()),
+            stateOf({Answer::notReplaceable, {}}).title,
+            stateOf({Answer::installFailed, {}}).title};
+}
+
+void DesktopUpdates::setChanged(std::function<void()> changed) {
+    m_changed = changed ? std::move(changed) : [] {};
+}
+
+// ---- Timers ----
+
+void DesktopUpdates::start() {
+    stop();
+    scheduleFirst();
+    m_timer = CancelToken::create();
+    periodic(*m_timer);
+}
+
+void DesktopUpdates::stop() {
+    if (m_timer)
+        std::exchange(m_timer, std::nullopt)->cancel();
+    if (m_first)
+        std::exchange(m_first, std::nullopt)->cancel();
+}
+
+void DesktopUpdates::scheduleFirst() {
+    if (m_first)
+        m_first->cancel();
+    m_first = CancelToken::create();
+    firstAfter(*m_first);
+}
+
+QCoro::Task<> DesktopUpdates::firstAfter(CancelToken token) {
+    const Lifetime::Witness alive = m_life.witness();
+    const bool elapsed = co_await m_clock->sleep(kFirst, token);
+    if (!elapsed || alive.expired())
+        co_return;
+    m_first.reset();
+    check(false);
+}
+
+QCoro::Task<> DesktopUpdates::periodic(CancelToken token) {
+    const Lifetime::Witness alive = m_life.witness();
+    for (;;) {
+        const bool elapsed = co_await m_clock->sleep(kPeriod, token);
+        if (!elapsed || alive.expired())
+            co_return;
+        check(false);
+    }
+}
+
+// ---- The check ----
+
+void DesktopUpdates::check(bool asked) {
+    if (m_busy)
+        return;
+    m_busy = true;
+    m_answer.reset();
+    m_changed();
+    run(asked);
+}
+
+QCoro::Task<> DesktopUpdates::run(bool asked) {
+    const Lifetime::Witness alive = m_life.witness();
+    const QString bundle = m_operations.bundle();
+    const QString running = m_operations.running();
+
+    // Each future is made before it is awaited: a temporary inside a co_await expression is not safe with g++ 12.
+    QFuture<std::optional<QString>> latest = inBackground<std::optional<QString>>(m_operations.latest);
+    const std::optional<QString> newest = co_await latest;
+    if (alive.expired())
+        co_return;
+    if (!newest) {
+        settle({Answer::noVersion, running}, asked, true);
+        co_return;
+    }
+    if (!DesktopUpdate::isNewer(*newest, running)) {
+        m_available.reset();
+        settle({Answer::upToDate, running}, asked, false);
+        co_return;
+    }
+    m_available = *newest;
+    if (!asked && !m_operations.isOn()) {
+        endQuietly();
+        co_return;
+    }
+
+    QFuture<bool> replacing =
+        inBackground<bool>([canReplace = m_operations.canReplace, bundle] { return canReplace(bundle); });
+    const bool replaceable = co_await replacing;
+    if (alive.expired())
+        co_return;
+    if (!replaceable) {
+        settle({Answer::notReplaceable, running}, asked, false);
+        co_return;
+    }
+    if (!asked) {
+        if (!m_operations.isOn()) {
+            endQuietly();
+            co_return;
+        }
+        if (m_hooks.canInstall && !m_hooks.canInstall()) {
+            endQuietly();
+            scheduleFirst();
+            co_return;
+        }
+    }
+
+    const QString version = *newest;
+    m_installing = version;
+    m_changed();
+    QFuture<std::optional<QString>> installed = inBackground<std::optional<QString>>(
+        [install = m_operations.install, version, bundle] { return install(version, bundle); });
+    const std::optional<QString> failure = co_await installed;
+    if (alive.expired())
+        co_return;
+    if (failure) {
+        SystemLog::write(QStringLiteral("ombrix update: ") + *failure);
+        settle({Answer::installFailed, running}, asked, true);
+        co_return;
+    }
+    if (m_hooks.restart())
+        co_return;
+    if (alive.expired())
+        co_return;
+    // Nobody may have asked, but an installed release that will not start until the user quits must be told.
+    settle({Answer::noRestart, running}, true, true);
+}
+
+void DesktopUpdates::endQuietly() {
+    m_busy = false;
+    m_installing.reset();
+    m_answer.reset();
+    m_changed();
+}
+
+void DesktopUpdates::settle(Said said, bool asked, bool error) {
+    m_busy = false;
+    m_installing.reset();
+    if (asked) {
+        m_answer = said.answer;
+        m_answerRunning = said.running;
+    } else {
+        m_answer.reset();
+    }
+    m_changed();
+    if (asked && m_hooks.notify)
+        m_hooks.notify(AccountsNotice(stateOf(said).title, error));
+}
+
+} // namespace ombrix

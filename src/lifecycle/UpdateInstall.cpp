@@ -1,0 +1,190 @@
+// Verification and installation of a release over the installed bundle. The archive is checked against the
+// installed copy's release key before anything of it is unpacked, and the swap exchanges the two trees in one step,
+// so a failure at any point leaves the installed copy as it was.
+#include "lifecycle/DesktopUpdate.h"
+
+#include "platform/Bundle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <openssl/evp.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ombrix::DesktopUpdate {
+
+namespace {
+
+const QString kCurl = QStringLiteral("/usr/bin/curl");
+const QString kBsdtar = QStringLiteral("/usr/bin/bsdtar");
+const QString kArchiveName = QStringLiteral("Ombrix.zip");
+const QString kBundleName = QStringLiteral("Ombrix");
+const QString kKey = QStringLiteral("OmbrixUpdateKey");
+constexpr qsizetype kKeyBytes = 32;
+constexpr qsizetype kSignatureBytes = 64;
+
+QString resourcesOf(const QString& bundle) { return bundle + QStringLiteral("/share/ombrix"); }
+
+std::optional<QByteArray> keyIn(const Bundle& bundle) {
+    const std::optional<QString> text = bundle.infoText(kKey);
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() != kKeyBytes)
+        return std::nullopt;
+    return decoded.decoded;
+}
+
+// The work folder beside the bundle, on its filesystem so that the swap is a rename; removed with everything in
+// it, the old tree after a swap included, when the installation ends by any path.
+class WorkFolder {
+public:
+    explicit WorkFolder(const QString& beside) {
+        QByteArray pattern = QFile::encodeName(beside + QStringLiteral("/.ombrix-update-XXXXXX"));
+        if (::mkdtemp(pattern.data()))
+            m_path = QFile::decodeName(pattern);
+    }
+    ~WorkFolder() {
+        if (!m_path.isEmpty())
+            QDir(m_path).removeRecursively();
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+
+    bool made() const { return !m_path.isEmpty(); }
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+bool isRegularExecutable(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+           ::access(QFile::encodeName(path).constData(), X_OK) == 0;
+}
+
+} // namespace
+
+std::optional<QByteArray> releaseKey(const QString& bundle) { return keyIn(Bundle(resourcesOf(bundle))); }
+
+bool canReplace(const QString& bundle) {
+    const QString parent = QFileInfo(QDir::cleanPath(bundle)).absolutePath();
+    if (::access(QFile::encodeName(parent).constData(), W_OK) != 0)
+        return false;
+    return releaseKey(bundle).has_value();
+}
+
+bool verifies(const QString& archive, const QByteArray& signature, const QByteArray& key) {
+    if (signature.size() != kSignatureBytes || key.size() != kKeyBytes)
+        return false;
+    QFile file(archive);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    const uchar* data = nullptr;
+    static const uchar kNothing = 0;
+    if (size > 0) {
+        data = file.map(0, size);
+        if (!data)
+            return false;
+    } else {
+        data = &kNothing;
+    }
+    const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> publicKey(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const uchar*>(key.constData()),
+                                    size_t(key.size())),
+        &EVP_PKEY_free);
+    if (!publicKey)
+        return false;
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, publicKey.get()) != 1)
+        return false;
+    return EVP_DigestVerify(context.get(), reinterpret_cast<const uchar*>(signature.constData()),
+                            size_t(signature.size()), data, size_t(size)) == 1;
+}
+
+std::optional<QString> candidateFailure(const QString& candidate, const QString& version, const QByteArray& key,
+                                        const Tool& tool) {
+    const QString word = QStringLiteral("version");
+    if (DesktopUpdate::version(version) != version)
+        return word;
+    const Bundle bundle(resourcesOf(candidate));
+    if (keyIn(bundle) != key)
+        return QStringLiteral("signature");
+    if (bundle.identifier() != Bundle::builtIdentifier())
+        return word;
+    const QString executable = candidate + QStringLiteral("/bin/tallyport");
+    if (!isRegularExecutable(executable))
+        return word;
+    if (bundle.shortVersion() != version)
+        return word;
+    const Answer answer = tool(executable, {QStringLiteral("--version")}, kToolLimit);
+    if (answer.status != 0 || answer.text != QStringLiteral("ombrix ") + version)
+        return word;
+    return std::nullopt;
+}
+
+std::optional<QString> install(const QString& version, const QString& bundle) {
+    return install(version, bundle, base(), &output);
+}
+
+std::optional<QString> install(const QString& version, const QString& bundle, const QString& base, const Tool& tool) {
+    if (DesktopUpdate::version(version) != version)
+        return QStringLiteral("version");
+    if (!canReplace(bundle))
+        return QStringLiteral("not a signed writable release");
+    const std::optional<QByteArray> key = releaseKey(bundle);
+    const QString installed = QDir::cleanPath(QFileInfo(bundle).absoluteFilePath());
+    const WorkFolder work(QFileInfo(installed).absolutePath());
+    if (!work.made())
+        return QStringLiteral("download folder");
+
+    const QString archive = work.path() + QLatin1Char('/') + kArchiveName;
+    const QString signature = archive + QStringLiteral(".sig");
+    const QString address = base + QStringLiteral("/v") + version + QStringLiteral("/Ombrix.zip");
+    for (const auto& [file, from] :
+         {std::pair{archive, address}, std::pair{signature, address + QStringLiteral(".sig")}}) {
+        const Answer fetched =
+            tool(kCurl,
+                 {QStringLiteral("-fsSL"), QStringLiteral("--proto"), QStringLiteral("=https"),
+                  QStringLiteral("--proto-redir"), QStringLiteral("=https"), QStringLiteral("--max-time"),
+                  QStringLiteral("300"), QStringLiteral("-o"), file, from},
+                 std::nullopt);
+        if (fetched.status != 0)
+            return QStringLiteral("download");
+    }
+
+    // Nothing of the archive is unpacked before it is proved to come from the holder of the release key.
+    QFile signatureFile(signature);
+    if (!signatureFile.open(QIODevice::ReadOnly))
+        return QStringLiteral("signature");
+    const QByteArray signatureBytes = signatureFile.read(kSignatureBytes + 1);
+    if (!verifies(archive, signatureBytes, *key))
+        return QStringLiteral("signature");
+
+    // bsdtar refuses entries with "..", absolute paths and writes through links.
+    if (tool(kBsdtar, {QStringLiteral("-x"), QStringLiteral("-f"), archive, QStringLiteral("-C"), work.path()},
+             kToolLimit)
+            .status != 0)
+        return QStringLiteral("unzip");
+
+    const QString candidate = work.path() + QLatin1Char('/') + kBundleName;
+    if (const auto failure = candidateFailure(candidate, version, *key, tool))
+        return failure;
+
+    // One exchange: the new tree takes the installed path and the old one leaves with the work folder.
+    if (::renameat2(AT_FDCWD, QFile::encodeName(candidate).constData(), AT_FDCWD,
+                    QFile::encodeName(installed).constData(), RENAME_EXCHANGE) != 0)
+        return QStringLiteral("replace: ") + QString::number(errno);
+    return std::nullopt;
+}
+
+} // namespace ombrix::DesktopUpdate

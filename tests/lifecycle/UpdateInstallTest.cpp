@@ -1,0 +1,214 @@
+#include "lifecycle/DesktopUpdate.h"
+
+#include "UpdateTestKit.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace ombrix {
+namespace {
+
+using test::makeBundle;
+using test::readFile;
+using test::ReleaseSpec;
+using test::writeFile;
+
+// An installed copy at version 1.0 signed with the test key, and a server offering 1.4.0.
+class UpdateInstall : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QFile::exists("/usr/bin/bsdtar")) << "libarchive-tools is needed";
+        opt = home.path() + "/opt";
+        installed = makeBundle(opt, {"1.0", OMBRIX_BUNDLE_IDENTIFIER, key.publicText(), {}});
+    }
+
+    // Publishes an archive of the bundle made by `spec` (or of the given entries under `stage`) and its signature.
+    void publish(const QString& version, const QByteArray& archive, std::optional<QByteArray> signature = {}) {
+        server.put("/v" + version + "/Ombrix.zip", archive);
+        server.put("/v" + version + "/Ombrix.zip.sig", signature.value_or(key.sign(archive)));
+    }
+    QByteArray release(const ReleaseSpec& spec) {
+        QTemporaryDir stage;
+        makeBundle(stage.path(), spec);
+        test::zip(stage.path(), stage.path() + "/out.zip");
+        return readFile(stage.path() + "/out.zip");
+    }
+    ReleaseSpec good() const { return {"1.4.0", OMBRIX_BUNDLE_IDENTIFIER, key.publicText(), {}}; }
+
+    std::optional<QString> install(const QString& version, const QString& base = {}) {
+        return DesktopUpdate::install(version, installed, base.isEmpty() ? server.base() : base,
+                                      &DesktopUpdate::output);
+    }
+    // What lies beside the installed copy: nothing but the copy itself once an install has ended.
+    QStringList beside() const { return QDir(opt).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QByteArray installedInfo() const { return readFile(installed + "/share/ombrix/Info.json"); }
+
+    QTemporaryDir home;
+    test::TestKey key;
+    test::UpdateServer server;
+    QString opt;
+    QString installed;
+};
+
+TEST_F(UpdateInstall, AVerifiedReleaseIsSwappedInAndTheWorkFolderGoes) {
+    publish("1.4.0", release(good()));
+    EXPECT_EQ(install("1.4.0"), std::nullopt);
+    EXPECT_TRUE(installedInfo().contains("\"1.4.0\""));
+    EXPECT_EQ(DesktopUpdate::output(installed + "/bin/tallyport", {"--version"}).text, "ombrix 1.4.0");
+    EXPECT_EQ(beside(), QStringList{"Ombrix"}) << "the old tree left with the work folder";
+}
+
+TEST_F(UpdateInstall, EveryFailureAnswersItsWordAndLeavesTheInstalledCopyAlone) {
+    const QByteArray before = installedInfo();
+    test::TestKey stranger;
+    ReleaseSpec otherKey = good();
+    otherKey.key = stranger.publicText();
+    ReleaseSpec noKey = good();
+    noKey.key = std::nullopt;
+    ReleaseSpec otherId = good();
+    otherId.identifier = "app.elsewhere.desktop";
+    ReleaseSpec otherVersion = good();
+    otherVersion.version = "1.4.1";
+    ReleaseSpec upperCase = good();
+    upperCase.says = "Ombrix 1.4.0";
+    const QByteArray archive = release(good());
+
+    const struct {
+        const char* name;
+        std::function<void()> serve;
+        QString base;
+        const char* word;
+    } cases[] = {
+        {"no archive at all", [] {}, {}, "download"},
+        {"a redirect to plain http", [&] { publish("1.4.0", archive); }, server.base() + "/redirect", "download"},
+        {"a signature by another key", [&] { publish("1.4.0", archive, stranger.sign(archive)); }, {}, "signature"},
+        {"a signature of the wrong length",
+         [&] { publish("1.4.0", archive, key.sign(archive) + "x"); },
+         {},
+         "signature"},
+        {"a truncated archive",
+         [&] { publish("1.4.0", archive.left(archive.size() / 2), key.sign(archive)); },
+         {},
+         "signature"},
+        {"garbage signed by the key", [&] { publish("1.4.0", "<html>not a zip</html>"); }, {}, "unzip"},
+        {"a candidate with another key", [&] { publish("1.4.0", release(otherKey)); }, {}, "signature"},
+        {"a candidate with no key", [&] { publish("1.4.0", release(noKey)); }, {}, "signature"},
+        {"a candidate with another identifier", [&] { publish("1.4.0", release(otherId)); }, {}, "version"},
+        {"a candidate of another version", [&] { publish("1.4.0", release(otherVersion)); }, {}, "version"},
+        {"a candidate answering in another case", [&] { publish("1.4.0", release(upperCase)); }, {}, "version"},
+    };
+    for (const auto& c : cases) {
+        QDir(server.root()).removeRecursively();
+        c.serve();
+        EXPECT_EQ(install("1.4.0", c.base), QString::fromUtf8(c.word)) << c.name;
+        EXPECT_EQ(installedInfo(), before) << c.name;
+        EXPECT_EQ(beside(), QStringList{"Ombrix"}) << c.name << ": no work folder left";
+    }
+}
+
+TEST_F(UpdateInstall, ArchivesThatReachOutOfTheirFolderAreRefused) {
+    // Signed by the key, as a stolen release key would allow: unpacking must still not write outside.
+    QTemporaryDir stage;
+    const QString outside = home.path() + "/outside";
+    QDir().mkpath(outside);
+    makeBundle(stage.path() + "/links", good());
+    QDir(stage.path() + "/links/Ombrix").removeRecursively();
+    QDir().mkpath(stage.path() + "/links/Ombrix");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(),
+                        QFile::encodeName(stage.path() + "/links/Ombrix/share").constData()),
+              0);
+    writeFile(stage.path() + "/files/Ombrix/share/planted", "x");
+    QStringList arguments{"--format",
+                          "zip",
+                          "-c",
+                          "-f",
+                          stage.path() + "/through.zip",
+                          "-C",
+                          stage.path() + "/links",
+                          "Ombrix/share",
+                          "-C",
+                          stage.path() + "/files",
+                          "Ombrix/share/planted"};
+    ASSERT_EQ(test::runTool("/usr/bin/bsdtar", arguments), 0);
+    writeFile(stage.path() + "/up/planted", "x");
+    arguments = {
+        "--format",           "zip",    "-c", "-f", stage.path() + "/dots.zip", "-s", ",^,Ombrix/../../,", "-C",
+        stage.path() + "/up", "planted"};
+    ASSERT_EQ(test::runTool("/usr/bin/bsdtar", arguments), 0);
+
+    for (const char* name : {"through.zip", "dots.zip"}) {
+        QDir(server.root()).removeRecursively();
+        publish("1.4.0", readFile(stage.path() + "/" + name));
+        EXPECT_EQ(install("1.4.0"), "unzip") << name;
+        EXPECT_FALSE(QFile::exists(outside + "/planted")) << name;
+        EXPECT_FALSE(QFile::exists(home.path() + "/planted")) << name;
+        EXPECT_FALSE(QFile::exists(opt + "/planted")) << name;
+        EXPECT_EQ(beside(), QStringList{"Ombrix"}) << name;
+    }
+}
+
+TEST_F(UpdateInstall, NothingIsFetchedForAnInexactVersionOrACopyThatMayNotBeReplaced) {
+    int runs = 0;
+    const DesktopUpdate::Tool counting = [&](const QString&, const QStringList&, auto) {
+        ++runs;
+        return DesktopUpdate::Answer{};
+    };
+    for (const char* version : {"1.4.0\n", " 1.4.0", "1.4.x", ""})
+        EXPECT_EQ(DesktopUpdate::install(version, installed, server.base(), counting), "version") << version;
+
+    const QString development = makeBundle(home.path() + "/dev", {"1.0", OMBRIX_BUNDLE_IDENTIFIER, "", {}});
+    const QString shortKey = makeBundle(home.path() + "/short", {"1.0", OMBRIX_BUNDLE_IDENTIFIER, "AAAA", {}});
+    for (const QString& bundle : {development, shortKey}) {
+        EXPECT_FALSE(DesktopUpdate::canReplace(bundle));
+        EXPECT_EQ(DesktopUpdate::install("1.4.0", bundle, server.base(), counting), "not a signed writable release");
+    }
+    EXPECT_TRUE(DesktopUpdate::canReplace(installed));
+    EXPECT_EQ(runs, 0);
+}
+
+TEST(UpdateReplace, AFolderTheUserCannotWriteIsNotReplaceable) {
+    // Root passes every writability test, so as root the test runs itself again as an unprivileged user.
+    if (::geteuid() == 0) {
+        const QString self = QFile::symLinkTarget("/proc/self/exe");
+        EXPECT_EQ(test::runTool("/usr/bin/setpriv",
+                                {"--reuid=65534", "--regid=65534", "--clear-groups", self,
+                                 "--gtest_filter=UpdateReplace.AFolderTheUserCannotWriteIsNotReplaceable"}),
+                  0)
+            << "the unprivileged run failed (or the test binary is not readable by others)";
+        return;
+    }
+    QTemporaryDir home;
+    test::TestKey key;
+    const QString opt = home.path() + "/opt";
+    const QString installed = makeBundle(opt, {"1.0", OMBRIX_BUNDLE_IDENTIFIER, key.publicText(), {}});
+    EXPECT_TRUE(DesktopUpdate::canReplace(installed));
+    ::chmod(QFile::encodeName(opt).constData(), 0555);
+    EXPECT_FALSE(DesktopUpdate::canReplace(installed));
+    int runs = 0;
+    const DesktopUpdate::Tool counting = [&](const QString&, const QStringList&, auto) {
+        ++runs;
+        return DesktopUpdate::Answer{};
+    };
+    EXPECT_EQ(DesktopUpdate::install("1.4.0", installed, "https://127.0.0.1:9", counting),
+              "not a signed writable release");
+    EXPECT_EQ(runs, 0);
+    ::chmod(QFile::encodeName(opt).constData(), 0755);
+}
+
+TEST_F(UpdateInstall, TheSignatureIsCheckedOnTheArchiveBytes) {
+    const QString archive = home.path() + "/a.zip";
+    writeFile(archive, "release bytes");
+    EXPECT_TRUE(DesktopUpdate::verifies(archive, key.sign("release bytes"), key.publicKey()));
+    EXPECT_FALSE(DesktopUpdate::verifies(archive, key.sign("release bytez"), key.publicKey()));
+    EXPECT_FALSE(DesktopUpdate::verifies(archive, key.sign("release bytes").left(63), key.publicKey()));
+    writeFile(archive, "");
+    EXPECT_TRUE(DesktopUpdate::verifies(archive, key.sign(""), key.publicKey()));
+    EXPECT_FALSE(DesktopUpdate::verifies(home.path() + "/missing.zip", key.sign(""), key.publicKey()));
+}
+
+} // namespace
+} // namespace ombrix

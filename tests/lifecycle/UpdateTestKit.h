@@ -1,0 +1,195 @@
+#pragma once
+
+// Test-only helpers for the update tests: a key pair made at test time, files, a release bundle and a signed archive
+// built with the real bsdtar, and a local HTTPS server (Node) with a certificate made by openssl and trusted by curl
+// through CURL_CA_BUNDLE.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace ombrix::test {
+
+class TestKey {
+public:
+    TestKey() {
+        EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+        EVP_PKEY_keygen_init(context);
+        EVP_PKEY_keygen(context, &m_key);
+        EVP_PKEY_CTX_free(context);
+    }
+    ~TestKey() { EVP_PKEY_free(m_key); }
+    TestKey(const TestKey&) = delete;
+    TestKey& operator=(const TestKey&) = delete;
+
+    QByteArray publicKey() const {
+        QByteArray bytes(32, '\0');
+        size_t size = 32;
+        EVP_PKEY_get_raw_public_key(m_key, reinterpret_cast<unsigned char*>(bytes.data()), &size);
+        return bytes;
+    }
+    QString publicText() const { return QString::fromLatin1(publicKey().toBase64()); }
+
+    QByteArray sign(const QByteArray& data) const {
+        QByteArray signature(64, '\0');
+        size_t size = 64;
+        EVP_MD_CTX* context = EVP_MD_CTX_new();
+        EVP_DigestSignInit(context, nullptr, nullptr, nullptr, m_key);
+        EVP_DigestSign(context, reinterpret_cast<unsigned char*>(signature.data()), &size,
+                       reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
+        EVP_MD_CTX_free(context);
+        return signature;
+    }
+
+private:
+    EVP_PKEY* m_key = nullptr;
+};
+
+inline void writeFile(const QString& path, const QByteArray& bytes, bool executable = false) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+    file.close();
+    if (executable)
+        ::chmod(QFile::encodeName(path).constData(), 0755);
+}
+
+inline QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct ReleaseSpec {
+    QString version = QStringLiteral("1.4.0");
+    QString identifier = QStringLiteral(OMBRIX_BUNDLE_IDENTIFIER);
+    std::optional<QString> key;
+    // What `bin/tallyport --version` prints; empty: "ombrix " + version.
+    QString says;
+};
+
+// A bundle `Ombrix/` under `parent` laid out like an installed copy.
+inline QString makeBundle(const QString& parent, const ReleaseSpec& spec,
+                          const QString& name = QStringLiteral("Ombrix")) {
+    const QString bundle = parent + QLatin1Char('/') + name;
+    QByteArray info = "{\"CFBundleIdentifier\": \"" + spec.identifier.toUtf8() +
+                      "\", \"CFBundleShortVersionString\": \"" + spec.version.toUtf8() + "\"";
+    if (spec.key)
+        info += ", \"OmbrixUpdateKey\": \"" + spec.key->toUtf8() + "\"";
+    info += "}";
+    writeFile(bundle + QStringLiteral("/share/ombrix/Info.json"), info);
+    const QString says = spec.says.isEmpty() ? QStringLiteral("ombrix ") + spec.version : spec.says;
+    writeFile(bundle + QStringLiteral("/bin/tallyport"), "#!/bin/sh\nprintf '%s\\n' '" + says.toUtf8() + "'\n", true);
+    return bundle;
+}
+
+// Runs a tool to its end and answers its exit status.
+inline int runTool(const QString& program, const QStringList& arguments, const QString& directory = {}) {
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (!directory.isEmpty())
+        process.setWorkingDirectory(directory);
+    process.start();
+    if (!process.waitForFinished(60000))
+        return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// Zips `Ombrix/` (and whatever else is under `root`) with bsdtar into `archive`.
+inline void zip(const QString& root, const QString& archive, const QStringList& entries = {QStringLiteral("Ombrix")}) {
+    QStringList arguments{QStringLiteral("--format"),
+                          QStringLiteral("zip"),
+                          QStringLiteral("-c"),
+                          QStringLiteral("-f"),
+                          archive,
+                          QStringLiteral("-C"),
+                          root};
+    arguments += entries;
+    ASSERT_EQ(runTool(QStringLiteral("/usr/bin/bsdtar"), arguments), 0);
+}
+
+// A local HTTPS server of the files under `root()`, answering a path under "/redirect/" with a redirect to the same
+// path over plain HTTP.
+class UpdateServer {
+public:
+    UpdateServer() {
+        const QString dir = m_dir.path();
+        const int made =
+            runTool(QStringLiteral("/usr/bin/openssl"),
+                    {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                     QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                     QStringLiteral("-nodes"), QStringLiteral("-keyout"), dir + QStringLiteral("/key.pem"),
+                     QStringLiteral("-out"), dir + QStringLiteral("/cert.pem"), QStringLiteral("-days"),
+                     QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                     QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
+        EXPECT_EQ(made, 0);
+        QDir().mkpath(root());
+        writeFile(dir + QStringLiteral("/server.js"), R"JS(
+const https = require('https');
+const fs = require('fs');
+const path = require('path');
+const [key, cert, root] = process.argv.slice(2);
+const server = https.createServer({ key: fs.readFileSync(key), cert: fs.readFileSync(cert) }, (req, res) => {
+    const url = req.url.split('?')[0];
+    if (url.startsWith('/redirect/')) {
+        res.writeHead(302, { Location: 'http://127.0.0.1:' + server.address().port + url.slice(9) });
+        return res.end();
+    }
+    const file = path.normalize(path.join(root, decodeURIComponent(url)));
+    if (!file.startsWith(root + '/')) { res.writeHead(404); return res.end(); }
+    fs.readFile(file, (error, data) => {
+        if (error) { res.writeHead(404); return res.end(); }
+        res.writeHead(200, { 'Content-Type': 'application/octet-stream' });
+        res.end(data);
+    });
+});
+server.listen(0, '127.0.0.1', () => process.stdout.write(server.address().port + '\n'));
+process.stdin.on('end', () => process.exit(0));
+process.stdin.resume();
+)JS");
+        m_previousBundle = qgetenv("CURL_CA_BUNDLE");
+        qputenv("CURL_CA_BUNDLE", (dir + QStringLiteral("/cert.pem")).toUtf8());
+        m_node.setProgram(QStringLiteral("node"));
+        m_node.setArguments({dir + QStringLiteral("/server.js"), dir + QStringLiteral("/key.pem"),
+                             dir + QStringLiteral("/cert.pem"), root()});
+        m_node.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_node.start();
+        while (!m_node.canReadLine() && m_node.waitForReadyRead(15000)) {}
+        m_port = QString::fromLatin1(m_node.readLine()).trimmed().toInt();
+        EXPECT_GT(m_port, 0) << "the test server did not start";
+    }
+    ~UpdateServer() {
+        m_node.closeWriteChannel();
+        if (!m_node.waitForFinished(5000)) {
+            m_node.kill();
+            m_node.waitForFinished();
+        }
+        if (m_previousBundle.isNull())
+            qunsetenv("CURL_CA_BUNDLE");
+        else
+            qputenv("CURL_CA_BUNDLE", m_previousBundle);
+    }
+
+    QString root() const { return m_dir.path() + QStringLiteral("/www"); }
+    QString base() const { return QStringLiteral("https://127.0.0.1:") + QString::number(m_port); }
+    void put(const QString& path, const QByteArray& bytes) { writeFile(root() + path, bytes); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_node;
+    QByteArray m_previousBundle;
+    int m_port = 0;
+};
+
+} // namespace ombrix::test
