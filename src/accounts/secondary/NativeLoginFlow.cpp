@@ -3,6 +3,7 @@
 #include "accounts/records/AccountsRequestInputs.h"
 #include "accounts/service/AccountsCommandLines.h"
 #include "accounts/service/AccountsStore.h"
+#include "accounts/service/ShellWords.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -71,6 +72,14 @@ std::optional<AccountKindView> NativeLoginFlow::descriptor() const {
     if (const AccountKindView* kind = m_store->state()->kindView(*m_selected))
         return *kind;
     return std::nullopt;
+}
+
+QString NativeLoginFlow::commandLine(const std::optional<AccountsPageState>& state, const QString& kind,
+                                     const QString& name) {
+    QString line = AccountsCommandLines::commandWord(state) + QStringLiteral(" login ") + nativeShellWord(kind);
+    if (!name.isEmpty())
+        line += u' ' + nativeShellWord(name);
+    return line;
 }
 
 NativeLoginFlow::Primary NativeLoginFlow::primary(const AccountKindView& kind,
@@ -407,7 +416,7 @@ QCoro::Task<> NativeLoginFlow::copyCommandTask(QString kind) {
     const bool cancelled = co_await std::move(cancelling);
     if (!cancelled || alive.expired() || !m_store)
         co_return;
-    const QString line = AccountsCommandLines::loginLine(m_store->state(), kind, m_store->loginAccountName());
+    const QString line = commandLine(m_store->state(), kind, m_store->loginAccountName());
     auto copying = m_store->copyCommand(line);
     co_await std::move(copying);
 }

@@ -56,6 +56,9 @@ public:
     // Readings of the screen.
     // The chosen kind's entry in the page, when there is one: then the heading shows instead of the kind list.
     std::optional<AccountKindView> descriptor() const;
+    // The line that signs an account of `kind` in from a terminal: the engine's command word as it gives it, then
+    // " login ", the kind and, when there is one, the account's name, both quoted for the shell.
+    static QString commandLine(const std::optional<AccountsPageState>& state, const QString& kind, const QString& name);
     static Primary primary(const AccountKindView& kind, const std::optional<AccountsPageState>& state);
     bool showsOtherMethods() const;
     bool offersCode() const;

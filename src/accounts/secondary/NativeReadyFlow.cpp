@@ -73,7 +73,7 @@ QString NativeReadyFlow::line(const AccountsReadyNeed& need) const {
         return store.text(QStringLiteral("Le service Ombrix est arrêté."), QStringLiteral("Ombrix service is stopped."));
     case Need::git:
         return store.text(QStringLiteral("Les outils de développement ne sont pas installés."),
-                          QStringLiteral("developer tools are missing."));
+                          QStringLiteral("Developer tools are missing."));
     case Need::cli:
         return store.text(QStringLiteral("Claude n'est pas installé."), QStringLiteral("Claude is not installed."));
     case Need::account:

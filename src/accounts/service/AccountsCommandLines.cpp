@@ -22,14 +22,6 @@ QString AccountsCommandLines::runLine(const std::optional<AccountsPageState>& st
            nativeShellWord(target) + QStringLiteral(" --");
 }
 
-QString AccountsCommandLines::loginLine(const std::optional<AccountsPageState>& state, const QString& kind,
-                                       const QString& name) {
-    QString line = commandWord(state) + QStringLiteral(" login ") + nativeShellWord(kind);
-    if (!name.isEmpty())
-        line += u' ' + nativeShellWord(name);
-    return line;
-}
-
 bool AccountsCommandLines::needsInstall(const std::optional<AccountsPageState>& state) {
     return state && state->cli && state->cli->state != kHere;
 }

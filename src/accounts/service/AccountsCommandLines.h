@@ -35,10 +35,6 @@ public:
     // The line that runs an account's agent with that account: "<command> run <kind> <id or ambient> --".
     static QString runLine(const std::optional<AccountsPageState>& state, const AccountView& account);
 
-    // The line that signs an account of `kind` in from a terminal: "<command> login <kind>", then the account's
-    // name when one is given. Every word but the command word is quoted for the shell.
-    static QString loginLine(const std::optional<AccountsPageState>& state, const QString& kind, const QString& name);
-
     // Whether copying a line first offers to install the command: the page reports a command that is not the one
     // installed for this application.
     static bool needsInstall(const std::optional<AccountsPageState>& state);

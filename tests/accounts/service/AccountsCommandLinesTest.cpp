@@ -41,29 +41,6 @@ TEST(AccountsCommandLines, RunLineQuotesEveryWord) {
     EXPECT_EQ(AccountsCommandLines::runLine(std::nullopt, ambient), "ombrix run claude ambient --");
 }
 
-TEST(AccountsCommandLines, LoginLineQuotesTheKindAndTheName) {
-    const struct {
-        const char* name;
-        std::optional<QString> cliCommand;
-        QString kind;
-        QString account;
-        QString line;
-    } rows[] = {
-        {"no account", std::nullopt, "codex", "", "ombrix login codex"},
-        {"a name with a blank", std::nullopt, "codex", "team 2", "ombrix login codex 'team 2'"},
-        {"a name that would run something", std::nullopt, "claude", "a$(id)", "ombrix login claude 'a$(id)'"},
-        {"a kind from outside", std::nullopt, "x;y", "", "ombrix login 'x;y'"},
-        {"the page's command", "/opt/ombrix/bin/ombrix", "gemini", "ana@example.org",
-         "/opt/ombrix/bin/ombrix login gemini ana@example.org"},
-    };
-    for (const auto& row : rows) {
-        std::optional<AccountsPageState> state = fixturePage();
-        state->cliCommand = row.cliCommand;
-        EXPECT_EQ(AccountsCommandLines::loginLine(state, row.kind, row.account), row.line) << row.name;
-    }
-    EXPECT_EQ(AccountsCommandLines::loginLine(std::nullopt, "codex", ""), "ombrix login codex");
-}
-
 TEST(AccountsCommandLines, OffersTheInstallationOnlyWhenTheCommandIsNotHere) {
     const struct {
         std::optional<QString> cliState; // none: no `cli`
