@@ -48,8 +48,6 @@ QCoro::Task<> dropTicket(std::shared_ptr<AccountsAPI> api, QString ticket, QPoin
     co_await std::move(loading);
 }
 
-QString refusedText() { return QStringLiteral("Sign-in refused"); }
-
 } // namespace
 
 NativeLoginFlow::NativeLoginFlow(AccountsStore& store, std::optional<LoginPhase> phase, QObject* parent)
@@ -85,8 +83,8 @@ QString NativeLoginFlow::commandLine(const std::optional<AccountsPageState>& sta
 NativeLoginFlow::Primary NativeLoginFlow::primary(const AccountKindView& kind,
                                                   const std::optional<AccountsPageState>& state) {
     const bool launch = state && state->launch;
-    if (kind.login.contains(u"url") || kind.login.contains(u"device-code") ||
-        (kind.login.contains(u"command") && launch))
+    if (kind.login.contains(QStringLiteral("url")) || kind.login.contains(QStringLiteral("device-code")) ||
+        (kind.login.contains(QStringLiteral("command")) && launch))
         return Primary::signIn;
     if (!state || !state->offersTerminals())
         return Primary::copyCommand;
@@ -97,7 +95,7 @@ bool NativeLoginFlow::showsOtherMethods() const { return !m_phase || m_phase->ph
 
 bool NativeLoginFlow::offersCode() const {
     const auto kind = descriptor();
-    return kind && kind->login.contains(u"device-code");
+    return kind && kind->login.contains(QStringLiteral("device-code"));
 }
 
 bool NativeLoginFlow::offersTerminal() const { return m_store && m_store->state() && m_store->state()->offersTerminals(); }

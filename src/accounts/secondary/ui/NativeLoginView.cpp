@@ -34,7 +34,7 @@ QFont mono(qreal size, QFont::Weight weight = QFont::Normal) {
     return font;
 }
 
-NativeText* text(const QString& shown, const QFont& font, NativeTone tone, QWidget* parent) {
+NativeText* shownText(const QString& shown, const QFont& font, NativeTone tone, QWidget* parent) {
     auto* label = new NativeText(font, tone, parent);
     label->setShown(shown);
     return label;
@@ -77,7 +77,7 @@ public:
         row->setSpacing(int(OmbTokens::Space::s12));
         auto* icon = new SecondaryProviderIcon(kind, this);
         row->addWidget(icon);
-        row->addWidget(text(name, Brand::body(control, QFont::Medium), NativeTone::primary, this));
+        row->addWidget(shownText(name, Brand::body(control, QFont::Medium), NativeTone::primary, this));
         row->addStretch(1);
         row->addSpacing(int(OmbTokens::Space::s8));
         row->addWidget(new NativeSymbol({QStringLiteral("chevron.right"), detail, SymbolIcons::Weight::medium,
@@ -200,14 +200,14 @@ void NativeLoginView::addHeading(QVBoxLayout* column, const AccountKindView& kin
     row->addWidget(new SecondaryProviderIcon(kind.kind, heading), 0, Qt::AlignVCenter);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(kHeadingLineSpacing);
-    auto* name = text(AccountsStore::provider(kind.kind), Brand::body(OmbTokens::TextSize::read, QFont::DemiBold),
+    auto* name = shownText(AccountsStore::provider(kind.kind), Brand::body(OmbTokens::TextSize::read, QFont::DemiBold),
                       NativeTone::primary, heading);
     name->setObjectName(QStringLiteral("kindName"));
     lines->addWidget(name);
     const QString& accountName = m_store->loginAccountName();
     if (!accountName.isEmpty()) {
         const auto account = m_store->account(accountName);
-        auto* line = text(account ? m_store->name(*account) : m_store->display(accountName), Brand::body(detail),
+        auto* line = shownText(account ? m_store->name(*account) : m_store->display(accountName), Brand::body(detail),
                           NativeTone::secondary, heading);
         line->setObjectName(QStringLiteral("accountLine"));
         lines->addWidget(line);
@@ -226,7 +226,7 @@ void NativeLoginView::addPhase(QVBoxLayout* column, const LoginPhase& phase) {
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(kWaitingSpacing);
         row->addWidget(new NativeSpinner(NativeSpinner::Size::small, waiting));
-        row->addWidget(text(store.text(QStringLiteral("En attente de connexion…"), QStringLiteral("Waiting for sign-in…")),
+        row->addWidget(shownText(store.text(QStringLiteral("En attente de connexion…"), QStringLiteral("Waiting for sign-in…")),
                             Brand::body(control), NativeTone::primary, waiting));
         row->addStretch(1);
         column->addWidget(waiting);
@@ -258,7 +258,7 @@ void NativeLoginView::addPhase(QVBoxLayout* column, const LoginPhase& phase) {
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(int(OmbTokens::Space::s12));
             // The code is what the user types elsewhere: it is never masked.
-            auto* code = text(*ticket.code, mono(kCodeSize, QFont::DemiBold), NativeTone::primary, card);
+            auto* code = shownText(*ticket.code, mono(kCodeSize, QFont::DemiBold), NativeTone::primary, card);
             code->setObjectName(QStringLiteral("code"));
             row->addWidget(code);
             row->addStretch(1);
@@ -278,7 +278,7 @@ void NativeLoginView::addPhase(QVBoxLayout* column, const LoginPhase& phase) {
                                     "openPage", [flow = m_flow] { flow->openPage(); }, m_content),
                           0, Qt::AlignLeft);
         if (ticket.expiresAt) {
-            auto* expiry = text(m_flow->expiry(*ticket.expiresAt, QLocale::system()), Brand::body(detail),
+            auto* expiry = shownText(m_flow->expiry(*ticket.expiresAt, QLocale::system()), Brand::body(detail),
                                 NativeTone::secondary, m_content);
             expiry->setObjectName(QStringLiteral("expiry"));
             column->addWidget(expiry);
@@ -307,7 +307,7 @@ void NativeLoginView::addPhase(QVBoxLayout* column, const LoginPhase& phase) {
         row->addWidget(new NativeSymbol({QStringLiteral("checkmark.circle.fill"), control, SymbolIcons::Weight::regular,
                                          NativeTone::running},
                                         done));
-        row->addWidget(text(store.text(QStringLiteral("Compte connecté"), QStringLiteral("Account connected")),
+        row->addWidget(shownText(store.text(QStringLiteral("Compte connecté"), QStringLiteral("Account connected")),
                             Brand::body(control), NativeTone::running, done));
         row->addStretch(1);
         column->addWidget(done);
@@ -355,7 +355,7 @@ void NativeLoginView::addOtherMethods(QVBoxLayout* column, const AccountKindView
             auto* row = new QHBoxLayout(pickerRow);
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(int(OmbTokens::Space::s8));
-            row->addWidget(text(QStringLiteral("Terminal"), Brand::body(control), NativeTone::primary, pickerRow));
+            row->addWidget(shownText(QStringLiteral("Terminal"), Brand::body(control), NativeTone::primary, pickerRow));
             auto* picker = new QComboBox(pickerRow);
             picker->setObjectName(QStringLiteral("terminalPicker"));
             for (const AccountsTerminalView& terminal : *store.state()->terminals)

@@ -8,10 +8,11 @@
 
 #include <optional>
 
+class QVBoxLayout;
+
 namespace ombrix {
 
 class AccountsStore;
-class QVBoxLayout;
 
 // The sign-in screen: the kind list, the heading of the chosen kind, its methods, the state the service reports,
 // "Other methods", the spinner and the error line. It draws its flow's state afresh at each change; the flow holds
