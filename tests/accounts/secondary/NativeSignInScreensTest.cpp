@@ -57,6 +57,7 @@ struct LoginCase {
     std::function<void(AccountsPageState&)> edit;
     bool expanded = false;
     bool hidden = false;
+    std::optional<QString> chosen; // chosen on the screen rather than preset
 };
 
 QWidget* loginScreen(StoreRig& rig, const LoginCase& one, bool french) {
@@ -70,6 +71,8 @@ QWidget* loginScreen(StoreRig& rig, const LoginCase& one, bool french) {
     rig.store->setLoginAccountName(one.account);
     auto* view = new NativeLoginView(*rig.store, one.phase);
     view->flow().shown();
+    if (one.chosen)
+        view->flow().choose(*one.chosen);
     if (one.expanded)
         view->flow().setMethodsExpanded(true);
     return view;
@@ -88,7 +91,7 @@ TEST(NativeLoginView, DrawsEveryStateToSheets) {
          }},
         {"other methods, one terminal", "codex", {}, std::nullopt,
          [](AccountsPageState& page) { page.terminals = page.terminals->mid(0, 1); }, true},
-        {"other methods, two terminals, no preset", std::nullopt, {}, std::nullopt, {}, true},
+        {"other methods, two terminals, chosen here", std::nullopt, {}, std::nullopt, {}, true, false, "codex"},
         {"waiting with a command", "claude", "claude-work",
          phaseOf(R"({"phase":"waiting","command":"ombrix login claude claude-work"})"), {}},
         {"a code and its expiry", "codex", {},
@@ -118,7 +121,7 @@ TEST(NativeLoginView, ShowsTheControlsEachStateOffers) {
           true},
          {"signIn", "signInWithCode", "openInTerminal", "otherCopyCommand"},
          {"chooseAnother"}},
-        {{"no preset", std::nullopt, {}, std::nullopt, {}, true}, {"kind:codex"}, {}},
+        {{"chosen here", std::nullopt, {}, std::nullopt, {}, true, false, "codex"}, {"chooseAnother", "signInWithCode"}, {}},
     };
     for (const auto& row : rows) {
         StoreRig rig;
@@ -194,12 +197,15 @@ struct ReadyCase {
 
 QWidget* readyScreen(StoreRig& rig, const ReadyCase& one, bool french) {
     rig.attachWith(test::fixturePage([&](AccountsPageState& page) { page.locale = french ? "fr" : "en"; }));
-    if (one.failing)
-        rig.transport->answer(500, R"({"error":"The readiness check failed."})");
-    else if (one.answer)
-        rig.transport->answer(200, *one.answer);
-    else
-        rig.transport->hang();
+    // Twice: once for the screen's first load, once for the load the application's activation makes.
+    for (int load = 0; load < 2; ++load) {
+        if (one.failing)
+            rig.transport->answer(500, R"({"error":"The readiness check failed."})");
+        else if (one.answer)
+            rig.transport->answer(200, *one.answer);
+        else
+            rig.transport->hang();
+    }
     auto* view = new NativeReadyView(*rig.store);
     view->flow().begin();
     test::drainEvents();

@@ -4,6 +4,7 @@
 #include "accounts/secondary/ui/SecondaryProviderIcon.h"
 #include "accounts/service/AccountsStore.h"
 #include "design/Brand.h"
+#include "design/PillFace.h"
 #include "design/OmbTokens.h"
 #include "design/ui/NativeDisclosure.h"
 #include "design/ui/NativeProminentButton.h"
@@ -15,6 +16,7 @@
 
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -185,6 +187,12 @@ void NativeLoginView::addKindList(QVBoxLayout* column) {
     for (const AccountKindView& kind : state->kinds) {
         auto* row = new KindRow(kind.kind, AccountsStore::provider(kind.kind), list);
         row->setEnabled(kind.designate);
+        if (!kind.designate) {
+            // The row's children draw their own tones: the row fades as a whole, as the kit's buttons do.
+            auto* faded = new QGraphicsOpacityEffect(row);
+            faded->setOpacity(PillFace::kDisabledOpacity);
+            row->setGraphicsEffect(faded);
+        }
         row->setToolTip(kind.why ? m_store->display(*kind.why) : QString());
         connect(row, &QAbstractButton::clicked, this, [flow = m_flow, id = kind.kind] { flow->choose(id); });
         rows->addWidget(row);
