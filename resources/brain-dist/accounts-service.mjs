@@ -76,6 +76,18 @@ function flag(body, key) {
   return body[key];
 }
 
+// How a sample sign-in ends: connected, failed with or without the provider's text, a state word the application
+// does not know, or refused at the start with or without a reason.
+const loginOutcomes = new Set(["done", "error", "error-text", "unknown", "refused", "refused-why"]);
+// A sign-in page left unopened still ends after this many polls.
+const loginPolls = 4;
+// An accepted installation's need goes away this long after it was accepted.
+const installMs = 4000;
+const installable = new Map([
+  ["git", "git"],
+  ["claude", "cli"],
+]);
+
 // How a played move ends, by the scenario's `move.outcome`.
 const moveOutcomes = new Set(["moved", "back", "ordered", "handed", "stopped", "error", "refused"]);
 const defaultStepMs = 1500;
@@ -108,10 +120,12 @@ function moveAsk(body) {
 // `page` is the sample page state; `sessions` the sample resting sessions by account id; `move` how played moves
 // end; `stamp` turns the page's relative times into moments when it is sent; `now` is the clock, in epoch ms;
 // `daemonStarts` lets the keep-alive service start (a first run shows it), otherwise the start is declined.
+// `login.outcome` says how sample sign-ins end (see `loginOutcomes`; TALLYPORT_DEMO_LOGIN when not given).
 export function createAccountsService({
   page,
   sessions = {},
   move = {},
+  login = {},
   stamp = (value) => value,
   now = Date.now,
   daemonStarts = false,
@@ -119,6 +133,24 @@ export function createAccountsService({
   const state = page ? structuredClone(page) : null;
   const asleep = structuredClone(sessions ?? {});
   const moves = new Map();
+  const logins = new Map();
+  const loginOutcome = loginOutcomes.has(login?.outcome)
+    ? login.outcome
+    : loginOutcomes.has(process.env.TALLYPORT_DEMO_LOGIN)
+      ? process.env.TALLYPORT_DEMO_LOGIN
+      : "done";
+  // What this computer lacks: every need word the application knows, and one it does not.
+  const readyNeeds = [
+    { need: "daemon" },
+    { need: "git" },
+    { need: "cli" },
+    { need: "account", kind: "codex" },
+    { need: "account" },
+    { need: "link" },
+    { need: "teleporter" },
+  ];
+  const installs = new Map(); // need word -> moment its installation was accepted
+  let signIns = 0;
   const outcome = moveOutcomes.has(move?.outcome) ? move.outcome : "moved";
   const stepMs = Number.isFinite(move?.stepMs) && move.stepMs >= 0 ? move.stepMs : defaultStepMs;
   const machines = (Array.isArray(move?.machines) ? move.machines : sampleMachines)
@@ -292,7 +324,7 @@ export function createAccountsService({
       settleAll();
       return stamp({ at: "$now", folders: Object.keys(asleep).length, byAccount: asleep, failures: [] });
     },
-    "/api/accounts/login": () => null,
+    "/api/accounts/login": (query) => pollLogin(query.get("id") ?? ""),
     "/api/accounts/machines": (query) => ({
       machines: machines.map(({ name, status }) => ({ name, status })),
       pulled: query.get("pull") === "1",
@@ -305,7 +337,9 @@ export function createAccountsService({
     "/api/accounts/computers": () => ({ daemon: { up: false }, computers: [] }),
     "/api/accounts/link": () => null,
     "/api/accounts/fleet": (query) => ({ machines: [], sessions: [], pulled: query.get("pull") === "1" }),
-    "/api/accounts/ready": () => ({ missing: [] }),
+    "/api/accounts/ready": () => ({
+      missing: readyNeeds.filter(({ need }) => !(installs.has(need) && now() - installs.get(need) >= installMs)),
+    }),
   };
 
   const posts = {
@@ -362,12 +396,14 @@ export function createAccountsService({
       cli: needPage().cli ?? { state: "absent", path: "" },
       cliCommand: state.cliCommand ?? "ombrix",
     }),
-    "/api/accounts/login": (body) => {
-      text(body, "kind");
-      return { ok: false, why: declined };
+    "/api/accounts/login": startLogin,
+    "/api/accounts/login/cancel": (body) => (logins.delete(text(body, "ticket")), {}),
+    "/api/accounts/open-url": (body) => {
+      // Nothing is opened: the sign-in whose page it is counts as done by the user.
+      const url = text(body, "url");
+      for (const entry of logins.values()) if (entry.state.ticket?.url === url) entry.opened = true;
+      return {};
     },
-    "/api/accounts/login/cancel": (body) => (text(body, "ticket"), {}),
-    "/api/accounts/open-url": (body) => (text(body, "url"), {}),
     "/api/accounts/open-terminal": (body) => (text(body, "kind"), {}),
     "/api/accounts/move": startMove,
     "/api/accounts/link": () => ({ ok: false, why: declined }),
@@ -377,8 +413,68 @@ export function createAccountsService({
       daemonStarts ? { ok: true, notice: "The keep-alive service is on." } : { ok: false, notice: declined },
     "/api/accounts/fleet/open": (body) => (text(body, "target"), {}),
     "/api/accounts/fleet/close": (body) => (text(body, "target"), { ok: false, notice: "No such session." }),
-    "/api/accounts/ready/install": (body) => (text(body, "what"), { ok: false, notice: declined }),
+    "/api/accounts/ready/install": (body) => {
+      const what = text(body, "what");
+      text(body, "terminal", { optional: true });
+      const need = installable.get(what);
+      if (!need) throw new Refusal(400, "Nothing of that name can be installed.");
+      if (!installs.has(need)) installs.set(need, now());
+      return { ok: true, notice: "Installation started; finish it in the window that opened." };
+    },
   };
+
+  function startLogin(body) {
+    const kind = text(body, "kind");
+    const name = text(body, "name");
+    const how = text(body, "how");
+    if (loginOutcome === "refused") return { ok: false };
+    if (loginOutcome === "refused-why") return { ok: false, why: "The sample provider is not taking sign-ins." };
+    const descriptor = (needPage().kinds ?? []).find((candidate) => candidate.kind === kind);
+    if (!descriptor?.designate) return { ok: false, why: "This service cannot be signed in here." };
+    const ticket = `login-${randomTicket()}`;
+    const methods = descriptor.login ?? [];
+    let first;
+    if (how === "device" && methods.includes("device-code")) {
+      first = {
+        phase: "ticket",
+        ticket: { code: "WXYZ-4821", url: `https://sign-in.example/device?t=${ticket}`, expiresAt: now() + 600000 },
+      };
+    } else if (methods.includes("url") || methods.includes("device-code")) {
+      first = { phase: "ticket", ticket: { url: `https://sign-in.example/authorize?t=${ticket}` } };
+    } else {
+      first = { phase: "waiting", command: `${state.cliCommand ?? "ombrix"} login ${kind}` };
+    }
+    logins.set(ticket, { kind, name, state: first, polls: 0, opened: false, settled: null });
+    while (logins.size > maxTickets) logins.delete(logins.keys().next().value);
+    return { ok: true, ticket, state: first };
+  }
+
+  function pollLogin(ticket) {
+    const entry = logins.get(ticket);
+    if (!entry) return null;
+    if (entry.settled) return entry.settled;
+    entry.polls += 1;
+    if (!entry.opened && entry.polls < loginPolls) return entry.state;
+    entry.settled = settleLogin(entry);
+    return entry.settled;
+  }
+
+  function settleLogin(entry) {
+    if (loginOutcome === "error") return { phase: "error" };
+    if (loginOutcome === "error-text") return { phase: "error", text: "The sample provider turned the sign-in down." };
+    if (loginOutcome === "unknown") return { phase: "pondering" };
+    const page = needPage();
+    signIns += 1;
+    const model = page.view.rows.find((candidate) => candidate.kind === entry.kind) ?? page.view.rows[0];
+    const id = entry.name || `${entry.kind}-new-${signIns}`;
+    if (model && !row(id)) {
+      const added = { ...structuredClone(model), id, kind: entry.kind, label: "New sign-in", current: false };
+      added.working = [];
+      added.twins = [];
+      page.view.rows.push(added);
+    }
+    return { phase: "done", id, who: "new.user@sample.example" };
+  }
 
   function accountVerb(verb, body) {
     const account = row(text(body, "id"));

@@ -1,5 +1,7 @@
 #include "accounts/secondary/ui/NativeSecondaryView.h"
 
+#include "accounts/secondary/ui/NativeLoginView.h"
+#include "accounts/secondary/ui/NativeReadyView.h"
 #include "accounts/service/AccountsStore.h"
 
 #include <QVBoxLayout>
@@ -7,7 +9,14 @@
 namespace ombrix {
 
 // Each screen takes its place here as it is written; until then its route shows an empty page.
-NativeSecondaryView::Screens NativeSecondaryView::standardScreens() { return {}; }
+NativeSecondaryView::Screens NativeSecondaryView::standardScreens() {
+    Screens screens;
+    screens.login = [](AccountsStore& store, std::optional<LoginPhase> phase) -> QWidget* {
+        return new NativeLoginView(store, std::move(phase));
+    };
+    screens.ready = [](AccountsStore& store) -> QWidget* { return new NativeReadyView(store); };
+    return screens;
+}
 
 NativeSecondaryView::NativeSecondaryView(AccountsStore& store, QWidget* parent)
     : NativeSecondaryView(store, standardScreens(), parent) {}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "accounts/secondary/NativeReadyFlow.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace ombrix {
+
+class AccountsStore;
+
+// The readiness checklist: what this computer still lacks, one row per gap with its button, the waiting lines of an
+// installation under way, and the error line of the last failed load. It draws its flow afresh at each change.
+class NativeReadyView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kVerticalPadding = 2;
+    static constexpr int kRowPadding = 14;
+    static constexpr int kSymbolSize = 20;
+    static constexpr int kSymbolFrame = 26;
+    static constexpr int kSymbolTop = 2;
+    static constexpr int kLinesSpacing = 10;
+
+    explicit NativeReadyView(AccountsStore& store, QWidget* parent = nullptr);
+
+    NativeReadyFlow& flow() { return *m_flow; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void rebuild();
+    QWidget* row(const AccountsReadyNeed& need, bool primary, QWidget* parent);
+
+    QPointer<AccountsStore> m_store;
+    NativeReadyFlow* m_flow;
+    QWidget* m_content = nullptr;
+    bool m_begun = false;
+};
+
+} // namespace ombrix
