@@ -230,11 +230,20 @@ TEST(NativeAccountPage, RendersLightAndDarkInBothLanguages) {
     QDir().mkpath(folder);
     for (const char* locale : {"en_US", "fr_FR"})
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-            PageRig r(pageState(QString::fromUtf8(locale)));
+            // One account refused, one at the wall above its window, with hidden addresses.
+            PageRig r(pageState(QString::fromUtf8(locale), [](AccountsPageState& p) {
+                p.emailsHidden = true;
+                for (AccountView& a : p.view.rows) {
+                    if (a.id == u"claude-personal")
+                        a.refusal = QStringLiteral("auth");
+                    if (a.id == u"claude-work" && !a.counters.isEmpty() && !a.counters[0].windows.isEmpty())
+                        a.counters[0].windows[0].used = 1.2;
+                }
+            }));
             KitEnvironment::setScheme(r.root.get(), scheme);
             const QString tag = QString::fromUtf8(locale) +
                                 (scheme == ColorScheme::dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
-            for (const char* id : {"claude-work", "claude-work-cli", "claude-limits", "claude-personal"}) {
+            for (const char* id : {"claude-work", "claude-work-cli", "claude-personal"}) {
                 r.go(AccountsRoute::account(QString::fromUtf8(id)));
                 if (auto* page = r.page<NativeAccountPage>())
                     page->details()->setExpanded(true);
@@ -243,6 +252,13 @@ TEST(NativeAccountPage, RendersLightAndDarkInBothLanguages) {
                 settle();
                 r.root->grab().save(folder + u'/' + QString::fromUtf8(id) + u'-' + tag + QStringLiteral(".png"));
             }
+            NativeRenameSheet sheet(r.store(), *r.store().account(QStringLiteral("claude-work")));
+            sheet.setAttribute(Qt::WA_DontShowOnScreen);
+            KitEnvironment::setScheme(&sheet, scheme);
+            sheet.show();
+            settle();
+            sheet.grab().save(folder + QStringLiteral("/rename-") + tag + QStringLiteral(".png"));
+            sheet.reject();
             r.go(AccountsRoute::preferences());
             r.root->grab().save(folder + QStringLiteral("/settings-") + tag + QStringLiteral(".png"));
         }
