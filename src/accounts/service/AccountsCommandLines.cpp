@@ -12,8 +12,9 @@ const QString kHere = QStringLiteral("here");
 } // namespace
 
 QString AccountsCommandLines::commandWord(const std::optional<AccountsPageState>& state) {
-    const QString word = state && state->cliCommand ? *state->cliCommand : QString::fromUtf16(kDefaultCommand);
-    return nativeShellWord(word);
+    // The engine hands its command ready for a shell, quoted where it needs it: quoting it again would make a quoted
+    // path one word with its quotes in it.
+    return state && state->cliCommand ? *state->cliCommand : QString::fromUtf16(kDefaultCommand);
 }
 
 QString AccountsCommandLines::runLine(const std::optional<AccountsPageState>& state, const AccountView& account) {
@@ -57,7 +58,7 @@ bool AccountsCommandLines::pasteSafe(const QString& line) {
 QString AccountsCommandLines::lineAfterInstall(const std::optional<AccountsPageState>& state, const QString& line) {
     if (!state || !state->cliCommand)
         return line;
-    // The lines built here begin with the quoted word; a line written with the bare word is recognised as well.
+    // The lines built here begin with the engine's word as given; a line that quoted it is recognised as well.
     for (const QString& word : {nativeShellWord(*state->cliCommand), *state->cliCommand}) {
         const QString prefix = word + u' ';
         if (line.startsWith(prefix))

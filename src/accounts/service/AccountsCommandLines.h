@@ -28,8 +28,8 @@ public:
     static constexpr char16_t kDefaultCommand[] = u"ombrix";
     static constexpr char16_t kAmbientWord[] = u"ambient";
 
-    // The terminal command's word that begins every line: the page's `cliCommand`, else "ombrix". The engine's
-    // word is quoted like every other word, so a path with a space or a shell character stays one plain word.
+    // The terminal command's word that begins every line: the page's `cliCommand` as the engine gives it, ready for
+    // a shell, else "ombrix". Every other word of a line is quoted.
     static QString commandWord(const std::optional<AccountsPageState>& state);
 
     // The line that runs an account's agent with that account: "<command> run <kind> <id or ambient> --".

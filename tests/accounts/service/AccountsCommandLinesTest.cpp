@@ -10,7 +10,7 @@ namespace {
 
 using test::fixturePage;
 
-TEST(AccountsCommandLines, RunLineQuotesEveryWord) {
+TEST(AccountsCommandLines, RunLineQuotesEveryWordAfterTheEnginesCommand) {
     AccountView ambient;
     ambient.id = "claude-local";
     ambient.kind = "claude";
@@ -28,10 +28,11 @@ TEST(AccountsCommandLines, RunLineQuotesEveryWord) {
         {"an id with a quote", std::nullopt, &quoted, "ombrix run codex 'ana'\\''s work' --"},
         {"an installed path", "/home/ana/.local/bin/ombrix", &quoted,
          "/home/ana/.local/bin/ombrix run codex 'ana'\\''s work' --"},
-        // The engine's command word is a word from outside like any other: it is quoted too.
-        {"a path with a space", "/home/ana/My Tools/ombrix", &ambient,
+        // The engine gives its command ready for a shell: it is kept as given, its own quotes included.
+        {"a path the engine quoted", "'/home/ana/My Tools/ombrix'", &ambient,
          "'/home/ana/My Tools/ombrix' run claude ambient --"},
-        {"a word that would run something", "ombrix;rm -rf ~", &ambient, "'ombrix;rm -rf ~' run claude ambient --"},
+        {"a path with an escaped space", "/home/ana/My\\ Tools/ombrix", &quoted,
+         "/home/ana/My\\ Tools/ombrix run codex 'ana'\\''s work' --"},
     };
     for (const auto& row : rows) {
         std::optional<AccountsPageState> state = fixturePage();

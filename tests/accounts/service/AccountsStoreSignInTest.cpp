@@ -201,7 +201,7 @@ TEST(AccountsStoreCopy, CopiesACommandAtOnceWhileTheCommandIsHere) {
         StoreRig rig;
         rig.attachWith(fixturePage([&](AccountsPageState& p) {
             p.locale = "en";
-            p.cliCommand = "/home/ana/My Tools/ombrix";
+            p.cliCommand = "'/home/ana/My Tools/ombrix'";
             if (state)
                 p.cli = CliWrapperView{*state, "/home/ana/.local/bin/ombrix"};
             else

@@ -52,6 +52,10 @@ struct NativeAccountsSlots {
     std::function<NativeUsagePane*(AccountsStore& store, bool embedded)> usageDetails;
     // The rename sheet for an account: a dialog the window opens window-modal and forgets once it is finished.
     std::function<QDialog*(AccountsStore& store, const AccountView& account, QWidget* parent)> renameSheet;
+    // A request to resume a conversation that rests on this computer (no `from`), for an account page's "Resume on…"
+    // entry; absent, the page offers no such entry.
+    std::function<std::shared_ptr<NativeResumeRequest>(const QString& kind, const QString& sid, const QString& title)>
+        resumeRequest;
     // The resume sheet for the store's pending request; finishing it clears the request.
     std::function<QDialog*(AccountsStore& store, std::shared_ptr<NativeResumeRequest> request, QWidget* parent)>
         resumeSheet;

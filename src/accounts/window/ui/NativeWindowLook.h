@@ -124,6 +124,59 @@ inline constexpr int meterWidth = 48;
 inline constexpr qreal chevronSize = 8;
 } // namespace Row
 
+namespace Account {
+inline constexpr int spacing = 23;
+inline constexpr int headerSpacing = 9;
+inline constexpr qreal nameSize = 27;
+inline constexpr qreal nameTracking = -0.8;
+inline constexpr qreal menuSize = 19;
+inline constexpr QSize menuFrame{25, 28};
+inline constexpr int cardSpacing = 21;
+inline constexpr int quotaSpacing = 10;
+inline constexpr qreal percentSize = 22;
+inline constexpr qreal percentTracking = -0.6;
+inline constexpr qreal meterHeight = 7;
+inline constexpr int primaryHeight = 27;
+inline constexpr int primarySpacing = 8;
+inline constexpr int sessionsSpacing = 11;
+inline constexpr int sessionSpacing = 7;
+inline constexpr qreal shieldSize = 9;
+inline constexpr QSize resumeFrame{17, 24};
+inline constexpr int factsSpacing = 12;
+inline constexpr int factSpacing = 3;
+inline constexpr int folderSpacing = 4;
+inline constexpr int factsTop = 9;
+inline constexpr int ruleGap = 9;
+inline constexpr qreal chevronSize = 8;
+} // namespace Account
+
+namespace Settings {
+inline constexpr int spacing = 23;
+inline constexpr int rowHeight = 42;
+inline constexpr int rowSpacing = 12;
+inline constexpr int sectionSpacing = 12;
+inline constexpr int prioritySpacing = 9;
+inline constexpr int commandSpacing = 10;
+inline constexpr qreal symbolSize = 13;
+inline constexpr QSize switchSize{32, 18};
+inline constexpr int switchInset = 2;
+inline constexpr qreal switchOffOpacity = 0.18;
+} // namespace Settings
+
+namespace Rename {
+inline constexpr int width = 320;
+inline constexpr int padding = 24;
+inline constexpr int spacing = 17;
+inline constexpr qreal titleSize = 19;
+} // namespace Rename
+
+namespace Usage {
+inline constexpr int spacing = 11;
+inline constexpr int top = 7;
+inline constexpr qreal meterHeight = 3;
+inline constexpr int meterWidth = 50;
+} // namespace Usage
+
 // The window's text sizes.
 inline constexpr qreal body = 13;
 inline constexpr qreal small = 12;

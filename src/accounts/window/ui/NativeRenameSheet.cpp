@@ -1,0 +1,75 @@
+#include "accounts/window/ui/NativeRenameSheet.h"
+
+#include "accounts/service/AccountsAPI.h"
+#include "accounts/service/AccountsStore.h"
+#include "accounts/window/ui/NativeWindowLook.h"
+#include "design/ui/NativeText.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ombrix {
+
+namespace Look = NativeWindowLook::Rename;
+
+NativeRenameSheet::NativeRenameSheet(AccountsStore& store, AccountView account, QWidget* parent)
+    : QDialog(parent), m_store(store), m_account(std::move(account)) {
+    setFixedWidth(Look::width);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(Look::padding, Look::padding, Look::padding, Look::padding);
+    column->setSpacing(Look::spacing);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto* title =
+        new NativeText(NativeWindowLook::textFont(Look::titleSize, QFont::DemiBold), NativeTone::primary, this);
+    title->setShown(store.text(QStringLiteral("Renommer le compte"), QStringLiteral("Rename account")));
+    column->addWidget(title);
+
+    m_field = new QLineEdit(this);
+    m_field->setPlaceholderText(store.text(QStringLiteral("Nom du compte"), QStringLiteral("Account name")));
+    m_field->setMinimumWidth(Look::width - 2 * Look::padding);
+    column->addWidget(m_field);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cancel = new QPushButton(store.text(QStringLiteral("Annuler"), QStringLiteral("Cancel")), this);
+    m_save = new QPushButton(store.text(QStringLiteral("Enregistrer"), QStringLiteral("Save")), this);
+    // Return and Escape are handled below, never by a button that happens to have the focus.
+    m_cancel->setAutoDefault(false);
+    m_save->setAutoDefault(false);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    column->addLayout(buttons);
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &NativeRenameSheet::save);
+    connect(m_field, &QLineEdit::returnPressed, this, &NativeRenameSheet::save);
+    connect(m_field, &QLineEdit::textChanged, this, &NativeRenameSheet::updateSave);
+    connect(&m_store, &AccountsStore::busyChanged, this, &NativeRenameSheet::updateSave);
+    updateSave();
+}
+
+QString NativeRenameSheet::trimmedLabel() const { return m_field->text().trimmed(); }
+
+void NativeRenameSheet::save() {
+    const QString label = trimmedLabel();
+    if (label.isEmpty() || m_store.busy())
+        return;
+    // The request holds only values: it runs on after the sheet is gone.
+    m_store.mutate([id = m_account.id, label](AccountsAPI& api) { return api.rename(id, label); });
+    accept();
+}
+
+void NativeRenameSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // While addresses are hidden the label, which may be one, is not shown to edit.
+    m_field->setText(m_store.hidden() ? QString() : m_account.label);
+    m_field->setFocus();
+    updateSave();
+}
+
+void NativeRenameSheet::updateSave() { m_save->setEnabled(!trimmedLabel().isEmpty() && !m_store.busy()); }
+
+} // namespace ombrix

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "accounts/records/AccountView.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace ombrix {
+
+class AccountsStore;
+
+// The sheet that gives an account a new label. Save sends the trimmed label through the store and closes at once:
+// the outcome is the store's notice, and the request outlives the sheet without touching it.
+class NativeRenameSheet : public QDialog {
+    Q_OBJECT
+public:
+    NativeRenameSheet(AccountsStore& store, AccountView account, QWidget* parent = nullptr);
+
+    // The label as it would be saved: trimmed of white space and line breaks.
+    QString trimmedLabel() const;
+    void save();
+
+    QLineEdit* field() const { return m_field; }
+    QPushButton* saveButton() const { return m_save; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void updateSave();
+
+    AccountsStore& m_store;
+    AccountView m_account;
+    QLineEdit* m_field = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+} // namespace ombrix

@@ -1,0 +1,55 @@
+#include "accounts/window/ui/NativeSwitch.h"
+
+#include "accounts/window/ui/NativeWindowLook.h"
+#include "design/ui/NativeTone.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace ombrix {
+
+namespace Look = NativeWindowLook::Settings;
+
+NativeSwitch::NativeSwitch(std::function<void(bool on)> change, QWidget* parent)
+    : QAbstractButton(parent), m_change(std::move(change)) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_change)
+            m_change(!m_on);
+    });
+}
+
+void NativeSwitch::setOn(bool on) {
+    if (m_on == on)
+        return;
+    m_on = on;
+    setAccessibleDescription(on ? QStringLiteral("on") : QStringLiteral("off"));
+    update();
+}
+
+QSize NativeSwitch::sizeHint() const { return Look::switchSize; }
+
+void NativeSwitch::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track =
+        QRectF(QPointF(0, 0), QSizeF(Look::switchSize))
+            .translated((width() - Look::switchSize.width()) / 2.0, (height() - Look::switchSize.height()) / 2.0);
+    const qreal radius = track.height() / 2;
+    QColor fill = m_on ? nativeColor(NativeTone::accent, this) : nativeColor(NativeTone::primary, this);
+    if (!m_on)
+        fill.setAlphaF(float(Look::switchOffOpacity));
+    if (!isEnabled())
+        fill.setAlphaF(fill.alphaF() * 0.5f);
+    QPainterPath shape;
+    shape.addRoundedRect(track, radius, radius);
+    painter.fillPath(shape, fill);
+    const qreal knob = track.height() - 2 * Look::switchInset;
+    const qreal x = m_on ? track.right() - Look::switchInset - knob : track.left() + Look::switchInset;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(isEnabled() ? QColor(Qt::white) : QColor(250, 250, 250));
+    painter.drawEllipse(QRectF(x, track.top() + Look::switchInset, knob, knob));
+}
+
+} // namespace ombrix

@@ -1,0 +1,268 @@
+#include "accounts/window/ui/NativeAccountPage.h"
+
+#include "accounts/service/AccountsStoreRig.h"
+#include "accounts/window/ui/NativeAccountsRoot.h"
+#include "accounts/window/ui/NativeRenameSheet.h"
+#include "accounts/window/ui/NativeSettingsPage.h"
+#include "accounts/window/ui/NativeSwitch.h"
+#include "accounts/window/ui/NativeUsageDetails.h"
+#include "accounts/window/ui/NativeWindowViews.h"
+#include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeDisclosure.h"
+#include "design/ui/PillButton.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "WindowTestPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+using test::fixturePage;
+using test::StoreRig;
+
+constexpr double kAt = 1'765'700'000'000;
+constexpr double kMinute = 60'000;
+const QList<int> kWaitAlerts{0, 2, 5, 15};
+
+AccountsPageState pageState(const QString& locale = QStringLiteral("en_US"),
+                            const std::function<void(AccountsPageState&)>& edit = {}) {
+    return fixturePage([&](AccountsPageState& p) {
+        p.locale = locale;
+        p.view.at = kAt;
+        if (edit)
+            edit(p);
+    });
+}
+
+void press(QWidget* widget, int key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &down);
+}
+
+void settle() {
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+struct PageRig {
+    StoreRig rig;
+    double now = kAt + 5 * kMinute;
+    std::unique_ptr<NativeAccountsRoot> root;
+
+    explicit PageRig(std::optional<AccountsPageState> state = pageState()) {
+        if (state)
+            rig.attachWith(*state);
+        NativeAccountsSlots views;
+        fillWindowViews(views, kWaitAlerts);
+        root = std::make_unique<NativeAccountsRoot>(rig.store.get(), std::move(views));
+        root->setClock([this] { return now; });
+        KitEnvironment::setReduceMotion(root.get(), true);
+        root->setAttribute(Qt::WA_DontShowOnScreen);
+        root->resize(NativeAccountsRoot::kWidth, 720);
+        root->show();
+        root->reload();
+        settle();
+    }
+    AccountsStore& store() { return *rig.store; }
+    void go(const AccountsRoute& route) {
+        rig.store->showDesignRoute(route);
+        settle();
+    }
+    template <class Page>
+    Page* page() const {
+        return dynamic_cast<Page*>(root->page());
+    }
+};
+
+TEST(NativeAccountPage, ReloadsInPlaceAndTheDetailsKeepTheirStateOnlyForTheSameAccount) {
+    PageRig r;
+    r.go(AccountsRoute::account(QStringLiteral("claude-work")));
+    auto* page = r.page<NativeAccountPage>();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(r.root->pageIdentity(), QStringLiteral("account/claude-work"));
+    EXPECT_FALSE(page->details()->expanded());
+    EXPECT_EQ(page->reading().detailsTitle, QStringLiteral("Details"));
+    ASSERT_TRUE(page->findChild<NativeUsageDetails*>()) << "the usage details stand inline in Details";
+    page->details()->setExpanded(true);
+
+    r.store().setState(pageState(QStringLiteral("fr_FR")));
+    settle();
+    EXPECT_EQ(r.page<NativeAccountPage>(), page);
+    EXPECT_TRUE(page->details()->expanded());
+    EXPECT_EQ(page->reading().detailsTitle, QStringLiteral("Détails"));
+
+    r.go(AccountsRoute::account(QStringLiteral("claude-personal")));
+    auto* other = r.page<NativeAccountPage>();
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->details()->expanded());
+
+    // Gone from the page state: the window says so instead of showing old data.
+    r.store().setState(pageState(QStringLiteral("en_US"), [](AccountsPageState& p) {
+        p.view.rows.removeIf([](const AccountView& a) { return a.id == u"claude-personal"; });
+    }));
+    settle();
+    EXPECT_FALSE(r.page<NativeAccountPage>());
+}
+
+TEST(NativeAccountPage, MenuEntriesActOnTheAccountAsThePageSawIt) {
+    PageRig r;
+    r.go(AccountsRoute::account(QStringLiteral("claude-work-cli")));
+    auto* page = r.page<NativeAccountPage>();
+    ASSERT_TRUE(page);
+    QMenu menu;
+    page->fillMenu(menu);
+    ASSERT_FALSE(menu.actions().isEmpty());
+
+    // A read that costs quota asks first.
+    AccountView seen = *r.store().account(QStringLiteral("claude-work-cli"));
+    ASSERT_TRUE(seen.readCost && *seen.readCost > 0);
+    page->act(NativeAccountMenuReading::Action::refresh);
+    ASSERT_TRUE(r.root->confirmation());
+    EXPECT_TRUE(std::holds_alternative<NativeConfirmCase::Read>(r.root->confirmation()->action));
+    r.root->alert()->reject();
+    settle();
+
+    page->act(NativeAccountMenuReading::Action::rename);
+    ASSERT_TRUE(r.root->renaming());
+    EXPECT_EQ(r.root->renaming()->id(), QStringLiteral("claude-work-cli"));
+    auto* sheet = r.root->window()->findChild<NativeRenameSheet*>();
+    ASSERT_TRUE(sheet);
+    sheet->reject();
+    settle();
+    EXPECT_FALSE(r.root->renaming());
+}
+
+TEST(NativeRenameSheet, StartsEmptyWhileAddressesAreHiddenAndSavesTheTrimmedLabelOnce) {
+    PageRig r(pageState(QStringLiteral("en_US"), [](AccountsPageState& p) { p.emailsHidden = true; }));
+    AccountView account = *r.store().account(QStringLiteral("claude-work"));
+    auto sheet = std::make_unique<NativeRenameSheet>(r.store(), account);
+    sheet->setAttribute(Qt::WA_DontShowOnScreen);
+    sheet->show();
+    settle();
+    EXPECT_TRUE(sheet->field()->text().isEmpty());
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    sheet->field()->setText(QStringLiteral(" \t "));
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+
+    sheet->field()->setText(QStringLiteral("  Night shift\u2003 "));
+    EXPECT_TRUE(sheet->saveButton()->isEnabled());
+    const qsizetype before = r.rig.transport->requests().size();
+    r.rig.transport->answer(500, QByteArray("{\"error\":\"refused\"}"));
+    press(sheet->field(), Qt::Key_Return);
+    EXPECT_FALSE(sheet->isVisible()) << "the sheet closes at once";
+    sheet.reset(); // the request outlives the sheet
+    r.rig.passAnswerTime(std::chrono::milliseconds(5));
+    settle();
+    ASSERT_EQ(r.rig.transport->requests().size(), before + 1);
+    const auto& sent = r.rig.transport->requests().last();
+    EXPECT_EQ(sent.path, QStringLiteral("/api/accounts/rename"));
+    ASSERT_TRUE(sent.body);
+    EXPECT_NE(sent.body->indexOf("\"label\":\"Night shift\""), -1) << sent.body->toStdString();
+    ASSERT_TRUE(r.store().notice());
+    EXPECT_TRUE(r.store().notice()->error);
+}
+
+TEST(NativeRenameSheet, StartsWithTheLabelAndEscapeSendsNothing) {
+    PageRig r;
+    AccountView account = *r.store().account(QStringLiteral("claude-work"));
+    NativeRenameSheet sheet(r.store(), account);
+    sheet.setAttribute(Qt::WA_DontShowOnScreen);
+    sheet.show();
+    settle();
+    EXPECT_EQ(sheet.field()->text(), account.label);
+    const qsizetype before = r.rig.transport->requests().size();
+    press(sheet.field(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(r.rig.transport->requests().size(), before);
+}
+
+TEST(NativeSettingsPage, SwitchesShowTheModelAndAWaitAlertReachesTheEngine) {
+    PageRig r(pageState(QStringLiteral("en_US"), [](AccountsPageState& p) { p.sounds = false; }));
+    QList<qint64> sent;
+    r.store().setSendWaitAlert([&sent](qint64 minutes) { sent << minutes; });
+    bool welcomed = false;
+    r.store().setShowWelcome([&welcomed] { welcomed = true; });
+    r.go(AccountsRoute::preferences());
+    auto* page = r.page<NativeSettingsPage>();
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->soundsSwitch()->on());
+
+    // A click asks the engine and leaves the switch as the page state has it.
+    r.rig.transport->answer(200, QByteArray("{}"), std::chrono::milliseconds(50));
+    page->soundsSwitch()->click();
+    settle();
+    EXPECT_FALSE(page->soundsSwitch()->on());
+    EXPECT_EQ(r.rig.transport->requests().last().path, QStringLiteral("/api/accounts/sounds"));
+    EXPECT_EQ(r.rig.transport->requests().last().body, QByteArray("{\"on\":true}"));
+
+    // Without a choice from the engine the picker shows 5 minutes and is off.
+    EXPECT_FALSE(page->waitAlertPicker()->isEnabled());
+    EXPECT_EQ(page->waitAlertPicker()->currentIndex(), 2);
+    r.store().recordWaitAlert(qint64(2));
+    settle();
+    r.rig.passAnswerTime(std::chrono::milliseconds(60));
+    settle();
+    EXPECT_TRUE(page->waitAlertPicker()->isEnabled());
+    EXPECT_EQ(page->waitAlertPicker()->currentIndex(), 1);
+    emit page->waitAlertPicker()->activated(0);
+    EXPECT_EQ(sent, (QList<qint64>{0}));
+
+    page->welcomeButton()->click();
+    EXPECT_TRUE(welcomed);
+}
+
+// Looks at the pages: written under the test output folder for the eye, nothing compared.
+TEST(NativeAccountPage, RendersLightAndDarkInBothLanguages) {
+    const QString folder = test::outputPath(QStringLiteral("window3"));
+    QDir().mkpath(folder);
+    for (const char* locale : {"en_US", "fr_FR"})
+        for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            // One account refused, one at the wall above its window, with hidden addresses.
+            PageRig r(pageState(QString::fromUtf8(locale), [](AccountsPageState& p) {
+                p.emailsHidden = true;
+                for (AccountView& a : p.view.rows) {
+                    if (a.id == u"claude-personal")
+                        a.refusal = QStringLiteral("auth");
+                    if (a.id == u"claude-work" && !a.counters.isEmpty() && !a.counters[0].windows.isEmpty())
+                        a.counters[0].windows[0].used = 1.2;
+                }
+            }));
+            KitEnvironment::setScheme(r.root.get(), scheme);
+            const QString tag = QString::fromUtf8(locale) +
+                                (scheme == ColorScheme::dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
+            for (const char* id : {"claude-work", "claude-work-cli", "claude-personal"}) {
+                r.go(AccountsRoute::account(QString::fromUtf8(id)));
+                if (auto* page = r.page<NativeAccountPage>())
+                    page->details()->setExpanded(true);
+                settle();
+                r.root->resize(NativeAccountsRoot::kWidth, 1600);
+                settle();
+                r.root->grab().save(folder + u'/' + QString::fromUtf8(id) + u'-' + tag + QStringLiteral(".png"));
+            }
+            NativeRenameSheet sheet(r.store(), *r.store().account(QStringLiteral("claude-work")));
+            sheet.setAttribute(Qt::WA_DontShowOnScreen);
+            KitEnvironment::setScheme(&sheet, scheme);
+            sheet.show();
+            settle();
+            sheet.grab().save(folder + QStringLiteral("/rename-") + tag + QStringLiteral(".png"));
+            sheet.reject();
+            r.go(AccountsRoute::preferences());
+            r.root->grab().save(folder + QStringLiteral("/settings-") + tag + QStringLiteral(".png"));
+        }
+}
+
+} // namespace
+} // namespace ombrix
