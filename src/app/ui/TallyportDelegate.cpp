@@ -4,6 +4,7 @@
 #include "accounts/service/AccountsAPI.h"
 #include "accounts/service/AccountsStore.h"
 #include "accounts/window/ui/NativeAccountsRoot.h"
+#include "accounts/window/ui/NativeWindowViews.h"
 #include "watch/ActivityModel.h"
 #include "watch/ui/ActivityWindow.h"
 #include "app/BrainProcess.h"
@@ -165,6 +166,7 @@ void TallyportDelegate::launch() {
     // 9-10. The popover and the accounts window in it, which the popover alone sizes.
     m_popover = std::make_unique<PopoverHost>();
     NativeAccountsSlots views;
+    fillWindowViews(views, BrainProcess::waitAlerts);
     NativeMoveSlots::fill(views);
     m_popover->setContent(new NativeAccountsRoot(m_store.get(), std::move(views)));
     followAppearance();

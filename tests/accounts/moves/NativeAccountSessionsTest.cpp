@@ -1,5 +1,8 @@
 #include "accounts/moves/NativeAccountSessionsReading.h"
 #include "accounts/moves/ui/NativeAccountSessionsView.h"
+#include "accounts/moves/ui/NativeMoveSlots.h"
+#include "accounts/window/ui/NativeAccountsRoot.h"
+#include "accounts/window/ui/NativeWindowViews.h"
 #include "design/ui/NativeLinkButton.h"
 #include "design/ui/NativeRule.h"
 
@@ -31,7 +34,8 @@ AccountAsleepSessionView session(const char* sid, std::optional<QString> title, 
 AccountSessionAway awayOn(const char* machine, bool pending) { return AccountSessionAway{machine, 0, pending, {}}; }
 
 // A store whose page allows moves or not, with the resting sessions of the account "work".
-void stage(StoreRig& rig, std::optional<bool> moves, bool hidden = false, QList<QString> sharedWith = {}) {
+void stage(StoreRig& rig, std::optional<bool> moves, bool hidden = false, QList<QString> sharedWith = {},
+           const QString& account = QStringLiteral("work")) {
     if (!rig.store->api())
         rig.attachWith(fixturePage());
     rig.store->setState(fixturePage([&](AccountsPageState& p) {
@@ -50,7 +54,7 @@ void stage(StoreRig& rig, std::optional<bool> moves, bool hidden = false, QList<
         session("s-4", QString("Port the billing job"), std::nullopt, awayOn("Mac mini", true)),
     };
     AccountsSessionsView sessions;
-    sessions.byAccount.insert("work", entry);
+    sessions.byAccount.insert(account, entry);
     // Through the store's own load, as the service answers it.
     test::SignalCount loaded(rig.store.get(), &AccountsStore::asleepChanged);
     rig.transport->answer(200, QByteArray::fromStdString(codec::encode(sessions)));
@@ -135,6 +139,37 @@ TEST(NativeAccountSessionsView, ButtonsHandTheConversationToThePanelOrTheClipboa
     none->layout()->addWidget(unlisted);
     none->show();
     EXPECT_FALSE(unlisted->isVisible());
+}
+
+} // namespace
+} // namespace ombrix
+
+namespace ombrix {
+namespace {
+
+TEST(NativeAccountSessionsView, AnAccountsPageHoldsItsRestingConversations) {
+    StoreRig rig;
+    stage(rig, true, false, {}, QStringLiteral("claude-work"));
+    NativeAccountsSlots views;
+    fillWindowViews(views, {0, 2, 5, 15});
+    NativeMoveSlots::fill(views);
+    NativeAccountsRoot window(rig.store.get(), std::move(views));
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(NativeAccountsRoot::kWidth, 560);
+    window.show();
+    const auto shown = [&] {
+        int count = 0;
+        for (auto* view : window.findChildren<NativeAccountSessionsView*>())
+            count += view->isVisibleTo(&window) ? 1 : 0;
+        return count;
+    };
+    rig.store->open(AccountsRoute::account(QStringLiteral("claude-work")));
+    test::drainEvents();
+    EXPECT_EQ(shown(), 1);
+    // An account with nothing resting keeps the place empty.
+    rig.store->open(AccountsRoute::account(QStringLiteral("claude-personal")));
+    test::drainEvents();
+    EXPECT_EQ(shown(), 0);
 }
 
 } // namespace

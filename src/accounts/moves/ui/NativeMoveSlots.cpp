@@ -1,5 +1,6 @@
 #include "accounts/moves/ui/NativeMoveSlots.h"
 
+#include "accounts/moves/ui/NativeAccountSessionsView.h"
 #include "accounts/moves/ui/NativeMoveFollowUp.h"
 #include "accounts/moves/ui/NativeResumeView.h"
 #include "accounts/secondary/ui/NativeSecondaryView.h"
@@ -9,6 +10,12 @@ namespace ombrix {
 void NativeMoveSlots::fill(NativeAccountsSlots& views) {
     views.secondary = [](AccountsStore& store) -> QWidget* { return new NativeSecondaryView(store); };
     views.moveFollowUp = [](AccountsStore& store) -> QWidget* { return new NativeMoveFollowUp(store); };
+    views.accountSessions = [](AccountsStore& store, const QString& accountId) -> QWidget* {
+        return new NativeAccountSessionsView(store, accountId);
+    };
+    views.resumeRequest = [](const QString& kind, const QString& sid, const QString& title) {
+        return std::make_shared<NativeResumeRequest>(kind, sid, title);
+    };
     views.resumeSheet = [](AccountsStore& store, std::shared_ptr<NativeResumeRequest> request,
                            QWidget* parent) -> QDialog* {
         if (!request)

@@ -176,7 +176,12 @@ NativeAccountPage::NativeAccountPage(NativeAccountsRoot& root, QString accountId
     stack(m_sessions, Look::sessionsSpacing);
     page->addWidget(m_sessions);
 
-    // The conversations resting on this account come with the move screens; their place stays empty until then.
+    if (root.viewSlots().accountSessions) {
+        if (QWidget* resting = root.viewSlots().accountSessions(root.store(), m_id)) {
+            resting->setParent(this);
+            page->addWidget(resting);
+        }
+    }
 
     auto* details = new QWidget(this);
     QVBoxLayout* detailsColumn = stack(details, 0);

@@ -48,6 +48,8 @@ struct NativeAccountsSlots {
     std::function<QWidget*(AccountsStore& store)> secondary;
     // The list of moves still followed, shown above the page while the store holds any.
     std::function<QWidget*(AccountsStore& store)> moveFollowUp;
+    // The conversations resting on an account, inside its page; absent, the page leaves their place empty.
+    std::function<QWidget*(AccountsStore& store, const QString& accountId)> accountSessions;
     // The usage details; `embedded` false for the agent page's collapsed form.
     std::function<NativeUsagePane*(AccountsStore& store, bool embedded)> usageDetails;
     // The rename sheet for an account: a dialog the window opens window-modal and forgets once it is finished.
