@@ -236,7 +236,8 @@ QWidget* readyScreen(StoreRig& rig, const ReadyCase& one, bool french) {
     view->flow().begin();
     test::drainEvents();
     if (one.waiting) {
-        rig.transport->answer(200, R"({"ok":true,"notice":"Started"})");
+        // Whichever request comes first, the readiness check or the installation, reads what it needs.
+        rig.transport->answer(200, *one.answer);
         AccountsReadyNeed need;
         need.need = *one.waiting;
         view->flow().configure(need);
@@ -247,7 +248,7 @@ QWidget* readyScreen(StoreRig& rig, const ReadyCase& one, bool french) {
 
 TEST(NativeReadyView, DrawsEveryStateToSheets) {
     const QByteArray all =
-        R"({"missing":[{"need":"git"},{"need":"cli"},{"need":"account","kind":"codex"},{"need":"account"},{"need":"daemon"},{"need":"link"},{"need":"wormhole"}]})";
+        R"({"ok":true,"notice":"Started","missing":[{"need":"git"},{"need":"cli"},{"need":"account","kind":"codex"},{"need":"account"},{"need":"daemon"},{"need":"link"},{"need":"wormhole"}]})";
     const QList<ReadyCase> cases = {
         {"loading", std::nullopt},
         {"ready", QByteArray(R"({"missing":[]})")},
