@@ -98,7 +98,9 @@ bool NativeLoginFlow::offersCode() const {
     return kind && kind->login.contains(QStringLiteral("device-code"));
 }
 
-bool NativeLoginFlow::offersTerminal() const { return m_store && m_store->state() && m_store->state()->offersTerminals(); }
+bool NativeLoginFlow::offersTerminal() const {
+    return m_store && m_store->state() && m_store->state()->offersTerminals();
+}
 
 bool NativeLoginFlow::offersTerminalPicker() const {
     return offersTerminal() && m_store->state()->terminals->size() >= 2;
@@ -121,7 +123,8 @@ void NativeLoginFlow::shown() {
     if (!m_selected && m_store)
         m_selected = m_store->loginKind();
     const auto& state = m_store ? m_store->state() : std::optional<AccountsPageState>();
-    m_terminal = state && state->offersTerminals() ? state->terminals->first().id : QString::fromUtf16(kDefaultTerminal);
+    m_terminal =
+        state && state->offersTerminals() ? state->terminals->first().id : QString::fromUtf16(kDefaultTerminal);
     emit changed();
 }
 

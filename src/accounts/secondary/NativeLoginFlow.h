@@ -3,8 +3,7 @@
 #include "accounts/records/AccountKindView.h"
 #include "accounts/records/AccountsPageState.h"
 #include "accounts/records/LoginPhase.h"
-#include "foundation/CancelToken.h"
-#include "foundation/Lifetime.h"
+#include "accounts/service/AccountsStore.h" // its cancel tokens and lifetimes
 
 #include <QObject>
 #include <QPointer>

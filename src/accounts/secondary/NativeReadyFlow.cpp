@@ -70,7 +70,8 @@ QString NativeReadyFlow::line(const AccountsReadyNeed& need) const {
     const AccountsStore& store = *m_store;
     switch (needOf(need.need)) {
     case Need::daemon:
-        return store.text(QStringLiteral("Le service Ombrix est arrêté."), QStringLiteral("Ombrix service is stopped."));
+        return store.text(QStringLiteral("Le service Ombrix est arrêté."),
+                          QStringLiteral("Ombrix service is stopped."));
     case Need::git:
         return store.text(QStringLiteral("Les outils de développement ne sont pas installés."),
                           QStringLiteral("Developer tools are missing."));

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "accounts/records/AccountsReadyView.h"
-#include "foundation/CancelToken.h"
-#include "foundation/Lifetime.h"
+#include "accounts/service/AccountsStore.h" // its cancel tokens and lifetimes
 
 #include <QObject>
 #include <QPointer>

@@ -348,7 +348,8 @@ TEST(NativeLoginFlow, ReadsTheMethodsOfTheKind) {
     EXPECT_EQ(NativeLoginFlow::primary(command, std::nullopt), NativeLoginFlow::Primary::copyCommand);
 
     for (const int terminals : {1, 2}) {
-        LoginRig r(std::nullopt, {}, [&](AccountsPageState& page) { page.terminals = page.terminals->mid(0, terminals); });
+        LoginRig r(std::nullopt, {},
+                   [&](AccountsPageState& page) { page.terminals = page.terminals->mid(0, terminals); });
         r.flow->choose("codex");
         EXPECT_TRUE(r.flow->offersTerminal());
         EXPECT_EQ(r.flow->offersTerminalPicker(), terminals == 2);

@@ -43,8 +43,9 @@ void sheet(const QString& name, const QList<Case>& cases, Build build) {
                 canvas->layout()->addWidget(test::caption(one.caption, scheme));
                 canvas->layout()->addWidget(build(*rig, one, french));
             }
-            test::renderPng(*canvas, QStringLiteral("secondary/%1-%2-%3")
-                                         .arg(name, test::schemeName(scheme), french ? "fr" : "en"));
+            test::renderPng(
+                *canvas,
+                QStringLiteral("secondary/%1-%2-%3").arg(name, test::schemeName(scheme), french ? "fr" : "en"));
         }
     }
 }
@@ -84,25 +85,43 @@ TEST(NativeLoginView, DrawsEveryStateToSheets) {
         {"kind list, one kind that cannot be chosen", std::nullopt, {}, std::nullopt, {}},
         {"a page: Sign in", "claude", {}, std::nullopt, {}},
         {"command only, terminals: Open Terminal", "claude", {}, std::nullopt, commandOnly},
-        {"command only, no terminal: Copy command", "claude", {}, std::nullopt,
+        {"command only, no terminal: Copy command",
+         "claude",
+         {},
+         std::nullopt,
          [&](AccountsPageState& page) {
              commandOnly(page);
              page.terminals.reset();
          }},
-        {"other methods, one terminal", "codex", {}, std::nullopt,
-         [](AccountsPageState& page) { page.terminals = page.terminals->mid(0, 1); }, true},
+        {"other methods, one terminal",
+         "codex",
+         {},
+         std::nullopt,
+         [](AccountsPageState& page) { page.terminals = page.terminals->mid(0, 1); },
+         true},
         {"other methods, two terminals, chosen here", std::nullopt, {}, std::nullopt, {}, true, false, "codex"},
-        {"waiting with a command", "claude", "claude-work",
-         phaseOf(R"({"phase":"waiting","command":"ombrix login claude claude-work"})"), {}},
-        {"a code and its expiry", "codex", {},
-         phaseOf(R"({"phase":"ticket","ticket":{"code":"QXZR-7741","url":"https://sign-in.example/d","expiresAt":1800000000000}})"),
+        {"waiting with a command",
+         "claude",
+         "claude-work",
+         phaseOf(R"({"phase":"waiting","command":"ombrix login claude claude-work"})"),
+         {}},
+        {"a code and its expiry",
+         "codex",
+         {},
+         phaseOf(
+             R"({"phase":"ticket","ticket":{"code":"QXZR-7741","url":"https://sign-in.example/d","expiresAt":1800000000000}})"),
          {}},
         {"done", "codex", {}, phaseOf(R"({"phase":"done","who":"mika@sample.example","id":"codex-main"})"), {}},
         {"error with text", "codex", {}, phaseOf(R"({"phase":"error","text":"The provider said no."})"), {}},
         {"error without text", "codex", {}, phaseOf(R"({"phase":"error"})"), {}},
         {"an unknown word", "codex", {}, phaseOf(R"({"phase":"dreaming"})"), {}},
-        {"a masked address", "codex", "mika@sample.example",
-         phaseOf(R"({"phase":"error","text":"mika@sample.example was refused"})"), {}, false, true},
+        {"a masked address",
+         "codex",
+         "mika@sample.example",
+         phaseOf(R"({"phase":"error","text":"mika@sample.example was refused"})"),
+         {},
+         false,
+         true},
     };
     sheet(QStringLiteral("sign-in"), cases, loginScreen);
 }
@@ -117,11 +136,17 @@ TEST(NativeLoginView, ShowsTheControlsEachStateOffers) {
         {{"done", "codex", {}, phaseOf(R"({"phase":"done"})"), {}}, {"done"}, {"otherMethods", "signIn"}},
         {{"error", "codex", {}, phaseOf(R"({"phase":"error"})"), {}}, {"tryAgain"}, {"signIn"}},
         {{"ticket without one", "codex", {}, phaseOf(R"({"phase":"ticket"})"), {}}, {}, {"openPage", "signIn"}},
-        {{"one terminal", "codex", {}, std::nullopt, [](AccountsPageState& p) { p.terminals = p.terminals->mid(0, 1); },
+        {{"one terminal",
+          "codex",
+          {},
+          std::nullopt,
+          [](AccountsPageState& p) { p.terminals = p.terminals->mid(0, 1); },
           true},
          {"signIn", "signInWithCode", "openInTerminal", "otherCopyCommand"},
          {"chooseAnother"}},
-        {{"chosen here", std::nullopt, {}, std::nullopt, {}, true, false, "codex"}, {"chooseAnother", "signInWithCode"}, {}},
+        {{"chosen here", std::nullopt, {}, std::nullopt, {}, true, false, "codex"},
+         {"chooseAnother", "signInWithCode"},
+         {}},
     };
     for (const auto& row : rows) {
         StoreRig rig;
@@ -163,7 +188,8 @@ TEST(NativeLoginView, ClosingThePopoverKeepsTheSignInAndLeavingTheRouteEndsIt) {
     secondary.show();
     auto* view = qobject_cast<NativeLoginView*>(secondary.screen());
     ASSERT_TRUE(view);
-    rig.transport->answer(200, R"({"ok":true,"ticket":"t1","state":{"phase":"ticket","ticket":{"url":"https://x.example"}}})");
+    rig.transport->answer(
+        200, R"({"ok":true,"ticket":"t1","state":{"phase":"ticket","ticket":{"url":"https://x.example"}}})");
     view->flow().signIn();
     test::drainEvents();
     ASSERT_EQ(view->flow().ticket(), QStringLiteral("t1"));
@@ -210,7 +236,8 @@ QWidget* readyScreen(StoreRig& rig, const ReadyCase& one, bool french) {
     view->flow().begin();
     test::drainEvents();
     if (one.waiting) {
-        rig.transport->answer(200, R"({"ok":true,"notice":"Started"})");
+        // Whichever request comes first, the readiness check or the installation, reads what it needs.
+        rig.transport->answer(200, *one.answer);
         AccountsReadyNeed need;
         need.need = *one.waiting;
         view->flow().configure(need);
@@ -221,12 +248,13 @@ QWidget* readyScreen(StoreRig& rig, const ReadyCase& one, bool french) {
 
 TEST(NativeReadyView, DrawsEveryStateToSheets) {
     const QByteArray all =
-        R"({"missing":[{"need":"git"},{"need":"cli"},{"need":"account","kind":"codex"},{"need":"account"},{"need":"daemon"},{"need":"link"},{"need":"wormhole"}]})";
+        R"({"ok":true,"notice":"Started","missing":[{"need":"git"},{"need":"cli"},{"need":"account","kind":"codex"},{"need":"account"},{"need":"daemon"},{"need":"link"},{"need":"wormhole"}]})";
     const QList<ReadyCase> cases = {
         {"loading", std::nullopt},
         {"ready", QByteArray(R"({"missing":[]})")},
         {"the list with a waiting row", all, "cli"},
-        {"an unknown word first: no prominent button", QByteArray(R"({"missing":[{"need":"wormhole"},{"need":"git"}]})")},
+        {"an unknown word first: no prominent button",
+         QByteArray(R"({"missing":[{"need":"wormhole"},{"need":"git"}]})")},
         {"the error line", std::nullopt, std::nullopt, true},
     };
     sheet(QStringLiteral("readiness"), cases, readyScreen);

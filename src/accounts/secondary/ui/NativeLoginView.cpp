@@ -4,8 +4,8 @@
 #include "accounts/secondary/ui/SecondaryProviderIcon.h"
 #include "accounts/service/AccountsStore.h"
 #include "design/Brand.h"
-#include "design/PillFace.h"
 #include "design/OmbTokens.h"
+#include "design/PillFace.h"
 #include "design/ui/NativeDisclosure.h"
 #include "design/ui/NativeProminentButton.h"
 #include "design/ui/NativeSpinner.h"
@@ -82,9 +82,8 @@ public:
         row->addWidget(shownText(name, Brand::body(control, QFont::Medium), NativeTone::primary, this));
         row->addStretch(1);
         row->addSpacing(int(OmbTokens::Space::s8));
-        row->addWidget(new NativeSymbol({QStringLiteral("chevron.right"), detail, SymbolIcons::Weight::medium,
-                                         NativeTone::secondary},
-                                        this));
+        row->addWidget(new NativeSymbol(
+            {QStringLiteral("chevron.right"), detail, SymbolIcons::Weight::medium, NativeTone::secondary}, this));
         for (QWidget* child : findChildren<QWidget*>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -141,21 +140,24 @@ void NativeLoginView::rebuild() {
         else
             switch (NativeLoginFlow::primary(*kind, m_store->state())) {
             case NativeLoginFlow::Primary::signIn:
-                column->addWidget(prominent(m_store->text(QStringLiteral("Se connecter"), QStringLiteral("Sign in")),
-                                            "signIn", [flow = m_flow] { flow->signIn(); }, m_content),
+                column->addWidget(prominent(
+                                      m_store->text(QStringLiteral("Se connecter"), QStringLiteral("Sign in")),
+                                      "signIn", [flow = m_flow] { flow->signIn(); }, m_content),
                                   0, Qt::AlignLeft);
                 break;
             case NativeLoginFlow::Primary::copyCommand:
-                column->addWidget(prominent(m_store->text(QStringLiteral("Copier la commande"),
-                                                          QStringLiteral("Copy command")),
-                                            "copyCommand", [flow = m_flow] { flow->copyCommand(); }, m_content),
-                                  0, Qt::AlignLeft);
+                column->addWidget(
+                    prominent(
+                        m_store->text(QStringLiteral("Copier la commande"), QStringLiteral("Copy command")),
+                        "copyCommand", [flow = m_flow] { flow->copyCommand(); }, m_content),
+                    0, Qt::AlignLeft);
                 break;
             case NativeLoginFlow::Primary::openTerminal:
-                column->addWidget(prominent(m_store->text(QStringLiteral("Ouvrir le terminal"),
-                                                          QStringLiteral("Open Terminal")),
-                                            "openTerminal", [flow = m_flow] { flow->openTerminal(); }, m_content),
-                                  0, Qt::AlignLeft);
+                column->addWidget(
+                    prominent(
+                        m_store->text(QStringLiteral("Ouvrir le terminal"), QStringLiteral("Open Terminal")),
+                        "openTerminal", [flow = m_flow] { flow->openTerminal(); }, m_content),
+                    0, Qt::AlignLeft);
                 break;
             }
         if (m_flow->showsOtherMethods())
@@ -209,14 +211,14 @@ void NativeLoginView::addHeading(QVBoxLayout* column, const AccountKindView& kin
     auto* lines = new QVBoxLayout;
     lines->setSpacing(kHeadingLineSpacing);
     auto* name = shownText(AccountsStore::provider(kind.kind), Brand::body(OmbTokens::TextSize::read, QFont::DemiBold),
-                      NativeTone::primary, heading);
+                           NativeTone::primary, heading);
     name->setObjectName(QStringLiteral("kindName"));
     lines->addWidget(name);
     const QString& accountName = m_store->loginAccountName();
     if (!accountName.isEmpty()) {
         const auto account = m_store->account(accountName);
         auto* line = shownText(account ? m_store->name(*account) : m_store->display(accountName), Brand::body(detail),
-                          NativeTone::secondary, heading);
+                               NativeTone::secondary, heading);
         line->setObjectName(QStringLiteral("accountLine"));
         lines->addWidget(line);
     }
@@ -234,20 +236,22 @@ void NativeLoginView::addPhase(QVBoxLayout* column, const LoginPhase& phase) {
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(kWaitingSpacing);
         row->addWidget(new NativeSpinner(NativeSpinner::Size::small, waiting));
-        row->addWidget(shownText(store.text(QStringLiteral("En attente de connexion…"), QStringLiteral("Waiting for sign-in…")),
-                            Brand::body(control), NativeTone::primary, waiting));
+        row->addWidget(
+            shownText(store.text(QStringLiteral("En attente de connexion…"), QStringLiteral("Waiting for sign-in…")),
+                      Brand::body(control), NativeTone::primary, waiting));
         row->addStretch(1);
         column->addWidget(waiting);
-        column->addWidget(button(store.text(QStringLiteral("Annuler"), QStringLiteral("Cancel")), "cancel",
-                                 [flow = m_flow] { flow->cancelSignIn(); }, m_content),
+        column->addWidget(button(
+                              store.text(QStringLiteral("Annuler"), QStringLiteral("Cancel")), "cancel",
+                              [flow = m_flow] { flow->cancelSignIn(); }, m_content),
                           0, Qt::AlignLeft);
         if (phase.command) {
             auto* content = new QWidget;
             auto* inner = new QVBoxLayout(content);
             inner->setContentsMargins(0, kDisclosurePadding, 0, 0);
             inner->addWidget(codeText(store.display(*phase.command), content));
-            auto* disclosure =
-                new NativeDisclosure(store.text(QStringLiteral("Commande"), QStringLiteral("Command")), content, m_content);
+            auto* disclosure = new NativeDisclosure(store.text(QStringLiteral("Commande"), QStringLiteral("Command")),
+                                                    content, m_content);
             disclosure->setObjectName(QStringLiteral("command"));
             disclosure->setTitleLook(Brand::body(detail), true);
             disclosure->setExpanded(m_commandOpen);
@@ -282,12 +286,13 @@ void NativeLoginView::addPhase(QVBoxLayout* column, const LoginPhase& phase) {
             row->addWidget(copy);
             column->addWidget(new NativeSurface(card, m_content));
         }
-        column->addWidget(prominent(store.text(QStringLiteral("Ouvrir la page"), QStringLiteral("Open sign-in page")),
-                                    "openPage", [flow = m_flow] { flow->openPage(); }, m_content),
+        column->addWidget(prominent(
+                              store.text(QStringLiteral("Ouvrir la page"), QStringLiteral("Open sign-in page")),
+                              "openPage", [flow = m_flow] { flow->openPage(); }, m_content),
                           0, Qt::AlignLeft);
         if (ticket.expiresAt) {
             auto* expiry = shownText(m_flow->expiry(*ticket.expiresAt, QLocale::system()), Brand::body(detail),
-                                NativeTone::secondary, m_content);
+                                     NativeTone::secondary, m_content);
             expiry->setObjectName(QStringLiteral("expiry"));
             column->addWidget(expiry);
         }
@@ -296,8 +301,9 @@ void NativeLoginView::addPhase(QVBoxLayout* column, const LoginPhase& phase) {
         inner->setContentsMargins(0, kDisclosurePadding, 0, 0);
         inner->setSpacing(kHeadingSpacing);
         inner->addWidget(codeText(store.display(ticket.url), content));
-        inner->addWidget(button(store.text(QStringLiteral("Copier le lien"), QStringLiteral("Copy link")), "copyLink",
-                                [flow = m_flow] { flow->copyLink(); }, content),
+        inner->addWidget(button(
+                             store.text(QStringLiteral("Copier le lien"), QStringLiteral("Copy link")), "copyLink",
+                             [flow = m_flow] { flow->copyLink(); }, content),
                          0, Qt::AlignLeft);
         auto* disclosure = new NativeDisclosure(
             store.text(QStringLiteral("Lien de connexion"), QStringLiteral("Sign-in link")), content, m_content);
@@ -312,28 +318,31 @@ void NativeLoginView::addPhase(QVBoxLayout* column, const LoginPhase& phase) {
         auto* done = new QWidget(m_content);
         auto* row = new QHBoxLayout(done);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(new NativeSymbol({QStringLiteral("checkmark.circle.fill"), control, SymbolIcons::Weight::regular,
-                                         NativeTone::running},
-                                        done));
+        row->addWidget(new NativeSymbol(
+            {QStringLiteral("checkmark.circle.fill"), control, SymbolIcons::Weight::regular, NativeTone::running},
+            done));
         row->addWidget(shownText(store.text(QStringLiteral("Compte connecté"), QStringLiteral("Account connected")),
-                            Brand::body(control), NativeTone::running, done));
+                                 Brand::body(control), NativeTone::running, done));
         row->addStretch(1);
         column->addWidget(done);
         if (phase.who)
             column->addWidget(new NativeFlowMessage(store.display(*phase.who), false, m_content));
-        column->addWidget(prominent(store.text(QStringLiteral("Terminer"), QStringLiteral("Done")), "done",
-                                    [flow = m_flow] { flow->done(); }, m_content),
+        column->addWidget(prominent(
+                              store.text(QStringLiteral("Terminer"), QStringLiteral("Done")), "done",
+                              [flow = m_flow] { flow->done(); }, m_content),
                           0, Qt::AlignLeft);
         return;
     }
     case LoginPhase::Phase::Error: {
         const QString failure =
-            phase.text ? *phase.text : store.text(QStringLiteral("Connexion impossible"), QStringLiteral("Sign-in failed"));
+            phase.text ? *phase.text
+                       : store.text(QStringLiteral("Connexion impossible"), QStringLiteral("Sign-in failed"));
         auto* message = new NativeFlowMessage(store.display(failure), true, m_content);
         message->setObjectName(QStringLiteral("failure"));
         column->addWidget(message);
-        column->addWidget(prominent(store.text(QStringLiteral("Réessayer"), QStringLiteral("Try again")), "tryAgain",
-                                    [flow = m_flow] { flow->tryAgain(); }, m_content),
+        column->addWidget(prominent(
+                              store.text(QStringLiteral("Réessayer"), QStringLiteral("Try again")), "tryAgain",
+                              [flow = m_flow] { flow->tryAgain(); }, m_content),
                           0, Qt::AlignLeft);
         return;
     }
@@ -353,10 +362,11 @@ void NativeLoginView::addOtherMethods(QVBoxLayout* column, const AccountKindView
     methods->setContentsMargins(0, kOtherMethodsPadding, 0, 0);
     methods->setSpacing(int(OmbTokens::Space::s12));
     if (m_flow->offersCode())
-        methods->addWidget(button(store.text(QStringLiteral("Se connecter avec un code"),
-                                             QStringLiteral("Sign in with a code")),
-                                  "signInWithCode", [flow = m_flow] { flow->signInWithCode(); }, content),
-                           0, Qt::AlignLeft);
+        methods->addWidget(
+            button(
+                store.text(QStringLiteral("Se connecter avec un code"), QStringLiteral("Sign in with a code")),
+                "signInWithCode", [flow = m_flow] { flow->signInWithCode(); }, content),
+            0, Qt::AlignLeft);
     if (m_flow->offersTerminal()) {
         if (m_flow->offersTerminalPicker()) {
             auto* pickerRow = new QWidget(content);
@@ -375,23 +385,25 @@ void NativeLoginView::addOtherMethods(QVBoxLayout* column, const AccountKindView
             row->addStretch(1);
             methods->addWidget(pickerRow);
         }
-        methods->addWidget(button(store.text(QStringLiteral("Ouvrir dans le terminal"),
-                                             QStringLiteral("Open in Terminal")),
-                                  "openInTerminal", [flow = m_flow] { flow->openTerminal(); }, content),
-                           0, Qt::AlignLeft);
+        methods->addWidget(
+            button(
+                store.text(QStringLiteral("Ouvrir dans le terminal"), QStringLiteral("Open in Terminal")),
+                "openInTerminal", [flow = m_flow] { flow->openTerminal(); }, content),
+            0, Qt::AlignLeft);
     }
-    methods->addWidget(button(store.text(QStringLiteral("Copier la commande"), QStringLiteral("Copy command")),
-                              "otherCopyCommand", [flow = m_flow] { flow->copyCommand(); }, content),
+    methods->addWidget(button(
+                           store.text(QStringLiteral("Copier la commande"), QStringLiteral("Copy command")),
+                           "otherCopyCommand", [flow = m_flow] { flow->copyCommand(); }, content),
                        0, Qt::AlignLeft);
     if (m_flow->offersChooseAnother())
-        methods->addWidget(button(store.text(QStringLiteral("Choisir un autre service"),
-                                             QStringLiteral("Choose another service")),
-                                  "chooseAnother", [flow = m_flow] { flow->chooseAnother(); }, content),
-                           0, Qt::AlignLeft);
+        methods->addWidget(
+            button(
+                store.text(QStringLiteral("Choisir un autre service"), QStringLiteral("Choose another service")),
+                "chooseAnother", [flow = m_flow] { flow->chooseAnother(); }, content),
+            0, Qt::AlignLeft);
     Q_UNUSED(kind);
-    auto* disclosure =
-        new NativeDisclosure(store.text(QStringLiteral("Autres méthodes"), QStringLiteral("Other methods")), content,
-                             m_content);
+    auto* disclosure = new NativeDisclosure(
+        store.text(QStringLiteral("Autres méthodes"), QStringLiteral("Other methods")), content, m_content);
     disclosure->setObjectName(QStringLiteral("otherMethods"));
     disclosure->setTitleLook(Brand::body(detail), true);
     disclosure->setExpanded(m_flow->methodsExpanded());

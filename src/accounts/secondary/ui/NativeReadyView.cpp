@@ -68,9 +68,9 @@ void NativeReadyView::rebuild() {
             ready->setObjectName(QStringLiteral("ready"));
             auto* line = new QHBoxLayout(ready);
             line->setContentsMargins(0, 0, 0, 0);
-            line->addWidget(new NativeSymbol({QStringLiteral("checkmark.circle.fill"), control,
-                                              SymbolIcons::Weight::regular, NativeTone::running},
-                                             ready));
+            line->addWidget(new NativeSymbol(
+                {QStringLiteral("checkmark.circle.fill"), control, SymbolIcons::Weight::regular, NativeTone::running},
+                ready));
             line->addWidget(text(m_flow->readyText(), Brand::body(control), NativeTone::running, ready));
             line->addStretch(1);
             column->addWidget(ready);
@@ -127,9 +127,9 @@ QWidget* NativeReadyView::row(const AccountsReadyNeed& need, bool primary, QWidg
         spin->setContentsMargins(0, 0, 0, 0);
         spin->setSpacing(int(OmbTokens::Space::s8));
         spin->addWidget(new NativeSpinner(NativeSpinner::Size::small, waiting));
-        spin->addWidget(text(m_store->text(QStringLiteral("Installation en attente…"),
-                                           QStringLiteral("Waiting for installation…")),
-                             Brand::body(control), NativeTone::primary, waiting));
+        spin->addWidget(
+            text(m_store->text(QStringLiteral("Installation en attente…"), QStringLiteral("Waiting for installation…")),
+                 Brand::body(control), NativeTone::primary, waiting));
         spin->addStretch(1);
         lines->addWidget(waiting);
         lines->addWidget(text(m_store->text(QStringLiteral("Terminez-la dans la fenêtre ouverte."),
@@ -142,7 +142,8 @@ QWidget* NativeReadyView::row(const AccountsReadyNeed& need, bool primary, QWidg
             button = new NativeProminentButton(title, row);
             connect(button, &QAbstractButton::clicked, m_flow, [flow = m_flow, need] { flow->configure(need); });
         } else {
-            button = new PillButton(title, false, [flow = m_flow, need] { flow->configure(need); }, row);
+            button = new PillButton(
+                title, false, [flow = m_flow, need] { flow->configure(need); }, row);
         }
         button->setObjectName(primary ? QStringLiteral("prominent") : QStringLiteral("button"));
         lines->addWidget(button, 0, Qt::AlignLeft);
