@@ -10,7 +10,8 @@
 //                            timed `frames`, the resting `sessions` by account id, and how a `move` ends
 //                            ({"outcome": "moved" or "back" (either ends a forward move moved and a bring-back
 //                            back), "ordered", "handed" (with "started"), "stopped", "error" or "refused", "stepMs":
-//                            the time per step}); welcome.json beside it plays a first run
+//                            the time per step}), and how a sample sign-in ends (`login.outcome`); welcome.json
+//                            beside it plays a first run
 //   TALLYPORT_PAGE_DIR       the folder of the web page served at "/"
 
 import { randomBytes, timingSafeEqual } from "node:crypto";
@@ -56,10 +57,11 @@ function readScenario() {
       welcome: scenario.welcome && typeof scenario.welcome === "object" ? scenario.welcome : {},
       sessions: scenario.sessions && typeof scenario.sessions === "object" ? scenario.sessions : {},
       move: scenario.move && typeof scenario.move === "object" ? scenario.move : {},
+      login: scenario.login && typeof scenario.login === "object" ? scenario.login : {},
     };
   } catch (error) {
     note(`cannot read the scenario ${scenarioPath}: ${error.message}`);
-    return { page: null, frames: [], welcome: {}, sessions: {}, move: {} };
+    return { page: null, frames: [], welcome: {}, sessions: {}, move: {}, login: {} };
   }
 }
 
@@ -93,6 +95,7 @@ const accounts = createAccountsService({
   page: scenario.page,
   sessions: scenario.sessions,
   move: scenario.move,
+  login: scenario.login,
   stamp: (value) => timed(value, Date.now()),
   daemonStarts: scenario.welcome.daemon === "starts",
 });
