@@ -14,7 +14,7 @@ namespace {
 
 using test::makeBundle;
 using test::readFile;
-using test::ReleaseSpec;
+using test::ReleaseShape;
 using test::writeFile;
 
 // An installed copy at version 1.0 signed with the test key, and a server offering 1.4.0.
@@ -26,18 +26,18 @@ protected:
         installed = makeBundle(opt, {"1.0", OMBRIX_BUNDLE_IDENTIFIER, key.publicText(), {}});
     }
 
-    // Publishes an archive of the bundle made by `spec` (or of the given entries under `stage`) and its signature.
+    // Publishes an archive of the bundle made by `shape` (or of the given entries under `stage`) and its signature.
     void publish(const QString& version, const QByteArray& archive, std::optional<QByteArray> signature = {}) {
         server.put("/v" + version + "/Ombrix.zip", archive);
         server.put("/v" + version + "/Ombrix.zip.sig", signature.value_or(key.sign(archive)));
     }
-    QByteArray release(const ReleaseSpec& spec) {
+    QByteArray release(const ReleaseShape& shape) {
         QTemporaryDir stage;
-        makeBundle(stage.path(), spec);
+        makeBundle(stage.path(), shape);
         test::zip(stage.path(), stage.path() + "/out.zip");
         return readFile(stage.path() + "/out.zip");
     }
-    ReleaseSpec good() const { return {"1.4.0", OMBRIX_BUNDLE_IDENTIFIER, key.publicText(), {}}; }
+    ReleaseShape good() const { return {"1.4.0", OMBRIX_BUNDLE_IDENTIFIER, key.publicText(), {}}; }
 
     std::optional<QString> install(const QString& version, const QString& base = {}) {
         return DesktopUpdate::install(version, installed, base.isEmpty() ? server.base() : base,
@@ -65,15 +65,15 @@ TEST_F(UpdateInstall, AVerifiedReleaseIsSwappedInAndTheWorkFolderGoes) {
 TEST_F(UpdateInstall, EveryFailureAnswersItsWordAndLeavesTheInstalledCopyAlone) {
     const QByteArray before = installedInfo();
     test::TestKey stranger;
-    ReleaseSpec otherKey = good();
+    ReleaseShape otherKey = good();
     otherKey.key = stranger.publicText();
-    ReleaseSpec noKey = good();
+    ReleaseShape noKey = good();
     noKey.key = std::nullopt;
-    ReleaseSpec otherId = good();
+    ReleaseShape otherId = good();
     otherId.identifier = "app.elsewhere.desktop";
-    ReleaseSpec otherVersion = good();
+    ReleaseShape otherVersion = good();
     otherVersion.version = "1.4.1";
-    ReleaseSpec upperCase = good();
+    ReleaseShape upperCase = good();
     upperCase.says = "Ombrix 1.4.0";
     const QByteArray archive = release(good());
 

@@ -70,7 +70,7 @@ inline QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-struct ReleaseSpec {
+struct ReleaseShape {
     QString version = QStringLiteral("1.4.0");
     QString identifier = QStringLiteral(OMBRIX_BUNDLE_IDENTIFIER);
     std::optional<QString> key;
@@ -79,16 +79,16 @@ struct ReleaseSpec {
 };
 
 // A bundle `Ombrix/` under `parent` laid out like an installed copy.
-inline QString makeBundle(const QString& parent, const ReleaseSpec& spec,
+inline QString makeBundle(const QString& parent, const ReleaseShape& shape,
                           const QString& name = QStringLiteral("Ombrix")) {
     const QString bundle = parent + QLatin1Char('/') + name;
-    QByteArray info = "{\"CFBundleIdentifier\": \"" + spec.identifier.toUtf8() +
-                      "\", \"CFBundleShortVersionString\": \"" + spec.version.toUtf8() + "\"";
-    if (spec.key)
-        info += ", \"OmbrixUpdateKey\": \"" + spec.key->toUtf8() + "\"";
+    QByteArray info = "{\"CFBundleIdentifier\": \"" + shape.identifier.toUtf8() +
+                      "\", \"CFBundleShortVersionString\": \"" + shape.version.toUtf8() + "\"";
+    if (shape.key)
+        info += ", \"OmbrixUpdateKey\": \"" + shape.key->toUtf8() + "\"";
     info += "}";
     writeFile(bundle + QStringLiteral("/share/ombrix/Info.json"), info);
-    const QString says = spec.says.isEmpty() ? QStringLiteral("ombrix ") + spec.version : spec.says;
+    const QString says = shape.says.isEmpty() ? QStringLiteral("ombrix ") + shape.version : shape.says;
     writeFile(bundle + QStringLiteral("/bin/tallyport"), "#!/bin/sh\nprintf '%s\\n' '" + says.toUtf8() + "'\n", true);
     return bundle;
 }
