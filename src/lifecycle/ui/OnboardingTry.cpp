@@ -117,15 +117,9 @@ OnboardingTry::OnboardingTry(OnboardingModel* model, QWidget* parent) : QWidget(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSpacing);
 
-    auto* header = new QVBoxLayout;
-    header->setSpacing(int(OmbTokens::Space::s12));
-    const Brand::Title title = Brand::title(reading.title);
-    m_title = new WelcomeText(title.text, title.font, &OmbPalette::text, Qt::AlignLeft, this);
-    m_text =
-        new WelcomeText(reading.text, Brand::body(OmbTokens::TextSize::step), &OmbPalette::text2, Qt::AlignLeft, this);
-    header->addWidget(m_title);
-    header->addWidget(m_text);
-    column->addLayout(header);
+    const WelcomeHeading heading = WelcomeHeading::add(column, reading.title, reading.text, this);
+    m_title = heading.title;
+    m_text = heading.text;
 
     auto* box = new Painted(
         [](QWidget* self, QPainter& painter) {

@@ -1,11 +1,14 @@
 #include "lifecycle/ui/WelcomeText.h"
 
+#include "design/Brand.h"
+#include "design/OmbTokens.h"
 #include "design/ui/KitEnvironment.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QShortcut>
 #include <QTextLayout>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -131,5 +134,19 @@ void WelcomeReturn::setEnabled(bool enabled) {
 }
 
 bool WelcomeReturn::enabled() const { return m_return->isEnabled(); }
+
+WelcomeHeading WelcomeHeading::add(QVBoxLayout* column, const QString& title, const QString& text, QWidget* parent) {
+    auto* header = new QVBoxLayout;
+    header->setSpacing(int(OmbTokens::Space::s12));
+    const Brand::Title titled = Brand::title(title);
+    WelcomeHeading heading;
+    heading.title = new WelcomeText(titled.text, titled.font, &OmbPalette::text, Qt::AlignLeft, parent);
+    heading.text =
+        new WelcomeText(text, Brand::body(OmbTokens::TextSize::step), &OmbPalette::text2, Qt::AlignLeft, parent);
+    header->addWidget(heading.title);
+    header->addWidget(heading.text);
+    column->addLayout(header);
+    return heading;
+}
 
 } // namespace ombrix

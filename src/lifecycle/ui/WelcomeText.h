@@ -8,6 +8,7 @@
 #include <functional>
 
 class QShortcut;
+class QVBoxLayout;
 
 namespace ombrix {
 
@@ -62,6 +63,14 @@ public:
 private:
     QShortcut* m_return;
     QShortcut* m_enter;
+};
+
+// A page's title over its text, the first block of a welcome page's column.
+struct WelcomeHeading {
+    WelcomeText* title = nullptr;
+    WelcomeText* text = nullptr;
+
+    static WelcomeHeading add(QVBoxLayout* column, const QString& title, const QString& text, QWidget* parent);
 };
 
 } // namespace ombrix

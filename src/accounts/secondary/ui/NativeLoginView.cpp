@@ -1,6 +1,7 @@
 #include "accounts/secondary/ui/NativeLoginView.h"
 
 #include "accounts/secondary/ui/NativeFlowMessage.h"
+#include "accounts/secondary/ui/SecondaryContent.h"
 #include "accounts/secondary/ui/SecondaryProviderIcon.h"
 #include "accounts/service/AccountsStore.h"
 #include "design/Brand.h"
@@ -112,19 +113,7 @@ void NativeLoginView::showEvent(QShowEvent* event) {
 void NativeLoginView::rebuild() {
     if (!m_store)
         return;
-    if (m_content) {
-        // Later, not now: the change may come from a click inside the old content.
-        m_content->hide();
-        layout()->removeWidget(m_content);
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
-    m_content->setFont(Brand::body(control));
-    m_content->setEnabled(m_flow->enabled());
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, kVerticalPadding, 0, kVerticalPadding);
-    column->setSpacing(kSpacing);
-    column->setAlignment(Qt::AlignTop);
+    QVBoxLayout* column = SecondaryContent::renew(this, m_content, m_flow->enabled(), kVerticalPadding, kSpacing);
 
     const QString word = m_flow->phase() ? m_flow->phase()->phase : QString();
     if (word != m_shownWord) {
@@ -165,16 +154,10 @@ void NativeLoginView::rebuild() {
     } else {
         addKindList(column);
     }
-    if (m_flow->working()) {
-        auto* spinner = new NativeSpinner(NativeSpinner::Size::small, m_content);
-        spinner->setObjectName(QStringLiteral("spinner"));
-        column->addWidget(spinner, 0, Qt::AlignLeft);
-    }
-    if (const auto& error = m_flow->error()) {
-        auto* message = new NativeFlowMessage(m_store->display(*error), true, m_content);
-        message->setObjectName(QStringLiteral("error"));
-        column->addWidget(message);
-    }
+    if (m_flow->working())
+        SecondaryContent::addSpinner(column, m_content);
+    if (const auto& error = m_flow->error())
+        SecondaryContent::addError(column, m_content, m_store->display(*error));
     layout()->addWidget(m_content);
 }
 

@@ -1,6 +1,7 @@
 #include "accounts/secondary/ui/NativeReadyView.h"
 
 #include "accounts/secondary/ui/NativeFlowMessage.h"
+#include "accounts/secondary/ui/SecondaryContent.h"
 #include "accounts/service/AccountsStore.h"
 #include "design/Brand.h"
 #include "design/OmbTokens.h"
@@ -49,18 +50,8 @@ void NativeReadyView::showEvent(QShowEvent* event) {
 void NativeReadyView::rebuild() {
     if (!m_store)
         return;
-    if (m_content) {
-        m_content->hide();
-        layout()->removeWidget(m_content);
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
-    m_content->setFont(Brand::body(control));
-    m_content->setEnabled(m_flow->enabled());
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, kVerticalPadding, 0, kVerticalPadding);
-    column->setSpacing(int(OmbTokens::Space::s16));
-    column->setAlignment(Qt::AlignTop);
+    QVBoxLayout* column =
+        SecondaryContent::renew(this, m_content, m_flow->enabled(), kVerticalPadding, int(OmbTokens::Space::s16));
 
     if (const auto& view = m_flow->view()) {
         if (view->missing.isEmpty()) {
@@ -87,15 +78,10 @@ void NativeReadyView::rebuild() {
         if (!view->missing.isEmpty())
             column->addWidget(list);
     } else {
-        auto* spinner = new NativeSpinner(NativeSpinner::Size::small, m_content);
-        spinner->setObjectName(QStringLiteral("spinner"));
-        column->addWidget(spinner, 0, Qt::AlignLeft);
+        SecondaryContent::addSpinner(column, m_content);
     }
-    if (const auto& error = m_flow->error()) {
-        auto* message = new NativeFlowMessage(m_store->display(*error), true, m_content);
-        message->setObjectName(QStringLiteral("error"));
-        column->addWidget(message);
-    }
+    if (const auto& error = m_flow->error())
+        SecondaryContent::addError(column, m_content, m_store->display(*error));
     layout()->addWidget(m_content);
 }
 
