@@ -1,0 +1,132 @@
+#include "tools/ui/KitGallery.h"
+
+#include "design/OmbTokens.h"
+#include "design/ui/KitEnvironment.h"
+#include "foundation/NativeFlowError.h"
+#include "platform/ColorScheme.h"
+#include "tools/KitFrame.h"
+#include "tools/KitWords.h"
+#include "tools/ui/KitBrandSheet.h"
+#include "tools/ui/KitButtonsSheet.h"
+#include "tools/ui/KitHero.h"
+#include "tools/ui/KitMenuSheet.h"
+#include "tools/ui/KitStepsSheet.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QTextStream>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace ombrix {
+
+namespace {
+
+// Far off any screen, for a window system that would place it anyway.
+constexpr int kAway = -5000;
+constexpr int kSheetWidth = 420;
+
+QString exportFailed() { return QStringLiteral("Kit view export failed"); }
+
+int fittingHeight(QLayout& layout, int width) {
+    const int least = layout.totalMinimumSize().height();
+    // The height for this width, not the size hint: a hint ignores the width and cuts wrapped text short.
+    if (layout.hasHeightForWidth())
+        return std::max(layout.totalHeightForWidth(width), least);
+    return std::max(layout.totalSizeHint().height(), least);
+}
+
+void settleFor(std::chrono::milliseconds settle) {
+    QEventLoop loop;
+    QTimer::singleShot(settle, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QByteArray pictureOf(QWidget& window, const KitFrame& frame) {
+    QImage image(frame.pixels(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        throw NativeFlowError(exportFailed());
+    image.setDevicePixelRatio(KitFrame::kScale);
+    image.fill(Qt::transparent);
+    window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG") || data.isEmpty())
+        throw NativeFlowError(exportFailed());
+    return data;
+}
+
+void write(const QString& file, const QByteArray& data) {
+    // Written beside the file and moved over it at the end, so a reader never finds half a picture.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        throw NativeFlowError(out.errorString());
+    if (out.write(data) != data.size() || !out.commit())
+        throw NativeFlowError(out.errorString());
+}
+
+template <typename View>
+std::unique_ptr<QWidget> make(KitWords words) {
+    return std::make_unique<View>(words);
+}
+
+} // namespace
+
+const QList<KitGallery::Entry>& KitGallery::entries() {
+    static const QList<Entry> all{
+        {QStringLiteral("kit-hero"), int(OmbTokens::Window::welcomeWidth), &make<KitHero>},
+        {QStringLiteral("kit-brand"), kSheetWidth, &make<KitBrandSheet>},
+        {QStringLiteral("kit-buttons"), kSheetWidth, &make<KitButtonsSheet>},
+        {QStringLiteral("kit-steps"), kSheetWidth, &make<KitStepsSheet>},
+        {QStringLiteral("kit-menu"), kSheetWidth, &make<KitMenuSheet>},
+    };
+    return all;
+}
+
+QString KitGallery::suffix(bool dark) { return dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"); }
+
+void KitGallery::draw(std::unique_ptr<QWidget> view, int width, bool dark, const QString& file,
+                      std::chrono::milliseconds settle) {
+    QWidget window;
+    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // Drawn, laid out and painted like a shown window, but never put on a display.
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.move(kAway, kAway);
+    KitEnvironment::setScheme(&window, dark ? ColorScheme::dark : ColorScheme::light);
+    const auto closed = qScopeGuard([&window] {
+        window.hide();
+        window.close();
+    });
+    auto* frame = new QVBoxLayout(&window);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSizeConstraint(QLayout::SetNoConstraint);
+    frame->addWidget(view.release());
+    frame->activate();
+
+    const auto size = KitFrame::of(width, fittingHeight(*frame, width));
+    if (!size)
+        throw NativeFlowError(exportFailed());
+    window.setFixedSize(size->width, size->height);
+    window.show();
+    frame->activate();
+    settleFor(settle);
+
+    write(file, pictureOf(window, *size));
+    QTextStream(stdout) << QStringLiteral("render ") << QFileInfo(file).fileName() << ' ' << size->text() << '\n';
+}
+
+void KitGallery::render(const QString& output, bool french, bool dark, std::chrono::milliseconds settle) {
+    const KitWords words{french};
+    const QDir folder(output);
+    for (const Entry& entry : entries())
+        draw(entry.make(words), entry.width, dark, folder.filePath(entry.name + suffix(dark)), settle);
+}
+
+} // namespace ombrix
