@@ -18,7 +18,7 @@ namespace {
 
 namespace Space = OmbTokens::Space;
 
-constexpr double kToastScale = 2;
+constexpr double kToastScale = KitPicture::kScale;
 // The panel's inner margin above and below its rows, and the separator's room.
 constexpr int kPanelPadding = 5;
 constexpr int kRuleInset = 10;
@@ -78,29 +78,6 @@ MenuRowContent plain(const QString& title) {
 KitMenuRow::KitMenuRow(const Content& content, bool highlighted, QWidget* parent) : MenuRow(content, kWidth, parent) {
     setHighlighted(highlighted);
     setFixedSize(int(kWidth), int(MenuRowLayout::height));
-}
-
-KitPicture::KitPicture(QImage image, QMarginsF trim, QWidget* parent)
-    : QWidget(parent), m_image(std::move(image)), m_trim(trim) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSizeF KitPicture::points() const {
-    return QSizeF(m_image.width() / kToastScale - m_trim.left() - m_trim.right(),
-                  m_image.height() / kToastScale - m_trim.top() - m_trim.bottom());
-}
-
-QSize KitPicture::sizeHint() const {
-    const QSizeF size = points();
-    return QSize(int(std::ceil(std::max<qreal>(size.width(), 0))), int(std::ceil(std::max<qreal>(size.height(), 0))));
-}
-
-void KitPicture::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(-m_trim.left(), -m_trim.top(), m_image.width() / kToastScale,
-                             m_image.height() / kToastScale),
-                      m_image);
 }
 
 QList<MenuRowContent> KitMenuSheet::rows(KitWords words) {

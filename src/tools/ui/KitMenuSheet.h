@@ -6,7 +6,6 @@
 #include "tools/ui/KitSheet.h"
 
 #include <QImage>
-#include <QMarginsF>
 
 namespace ombrix {
 
@@ -16,23 +15,6 @@ class KitMenuRow : public MenuRow {
 public:
     static constexpr qreal kWidth = 300;
     explicit KitMenuRow(const Content& content, bool highlighted = false, QWidget* parent = nullptr);
-};
-
-// A picture at twice its size in points, with some of its edges cut away.
-class KitPicture : public QWidget {
-    Q_OBJECT
-public:
-    KitPicture(QImage image, QMarginsF trim, QWidget* parent = nullptr);
-
-    QSizeF points() const;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QImage m_image;
-    QMarginsF m_trim;
 };
 
 // The gallery's sheet of the menu side: menu rows with the update row's states, the three kinds of toast as the

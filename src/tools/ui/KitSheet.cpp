@@ -121,6 +121,38 @@ void KitSheet::add(QWidget* section) {
 void KitSheet::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), paletteOf(this).paper.color());
+    for (const KitPicture* picture : findChildren<KitPicture*>())
+        if (picture->isVisible())
+            picture->paintOn(painter, picture->mapTo(this, QPoint(0, 0)));
+}
+
+KitPicture::KitPicture(QImage image, QMarginsF trim, QWidget* parent)
+    : QWidget(parent), m_image(std::move(image)), m_trim(trim) {
+    // Its width never widens the column: what does not fit spills over.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+QSizeF KitPicture::points() const {
+    return QSizeF(m_image.width() / kScale - m_trim.left() - m_trim.right(),
+                  m_image.height() / kScale - m_trim.top() - m_trim.bottom());
+}
+
+QSize KitPicture::sizeHint() const {
+    const QSizeF size = points();
+    return QSize(int(std::ceil(std::max<qreal>(size.width(), 0))), int(std::ceil(std::max<qreal>(size.height(), 0))));
+}
+
+QSize KitPicture::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+
+void KitPicture::paintOn(QPainter& painter, const QPointF& at) const {
+    const QSizeF shown = points();
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setClipRect(QRectF(at, shown));
+    painter.drawImage(QRectF(at.x() - m_trim.left(), at.y() - m_trim.top(), m_image.width() / kScale,
+                             m_image.height() / kScale),
+                      m_image);
+    painter.restore();
 }
 
 KitSection::KitSection(const QString& label, QList<QWidget*> content, QWidget* parent)

@@ -3,12 +3,15 @@
 #include "design/OmbPalette.h"
 
 #include <QFont>
+#include <QImage>
+#include <QMarginsF>
 #include <QList>
 #include <QWidget>
 
 #include <array>
 #include <tuple>
 
+class QPainter;
 class QVBoxLayout;
 
 namespace ombrix {
@@ -48,6 +51,25 @@ private:
 struct KitStack {
     static QWidget* row(const QList<QWidget*>& parts, qreal spacing, Qt::Alignment alignment = Qt::AlignVCenter);
     static QWidget* column(const QList<QWidget*>& parts, qreal spacing);
+};
+
+// A picture at twice its size in points, with some of its edges cut away. Like an image wider than its stack, it
+// may spill past the right of its column into the sheet's margin: the sheet draws it, over its paper.
+class KitPicture : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kScale = 2;
+
+    KitPicture(QImage image, QMarginsF trim, QWidget* parent = nullptr);
+
+    QSizeF points() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    void paintOn(QPainter& painter, const QPointF& at) const;
+
+private:
+    QImage m_image;
+    QMarginsF m_trim;
 };
 
 // A gallery sheet: its sections top to bottom, 24 points apart and 24 points inside the paper colour.
