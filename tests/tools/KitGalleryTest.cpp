@@ -1,8 +1,8 @@
+#include "tools/ui/KitGallery.h"
 #include "foundation/NativeFlowError.h"
+#include "support/TestSupport.h"
 #include "tools/KitFrame.h"
 #include "tools/KitWords.h"
-#include "tools/ui/KitGallery.h"
-#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,9 +42,9 @@ TEST(KitFrame, RoundsTheFittingHeightUpAndDoublesForPixels) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const QList<Case> cases{
-        {420, 731.4, QSize(420, 732)}, {460, 560, QSize(460, 560)},   {420, 1000, QSize(420, 1000)},
-        {420, 0.2, QSize(420, 1)},     {0, 300, std::nullopt},        {420, 0, std::nullopt},
-        {420, nan, std::nullopt},      {420, 1e9, std::nullopt},      {-420, 300, std::nullopt},
+        {420, 731.4, QSize(420, 732)}, {460, 560, QSize(460, 560)}, {420, 1000, QSize(420, 1000)},
+        {420, 0.2, QSize(420, 1)},     {0, 300, std::nullopt},      {420, 0, std::nullopt},
+        {420, nan, std::nullopt},      {420, 1e9, std::nullopt},    {-420, 300, std::nullopt},
     };
     for (const Case& c : cases) {
         const auto frame = KitFrame::of(c.width, c.height);
@@ -80,7 +80,8 @@ TEST(KitClock, IsHalfPastFourOnTheDayAndTheFirstExistingTimeOnADayThatSkipsIt) {
         EXPECT_EQ(moment.time(), c.shown) << c.day.toString().toStdString();
     }
     const QDateTime now(QDate(2026, 10, 26), QTime(9, 41), paris);
-    EXPECT_EQ(KitClock::afternoon(now), double(QDateTime(QDate(2026, 10, 26), QTime(16, 30), paris).toMSecsSinceEpoch()));
+    EXPECT_EQ(KitClock::afternoon(now),
+              double(QDateTime(QDate(2026, 10, 26), QTime(16, 30), paris).toMSecsSinceEpoch()));
 }
 
 TEST(KitGallery, DrawsTheFiveSheetsInOrderAtTwiceTheirWidth) {
@@ -101,8 +102,7 @@ TEST(KitGallery, DrawsTheFiveSheetsInOrderAtTwiceTheirWidth) {
         const int width = at == 0 ? 460 : 420;
         EXPECT_EQ(image.width(), 2 * width) << file.toStdString();
         EXPECT_EQ(image.height() % 2, 0);
-        EXPECT_EQ(printed[at],
-                  QStringLiteral("render %1 frame=%2x%3").arg(file).arg(width).arg(image.height() / 2));
+        EXPECT_EQ(printed[at], QStringLiteral("render %1 frame=%2x%3").arg(file).arg(width).arg(image.height() / 2));
         QFile::copy(QDir(folder.path()).filePath(file), test::outputPath(QStringLiteral("kit-gallery/") + file));
     }
     // The hero is the welcome page at its own size.

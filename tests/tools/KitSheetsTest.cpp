@@ -5,6 +5,7 @@
 #include "design/ui/PillButton.h"
 #include "design/ui/StepRow.h"
 #include "lifecycle/ui/OnboardingHello.h"
+#include "support/TestSupport.h"
 #include "tools/KitFrame.h"
 #include "tools/ui/KitBrandSheet.h"
 #include "tools/ui/KitButtonsSheet.h"
@@ -14,7 +15,6 @@
 #include "tools/ui/KitMenuSheet.h"
 #include "tools/ui/KitStepsSheet.h"
 #include "tower/TowerGlyph.h"
-#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -107,7 +107,8 @@ TEST(KitStepsSheet, ShowsTheFiveRowsAndTheBarsWithTheirPercentages) {
             EXPECT_EQ(rows[at]->button().has_value(), at >= 2) << at;
         }
         EXPECT_EQ(rows[0]->why(), KitStepsSheet::sampleAccount());
-        EXPECT_EQ(rows[1]->title(), french ? QStringLiteral("Outils de cet ordinateur") : QStringLiteral("This computer’s tools"));
+        EXPECT_EQ(rows[1]->title(),
+                  french ? QStringLiteral("Outils de cet ordinateur") : QStringLiteral("This computer’s tools"));
 
         const QList<CandyBar*> bars = sheet.findChildren<CandyBar*>();
         ASSERT_EQ(bars.size(), 7);
@@ -229,7 +230,8 @@ TEST(KitHero, IsTheHelloPageInTheGalleryLanguage) {
         EXPECT_EQ(hero.index(), 0);
         auto* hello = hero.findChild<OnboardingHello*>();
         ASSERT_TRUE(hello);
-        EXPECT_EQ(hello->button()->text(), french ? QStringLiteral("Configurer Ombrix") : QStringLiteral("Set Up Ombrix"));
+        EXPECT_EQ(hello->button()->text(),
+                  french ? QStringLiteral("Configurer Ombrix") : QStringLiteral("Set Up Ombrix"));
     }
 }
 

@@ -33,8 +33,7 @@ public:
 
     QSize sizeHint() const override {
         const qreal tallest = KitBrandSheet::iconSizes().value(0);
-        return QSize(0, int(std::ceil(Space::s8 + tallest + Space::s8 +
-                                                            QFontMetricsF(numberFont()).height())));
+        return QSize(0, int(std::ceil(Space::s8 + tallest + Space::s8 + QFontMetricsF(numberFont()).height())));
     }
 
 protected:
@@ -53,9 +52,9 @@ protected:
             OmbIcon::paint(painter, square);
             painter.setFont(font);
             painter.setPen(paletteOf(this).text3.color());
-            painter.drawText(QPointF(x + (column - metrics.horizontalAdvance(number)) / 2,
-                                     bottom + Space::s8 + metrics.ascent()),
-                             number);
+            painter.drawText(
+                QPointF(x + (column - metrics.horizontalAdvance(number)) / 2, bottom + Space::s8 + metrics.ascent()),
+                number);
             x += column + Space::s24;
         }
     }

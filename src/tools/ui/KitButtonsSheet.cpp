@@ -21,9 +21,7 @@ namespace Space = OmbTokens::Space;
 const QString kControl = QStringLiteral("\u2303");
 const QString kOption = QStringLiteral("\u2325");
 
-QList<QWidget*> shortcutCaps() {
-    return {new Keycap(kControl), new Keycap(kOption), new Keycap(QStringLiteral("D"))};
-}
+QList<QWidget*> shortcutCaps() { return {new Keycap(kControl), new Keycap(kOption), new Keycap(QStringLiteral("D"))}; }
 
 } // namespace
 
@@ -50,20 +48,22 @@ KitButtonsSheet::KitButtonsSheet(KitWords words, QWidget* parent) : KitSheet(par
     auto* live = new QWidget;
     auto* liveFrame = new QVBoxLayout(live);
     liveFrame->setContentsMargins(0, int(Space::s8), 0, 0);
-    auto* button = new PillButton(words(QStringLiteral("Configurer Ombrix"), QStringLiteral("Set Up Ombrix")), true, [] {});
+    auto* button =
+        new PillButton(words(QStringLiteral("Configurer Ombrix"), QStringLiteral("Set Up Ombrix")), true, [] {});
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     liveFrame->addWidget(button);
     add(new KitSection(words(QStringLiteral("Les boutons"), QStringLiteral("Buttons")), {grid, live}));
 
     QWidget* caps = KitStack::row(shortcutCaps(), Space::s4);
     caps->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    QWidget* keys = KitStack::row({caps, new Keycap(QStringLiteral("fn")),
-                                   new Keycap(words(QStringLiteral("\u2325 droite"), QStringLiteral("Right \u2325"))),
-                                   new Keycap(words(QStringLiteral("Appuyez\u2026"), QStringLiteral("Press a key\u2026")),
-                                              true)},
-                                  Space::s16);
-    QList<QWidget*> sentence{new KitText(words(QStringLiteral("Ouvrez le menu avec"), QStringLiteral("Open the menu with")),
-                                         Brand::body(OmbTokens::TextSize::step), &OmbPalette::text)};
+    QWidget* keys =
+        KitStack::row({caps, new Keycap(QStringLiteral("fn")),
+                       new Keycap(words(QStringLiteral("\u2325 droite"), QStringLiteral("Right \u2325"))),
+                       new Keycap(words(QStringLiteral("Appuyez\u2026"), QStringLiteral("Press a key\u2026")), true)},
+                      Space::s16);
+    QList<QWidget*> sentence{
+        new KitText(words(QStringLiteral("Ouvrez le menu avec"), QStringLiteral("Open the menu with")),
+                    Brand::body(OmbTokens::TextSize::step), &OmbPalette::text)};
     sentence << shortcutCaps();
     add(new KitSection(words(QStringLiteral("Les touches"), QStringLiteral("Keys")),
                        {keys, KitStack::row(sentence, Space::s8)}));

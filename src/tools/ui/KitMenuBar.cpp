@@ -43,8 +43,9 @@ KitMenuBar::KitMenuBar(KitWords words, const QDateTime& now, QWidget* parent) : 
     line->addWidget(new NativeSymbolView(QStringLiteral("wifi"), int(OmbTokens::TextSize::control),
                                          SymbolIcons::Weight::semibold, this),
                     0, Qt::AlignVCenter);
-    line->addWidget(new KitText(date(), Brand::body(OmbTokens::TextSize::control, QFont::Medium), &OmbPalette::text, this),
-                    0, Qt::AlignVCenter);
+    line->addWidget(
+        new KitText(date(), Brand::body(OmbTokens::TextSize::control, QFont::Medium), &OmbPalette::text, this), 0,
+        Qt::AlignVCenter);
     setFixedHeight(int(Space::s24));
 }
 

@@ -83,7 +83,8 @@ KitMenuRow::KitMenuRow(const Content& content, bool highlighted, QWidget* parent
 QList<MenuRowContent> KitMenuSheet::rows(KitWords words) {
     MenuRowContent sound = plain(words(QStringLiteral("Son"), QStringLiteral("Sound")));
     sound.checked = true;
-    MenuRowContent keep = plain(words(QStringLiteral("Garder les sessions en vie…"), QStringLiteral("Keep Sessions Alive…")));
+    MenuRowContent keep =
+        plain(words(QStringLiteral("Garder les sessions en vie…"), QStringLiteral("Keep Sessions Alive…")));
     keep.detail = words(QStringLiteral("Éteint"), QStringLiteral("Off"));
     MenuRowContent refresh = plain(words(QStringLiteral("Actualiser"), QStringLiteral("Refresh")));
     refresh.enabled = false;
@@ -93,20 +94,25 @@ QList<MenuRowContent> KitMenuSheet::rows(KitWords words) {
         keep,
         refresh,
         open,
-        UpdateRowState::action(words(QStringLiteral("Rechercher les mises à jour…"), QStringLiteral("Check for Updates…")))
+        UpdateRowState::action(
+            words(QStringLiteral("Rechercher les mises à jour…"), QStringLiteral("Check for Updates…")))
             .content(),
-        UpdateRowState::offer(words(QStringLiteral("Mettre à jour vers Ombrix 2.2"), QStringLiteral("Update to Ombrix 2.2")))
+        UpdateRowState::offer(
+            words(QStringLiteral("Mettre à jour vers Ombrix 2.2"), QStringLiteral("Update to Ombrix 2.2")))
             .content(),
-        UpdateRowState::busyWith(words(QStringLiteral("Recherche des mises à jour…"), QStringLiteral("Checking for Updates…")))
+        UpdateRowState::busyWith(
+            words(QStringLiteral("Recherche des mises à jour…"), QStringLiteral("Checking for Updates…")))
             .content(),
-        UpdateRowState::done(words(QStringLiteral("Ombrix est à jour"), QStringLiteral("Ombrix Is Up to Date"))).content(),
+        UpdateRowState::done(words(QStringLiteral("Ombrix est à jour"), QStringLiteral("Ombrix Is Up to Date")))
+            .content(),
     };
 }
 
 QList<Toast::Style> KitMenuSheet::toasts(KitWords words) {
     return {
         {words(QStringLiteral("Claude attend"), QStringLiteral("Claude waits")),
-         words(QStringLiteral("ombrix : une permission, il y a 4 min"), QStringLiteral("ombrix: a permission, 4 min ago")),
+         words(QStringLiteral("ombrix : une permission, il y a 4 min"),
+               QStringLiteral("ombrix: a permission, 4 min ago")),
          Pixels::waiting(), Toast::soonInk(), words(QStringLiteral("Ouvrir"), QStringLiteral("Open"))},
         {words(QStringLiteral("Claude est de retour"), QStringLiteral("Claude is back")),
          words(QStringLiteral("2 comptes ont de la place"), QStringLiteral("2 accounts have room")), Pixels::calm(),

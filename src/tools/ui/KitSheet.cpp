@@ -149,9 +149,9 @@ void KitPicture::paintOn(QPainter& painter, const QPointF& at) const {
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setClipRect(QRectF(at, shown));
-    painter.drawImage(QRectF(at.x() - m_trim.left(), at.y() - m_trim.top(), m_image.width() / kScale,
-                             m_image.height() / kScale),
-                      m_image);
+    painter.drawImage(
+        QRectF(at.x() - m_trim.left(), at.y() - m_trim.top(), m_image.width() / kScale, m_image.height() / kScale),
+        m_image);
     painter.restore();
 }
 

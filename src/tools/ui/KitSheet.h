@@ -4,8 +4,8 @@
 
 #include <QFont>
 #include <QImage>
-#include <QMarginsF>
 #include <QList>
+#include <QMarginsF>
 #include <QWidget>
 
 #include <array>

@@ -54,22 +54,25 @@ KitStepsSheet::KitStepsSheet(KitWords words, QWidget* parent) : KitSheet(parent)
     const QList<Step> steps{
         {QStringLiteral("person.crop.circle"), words(QStringLiteral("Compte Claude"), QStringLiteral("Claude account")),
          sampleAccount(), StepStatus::done, true, std::nullopt},
-        {QStringLiteral("hammer"), words(QStringLiteral("Outils de cet ordinateur"), QStringLiteral("This computer’s tools")),
+        {QStringLiteral("hammer"),
+         words(QStringLiteral("Outils de cet ordinateur"), QStringLiteral("This computer’s tools")),
          words(QStringLiteral("Installation de git…"), QStringLiteral("Installing git…")), StepStatus::working, true,
          std::nullopt},
         {QStringLiteral("moon.stars"), words(QStringLiteral("Arrière-plan"), QStringLiteral("Background")),
          words(QStringLiteral("Pour garder vos sessions en vie."), QStringLiteral("To keep your sessions alive.")),
          StepStatus::todo, true, words(QStringLiteral("Activer"), QStringLiteral("Turn On"))},
         {QStringLiteral("iphone"), words(QStringLiteral("Téléphone"), QStringLiteral("Phone")),
-         words(QStringLiteral("Pour suivre vos sessions de loin."), QStringLiteral("To follow your sessions from afar.")),
+         words(QStringLiteral("Pour suivre vos sessions de loin."),
+               QStringLiteral("To follow your sessions from afar.")),
          StepStatus::todo, false, words(QStringLiteral("Relier"), QStringLiteral("Link"))},
     };
     QList<QWidget*> rows;
     for (const Step& step : steps)
         rows << rowOf(step);
-    auto* failed = new KitCard(rowOf({QStringLiteral("terminal"), QStringLiteral("Codex"),
-                                      words(QStringLiteral("La connexion a échoué."), QStringLiteral("Signing in failed.")),
-                                      StepStatus::failed, true, words(QStringLiteral("Réessayer"), QStringLiteral("Try Again"))}));
+    auto* failed =
+        new KitCard(rowOf({QStringLiteral("terminal"), QStringLiteral("Codex"),
+                           words(QStringLiteral("La connexion a échoué."), QStringLiteral("Signing in failed.")),
+                           StepStatus::failed, true, words(QStringLiteral("Réessayer"), QStringLiteral("Try Again"))}));
     add(new KitSection(words(QStringLiteral("Les étapes"), QStringLiteral("Steps")),
                        {KitStack::column(rows, Space::s20), failed}));
 

@@ -19,7 +19,8 @@ using Step = OnboardingModel::Step;
 using Daemon = OnboardingModel::Daemon;
 
 // The page state a shot is drawn with.
-std::optional<AccountsPageState> stateFor(const OnboardingShots::Shot& shot, const std::optional<AccountsPageState>& saved) {
+std::optional<AccountsPageState> stateFor(const OnboardingShots::Shot& shot,
+                                          const std::optional<AccountsPageState>& saved) {
     if (!saved)
         return std::nullopt;
     AccountsPageState state = *saved;
@@ -83,9 +84,9 @@ void OnboardingShots::render(AccountsStore& store, const QString& output, bool d
     for (const Shot& shot : shots()) {
         if (saved)
             store.setState(stateFor(shot, saved));
-        auto model = std::make_unique<OnboardingModel>(
-            &store, shot.step, false, shot.daemon, shot.installedService ? runningService() : missingService(),
-            shot.tried, shot.silent, [](const QString&) {});
+        auto model = std::make_unique<OnboardingModel>(&store, shot.step, false, shot.daemon,
+                                                       shot.installedService ? runningService() : missingService(),
+                                                       shot.tried, shot.silent, [](const QString&) {});
         model->frozen = shot.frozen;
         KitGallery::draw(std::make_unique<OnboardingView>(model.get()), int(OmbTokens::Window::welcomeWidth), dark,
                          folder.filePath(shot.name + suffix), settle);

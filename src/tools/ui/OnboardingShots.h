@@ -1,8 +1,8 @@
 #pragma once
 
 #include "lifecycle/OnboardingModel.h"
-#include "watch/ServiceFrame.h"
 #include "tools/ui/KitGallery.h"
+#include "watch/ServiceFrame.h"
 
 #include <QList>
 #include <QString>
