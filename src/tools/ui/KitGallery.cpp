@@ -111,6 +111,12 @@ QString KitGallery::suffix(bool dark) { return dark ? QStringLiteral("-dark.png"
 
 void KitGallery::draw(std::unique_ptr<QWidget> view, int width, bool dark, const QString& file,
                       std::chrono::milliseconds settle) {
+    const KitFrame size = picture(std::move(view), width, dark, file, settle);
+    QTextStream(stdout) << QStringLiteral("render ") << QFileInfo(file).fileName() << ' ' << size.text() << '\n';
+}
+
+KitFrame KitGallery::picture(std::unique_ptr<QWidget> view, int width, bool dark, const QString& file,
+                             std::chrono::milliseconds settle) {
     QWidget window;
     window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     // Drawn, laid out and painted like a shown window, but never put on a display.
@@ -138,7 +144,7 @@ void KitGallery::draw(std::unique_ptr<QWidget> view, int width, bool dark, const
     settleFor(settle);
 
     write(file, pictureOf(window, *size));
-    QTextStream(stdout) << QStringLiteral("render ") << QFileInfo(file).fileName() << ' ' << size->text() << '\n';
+    return *size;
 }
 
 void KitGallery::render(const QString& output, bool french, bool dark, std::chrono::milliseconds settle) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/KitFrame.h"
 #include "tools/KitWords.h"
 
 #include <QList>
@@ -28,6 +29,10 @@ public:
     // (and the view with it) either way.
     static void draw(std::unique_ptr<QWidget> view, int width, bool dark, const QString& file,
                      std::chrono::milliseconds settle = kSettle);
+
+    // The same without the printed line: answers the picture's size in points.
+    static KitFrame picture(std::unique_ptr<QWidget> view, int width, bool dark, const QString& file,
+                            std::chrono::milliseconds settle = kSettle);
 
     // The five sheets, in order, into `output` as NAME-light.png or NAME-dark.png; the first error stops it.
     static void render(const QString& output, bool french, bool dark, std::chrono::milliseconds settle = kSettle);
