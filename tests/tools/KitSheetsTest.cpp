@@ -116,6 +116,13 @@ TEST(KitStepsSheet, ShowsTheFiveRowsAndTheBarsWithTheirPercentages) {
             EXPECT_EQ(bars[at]->share(), KitStepsSheet::shares()[at]);
             EXPECT_FALSE(bars[at]->phase());
         }
+        // Laid out at the gallery's width, every bar spans what its label leaves of the column.
+        sheet.setAttribute(Qt::WA_DontShowOnScreen);
+        sheet.setFixedWidth(420);
+        sheet.show();
+        test::drainEvents();
+        for (const CandyBar* bar : bars)
+            EXPECT_EQ(bar->width(), 420 - 2 * 24 - 12 - 64);
         EXPECT_EQ(bars[5]->phase(), 0.1);
         EXPECT_EQ(bars[6]->phase(), 0.9);
         EXPECT_FALSE(bars[5]->share());

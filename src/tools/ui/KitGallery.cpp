@@ -117,6 +117,8 @@ void KitGallery::draw(std::unique_ptr<QWidget> view, int width, bool dark, const
 
 KitFrame KitGallery::picture(std::unique_ptr<QWidget> view, int width, bool dark, const QString& file,
                              std::chrono::milliseconds settle) {
+    if (!view)
+        throw NativeFlowError(exportFailed());
     QWidget window;
     window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     // Drawn, laid out and painted like a shown window, but never put on a display.

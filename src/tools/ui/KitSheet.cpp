@@ -41,9 +41,14 @@ QWidget* KitStack::row(const QList<QWidget*>& parts, qreal spacing, Qt::Alignmen
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(int(spacing));
-    for (QWidget* part : parts)
+    bool spans = false;
+    for (QWidget* part : parts) {
         line->addWidget(part, 0, alignment);
-    line->addStretch(1);
+        spans = spans || (part->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag);
+    }
+    // A part that expands takes the rest of the width itself; otherwise the rest stays empty at the end.
+    if (!spans)
+        line->addStretch(1);
     return holder;
 }
 

@@ -47,7 +47,8 @@ private:
 };
 
 // Views side by side or one under another, the way the sheets line up their parts: a row is centred vertically
-// and leading-aligned, with the rest of the width left empty; a column is leading-aligned.
+// and leading-aligned, the rest of its width left empty unless a part expands into it; a column is
+// leading-aligned.
 struct KitStack {
     static QWidget* row(const QList<QWidget*>& parts, qreal spacing, Qt::Alignment alignment = Qt::AlignVCenter);
     static QWidget* column(const QList<QWidget*>& parts, qreal spacing);
