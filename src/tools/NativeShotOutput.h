@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace ombrix {
+
+// What the screenshot tool leaves behind: its lines on standard output, each flushed at once so that a run stopped
+// by its watchdog still shows how far it got, and its image files.
+class NativeShotOutput {
+public:
+    NativeShotOutput() = delete;
+
+    // Writes `text` and a newline to standard output and flushes it.
+    static void line(const QString& text);
+    // "render NAME frame=H expected=E": the file's name and both heights cut to whole points, in plain digits.
+    static QString renderLine(const QString& file, double frame, double expected);
+    // Writes `data` to `path`, replacing a file already there; throws NativeFlowError naming the file when it cannot.
+    static void write(const QString& path, const QByteArray& data);
+};
+
+} // namespace ombrix
