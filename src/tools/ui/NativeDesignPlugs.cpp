@@ -1,0 +1,16 @@
+#include "tools/ui/NativeDesignPlugs.h"
+
+namespace ombrix::NativeDesignPlugs {
+
+// These three draw nothing in this build: the tower menu renders, the onboarding shots and the gallery join the
+// screenshot run here, each through its own tool's render call.
+
+void towerRenders(AccountsStore&, const QList<std::pair<QString, AccountsPageState>>&,
+                  const std::optional<AgentsFrame>&, const std::optional<MachinePair>&, bool, const QString&,
+                  const QString&) {}
+
+void onboardingShots(AccountsStore&, const QString&, bool) {}
+
+void kitGallery(const QString&, bool, bool) {}
+
+} // namespace ombrix::NativeDesignPlugs
