@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 namespace ombrix {
@@ -15,8 +16,13 @@ public:
     static void line(const QString& text);
     // "render NAME frame=H expected=E": the file's name and both heights cut to whole points, in plain digits.
     static QString renderLine(const QString& file, double frame, double expected);
+    // With OMBRIX_SHOT_TIMING set in the environment, one line on standard error for the timed script:
+    // "timing NAME total=MS pumped=MS", the render's whole time and the part spent running the event loop.
+    static void timing(const QString& file, double totalMs, double pumpedMs);
     // Writes `data` to `path`, replacing a file already there; throws NativeFlowError naming the file when it cannot.
     static void write(const QString& path, const QByteArray& data);
+    // The image as PNG, compressed lightly (the renders are many and large); empty when it cannot be encoded.
+    static QByteArray png(const QImage& image);
 };
 
 } // namespace ombrix

@@ -17,6 +17,14 @@ std::optional<AccountView> firstWhere(const QList<AccountView>& rows, const auto
 
 bool NativeShotPlan::french(const QString& locale) { return locale.startsWith(QLatin1String("fr")); }
 
+QList<bool> NativeShotPlan::passes(const std::optional<QString>& appearance) {
+    if (appearance == QLatin1String("light"))
+        return {false};
+    if (appearance == QLatin1String("dark"))
+        return {true};
+    return {false, true};
+}
+
 NativeShotPlan NativeShotPlan::of(const AccountsStore& store) {
     NativeShotPlan plan;
     const QList<QString> kinds = store.kinds();

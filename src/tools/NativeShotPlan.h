@@ -35,6 +35,10 @@ struct NativeShotPlan {
     // The render list's language: the locale begins with "fr" exactly as written (the store's own rule lower-cases
     // it, so "FR" gives French accounts screens and English sheets).
     static bool french(const QString& locale);
+
+    // The appearance passes, as dark flags in order: "light" or "dark" alone, anything else (or nothing) both,
+    // light first.
+    static QList<bool> passes(const std::optional<QString>& appearance);
 };
 
 } // namespace ombrix

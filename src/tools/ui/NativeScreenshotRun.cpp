@@ -13,8 +13,8 @@
 #include "tools/NativeToastSheet.h"
 #include "tools/ui/NativeScreenshotList.h"
 
-#include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace ombrix::NativeScreenshots {
@@ -29,17 +29,11 @@ constexpr qint64 kDesignWaitAlert = 5;
 // The wait-alert minutes the settings page offers, as the engine accepts them.
 const QList<int> kWaitAlerts = {0, 2, 5, 15};
 
-QList<bool> appearances(const std::optional<QString>& appearance) {
-    if (appearance == QLatin1String("light"))
-        return {false};
-    if (appearance == QLatin1String("dark"))
-        return {true};
-    return {false, true};
-}
-
 } // namespace
 
 void drawToasts(bool french, const QString& locale, bool dark, const QString& file) {
+    QElapsedTimer clock;
+    clock.start();
     const QList<Toast::Style> styles = NativeToastSheet::styles(french, locale, NativeDesignData::currentTime());
     QList<QImage> images;
     for (const Toast::Style& style : styles)
@@ -50,14 +44,13 @@ void drawToasts(bool french, const QString& locale, bool dark, const QString& fi
     const QImage sheet = NativeToastSheet::sheet(images, dark);
     if (sheet.isNull())
         throw NativeFlowError(QStringLiteral("Toast canvas failed"));
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    if (!sheet.save(&buffer, "PNG") || data.isEmpty())
+    const QByteArray data = NativeShotOutput::png(sheet);
+    if (data.isEmpty())
         throw NativeFlowError(QStringLiteral("Toast export failed"));
     NativeShotOutput::write(file, data);
     NativeShotOutput::line(
         QStringLiteral("render %1 toasts=%2").arg(QFileInfo(file).fileName()).arg(qsizetype(images.size())));
+    NativeShotOutput::timing(file, double(clock.nsecsElapsed()) / 1e6, 0);
 }
 
 void run(const QString& stateFile, const QString& output, const std::optional<QString>& appearance) {
@@ -96,7 +89,7 @@ void run(const QString& stateFile, const QString& output, const std::optional<QS
     } ending{watchdog, store};
 
     // 11-12.
-    for (const bool dark : appearances(appearance))
+    for (const bool dark : NativeShotPlan::passes(appearance))
         list.pass(dark);
 
     // 13.

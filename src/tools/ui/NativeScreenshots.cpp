@@ -5,7 +5,7 @@
 #include "tools/NativeShotOutput.h"
 #include "tools/ui/NativeShotWindow.h"
 
-#include <QBuffer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QPainter>
@@ -30,34 +30,31 @@ constexpr auto kPassPump = 100ms;
 
 // Runs the event loop for `time`, waiting for what comes in meanwhile (processing what is queued alone would not
 // give timers and answers their turn).
-void pump(std::chrono::milliseconds time) {
+// Answers the time it took, in milliseconds.
+double pump(std::chrono::milliseconds time) {
+    QElapsedTimer clock;
+    clock.start();
     QEventLoop loop;
     QTimer::singleShot(time, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-QByteArray png(const QImage& image) {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        return {};
-    return data;
+    return double(clock.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
 
 void draw(std::unique_ptr<QWidget> view, double height, bool dark, const QString& file, double width,
           NativeShotFit::Want fit) {
+    QElapsedTimer clock;
+    clock.start();
     // The window takes the view and closes with it, also when a step below throws.
     NativeShotWindow window(std::move(view), dark);
     window.setContentSize(width, height);
     window.show();
-    pump(kFirstPump);
+    double pumped = pump(kFirstPump);
 
     const NativeShotFit::Outcome outcome = NativeShotFit::settle(height, fit, [&](double e) {
         window.setContentSize(width, e);
-        pump(kPassPump);
+        pumped += pump(kPassPump);
     });
     const double expected = outcome.height;
     NativeShotOutput::line(NativeShotOutput::renderLine(file, window.view()->height(), expected));
@@ -68,11 +65,12 @@ void draw(std::unique_ptr<QWidget> view, double height, bool dark, const QString
     image.setDevicePixelRatio(kRenderScale);
     image.fill(Qt::transparent);
     window.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    const QByteArray data = png(image);
+    const QByteArray data = NativeShotOutput::png(image);
     if (data.isEmpty())
         throw NativeFlowError(QStringLiteral("Native view rendering failed"));
     NativeShotOutput::write(file, data);
     window.hide();
+    NativeShotOutput::timing(file, double(clock.nsecsElapsed()) / 1e6, pumped);
 }
 
 void capture(QWidget& view, const QString& path) {
@@ -85,7 +83,7 @@ void capture(QWidget& view, const QString& path) {
     image.setDevicePixelRatio(kCaptureScale);
     image.fill(Qt::transparent);
     view.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    const QByteArray data = png(image);
+    const QByteArray data = NativeShotOutput::png(image);
     if (data.isEmpty())
         throw NativeFlowError(QStringLiteral("Own-view export failed"));
     if (const auto failure = CaptureFile::write(path, data))
