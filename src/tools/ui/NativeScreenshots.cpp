@@ -35,7 +35,7 @@ double pump(std::chrono::milliseconds time) {
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
-    QTimer::singleShot(time, &loop, &QEventLoop::quit);
+    QTimer::singleShot(time, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
     return double(clock.nsecsElapsed()) / 1e6;
 }
