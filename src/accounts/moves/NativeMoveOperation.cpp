@@ -23,6 +23,13 @@ std::shared_ptr<NativeMoveOperation> NativeMoveOperation::create(NativeResumeReq
     return std::make_shared<NativeMoveOperation>(Token{}, std::move(request));
 }
 
+std::shared_ptr<NativeMoveOperation> NativeMoveOperation::staged(NativeResumeRequest request,
+                                                                 std::optional<AccountsMoveState> state) {
+    auto operation = create(std::move(request));
+    operation->m_state = std::move(state);
+    return operation;
+}
+
 NativeMoveOperation::NativeMoveOperation(Token, NativeResumeRequest request) : m_request(std::move(request)) {}
 
 void NativeMoveOperation::setReviewed(bool reviewed) {

@@ -35,6 +35,10 @@ public:
 
     // An operation is always shared: its running move holds it.
     static std::shared_ptr<NativeMoveOperation> create(NativeResumeRequest request);
+    // An operation that is never started and shows `state` as if the service had reported it: the design tools
+    // stage the move screens with it.
+    static std::shared_ptr<NativeMoveOperation> staged(NativeResumeRequest request,
+                                                       std::optional<AccountsMoveState> state);
     NativeMoveOperation(Token, NativeResumeRequest request);
 
     const NativeResumeRequest& request() const { return m_request; }

@@ -2,22 +2,75 @@
 
 #include "foundation/NativeFlowError.h"
 #include "platform/CaptureFile.h"
+#include "tools/NativeShotOutput.h"
+#include "tools/ui/NativeShotWindow.h"
 
-#include <QBuffer>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
+
+#include <chrono>
+#include <cmath>
 
 namespace ombrix::NativeScreenshots {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr int kCaptureScale = 2;
+constexpr int kRenderScale = 2;
+// The views lay out, measure and report their heights while the event loop runs: first a longer slice for the
+// first layout and the page state, then a short one after each change of height.
+constexpr auto kFirstPump = 300ms;
+constexpr auto kPassPump = 100ms;
+
+// Runs the event loop for `time`, waiting for what comes in meanwhile (processing what is queued alone would not
+// give timers and answers their turn).
+// Answers the time it took, in milliseconds.
+double pump(std::chrono::milliseconds time) {
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer::singleShot(time, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
 
 } // namespace
 
-void run(const QString&, const QString&, const std::optional<QString>&) {
-    throw NativeFlowError(QStringLiteral("The screenshot renderer is not part of this build yet."));
+void draw(std::unique_ptr<QWidget> view, double height, bool dark, const QString& file, double width,
+          NativeShotFit::Want fit) {
+    QElapsedTimer clock;
+    clock.start();
+    // The window takes the view and closes with it, also when a step below throws.
+    NativeShotWindow window(std::move(view), dark);
+    window.setContentSize(width, height);
+    window.show();
+    double pumped = pump(kFirstPump);
+
+    const NativeShotFit::Outcome outcome = NativeShotFit::settle(height, fit, [&](double e) {
+        window.setContentSize(width, e);
+        pumped += pump(kPassPump);
+    });
+    const double expected = outcome.height;
+    NativeShotOutput::line(NativeShotOutput::renderLine(file, window.view()->height(), expected));
+
+    QImage image(QSize(int(std::trunc(2 * width)), int(std::trunc(2 * expected))), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        throw NativeFlowError(QStringLiteral("Native view rendering failed"));
+    image.setDevicePixelRatio(kRenderScale);
+    image.fill(Qt::transparent);
+    window.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    const QByteArray data = NativeShotOutput::png(image);
+    if (data.isEmpty())
+        throw NativeFlowError(QStringLiteral("Native view rendering failed"));
+    NativeShotOutput::write(file, data);
+    window.hide();
+    NativeShotOutput::timing(file, double(clock.nsecsElapsed()) / 1e6, pumped);
 }
 
 void capture(QWidget& view, const QString& path) {
@@ -30,10 +83,8 @@ void capture(QWidget& view, const QString& path) {
     image.setDevicePixelRatio(kCaptureScale);
     image.fill(Qt::transparent);
     view.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG") || data.isEmpty())
+    const QByteArray data = NativeShotOutput::png(image);
+    if (data.isEmpty())
         throw NativeFlowError(QStringLiteral("Own-view export failed"));
     if (const auto failure = CaptureFile::write(path, data))
         throw NativeFlowError(*failure);

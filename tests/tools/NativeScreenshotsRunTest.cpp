@@ -1,0 +1,148 @@
+#include "foundation/NativeFlowError.h"
+#include "support/TestSupport.h"
+#include "tools/ui/NativeScreenshots.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+// The fixture folder copied, so that a test may add or spoil a file beside the state file.
+QString copyFixtures(const QTemporaryDir& into, const QStringList& names) {
+    for (const QString& name : names)
+        QFile::copy(test::fixturePath(QStringLiteral("design/") + name), into.filePath(name));
+    return into.filePath(QStringLiteral("state.json"));
+}
+
+TEST(NativeScreenshotsRun, TheProgramDrawsEveryScreenOfOnePassHeadless) {
+    QTemporaryDir output;
+    const QString folder = output.filePath(QStringLiteral("shots/nested"));
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // No display at all: the output must not depend on one.
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    program.setProcessEnvironment(environment);
+    program.start(test::tallyportPath(),
+                  {QStringLiteral("--render-state"), test::fixturePath("design/state.json"), QStringLiteral("--output"),
+                   folder, QStringLiteral("--appearance"), QStringLiteral("dark")});
+    ASSERT_TRUE(program.waitForFinished(120'000));
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    ASSERT_EQ(program.exitCode(), 0) << err.toStdString();
+
+    QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.takeLast(), "Native design views rendered without network or screen recording");
+
+    const QStringList expected = {"home", "agent", "account", "settings", "add", "computers", "sessions", "ready",
+                                  "account-blocked", "account-unknown", "login-start", "login", "login-code",
+                                  "login-done", "login-error", "link", "link-done", "link-waiting", "link-expired",
+                                  "link-error", "link-partial", "move-plan", "move-refused", "move-running",
+                                  "move-done", "move-ordered", "move-partial",
+                                  // The variants in the order of their names, whatever their order in the file.
+                                  "agent-busy", "home-exhausted", "login-return", "move-follow-up", "initial-error",
+                                  "empty", "account-error", "menubar"};
+    // After the toasts come the tool renders, each with its own lines; the onboarding and the gallery end the pass.
+    const QStringList closing = {"onboarding-hello", "onboarding-ready", "onboarding-ready-starting",
+                                 "onboarding-ready-failed", "onboarding-ready-empty", "onboarding-ready-done",
+                                 "onboarding-try", "onboarding-try-hint", "onboarding-try-seen",
+                                 "onboarding-done-burst", "onboarding-done", "kit-hero", "kit-brand", "kit-buttons",
+                                 "kit-steps", "kit-menu"};
+    const qsizetype toasts = lines.indexOf(QStringLiteral("render toasts-dark.png toasts=8"));
+    ASSERT_EQ(toasts, expected.size()) << lines.join('\n').toStdString();
+    ASSERT_GE(lines.size(), toasts + 1 + closing.size());
+    const QStringList tail = lines.mid(lines.size() - closing.size());
+    const QRegularExpression framed(QStringLiteral("^render (\\S+) frame=(\\d+)x(\\d+)$"));
+    for (qsizetype i = 0; i < closing.size(); ++i) {
+        const auto match = framed.match(tail[i]);
+        ASSERT_TRUE(match.hasMatch()) << tail[i].toStdString();
+        EXPECT_EQ(match.captured(1), closing[i] + "-dark.png");
+    }
+    const QRegularExpression render(QStringLiteral("^render (\\S+) frame=(\\d+) expected=(\\d+)$"));
+    QMap<QString, int> heights;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const auto match = render.match(lines[i]);
+        ASSERT_TRUE(match.hasMatch()) << lines[i].toStdString();
+        EXPECT_EQ(match.captured(1), expected[i] + "-dark.png");
+        EXPECT_EQ(match.captured(2), match.captured(3)) << lines[i].toStdString();
+        const int height = match.captured(3).toInt();
+        EXPECT_GE(height, 180) << lines[i].toStdString();
+        EXPECT_LE(height, 720) << lines[i].toStdString();
+        heights.insert(expected[i], height);
+    }
+    EXPECT_EQ(heights.value("initial-error"), 300) << "drawn without fitting";
+    EXPECT_EQ(heights.value("menubar"), 330);
+
+    const QDir written(folder);
+    const QStringList files = written.entryList(QDir::Files);
+    for (const QString& name : expected)
+        EXPECT_TRUE(files.contains(name + "-dark.png")) << name.toStdString();
+    for (const QString& name : closing)
+        EXPECT_TRUE(files.contains(name + "-dark.png")) << name.toStdString();
+    EXPECT_TRUE(written.entryList({"*-light.png"}, QDir::Files).isEmpty());
+    for (const QString& name : {QStringLiteral("home"), QStringLiteral("move-plan"), QStringLiteral("empty")}) {
+        const QImage image(written.filePath(name + "-dark.png"));
+        EXPECT_EQ(image.size(), QSize(840, 2 * heights.value(name))) << name.toStdString();
+    }
+    EXPECT_EQ(QImage(written.filePath("menubar-dark.png")).size(), QSize(840, 660));
+    EXPECT_EQ(QImage(written.filePath("toasts-dark.png")).size(), QSize(840, 1200));
+}
+
+TEST(NativeScreenshotsRun, NothingIsDrawnWhenTheInputsDoNotRead) {
+    QTemporaryDir fixtures;
+    const QString state = copyFixtures(fixtures, {"state.json"});
+    const auto failure = [](const QString& stateFile, const QString& output) -> QString {
+        try {
+            NativeScreenshots::run(stateFile, output, QStringLiteral("light"));
+        } catch (const NativeFlowError& error) {
+            return error.message;
+        }
+        return {};
+    };
+
+    // A missing state file: no output folder either.
+    const QString none = fixtures.filePath("none");
+    EXPECT_FALSE(failure(fixtures.filePath("absent.json"), none).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(none));
+
+    struct Case {
+        const char* name;
+        QString file;
+        QByteArray bytes;
+        QString mentions;
+    };
+    const QByteArray page = test::readFixture("design/state.json");
+    const std::vector<Case> cases = {
+        {"a variant leaving the folder", "variants.json", "{\"../../escape\": " + page + "}", "../../escape"},
+        {"a variant named by a dot", "variants.json", "{\".\": " + page + "}", "\".\""},
+        {"a machine without its waiting report", "machine.json",
+         "{\"agents\": " + test::readFixture("design/agents.json") + "}", "machine.json"},
+        {"agents that do not read", "agents.json", "[1, 2]", "agents.json"},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(fixtures.filePath("variants.json"));
+        QFile::remove(fixtures.filePath("machine.json"));
+        QFile::remove(fixtures.filePath("agents.json"));
+        QFile file(fixtures.filePath(c.file));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        const QString out = fixtures.filePath(QStringLiteral("out-%1").arg(c.file));
+        const QString message = failure(state, out);
+        EXPECT_TRUE(message.contains(c.mentions)) << c.name << ": " << message.toStdString();
+        EXPECT_TRUE(QDir(out).exists()) << c.name;
+        EXPECT_TRUE(QDir(out).isEmpty()) << c.name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(fixtures.filePath("escape")));
+}
+
+} // namespace
+} // namespace ombrix

@@ -1,0 +1,84 @@
+#include "tools/NativeToastSheet.h"
+#include "support/TestSupport.h"
+#include "tools/NativeRenderWatchdog.h"
+
+#include <QImage>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace ombrix {
+namespace {
+
+constexpr double kNow = 1'765'700'000'000;
+
+QImage block(int width, int height, QColor colour) {
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+TEST(NativeToastSheet, EightToastsInBothLanguages) {
+    const QList<Toast::Style> english = NativeToastSheet::styles(false, "en_US", kNow);
+    const QList<Toast::Style> french = NativeToastSheet::styles(true, "fr_FR", kNow);
+    ASSERT_EQ(english.size(), 8);
+    ASSERT_EQ(french.size(), 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_NE(english[i].title + english[i].caption, french[i].title + french[i].caption) << i;
+        EXPECT_TRUE(Toast::render(english[i], NativeToastSheet::kScale)) << i;
+    }
+    EXPECT_TRUE(english[6].caption.contains("api now works on Travail"));
+    EXPECT_TRUE(english[7].caption.contains("This session changed. Open the menu again."));
+    EXPECT_TRUE(french[7].caption.contains(QStringLiteral("Cette session a changé. Ouvrez à nouveau le menu.")));
+    // The overdue reminder carries its action.
+    EXPECT_TRUE(english[5].action);
+}
+
+TEST(NativeToastSheet, ToastsSitInSlotsCentredOnTheGrey) {
+    QList<QImage> toasts;
+    for (int j = 0; j < 8; ++j)
+        toasts << block(600 - 40 * j, 100, QColor(200, 10 * j, 0));
+    for (const bool dark : {false, true}) {
+        const QImage sheet = NativeToastSheet::sheet(toasts, dark);
+        EXPECT_EQ(sheet.size(), QSize(840, 1200));
+        const int grey = qRound((dark ? 0.16 : 0.9) * 255);
+        EXPECT_NEAR(sheet.pixelColor(0, 0).red(), grey, 1);
+        EXPECT_EQ(sheet.pixelColor(0, 0).alpha(), 255);
+        for (int j = 0; j < 8; ++j) {
+            const int top = 40 + 140 * j;
+            const int width = 600 - 40 * j;
+            const int left = (840 - width) / 2;
+            EXPECT_EQ(sheet.pixelColor(left, top), QColor(200, 10 * j, 0)) << j;
+            EXPECT_EQ(sheet.pixelColor(left + width - 1, top + 99), QColor(200, 10 * j, 0)) << j;
+            EXPECT_NEAR(sheet.pixelColor(left - 1, top).red(), grey, 1) << j;
+            EXPECT_NEAR(sheet.pixelColor(left + width, top).red(), grey, 1) << j;
+            EXPECT_NEAR(sheet.pixelColor(left, top - 1).red(), grey, 1) << j;
+        }
+        EXPECT_EQ(NativeToastSheet::top(7), 1020);
+    }
+    EXPECT_EQ(NativeToastSheet::sheet({}, false).size(), QSize(840, 80));
+}
+
+std::atomic<int> fired{0};
+void fire() { ++fired; }
+
+TEST(NativeRenderWatchdog, FiresOnlyWhenNotCalledOffInTime) {
+    fired = 0;
+    {
+        NativeRenderWatchdog watchdog(std::chrono::hours(1), &fire);
+        watchdog.cancel();
+        watchdog.cancel(); // a second call is harmless
+    }
+    { NativeRenderWatchdog goneWithItsOwner(std::chrono::hours(1), &fire); }
+    EXPECT_EQ(fired, 0);
+    // A spent budget fires at once, and only once.
+    NativeRenderWatchdog spent(std::chrono::milliseconds(0), &fire);
+    EXPECT_TRUE(test::spinUntil([] { return fired.load() > 0; }));
+    spent.cancel();
+    EXPECT_EQ(fired, 1);
+}
+
+} // namespace
+} // namespace ombrix
