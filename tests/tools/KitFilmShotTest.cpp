@@ -94,10 +94,9 @@ TEST(KitFilmShot, IconFilmsWeighOnlyPixelsMoreThanHalfOpaque) {
     const QRect steps[] = {{8, 14, 4, 4}, {6, 6, 8, 8}};
     const QRect rest(6, 8, 8, 8);
     Recording recording;
-    for (const Step& step : steps)
-        recording << std::pair{
-            recording.size() / 60.0,
-            OnboardingFilm::shotOf(picture({20, 24}, {{{0, 0, 20, 24}, 100}, {step.square, 255}}), 10)};
+    for (const QRect& square : steps)
+        recording << std::pair{recording.size() / 60.0,
+                               OnboardingFilm::shotOf(picture({20, 24}, {{{0, 0, 20, 24}, 100}, {square, 255}}), 10)};
     recording << std::pair{2 / 60.0, OnboardingFilm::shotOf(picture({20, 24}, {{rest, 255}}), 10)};
     const QList<KitFilm::Film> films = OnboardingFilm::iconFilms(recording);
     ASSERT_EQ(films.size(), 2);
