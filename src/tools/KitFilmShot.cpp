@@ -79,15 +79,19 @@ Shot shotOf(const QImage& image, double viewWidth) {
     Shot shot;
     if (image.isNull())
         return shot;
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    // Premultiplying leaves alpha as it is: either 32-bit form gives the same bytes without a conversion.
+    const bool direct =
+        image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32;
+    const QImage argb = direct ? image : image.convertToFormat(QImage::Format_ARGB32);
     shot.width = argb.width();
     shot.height = argb.height();
     shot.scale = shot.width / std::max(viewWidth, 1.0);
     shot.alpha.resize(qsizetype(shot.width) * shot.height);
+    char* out = shot.alpha.data();
     for (int y = 0; y < shot.height; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         for (int x = 0; x < shot.width; ++x)
-            shot.alpha[qsizetype(y) * shot.width + x] = char(qAlpha(line[x]));
+            *out++ = char(qAlpha(line[x]));
     }
     return shot;
 }
