@@ -3,7 +3,9 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
@@ -108,14 +110,20 @@ TEST(TallyportMain, RealProgramAnswersVersionWithoutAnyDisplay) {
     EXPECT_EQ(program.readAllStandardOutput(), QByteArray("ombrix " OMBRIX_TEST_VERSION "\n"));
 }
 
-TEST(TallyportMain, RealProgramReportsAMissingToolAsAnError) {
+TEST(TallyportMain, RealProgramReportsAToolFailureAsAnError) {
+    // A film folder that cannot be made: a regular file stands where its parent should be.
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    QFile blocker(scratch.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");
     environment.remove("QT_QPA_PLATFORM");
     program.setProcessEnvironment(environment);
-    program.start(test::tallyportPath(), {"--film-kit", QDir::tempPath()});
+    program.start(test::tallyportPath(), {"--film-kit", scratch.filePath("blocker/films")});
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_EQ(program.exitCode(), 1);
     const QByteArray err = program.readAllStandardError();

@@ -3,12 +3,11 @@
 #include "design/Brand.h"
 #include "design/OmbTokens.h"
 #include "design/ui/KitEnvironment.h"
-#include "design/ui/OmbIcon.h"
 #include "design/ui/PillButton.h"
 #include "lifecycle/Confetti.h"
 #include "lifecycle/OnboardingModel.h"
-#include "lifecycle/OnboardingMotion.h"
 #include "lifecycle/OnboardingWords.h"
+#include "lifecycle/ui/LandingIcon.h"
 #include "lifecycle/ui/WelcomePage.h"
 #include "lifecycle/ui/WelcomeText.h"
 
@@ -16,67 +15,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace ombrix {
 
 namespace {
 
 constexpr int kFrameMs = 16;
-constexpr qreal kIcon = 120;
 constexpr int kSpacing = int(OmbTokens::Space::s16 + 2);
 
 } // namespace
-
-// The icon as it lands: drawn with room around it for its glow and its spring's overshoot.
-class OnboardingDone::LandingIcon : public QWidget {
-public:
-    explicit LandingIcon(QWidget* parent) : QWidget(parent) {
-        const int side = int(std::ceil(kIcon + 2 * OmbIcon::room(kIcon)));
-        setFixedSize(side, side);
-        m_clock.start();
-    }
-
-    void setFrozen(bool frozen) { m_frozen = frozen; }
-    // Starts the landing now, unless the icon is frozen in place.
-    void land() {
-        if (m_frozen)
-            return;
-        m_since = clock();
-        update();
-    }
-    bool landing() const { return !m_frozen && m_since >= 0 && clock() - m_since < duration(); }
-    Landing::Look look() const {
-        const bool reduce = KitEnvironment::reduceMotion(this);
-        if (m_frozen)
-            return Landing::rest(true, reduce);
-        if (m_since < 0)
-            return Landing::rest(false, reduce);
-        const double t = clock() - m_since;
-        return t >= duration() ? Landing::rest(true, reduce) : Landing::at(reduce, t);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const Landing::Look now = look();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(now.opacity);
-        const QPointF centre = QRectF(rect()).center();
-        painter.translate(centre + QPointF(0, now.drop));
-        painter.rotate(now.turn);
-        painter.scale(now.scale, now.scale);
-        OmbIcon::paint(painter, QRectF(-kIcon / 2, -kIcon / 2, kIcon, kIcon));
-    }
-
-private:
-    double clock() const { return double(m_clock.nsecsElapsed()) / 1e9; }
-    double duration() const { return Landing::duration(KitEnvironment::reduceMotion(this)); }
-
-    QElapsedTimer m_clock;
-    double m_since = -1;
-    bool m_frozen = false;
-};
 
 OnboardingDone::OnboardingDone(OnboardingModel* model, QWidget* parent) : QWidget(parent), m_model(model) {
     const OnboardingWords::Done words = OnboardingWords::done(

@@ -10,6 +10,7 @@ class QTimer;
 
 namespace ombrix {
 
+class LandingIcon;
 class OnboardingModel;
 class PillButton;
 class WelcomeReturn;
@@ -35,7 +36,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    class LandingIcon;
     void tick();
     bool bursting() const;
 

@@ -171,14 +171,7 @@ OnboardingTry::OnboardingTry(OnboardingModel* model, QWidget* parent) : QWidget(
                 const double since = m_markSince < 0 ? OnboardingMotion::markDuration(reduce) : clock() - m_markSince;
                 const OnboardingMotion::Mark mark = OnboardingMotion::mark(reduce, since);
                 iconOpacity = 1 - mark.opacity;
-                painter.save();
-                painter.setOpacity(mark.opacity);
-                painter.translate(area.center());
-                painter.scale(mark.scale, mark.scale);
-                const QRectF check(-kCheck / 2, -kCheck / 2, kCheck, kCheck);
-                SymbolIcons::paint(painter, check, kSeenSymbol,
-                                   OmbPalette::of(KitEnvironment::scheme(self)).calm.color());
-                painter.restore();
+                paintMark(painter, area.center(), mark, OmbPalette::of(KitEnvironment::scheme(self)).calm.color());
             }
             if (iconOpacity > 0) {
                 painter.setOpacity(iconOpacity);
@@ -272,6 +265,17 @@ OnboardingTry::OnboardingTry(OnboardingModel* model, QWidget* parent) : QWidget(
 }
 
 OnboardingTry::~OnboardingTry() = default;
+
+void OnboardingTry::paintMark(QPainter& painter, const QPointF& centre, const OnboardingMotion::Mark& mark,
+                              const QColor& colour) {
+    painter.save();
+    painter.setOpacity(painter.opacity() * mark.opacity);
+    painter.translate(centre);
+    painter.scale(mark.scale, mark.scale);
+    const QRectF check(-kCheck / 2, -kCheck / 2, kCheck, kCheck);
+    SymbolIcons::paint(painter, check, kSeenSymbol, colour);
+    painter.restore();
+}
 
 double OnboardingTry::clock() const { return double(m_clock.nsecsElapsed()) / 1e9; }
 

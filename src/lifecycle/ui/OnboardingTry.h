@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lifecycle/OnboardingMotion.h"
 #include "lifecycle/OnboardingWords.h"
 
 #include <QElapsedTimer>
@@ -10,7 +11,10 @@
 #include <memory>
 
 class QAbstractButton;
+class QColor;
 class QLabel;
+class QPainter;
+class QPointF;
 class QTimer;
 class QVariantAnimation;
 
@@ -51,6 +55,9 @@ public:
     // The check mark of a seen session at a moment of the page's clock (seconds).
     double clock() const;
     double markSince() const { return m_markSince; }
+    // The seen session's check mark about `centre` as it stands in its arrival.
+    static void paintMark(QPainter& painter, const QPointF& centre, const OnboardingMotion::Mark& mark,
+                          const QColor& colour);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -141,15 +141,19 @@ void OnboardingView::change() {
 void OnboardingView::placePages() {
     if (!m_page)
         return;
-    QRect place = m_stage->rect();
-    if (changing()) {
-        const OnboardingMotion::Look look = OnboardingMotion::arriving(m_forward, KitEnvironment::reduceMotion(this),
-                                                                       m_clock.nsecsElapsed() / 1e9 - m_changeSince);
-        place.translate(qRound(look.offset), 0);
-        if (m_fade)
-            m_fade->setOpacity(look.opacity);
-    }
-    m_page->setGeometry(place);
+    if (changing())
+        arrive(*m_page, m_stage->rect(), m_fade, m_forward, KitEnvironment::reduceMotion(this),
+               m_clock.nsecsElapsed() / 1e9 - m_changeSince);
+    else
+        m_page->setGeometry(m_stage->rect());
+}
+
+void OnboardingView::arrive(QWidget& page, const QRect& rest, QGraphicsOpacityEffect* fade, bool forward, bool reduce,
+                            double t) {
+    const OnboardingMotion::Look look = OnboardingMotion::arriving(forward, reduce, t);
+    if (fade)
+        fade->setOpacity(look.opacity);
+    page.setGeometry(rest.translated(qRound(look.offset), 0));
 }
 
 } // namespace ombrix

@@ -26,6 +26,9 @@ public:
     // The page shown now.
     QWidget* page() const { return m_page; }
     bool changing() const;
+    // Places the page that comes in `t` seconds into a change, whole points from its `rest`, faded by `fade`.
+    static void arrive(QWidget& page, const QRect& rest, QGraphicsOpacityEffect* fade, bool forward, bool reduce,
+                       double t);
 
 private:
     class Stage;

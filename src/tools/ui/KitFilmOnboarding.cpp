@@ -1,0 +1,161 @@
+#include "tools/ui/KitFilmOnboarding.h"
+
+#include "design/OmbTokens.h"
+#include "lifecycle/OnboardingMotion.h"
+#include "lifecycle/ui/LandingIcon.h"
+#include "lifecycle/ui/OnboardingTry.h"
+#include "lifecycle/ui/OnboardingView.h"
+#include "tools/KitFilmShot.h"
+#include "tools/ui/KitFilmStage.h"
+
+#include <QElapsedTimer>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+namespace ombrix::OnboardingFilm {
+
+namespace {
+
+using KitFilm::Stage;
+
+constexpr double kPageFor = 0.8;
+constexpr double kIconFor = 1.4;
+constexpr double kCheckFor = 1.0;
+constexpr int kFrameMs = 16;
+
+// A view with one motion that starts when it is switched on.
+class Staged : public QWidget {
+public:
+    using QWidget::QWidget;
+    virtual void switchOn() = 0;
+
+protected:
+    double clock() const { return double(m_clock.nsecsElapsed()) / 1e9; }
+
+private:
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+};
+
+// A dark card on a page of its own that comes in as a welcome page does, placed by the welcome's own page change
+// within the stage it fills at rest.
+class Page : public Staged {
+public:
+    Page() {
+        setFixedSize(240, 96);
+        m_page = new Card(this);
+        m_page->setGeometry(rect());
+        m_page->hide();
+        m_frames = new QTimer(this);
+        m_frames->setInterval(kFrameMs);
+        m_frames->setTimerType(Qt::PreciseTimer);
+        connect(m_frames, &QTimer::timeout, this, &Page::place);
+    }
+    void switchOn() override {
+        m_fade = new QGraphicsOpacityEffect(m_page);
+        m_page->setGraphicsEffect(m_fade);
+        m_since = clock();
+        place();
+        m_page->show();
+        m_frames->start();
+    }
+
+private:
+    // A transparent page with the card in its middle.
+    class Card : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(OmbTokens::House::ink.color());
+            QRectF card(0, 0, 120, 48);
+            card.moveCenter(QRectF(rect()).center());
+            painter.drawRoundedRect(card, OmbTokens::Radius::card, OmbTokens::Radius::card);
+        }
+    };
+
+    void place() {
+        const double t = clock() - m_since;
+        if (t < OnboardingMotion::stepDuration(false)) {
+            OnboardingView::arrive(*m_page, rect(), m_fade, true, false, t);
+            return;
+        }
+        // At rest the change lets go of its fade, as the welcome's does.
+        m_frames->stop();
+        m_page->setGraphicsEffect(nullptr);
+        m_fade = nullptr;
+        m_page->setGeometry(rect());
+    }
+
+    Card* m_page = nullptr;
+    QGraphicsOpacityEffect* m_fade = nullptr;
+    QTimer* m_frames = nullptr;
+    double m_since = 0;
+};
+
+// The finale's landing icon, framed with room for its drop and its overshoot.
+class Icon : public Staged {
+public:
+    Icon() {
+        setFixedSize(200, 220);
+        m_icon = new LandingIcon(this);
+        m_icon->move((width() - m_icon->width()) / 2, (height() - m_icon->height()) / 2);
+    }
+    void switchOn() override { m_icon->land(); }
+
+private:
+    LandingIcon* m_icon = nullptr;
+};
+
+// The try page's check mark, drawn by the page's own routine as it arrives.
+class Check : public Staged {
+public:
+    Check() { setFixedSize(96, 96); }
+    void switchOn() override {
+        m_since = clock();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (m_since < 0)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        OnboardingTry::paintMark(painter, QRectF(rect()).center(), OnboardingMotion::mark(false, clock() - m_since),
+                                 OmbTokens::light.calm.color());
+    }
+
+private:
+    double m_since = -1;
+};
+
+Recording record(std::unique_ptr<Staged> view, double seconds) {
+    Staged* staged = view.get();
+    const Stage stage(std::move(view));
+    const double width = staged->width();
+    Recording recording;
+    staged->switchOn();
+    Stage::film(seconds, [&](double t) { recording << std::pair{t, shotOf(stage.picture(), width)}; });
+    return recording;
+}
+
+} // namespace
+
+QList<KitFilm::Film> films() {
+    QList<KitFilm::Film> films = pageFilms(record(std::make_unique<Page>(), kPageFor));
+    films << iconFilms(record(std::make_unique<Icon>(), kIconFor));
+    films << checkFilm(record(std::make_unique<Check>(), kCheckFor));
+    return films;
+}
+
+} // namespace ombrix::OnboardingFilm
