@@ -2,13 +2,13 @@
 
 #include "accounts/service/AccountsNotice.h"
 #include "accounts/service/AccountsStore.h"
-#include "watch/ServiceFrame.h"
 #include "design/Chime.h"
 #include "foundation/AccountsClock.h"
 #include "tower/TowerFrame.h"
 #include "tower/TowerMenuItem.h"
 #include "tower/UpdateController.h"
 #include "watch/AgentsFrame.h"
+#include "watch/ServiceFrame.h"
 #include "watch/WaitingFrame.h"
 
 #include <QList>
@@ -124,6 +124,9 @@ public:
     static std::optional<QString> gain(const AgentAdvice& advice, const AccountsStore& store, double now);
     // The height of a picture of the menu, in points.
     static qreal height(const std::vector<TowerMenuItem>& items);
+    // The same sum for a menu of `separators` separators and `entries` other entries: pictures drawn from the
+    // menu on screen count its entries and come out exactly as tall.
+    static qreal height(int separators, int entries);
 
     static const QUrl& authorUrl();
 
