@@ -94,6 +94,9 @@ public:
     // (the actions chosen inside it run 100 ms later, in order).
     void aboutToOpen();
     void closed();
+    // Makes the entries anew from the latest frames and the store, exactly as an opening does, but opens nothing
+    // and reloads nothing: pictures of the menu are drawn from these entries.
+    void build();
 
     // Brings a session's terminal forward, or asks the engine to open it; also used by the reminders and the
     // activity window.
@@ -137,7 +140,6 @@ signals:
     void dismiss();
 
 private:
-    void build();
     TowerMenuItem plain(QString title, std::function<void()> action = {}, bool enabled = true) const;
     TowerMenuItem separator() const;
     TowerMenuItem header(const QString& title);
