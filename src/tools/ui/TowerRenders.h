@@ -9,12 +9,11 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QWidget;
 
 namespace ombrix {
 
