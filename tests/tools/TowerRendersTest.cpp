@@ -115,9 +115,9 @@ TEST(TowerRenders, WritesTheRendersThatTheInputsAllowInOrder) {
         rig.store->setState(page());
         FakeDraw fake;
         fake.store = rig.store.get();
-        QMap<QString, AccountsPageState> variants{{"agent-busy", page()}};
+        TowerRenders::Variants variants{{"agent-busy", page()}};
         if (c.exhausted)
-            variants.insert("home-exhausted", page());
+            variants.append({"home-exhausted", page()});
         testing::internal::CaptureStdout();
         TowerRenders::render(*rig.store, variants, std::nullopt, c.machine ? std::optional(machine()) : std::nullopt,
                              false, "-light.png", "/tmp/out", fake.draw());

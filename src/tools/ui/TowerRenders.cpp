@@ -200,9 +200,9 @@ double TowerRenders::back(const AccountsStore& store, double now) {
     return earliest.value_or(now + kNoReturnKnown);
 }
 
-void TowerRenders::render(AccountsStore& store, const QMap<QString, AccountsPageState>& variants,
-                          const std::optional<AgentsFrame>& agents, const std::optional<Machine>& machine, bool dark,
-                          const QString& suffix, const QString& output, const Draw& given) {
+void TowerRenders::render(AccountsStore& store, const Variants& variants, const std::optional<AgentsFrame>& agents,
+                          const std::optional<Machine>& machine, bool dark, const QString& suffix,
+                          const QString& output, const Draw& given) {
     const Draw draw =
         given ? given : [](std::unique_ptr<QWidget> view, double height, bool inDark, const QString& to, double width) {
             NativeScreenshots::draw(std::move(view), height, inDark, to, width);
@@ -222,14 +222,14 @@ void TowerRenders::render(AccountsStore& store, const QMap<QString, AccountsPage
         {QStringLiteral("menu-service-off"), tower(Tone::calm, now), WaitingFrame::none, agents, serviceOff()},
     };
     if (machine)
-        situations << Situation{QStringLiteral("menu-many"), tower(Tone::soon, now), machine->waiting, machine->agents,
+        situations << Situation{QStringLiteral("menu-many"), tower(Tone::soon, now), machine->second, machine->first,
                                 std::nullopt};
     for (const Situation& situation : situations)
         drawMenu(store, situation, now, dark, file(situation.name), draw);
 
     if (machine) {
         ActivityModel model(
-            &store, machine->agents, [](qint32) {}, [] {}, [now] { return now; });
+            &store, machine->first, [](qint32) {}, [] {}, [now] { return now; });
         draw(std::make_unique<ActivityView>(&model, true), ActivityView::size.height(), dark, file("activity"),
              ActivityView::size.width());
         auto all = std::make_unique<ActivityView>(&model, false);
@@ -238,8 +238,10 @@ void TowerRenders::render(AccountsStore& store, const QMap<QString, AccountsPage
         draw(std::move(all), height, dark, file("activity-all"), width);
     }
 
-    if (const auto exhausted = variants.constFind(kExhausted); exhausted != variants.constEnd()) {
-        store.setState(*exhausted);
+    const auto exhausted =
+        std::find_if(variants.begin(), variants.end(), [](const auto& variant) { return variant.first == kExhausted; });
+    if (exhausted != variants.end()) {
+        store.setState(exhausted->second);
         const Situation wall{QStringLiteral("menu-wall"), tower(Tone::wall, now, back(store, now)), WaitingFrame::none,
                              agents, std::nullopt};
         drawMenu(store, wall, now, dark, file(wall.name), draw);

@@ -7,13 +7,13 @@
 #include "watch/WaitingFrame.h"
 
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace ombrix {
 
@@ -27,10 +27,9 @@ public:
     TowerRenders() = delete;
 
     // What the machine file holds: the agents report and the waiting sessions of a busy machine.
-    struct Machine {
-        std::optional<AgentsFrame> agents;
-        WaitingFrame waiting;
-    };
+    using Machine = std::pair<AgentsFrame, WaitingFrame>;
+    // Page states by name, as the variants file lists them.
+    using Variants = QList<std::pair<QString, AccountsPageState>>;
 
     // The render procedure: draws a view to a PNG file at a width and starting height, in an appearance; throws
     // NativeFlowError. The tool's own by default.
@@ -48,9 +47,9 @@ public:
     // Writes the tower's pictures into `output`, each named after its render with `suffix`, in order, and prints
     // one line per menu. The store's page state and the menu's version are given back as they were, also when a
     // drawing fails; the first failure is thrown on.
-    static void render(AccountsStore& store, const QMap<QString, AccountsPageState>& variants,
-                       const std::optional<AgentsFrame>& agents, const std::optional<Machine>& machine, bool dark,
-                       const QString& suffix, const QString& output, const Draw& draw = {});
+    static void render(AccountsStore& store, const Variants& variants, const std::optional<AgentsFrame>& agents,
+                       const std::optional<Machine>& machine, bool dark, const QString& suffix, const QString& output,
+                       const Draw& draw = {});
 };
 
 } // namespace ombrix
