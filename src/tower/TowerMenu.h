@@ -2,13 +2,13 @@
 
 #include "accounts/service/AccountsNotice.h"
 #include "accounts/service/AccountsStore.h"
-#include "watch/ServiceFrame.h"
 #include "design/Chime.h"
 #include "foundation/AccountsClock.h"
 #include "tower/TowerFrame.h"
 #include "tower/TowerMenuItem.h"
 #include "tower/UpdateController.h"
 #include "watch/AgentsFrame.h"
+#include "watch/ServiceFrame.h"
 #include "watch/WaitingFrame.h"
 
 #include <QList>
@@ -94,6 +94,9 @@ public:
     // (the actions chosen inside it run 100 ms later, in order).
     void aboutToOpen();
     void closed();
+    // Makes the entries anew from the latest frames and the store, exactly as an opening does, but opens nothing
+    // and reloads nothing: pictures of the menu are drawn from these entries.
+    void build();
 
     // Brings a session's terminal forward, or asks the engine to open it; also used by the reminders and the
     // activity window.
@@ -124,6 +127,9 @@ public:
     static std::optional<QString> gain(const AgentAdvice& advice, const AccountsStore& store, double now);
     // The height of a picture of the menu, in points.
     static qreal height(const std::vector<TowerMenuItem>& items);
+    // The same sum for a menu of `separators` separators and `entries` other entries: pictures drawn from the
+    // menu on screen count its entries and come out exactly as tall.
+    static qreal height(int separators, int entries);
 
     static const QUrl& authorUrl();
 
@@ -134,7 +140,6 @@ signals:
     void dismiss();
 
 private:
-    void build();
     TowerMenuItem plain(QString title, std::function<void()> action = {}, bool enabled = true) const;
     TowerMenuItem separator() const;
     TowerMenuItem header(const QString& title);

@@ -182,14 +182,19 @@ std::optional<QString> TowerMenu::gain(const AgentAdvice& advice, const Accounts
 }
 
 qreal TowerMenu::height(const std::vector<TowerMenuItem>& items) {
+    int separators = 0;
+    for (const auto& item : items)
+        if (item.type == TowerMenuItem::Type::separator)
+            ++separators;
+    return height(separators, int(items.size()) - separators);
+}
+
+qreal TowerMenu::height(int separators, int entries) {
     // Menus here have no subtitles, so every entry has the one height.
     constexpr qreal kEdges = 10;
     constexpr qreal kSeparator = 11;
     constexpr qreal kItem = 24;
-    qreal total = kEdges;
-    for (const auto& item : items)
-        total += item.type == TowerMenuItem::Type::separator ? kSeparator : kItem;
-    return total;
+    return kEdges + kSeparator * separators + kItem * entries;
 }
 
 } // namespace ombrix

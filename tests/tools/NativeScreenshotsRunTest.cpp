@@ -51,11 +51,22 @@ TEST(NativeScreenshotsRun, TheProgramDrawsEveryScreenOfOnePassHeadless) {
                                   "agent-busy", "home-exhausted", "login-return", "move-follow-up", "initial-error",
                                   "empty", "account-error", "menubar"};
     // After the toasts come the tool renders, each with its own lines; the onboarding and the gallery end the pass.
-    const QStringList closing = {"onboarding-hello", "onboarding-ready", "onboarding-ready-starting",
-                                 "onboarding-ready-failed", "onboarding-ready-empty", "onboarding-ready-done",
-                                 "onboarding-try", "onboarding-try-hint", "onboarding-try-seen",
-                                 "onboarding-done-burst", "onboarding-done", "kit-hero", "kit-brand", "kit-buttons",
-                                 "kit-steps", "kit-menu"};
+    const QStringList closing = {"onboarding-hello",
+                                 "onboarding-ready",
+                                 "onboarding-ready-starting",
+                                 "onboarding-ready-failed",
+                                 "onboarding-ready-empty",
+                                 "onboarding-ready-done",
+                                 "onboarding-try",
+                                 "onboarding-try-hint",
+                                 "onboarding-try-seen",
+                                 "onboarding-done-burst",
+                                 "onboarding-done",
+                                 "kit-hero",
+                                 "kit-brand",
+                                 "kit-buttons",
+                                 "kit-steps",
+                                 "kit-menu"};
     const qsizetype toasts = lines.indexOf(QStringLiteral("render toasts-dark.png toasts=8"));
     ASSERT_EQ(toasts, expected.size()) << lines.join('\n').toStdString();
     ASSERT_GE(lines.size(), toasts + 1 + closing.size());

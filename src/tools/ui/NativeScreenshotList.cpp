@@ -8,9 +8,9 @@
 #include "accounts/window/ui/NativeAccountsRoot.h"
 #include "accounts/window/ui/NativeWindowViews.h"
 #include "tools/ui/KitGallery.h"
-#include "tools/ui/NativeDesignPlugs.h"
-#include "tools/ui/OnboardingShots.h"
 #include "tools/ui/NativeTowerBarPreview.h"
+#include "tools/ui/OnboardingShots.h"
+#include "tools/ui/TowerRenders.h"
 
 #include <QDir>
 
@@ -171,11 +171,10 @@ void NativeScreenshotList::pass(bool dark) {
     NativeScreenshots::drawToasts(m_french, m_in.state.locale, dark, file(QStringLiteral("toasts"), dark));
 
     // 16-18. The tower menu, the onboarding and the gallery.
-    std::optional<NativeDesignPlugs::MachinePair> machine;
+    std::optional<TowerRenders::Machine> machine;
     if (m_in.files.machine)
-        machine = NativeDesignPlugs::MachinePair{m_in.files.machine->agents, m_in.files.machine->waiting};
-    NativeDesignPlugs::towerRenders(m_store, m_in.files.variants, m_in.files.agents, machine, dark, suffix(dark),
-                                    m_in.output);
+        machine = TowerRenders::Machine{m_in.files.machine->agents, m_in.files.machine->waiting};
+    TowerRenders::render(m_store, m_in.files.variants, m_in.files.agents, machine, dark, suffix(dark), m_in.output);
     OnboardingShots::render(m_store, m_in.output, dark);
     KitGallery::render(m_in.output, m_french, dark);
 }
