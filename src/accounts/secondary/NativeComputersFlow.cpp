@@ -37,6 +37,7 @@ NativeComputersFlow::NativeComputersFlow(AccountsStore& store, std::optional<Acc
 
 NativeComputersFlow::~NativeComputersFlow() {
     m_life.end();
+    m_gone.cancel();
     stopPolling();
     // Only the window going away takes the screen down with the route still `computers`; nothing could show the
     // link again, so it holds the store no longer.
@@ -107,7 +108,7 @@ QCoro::Task<> NativeComputersFlow::load() {
     const auto api = m_store ? m_store->api() : nullptr;
     if (!api)
         co_return;
-    auto asking = api->computers();
+    auto asking = api->computers(m_gone);
     const auto reply = co_await std::move(asking);
     // A screen that has left its route takes nothing in any more.
     if (alive.expired() || !m_active)

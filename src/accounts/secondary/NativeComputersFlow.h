@@ -132,6 +132,7 @@ private:
     bool m_working = false;
     bool m_active = true;
     std::optional<CancelToken> m_poll;
+    CancelToken m_gone = CancelToken::create(); // turned with the flow: its loads need answering no more
     std::optional<ComputerConfirmation> m_confirmation;
     ComputerLinkEntry m_entry = ComputerLinkEntry::list;
     bool m_blocking = false; // whether the store's lock is this flow's

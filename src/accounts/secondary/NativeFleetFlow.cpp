@@ -16,6 +16,7 @@ NativeFleetFlow::NativeFleetFlow(AccountsStore& store, ResumeMaker resume, QObje
 
 NativeFleetFlow::~NativeFleetFlow() {
     m_life.end();
+    m_gone.cancel();
     if (m_appearance)
         m_appearance->cancel();
 }
@@ -163,7 +164,7 @@ QCoro::Task<> NativeFleetFlow::load(bool pull, CancelToken cancel) {
 void NativeFleetFlow::refresh() { refreshTask(); }
 
 QCoro::Task<> NativeFleetFlow::refreshTask() {
-    auto loading = load(true);
+    auto loading = load(true, m_gone);
     co_await std::move(loading);
 }
 
@@ -231,7 +232,7 @@ QCoro::Task<> NativeFleetFlow::stopTask(QString target) {
     // Whatever the stop did, the list shows the fleet afterwards; a screen that has gone needs nothing.
     if (alive.expired())
         co_return;
-    auto loading = load(true);
+    auto loading = load(true, m_gone);
     co_await std::move(loading);
 }
 

@@ -100,6 +100,7 @@ private:
     std::optional<AccountsFleetSessionView> m_stop;
     QSet<QString> m_expanded;
     std::optional<CancelToken> m_appearance;
+    CancelToken m_gone = CancelToken::create(); // turned with the flow: its loads need answering no more
 };
 
 } // namespace ombrix

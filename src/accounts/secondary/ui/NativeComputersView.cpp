@@ -99,6 +99,12 @@ void NativeComputersView::rebuild() {
         return;
     QVBoxLayout* column = SecondaryContent::renew(this, m_content, m_flow->enabled(), kVerticalPadding, kSpacing);
     m_joinButton = nullptr;
+    if (m_flow->link() || m_flow->entry() != ComputerLinkEntry::join || !m_flow->view()) {
+        // The field goes with the join screen; the text stays with the flow.
+        if (m_field)
+            m_field->deleteLater();
+        m_field = nullptr;
+    }
 
     const QString phase = m_flow->link() ? m_flow->link()->phase : QString();
     if (phase != m_shownPhase) {
@@ -262,22 +268,31 @@ void NativeComputersView::addJoin(QVBoxLayout* column) {
     column->addWidget(message(flow.text(QStringLiteral("Collez le lien de l'autre ordinateur."),
                                         QStringLiteral("Paste the link from your other computer.")),
                               false, "joinMessage", m_content));
-    auto* field = new QLineEdit(m_content);
-    field->setObjectName(QStringLiteral("pasted"));
-    field->setPlaceholderText(flow.text(QStringLiteral("Lien de connexion"), QStringLiteral("Connection link")));
-    field->setText(flow.pasted());
-    column->addWidget(field);
+    // The field outlives the redraws (the page is reloaded while the user types): it keeps its text, cursor and
+    // focus.
+    const bool focused = m_field && m_field->hasFocus();
+    if (!m_field) {
+        m_field = new QLineEdit(m_content);
+        m_field->setObjectName(QStringLiteral("pasted"));
+        m_field->setText(flow.pasted());
+        // Return in the field starts nothing: only the button does.
+        connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
+            m_flow->setPasted(text);
+            if (m_joinButton)
+                m_joinButton->setEnabled(m_flow->canJoin());
+        });
+    }
+    m_field->setParent(m_content);
+    m_field->setPlaceholderText(flow.text(QStringLiteral("Lien de connexion"), QStringLiteral("Connection link")));
+    column->addWidget(m_field);
+    m_field->show();
+    if (focused)
+        m_field->setFocus(Qt::OtherFocusReason);
     auto* join = prominent(
         flow.text(QStringLiteral("Relier"), QStringLiteral("Link")), "join", [flow = m_flow] { flow->joinLink(); },
         m_content);
     join->setEnabled(flow.canJoin());
     m_joinButton = join;
-    // Return in the field starts nothing: only the button does.
-    connect(field, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_flow->setPasted(text);
-        if (m_joinButton)
-            m_joinButton->setEnabled(m_flow->canJoin());
-    });
     column->addWidget(join, 0, Qt::AlignLeft);
     column->addWidget(plain(
                           flow.text(QStringLiteral("Retour"), QStringLiteral("Back")), "back",

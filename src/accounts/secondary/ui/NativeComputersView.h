@@ -3,6 +3,7 @@
 #include "accounts/records/AccountsLinkState.h"
 #include "accounts/secondary/NativeComputersFlow.h"
 
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -58,6 +59,7 @@ private:
     QWidget* m_content = nullptr;
     QPointer<QMessageBox> m_alert;
     QPointer<NativeProminentButton> m_joinButton;
+    QPointer<QLineEdit> m_field;
     // The disclosures stay as the user left them while the screen lives (the link's, while its phase stays).
     bool m_detailsOpen = false;
     QString m_shownPhase;
