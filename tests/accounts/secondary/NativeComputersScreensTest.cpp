@@ -121,9 +121,8 @@ NativeComputersView* computersScreen(StoreRig& rig, const ComputersCase& one, bo
     if (one.entry != ComputerLinkEntry::list)
         view->flow().linkAComputer();
     if (one.entry == ComputerLinkEntry::join) {
+        view->flow().setPasted(one.pasted); // as if pasted on an earlier visit: the field shows it
         view->flow().alreadyHaveLink();
-        view->flow().setPasted(one.pasted);
-        view->flow().alreadyHaveLink(); // redrawn with the text in the field
     }
     test::drainEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the contents drawn over go
@@ -354,6 +353,8 @@ NativeFleetView* fleetScreen(StoreRig& rig, const FleetCase& one, bool french) {
             rig.transport->answer(200, answer);
         if (one.failing)
             rig.transport->answer(500, R"({"error":"The linked computers could not be reached."})");
+        else if (one.answers.size() < 2)
+            rig.transport->hang(); // the pulled answer is still on its way
     }
     auto* view = new NativeFleetView(*rig.store, {});
     view->flow().shown();
@@ -366,13 +367,22 @@ NativeFleetView* fleetScreen(StoreRig& rig, const FleetCase& one, bool french) {
 TEST(NativeFleetView, DrawsEveryStateToSheets) {
     const QList<FleetCase> cases = {
         {"loading", {}},
-        {"checking computers: the unpulled answer", {fullFleet(false)}},
-        {"collapsed, every status and action case", {fullFleet(false), fullFleet(true)}},
-        {"expanded after Show all", {fullFleet(false), fullFleet(true)}, true},
-        {"the error line under the last list", {fullFleet(false)}, false, true},
+        {"checking computers: the unpulled answer",
+         {fleetOf({R"({"name":"desk","status":"cached","here":true})"}, {fleetSession("desk", "h-1", "detached", true)},
+                  false)}},
+        {"the error line under the last list",
+         {fleetOf({R"({"name":"desk","status":"cached","here":true})"}, {fleetSession("desk", "h-1", "detached", true)},
+                  false)},
+         false,
+         true},
         {"no computers", {fleetOf({}, {}, false), fleetOf({}, {}, true)}},
     };
     sheet(QStringLiteral("fleet"), cases, fleetScreen);
+    sheet(QStringLiteral("fleet-collapsed"),
+          QList<FleetCase>{{"every status and action case, collapsed", {fullFleet(false), fullFleet(true)}}},
+          fleetScreen);
+    sheet(QStringLiteral("fleet-expanded"),
+          QList<FleetCase>{{"expanded after Show all", {fullFleet(false), fullFleet(true)}, true}}, fleetScreen);
 
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         for (const bool french : {false, true}) {
