@@ -2,6 +2,8 @@
 
 #include "accounts/service/AccountsStoreRig.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -518,6 +520,17 @@ TEST(NativeComputersFlow, ConfirmingSendsTheNameShowsTheNoticeAndAlwaysReloads) 
         EXPECT_TRUE(r.rig.store->notice()->error);
         EXPECT_EQ(r.rig.chimes.size(), 1);
     }
+}
+
+TEST(NativeComputersFlow, TheLinkIsCopiedRawWhileAddressesAreHidden) {
+    StoreRig rig;
+    rig.attachWith(test::fixturePage([](AccountsPageState& page) { page.emailsHidden = true; }));
+    const QString raw = QStringLiteral("ombrix-link://pair?who=noa@sample.example");
+    AccountsLinkState link{QStringLiteral("offering"), raw};
+    NativeComputersFlow flow(*rig.store, link);
+    EXPECT_NE(rig.store->display(raw), raw) << "shown masked";
+    flow.copyLink();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), raw);
 }
 
 TEST(NativeComputersFlow, ReadsStatusWordsAndLinkClasses) {

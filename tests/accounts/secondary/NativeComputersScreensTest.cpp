@@ -480,3 +480,27 @@ TEST(NativeFleetView, BringOpensTheResumePanelRequestForTheSessionsComputer) {
 
 } // namespace
 } // namespace ombrix
+
+namespace ombrix {
+namespace {
+
+TEST(NativeComputersView, EngineTextIsNeverReadAsMarkup) {
+    StoreRig rig;
+    std::unique_ptr<NativeComputersView> view(computersScreen(
+        rig,
+        {"markup",
+         QByteArray(R"({"daemon":{"up":true},"computers":[{"name":"<b>noa</b>","machineId":"m1","reaches":true}]})")},
+        false));
+    auto* row = view->findChild<QWidget*>("computer:m1");
+    ASSERT_TRUE(row);
+    auto* name = row->findChild<QLabel*>("name");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    EXPECT_EQ(name->text(), "<b>noa</b>");
+    auto* menu = row->findChild<QAbstractButton*>("menu");
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->toolTip().contains("Actions for &lt;b&gt;noa&lt;/b&gt;"));
+}
+
+} // namespace
+} // namespace ombrix

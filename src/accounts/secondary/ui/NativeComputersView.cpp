@@ -231,7 +231,8 @@ QWidget* NativeComputersView::computerRow(const AccountsComputerView& computer, 
                                        NativeTone::secondary, QSize(kMenuFrameWidth, kMenuFrameHeight)},
                                       row);
     menu->setObjectName(QStringLiteral("menu"));
-    menu->setToolTip(m_flow->text(QStringLiteral("Actions sur "), QStringLiteral("Actions for ")) + shownName);
+    menu->setToolTip(SecondaryContent::plainTip(
+        m_flow->text(QStringLiteral("Actions sur "), QStringLiteral("Actions for ")) + shownName));
     const QString forgetTitle =
         m_flow->text(QStringLiteral("Oublier cet ordinateur…"), QStringLiteral("Forget this computer…"));
     menu->setFill([flow = m_flow, name = computer.name, forgetTitle](QMenu& shown) {

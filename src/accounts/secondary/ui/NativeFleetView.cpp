@@ -154,7 +154,7 @@ QWidget* NativeFleetView::sessionRow(const AccountsFleetMachineView& machine, co
     if (session.where) {
         const QString place = store.display(*session.where);
         auto* where = shownText(place, Brand::body(detail), NativeTone::secondary, "where", row);
-        where->setTip(place);
+        where->setTip(SecondaryContent::plainTip(place));
         texts->addWidget(where);
     }
     line->addLayout(texts, 1);
@@ -172,7 +172,8 @@ QWidget* NativeFleetView::sessionRow(const AccountsFleetMachineView& machine, co
                                            NativeTone::secondary, QSize(kMenuFrameWidth, kMenuFrameHeight)},
                                           row);
         menu->setObjectName(QStringLiteral("menu"));
-        menu->setToolTip(flow.text(QStringLiteral("Actions sur "), QStringLiteral("Actions for ")) + title);
+        menu->setToolTip(SecondaryContent::plainTip(
+            flow.text(QStringLiteral("Actions sur "), QStringLiteral("Actions for ")) + title));
         const QString bringTitle =
             flow.text(QStringLiteral("Emporter sur cet ordinateur…"), QStringLiteral("Bring to this computer…"));
         const QString stopTitle = flow.text(QStringLiteral("Arrêter…"), QStringLiteral("Stop…"));
