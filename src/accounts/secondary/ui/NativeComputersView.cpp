@@ -425,7 +425,8 @@ void NativeComputersView::addLink(QVBoxLayout* column, const AccountsLinkState& 
 
 void NativeComputersView::followConfirmation() {
     const auto& confirmation = m_flow->confirmation();
-    if (!confirmation || m_alert)
+    // A box already answered may still be on its way out: only one that is up holds the question.
+    if (!confirmation || (m_alert && m_alert->isVisible()))
         return;
     const bool forget = confirmation->kind == ComputerConfirmation::Kind::forget;
     NativeAlert alert;

@@ -189,7 +189,7 @@ QWidget* NativeFleetView::sessionRow(const AccountsFleetMachineView& machine, co
 }
 
 void NativeFleetView::followStop() {
-    if (!m_flow->stop() || m_alert)
+    if (!m_flow->stop() || (m_alert && m_alert->isVisible()))
         return;
     NativeAlert alert;
     alert.title = m_flow->text(QStringLiteral("Arrêter cette session ?"), QStringLiteral("Stop this session?"));
