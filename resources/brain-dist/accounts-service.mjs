@@ -102,6 +102,51 @@ const sampleMachines = [
 // Tickets are kept for the life of the engine, up to this many; the oldest go first.
 const maxTickets = 64;
 
+// The computers linked with this one: one linked both ways, one whose return connection failed, one not verified.
+const sampleComputers = [
+  { name: "atelier", machineId: "m-atelier", reaches: true, reached: true },
+  { name: "loft", machineId: "m-loft", reaches: true, reached: false },
+  { name: "annex", machineId: "m-annex", reaches: false },
+];
+// A link made here is offered for this many polls, then linking, then done two polls later.
+const linkOfferPolls = 2;
+const linkDonePolls = 4;
+const linkLifeMs = 10 * 60 * 1000;
+// The only links this engine takes: the ones it makes.
+const linkPattern = /^ombrix-link:\/\/[A-Za-z0-9_-]{4,64}$/;
+
+// This computer, an online one with more sessions than the screen shows at once, and an offline one. Sessions of
+// the online computer cover every state word.
+function sampleFleet(now) {
+  const at = now - 5 * 60 * 1000;
+  const here = (sid, title, state, where) => ({
+    machine: "desk", here: true, kind: "claude", sid, title, where, lastActivityAt: at, state, target: `desk/${sid}`,
+  });
+  const away = (sid, title, state, where, kind = "codex") => ({
+    machine: "studio", kind, sid, title, where, lastActivityAt: at, state, target: `studio/${sid}`,
+  });
+  return {
+    machines: [
+      { name: "desk", status: "online", here: true },
+      { name: "studio", status: "online", seenAt: now },
+      { name: "attic", status: "offline", seenAt: now - 3 * 60 * 60 * 1000 },
+    ],
+    sessions: [
+      here("d-101", "Tidy the invoice export", "detached", "/home/sample/ledger"),
+      here("d-102", "Sketch the search page", "stopped", "/home/sample/atlas"),
+      here("d-103", "Write the release notes", "open", "/home/sample/ledger"),
+      away("s-201", "Port the parser to streams", "open", "/srv/work/atlas"),
+      away("s-202", "Chase the flaky upload test", "detached", "/srv/work/atlas"),
+      away("s-203", "Rename the settings keys", "stopped", "/srv/work/ledger"),
+      away("s-204", "Profile the nightly import", "running", "/srv/work/ledger"),
+      away("s-205", "Review the onboarding copy", "app", undefined, "claude"),
+      away("s-206", "Draft the migration plan", "detached", "/srv/work/atlas"),
+      away("s-207", undefined, "stopped", "/srv/work/atlas"),
+      { ...away("a-301", "Clean up old branches", "detached", "/srv/attic"), machine: "attic", target: "attic/a-301" },
+    ],
+  };
+}
+
 // The ask of a move: kind and sid, and either `to` (with an optional `cli`) or `from`, all text, nothing else.
 function moveAsk(body) {
   const allowed = new Set(["kind", "sid", "to", "cli", "from"]);
@@ -121,6 +166,7 @@ function moveAsk(body) {
 // end; `stamp` turns the page's relative times into moments when it is sent; `now` is the clock, in epoch ms;
 // `daemonStarts` lets the keep-alive service start (a first run shows it), otherwise the start is declined.
 // `login.outcome` says how sample sign-ins end (see `loginOutcomes`; TALLYPORT_DEMO_LOGIN when not given).
+// `computers.outdated` shows the keep-alive service as needing an update until it is started.
 export function createAccountsService({
   page,
   sessions = {},
@@ -129,6 +175,7 @@ export function createAccountsService({
   stamp = (value) => value,
   now = Date.now,
   daemonStarts = false,
+  computers = {},
 } = {}) {
   const state = page ? structuredClone(page) : null;
   const asleep = structuredClone(sessions ?? {});
@@ -150,6 +197,11 @@ export function createAccountsService({
     { need: "teleporter" },
   ];
   const installs = new Map(); // need word -> moment its installation was accepted
+  const daemon = { up: true, outdated: computers?.outdated === true };
+  let linked = structuredClone(sampleComputers);
+  const links = new Map(); // ticket -> link being made
+  let linksMade = 0;
+  const fleet = sampleFleet(now());
   let signIns = 0;
   const outcome = moveOutcomes.has(move?.outcome) ? move.outcome : "moved";
   const stepMs = Number.isFinite(move?.stepMs) && move.stepMs >= 0 ? move.stepMs : defaultStepMs;
@@ -334,9 +386,9 @@ export function createAccountsService({
       const entry = moves.get(query.get("id") ?? "");
       return entry ? moveState(entry) : null;
     },
-    "/api/accounts/computers": () => ({ daemon: { up: false }, computers: [] }),
-    "/api/accounts/link": () => null,
-    "/api/accounts/fleet": (query) => ({ machines: [], sessions: [], pulled: query.get("pull") === "1" }),
+    "/api/accounts/computers": () => ({ daemon: { ...daemon }, computers: linked }),
+    "/api/accounts/link": (query) => pollLink(query.get("id") ?? ""),
+    "/api/accounts/fleet": (query) => fleetView(query.get("pull") === "1"),
     "/api/accounts/ready": () => ({
       missing: readyNeeds.filter(({ need }) => !(installs.has(need) && now() - installs.get(need) >= installMs)),
     }),
@@ -406,13 +458,38 @@ export function createAccountsService({
     },
     "/api/accounts/open-terminal": (body) => (text(body, "kind"), {}),
     "/api/accounts/move": startMove,
-    "/api/accounts/link": () => ({ ok: false, why: declined }),
-    "/api/accounts/link/cancel": (body) => (text(body, "ticket"), {}),
-    "/api/accounts/computer/forget": (body) => ({ ok: false, notice: `No computer named ${text(body, "name")} is linked.` }),
-    "/api/accounts/daemon/start": () =>
-      daemonStarts ? { ok: true, notice: "The keep-alive service is on." } : { ok: false, notice: declined },
-    "/api/accounts/fleet/open": (body) => (text(body, "target"), {}),
-    "/api/accounts/fleet/close": (body) => (text(body, "target"), { ok: false, notice: "No such session." }),
+    "/api/accounts/link": startLink,
+    "/api/accounts/link/cancel": (body) => {
+      const entry = links.get(text(body, "ticket"));
+      if (entry && pendingLink(entry.state)) entry.state = { phase: "stopped" };
+      return {};
+    },
+    "/api/accounts/computer/forget": (body) => {
+      // Computers are forgotten by name, every one of that name.
+      const name = text(body, "name");
+      const kept = linked.filter((computer) => computer.name !== name);
+      if (kept.length === linked.length) return { ok: false, notice: `No computer named ${name} is linked.` };
+      linked = kept;
+      return { ok: true, notice: `${name} is forgotten.` };
+    },
+    "/api/accounts/daemon/start": () => {
+      if (!daemonStarts) return { ok: false, notice: declined };
+      daemon.up = true;
+      daemon.outdated = false;
+      return { ok: true, notice: "The keep-alive service is on and up to date." };
+    },
+    "/api/accounts/fleet/open": (body) => {
+      text(body, "target");
+      text(body, "terminal", { optional: true });
+      return {};
+    },
+    "/api/accounts/fleet/close": (body) => {
+      const session = fleet.sessions.find((candidate) => candidate.target === text(body, "target"));
+      if (!session) return { ok: false, notice: "No such session." };
+      if (session.state !== "detached") return { ok: false, notice: "This session is not running in the background." };
+      session.state = "stopped";
+      return { ok: true, notice: "The session is stopped; its conversation is kept." };
+    },
     "/api/accounts/ready/install": (body) => {
       const what = text(body, "what");
       text(body, "terminal", { optional: true });
@@ -474,6 +551,53 @@ export function createAccountsService({
       page.view.rows.push(added);
     }
     return { phase: "done", id, who: "new.user@sample.example" };
+  }
+
+  function pendingLink(state) {
+    return ["starting", "offering", "linking"].includes(state.phase);
+  }
+
+  // A link made here is offered; a link from the other computer is taken when it has the shape this engine gives.
+  function startLink(body) {
+    const pasted = text(body, "link", { optional: true });
+    const ticket = `link-${randomTicket()}`;
+    linksMade += 1;
+    const name = linksMade === 1 ? "workshop" : `workshop ${linksMade}`;
+    const state =
+      pasted === undefined
+        ? { phase: "offering", link: `ombrix-link://${randomTicket()}`, expiresAt: now() + linkLifeMs }
+        : { phase: "linking" };
+    const malformed = pasted !== undefined && !linkPattern.test(pasted);
+    links.set(ticket, { state, polls: 0, name, malformed, offered: pasted === undefined });
+    while (links.size > maxTickets) links.delete(links.keys().next().value);
+    return { ok: true, ticket, state };
+  }
+
+  function pollLink(ticket) {
+    const entry = links.get(ticket);
+    if (!entry) return null;
+    if (!pendingLink(entry.state)) return entry.state;
+    entry.polls += 1;
+    if (entry.malformed) {
+      entry.state = { phase: "error", text: "This link was not made by a computer this one can reach." };
+    } else if (entry.offered && entry.polls <= linkOfferPolls) {
+      // still offered
+    } else if (entry.polls < linkDonePolls) {
+      entry.state = { phase: "linking" };
+    } else {
+      entry.state = { phase: "done", both: true, name: entry.name };
+      linked.push({ name: entry.name, machineId: `m-${randomTicket()}`, reaches: true, reached: true });
+    }
+    return entry.state;
+  }
+
+  // Without pull: what the service last heard, the online computer only as its last known state. With pull: every
+  // computer as it answers now.
+  function fleetView(pull) {
+    const machines = fleet.machines.map((machine) =>
+      pull || machine.here || machine.status !== "online" ? { ...machine } : { ...machine, status: "cached" },
+    );
+    return { machines, sessions: structuredClone(fleet.sessions), pulled: pull };
   }
 
   function accountVerb(verb, body) {

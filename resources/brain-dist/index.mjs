@@ -55,13 +55,14 @@ function readScenario() {
       page: scenario.page ?? null,
       frames: Array.isArray(scenario.frames) ? scenario.frames : [],
       welcome: scenario.welcome && typeof scenario.welcome === "object" ? scenario.welcome : {},
+      computers: scenario.computers && typeof scenario.computers === "object" ? scenario.computers : {},
       sessions: scenario.sessions && typeof scenario.sessions === "object" ? scenario.sessions : {},
       move: scenario.move && typeof scenario.move === "object" ? scenario.move : {},
       login: scenario.login && typeof scenario.login === "object" ? scenario.login : {},
     };
   } catch (error) {
     note(`cannot read the scenario ${scenarioPath}: ${error.message}`);
-    return { page: null, frames: [], welcome: {}, sessions: {}, move: {}, login: {} };
+    return { page: null, frames: [], welcome: {}, sessions: {}, move: {}, login: {}, computers: {} };
   }
 }
 
@@ -97,7 +98,9 @@ const accounts = createAccountsService({
   move: scenario.move,
   login: scenario.login,
   stamp: (value) => timed(value, Date.now()),
-  daemonStarts: scenario.welcome.daemon === "starts",
+  // The keep-alive service starts unless a first-run scenario says it does not.
+  daemonStarts: scenario.welcome.daemon === undefined || scenario.welcome.daemon === "starts",
+  computers: scenario.computers,
 });
 
 // A first run: a while after the welcome starts watching, a session shows up, unless the watch ended before.

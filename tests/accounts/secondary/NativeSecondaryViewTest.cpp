@@ -79,11 +79,14 @@ TEST(NativeSecondaryView, ShowsTheScreenOfTheRouteAndNothingElsewhere) {
         EXPECT_EQ(view.screen()->parentWidget(), &view);
         EXPECT_EQ(makers.built, QList<QString>{QString::fromUtf8(row.screen)});
     }
-    // Until the screens are written, the application's own table leaves every route empty.
-    StoreRig rig;
-    rig.store->showDesignRoute(AccountsRoute::fleet());
-    NativeSecondaryView view(*rig.store);
-    EXPECT_FALSE(view.screen());
+    // The application's own table has a screen for each of the four routes.
+    for (const auto& route :
+         {AccountsRoute::add(), AccountsRoute::computers(), AccountsRoute::fleet(), AccountsRoute::ready()}) {
+        StoreRig rig;
+        rig.store->showDesignRoute(route);
+        NativeSecondaryView view(*rig.store);
+        EXPECT_TRUE(view.screen());
+    }
 }
 
 TEST(NativeSecondaryView, AScreenLivesWhileItsRouteIsShownAndStartsAfreshWhenTheRouteReturns) {

@@ -8,7 +8,14 @@
 namespace ombrix {
 
 void NativeMoveSlots::fill(NativeAccountsSlots& views) {
-    views.secondary = [](AccountsStore& store) -> QWidget* { return new NativeSecondaryView(store); };
+    views.secondary = [](AccountsStore& store) -> QWidget* {
+        // The fleet brings a conversation here from the computer that holds it.
+        NativeFleetFlow::ResumeMaker resume = [](const QString& kind, const QString& sid, const QString& title,
+                                                 const QString& from) {
+            return std::make_shared<NativeResumeRequest>(kind, sid, title, from);
+        };
+        return new NativeSecondaryView(store, std::move(resume));
+    };
     views.moveFollowUp = [](AccountsStore& store) -> QWidget* { return new NativeMoveFollowUp(store); };
     views.accountSessions = [](AccountsStore& store, const QString& accountId) -> QWidget* {
         return new NativeAccountSessionsView(store, accountId);

@@ -1,5 +1,7 @@
 #include "accounts/secondary/ui/NativeSecondaryView.h"
 
+#include "accounts/secondary/ui/NativeComputersView.h"
+#include "accounts/secondary/ui/NativeFleetView.h"
 #include "accounts/secondary/ui/NativeLoginView.h"
 #include "accounts/secondary/ui/NativeReadyView.h"
 #include "accounts/service/AccountsStore.h"
@@ -8,11 +10,16 @@
 
 namespace ombrix {
 
-// Each screen takes its place here as it is written; until then its route shows an empty page.
-NativeSecondaryView::Screens NativeSecondaryView::standardScreens() {
+NativeSecondaryView::Screens NativeSecondaryView::standardScreens(NativeFleetFlow::ResumeMaker resume) {
     Screens screens;
     screens.login = [](AccountsStore& store, std::optional<LoginPhase> phase) -> QWidget* {
         return new NativeLoginView(store, std::move(phase));
+    };
+    screens.computers = [](AccountsStore& store, std::optional<AccountsLinkState> link) -> QWidget* {
+        return new NativeComputersView(store, std::move(link));
+    };
+    screens.fleet = [resume = std::move(resume)](AccountsStore& store) -> QWidget* {
+        return new NativeFleetView(store, resume);
     };
     screens.ready = [](AccountsStore& store) -> QWidget* { return new NativeReadyView(store); };
     return screens;
@@ -20,6 +27,9 @@ NativeSecondaryView::Screens NativeSecondaryView::standardScreens() {
 
 NativeSecondaryView::NativeSecondaryView(AccountsStore& store, QWidget* parent)
     : NativeSecondaryView(store, standardScreens(), parent) {}
+
+NativeSecondaryView::NativeSecondaryView(AccountsStore& store, NativeFleetFlow::ResumeMaker resume, QWidget* parent)
+    : NativeSecondaryView(store, standardScreens(std::move(resume)), parent) {}
 
 NativeSecondaryView::NativeSecondaryView(AccountsStore& store, Screens screens, QWidget* parent)
     : QWidget(parent), m_store(&store), m_screens(std::move(screens)) {

@@ -2,6 +2,7 @@
 
 #include "accounts/records/AccountsLinkState.h"
 #include "accounts/records/LoginPhase.h"
+#include "accounts/secondary/NativeFleetFlow.h"
 #include "accounts/service/AccountsRoute.h"
 
 #include <QPointer>
@@ -32,10 +33,12 @@ public:
         std::function<QWidget*(AccountsStore&)> fleet;
         std::function<QWidget*(AccountsStore&)> ready;
     };
-    // The application's own screens.
-    static Screens standardScreens();
+    // The application's own screens. The fleet's "Bring to this computer…" makes its request with `resume`; without
+    // one it offers nothing.
+    static Screens standardScreens(NativeFleetFlow::ResumeMaker resume = {});
 
     explicit NativeSecondaryView(AccountsStore& store, QWidget* parent = nullptr);
+    NativeSecondaryView(AccountsStore& store, NativeFleetFlow::ResumeMaker resume, QWidget* parent = nullptr);
     NativeSecondaryView(AccountsStore& store, Screens screens, QWidget* parent = nullptr);
 
     // The screen shown now; null on a route without one.

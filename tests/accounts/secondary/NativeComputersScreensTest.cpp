@@ -1,0 +1,506 @@
+#include "accounts/secondary/ui/NativeComputersView.h"
+#include "accounts/secondary/ui/NativeFleetView.h"
+#include "accounts/secondary/ui/NativeSecondaryView.h"
+
+#include "accounts/moves/MoveRender.h"
+#include "accounts/moves/NativeResumeRequest.h"
+#include "accounts/service/AccountsStoreRig.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+using test::StoreRig;
+
+const QByteArray kStopped = R"({"daemon":{"up":false},"computers":[]})";
+const QByteArray kUpEmpty = R"({"daemon":{"up":true,"outdated":false},"computers":[]})";
+const QByteArray kOutdatedRows = R"({"daemon":{"up":true,"outdated":true},"computers":[)"
+                                 R"({"name":"atelier","machineId":"m1","reaches":true,"reached":true},)"
+                                 R"({"name":"loft","machineId":"m2","reaches":true,"reached":false},)"
+                                 R"({"name":"annex","machineId":"m3","reaches":false},)"
+                                 R"({"name":"noa@sample.example","machineId":"m4","reaches":true}]})";
+
+std::optional<AccountsLinkState> linkOf(const char* json) {
+    auto link = codec::decode<AccountsLinkState>(std::string_view(json));
+    EXPECT_TRUE(link.has_value()) << json;
+    return link;
+}
+
+void press(QWidget* widget, int key, const QString& text = {}) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &up);
+}
+
+// Types `text` into `widget` one key at a time, as the user would.
+void type(QWidget* widget, const QString& text) {
+    for (const QChar c : text)
+        press(widget, c.toUpper().unicode(), QString(c)); // printable ASCII keys are their own codes
+}
+
+QStringList buttons(QWidget& widget) {
+    QStringList names;
+    for (auto* button : widget.findChildren<QAbstractButton*>())
+        if (!button->objectName().isEmpty() && button->isVisibleTo(&widget))
+            names << button->objectName();
+    return names;
+}
+
+QStringList labels(QWidget& widget) {
+    QStringList texts;
+    for (auto* label : widget.findChildren<QLabel*>())
+        if (label->isVisibleTo(&widget))
+            texts << label->text();
+    return texts;
+}
+
+// One sheet per scheme and language holding every case, each under its caption.
+template <typename Case, typename Build>
+void sheet(const QString& name, const QList<Case>& cases, Build build) {
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        for (const bool french : {false, true}) {
+            QList<std::shared_ptr<StoreRig>> rigs; // outlive the screens drawn on the canvas
+            auto canvas = test::paper(scheme);
+            for (const Case& one : cases) {
+                auto rig = std::make_shared<StoreRig>();
+                rigs << rig;
+                canvas->layout()->addWidget(test::caption(one.caption, scheme));
+                canvas->layout()->addWidget(build(*rig, one, french));
+            }
+            test::renderPng(
+                *canvas,
+                QStringLiteral("secondary/%1-%2-%3").arg(name, test::schemeName(scheme), french ? "fr" : "en"));
+        }
+    }
+}
+
+void attach(StoreRig& rig, bool french, bool hidden = false) {
+    rig.attachWith(test::fixturePage([&](AccountsPageState& page) {
+        page.locale = french ? "fr" : "en";
+        page.emailsHidden = hidden;
+    }));
+}
+
+struct ComputersCase {
+    QString caption;
+    std::optional<QByteArray> computers; // absent: the service never answers
+    std::optional<AccountsLinkState> link;
+    ComputerLinkEntry entry = ComputerLinkEntry::list;
+    QString pasted;
+    bool failing = false;
+    bool hidden = false;
+};
+
+NativeComputersView* computersScreen(StoreRig& rig, const ComputersCase& one, bool french) {
+    attach(rig, french, one.hidden);
+    rig.store->push(AccountsRoute::computers());
+    // Twice: the flow's own showing here, and the one the sheet's rendering makes.
+    for (int load = 0; load < 2; ++load) {
+        if (one.failing)
+            rig.transport->answer(500, R"({"error":"The computers could not be read."})");
+        else if (one.computers)
+            rig.transport->answer(200, *one.computers);
+        else
+            rig.transport->hang();
+    }
+    auto* view = new NativeComputersView(*rig.store, one.link);
+    view->flow().shown();
+    test::drainEvents();
+    if (one.entry != ComputerLinkEntry::list)
+        view->flow().linkAComputer();
+    if (one.entry == ComputerLinkEntry::join) {
+        view->flow().setPasted(one.pasted); // as if pasted on an earlier visit: the field shows it
+        view->flow().alreadyHaveLink();
+    }
+    test::drainEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the contents drawn over go
+    return view;
+}
+
+TEST(NativeComputersView, DrawsEveryStateToSheets) {
+    const QList<ComputersCase> lists = {
+        {"loading", std::nullopt},
+        {"service stopped, no computers", kStopped},
+        {"service outdated, every status word, a hidden address", kOutdatedRows, {}, {}, {}, false, true},
+        {"service up, no computers", kUpEmpty},
+        {"the error line, no list yet", std::nullopt, {}, {}, {}, true},
+        {"choose", kUpEmpty, {}, ComputerLinkEntry::choose},
+        {"choose, service stopped: Create a link disabled", kStopped, {}, ComputerLinkEntry::choose},
+        {"join, a pasted link", kUpEmpty, {}, ComputerLinkEntry::join, " ombrix-link://sample-pair\n"},
+        {"join, nothing pasted", kUpEmpty, {}, ComputerLinkEntry::join},
+    };
+    sheet(QStringLiteral("computers"), lists, computersScreen);
+
+    const QList<ComputersCase> links = {
+        {"offering, link and expiry", kUpEmpty,
+         linkOf(R"({"phase":"offering","link":"ombrix-link://sample-pair","expiresAt":1800000000000})")},
+        {"offering, neither link nor expiry", kUpEmpty, linkOf(R"({"phase":"offering"})")},
+        {"starting", kUpEmpty, linkOf(R"({"phase":"starting"})")},
+        {"linking", kUpEmpty, linkOf(R"({"phase":"linking"})")},
+        {"done, both ways, named", kUpEmpty, linkOf(R"({"phase":"done","both":true,"name":"atelier"})")},
+        {"done, one way, refused", kUpEmpty,
+         linkOf(R"({"phase":"done","both":false,"name":"loft","refused":"The return connection was refused."})")},
+        {"done, both absent", kUpEmpty, linkOf(R"({"phase":"done"})")},
+        {"error with text", kUpEmpty, linkOf(R"({"phase":"error","text":"This link is malformed."})")},
+        {"expired", kUpEmpty, linkOf(R"({"phase":"error","expired":true})")},
+        {"stopped", kUpEmpty, linkOf(R"({"phase":"stopped"})")},
+        {"stopped with text", kUpEmpty, linkOf(R"({"phase":"stopped","text":"Stopped on the other computer."})")},
+        {"an unknown phase", kUpEmpty, linkOf(R"({"phase":"pondering"})")},
+    };
+    sheet(QStringLiteral("computers-link"), links, computersScreen);
+}
+
+TEST(NativeComputersView, ShowsTheControlsEachStateOffers) {
+    const struct {
+        ComputersCase one;
+        QStringList present;
+        QStringList absent;
+    } rows[] = {
+        {{"stopped", kStopped}, {"startService"}, {"linkAComputer", "details"}},
+        {{"outdated", kOutdatedRows}, {"startService", "linkAComputer", "menu"}, {"details"}},
+        {{"up", kUpEmpty}, {"linkAComputer"}, {"startService"}},
+        {{"offering bare", kUpEmpty, linkOf(R"({"phase":"offering"})")}, {"stopWaiting"}, {"copyLink"}},
+        {{"offering", kUpEmpty, linkOf(R"({"phase":"offering","link":"ombrix-link://a"})")},
+         {"copyLink", "stopWaiting"},
+         {}},
+        {{"done", kUpEmpty, linkOf(R"({"phase":"done","both":true})")}, {"finish"}, {"tryAgain"}},
+        {{"error", kUpEmpty, linkOf(R"({"phase":"error"})")}, {"tryAgain", "finish"}, {}},
+        {{"unknown", kUpEmpty, linkOf(R"({"phase":"pondering"})")}, {}, {"finish", "tryAgain", "stopWaiting"}},
+    };
+    for (const auto& row : rows) {
+        StoreRig rig;
+        std::unique_ptr<NativeComputersView> view(computersScreen(rig, row.one, false));
+        const QStringList shown = buttons(*view);
+        for (const auto& name : row.present)
+            EXPECT_TRUE(shown.contains(name)) << row.one.caption.toStdString() << " lacks " << name.toStdString();
+        for (const auto& name : row.absent)
+            EXPECT_FALSE(shown.contains(name)) << row.one.caption.toStdString() << " shows " << name.toStdString();
+    }
+    // The details group only; the status words of the rows.
+    StoreRig rig;
+    std::unique_ptr<NativeComputersView> view(computersScreen(rig, {"rows", kOutdatedRows}, false));
+    const QStringList texts = labels(*view);
+    for (const char* word : {"Connected both ways", "One-way link", "Return connection unverified"})
+        EXPECT_TRUE(texts.contains(word)) << word;
+    EXPECT_TRUE(texts.contains("Service needs an update"));
+}
+
+TEST(NativeComputersView, ReturnInTheFieldStartsNothingAndLinkFollowsTheText) {
+    StoreRig rig;
+    std::unique_ptr<NativeComputersView> view(
+        computersScreen(rig, {"join", kUpEmpty, {}, ComputerLinkEntry::join}, false));
+    auto* field = view->findChild<QLineEdit*>("pasted");
+    auto* join = view->findChild<QAbstractButton*>("join");
+    ASSERT_TRUE(field && join);
+    EXPECT_FALSE(join->isEnabled());
+    type(field, " ombrix-link://x ");
+    EXPECT_EQ(field->text(), " ombrix-link://x ");
+    EXPECT_EQ(view->flow().pasted(), " ombrix-link://x ");
+    EXPECT_TRUE(view->flow().canJoin());
+    EXPECT_TRUE(join->isEnabled());
+    const auto from = rig.transport->requests().size();
+    press(field, Qt::Key_Return, "\r");
+    test::drainEvents();
+    EXPECT_EQ(rig.transport->requests().size(), from) << "Return starts nothing";
+    // A redraw meanwhile (the page reloaded) keeps the field and what it holds.
+    field->setFocus();
+    rig.store->setState(rig.store->state());
+    test::drainEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view->findChild<QLineEdit*>("pasted"), field);
+    EXPECT_EQ(field->text(), " ombrix-link://x ");
+    EXPECT_EQ(view->flow().pasted(), " ombrix-link://x ");
+    EXPECT_TRUE(view->flow().canJoin());
+    join = view->findChild<QAbstractButton*>("join");
+    ASSERT_TRUE(join);
+    EXPECT_TRUE(join->isEnabled());
+    rig.transport->answer(200, R"({"ok":false,"why":"No."})");
+    join->click();
+    test::drainEvents();
+    ASSERT_EQ(rig.transport->requests().size(), from + 1);
+    EXPECT_EQ(rig.transport->last().body.value_or(QByteArray()), R"({"link":"ombrix-link://x"})");
+}
+
+// The confirmation alerts: the words in both languages, plain text, no default button, Escape cancels.
+TEST(NativeComputersView, ConfirmationsAskPlainlyAndEscapeCancels) {
+    const struct {
+        ComputerConfirmation confirmation;
+        const char* name;
+        QString title;
+    } rows[] = {
+        {ComputerConfirmation::forget("<b>noa</b>"), "forget", "Forget this computer?"},
+        {ComputerConfirmation::daemon(), "daemon", "Start or update the service?"},
+    };
+    for (const auto& row : rows) {
+        for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            for (const bool french : {false, true}) {
+                StoreRig rig;
+                auto canvas = test::paper(scheme);
+                auto* view = computersScreen(rig, {"list", kUpEmpty}, french);
+                canvas->layout()->addWidget(view);
+                canvas->show();
+                test::drainEvents();
+                view->flow().ask(row.confirmation);
+                QMessageBox* box = view->alert();
+                ASSERT_TRUE(box);
+                KitEnvironment::setScheme(box, scheme);
+                EXPECT_EQ(box->textFormat(), Qt::PlainText);
+                if (!french)
+                    EXPECT_EQ(box->text(), row.title);
+                for (auto* button : box->findChildren<QPushButton*>())
+                    EXPECT_FALSE(button->isDefault());
+                box->adjustSize();
+                test::renderPng(*box, QStringLiteral("secondary/computers-confirm-%1-%2-%3")
+                                          .arg(row.name, test::schemeName(scheme), french ? "fr" : "en"));
+                const auto from = rig.transport->requests().size();
+                press(box, Qt::Key_Escape);
+                test::drainEvents();
+                EXPECT_FALSE(view->flow().confirmation());
+                EXPECT_EQ(rig.transport->requests().size(), from) << "Escape confirms nothing";
+            }
+        }
+    }
+}
+
+TEST(NativeComputersView, TheSwitchShowsTheDesignLinkOnTheComputersRoute) {
+    StoreRig rig;
+    attach(rig, false);
+    rig.store->setDesignLink(linkOf(R"({"phase":"done","both":true,"name":"atelier"})"));
+    rig.transport->answer(200, kUpEmpty);
+    rig.transport->answer(200, kUpEmpty);
+    rig.store->showDesignRoute(AccountsRoute::computers());
+    NativeSecondaryView secondary(*rig.store);
+    secondary.setAttribute(Qt::WA_DontShowOnScreen);
+    secondary.show();
+    test::drainEvents();
+    auto* view = qobject_cast<NativeComputersView*>(secondary.screen());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->flow().link()->phase, "done");
+    EXPECT_TRUE(labels(*view).contains("Computers linked"));
+    rig.store->showDesignRoute(AccountsRoute::fleet());
+    test::drainEvents();
+    EXPECT_TRUE(qobject_cast<NativeFleetView*>(secondary.screen()));
+}
+
+// Fleet sheets.
+
+QByteArray fleetSession(const char* machine, const QString& sid, const char* state, bool here = false,
+                        const char* where = nullptr, bool titled = true) {
+    QString json = QStringLiteral(R"({"machine":"%1","kind":"codex","sid":"%2","lastActivityAt":0,"state":"%3",)"
+                                  R"("target":"%1/%2")")
+                       .arg(QLatin1String(machine), sid, QLatin1String(state));
+    if (here)
+        json += QStringLiteral(R"(,"here":true)");
+    if (titled)
+        json += QStringLiteral(R"(,"title":"Refactor the %1 parser")").arg(sid);
+    if (where)
+        json += QStringLiteral(R"(,"where":"%1")").arg(QLatin1String(where));
+    return (json + u'}').toUtf8();
+}
+
+QByteArray fleetOf(const QByteArrayList& machines, const QByteArrayList& sessions, bool pulled) {
+    return "{\"machines\":[" + machines.join(',') + "],\"sessions\":[" + sessions.join(',') +
+           "],\"pulled\":" + (pulled ? "true" : "false") + "}";
+}
+
+// This computer with a session of each state, an online computer with one of each state and more than six, an
+// offline one.
+QByteArray fullFleet(bool pulled) {
+    QByteArrayList sessions;
+    for (const char* state : {"detached", "stopped", "open"})
+        sessions << fleetSession("desk", QStringLiteral("h-%1").arg(QLatin1String(state)), state, true,
+                                 "/home/sample/projects/ledger");
+    for (const char* state : {"open", "detached", "stopped", "running", "app", "sleeping"})
+        sessions << fleetSession("studio", QStringLiteral("s-%1").arg(QLatin1String(state)), state, false,
+                                 "/srv/work/atlas");
+    sessions << fleetSession("studio", "s-untitled", "open", false, nullptr, false);
+    sessions << fleetSession("attic", "a-1", "detached");
+    return fleetOf({R"({"name":"desk","status":"online","here":true})", R"({"name":"studio","status":"online"})",
+                    R"({"name":"attic","status":"offline"})", R"({"name":"vault","status":"refused"})",
+                    R"({"name":"shed","status":"unreadable"})", R"({"name":"barn","status":"asleep"})"},
+                   sessions, pulled);
+}
+
+struct FleetCase {
+    QString caption;
+    QList<QByteArray> answers; // in order; none: the service never answers
+    bool expand = false;
+    bool failing = false;
+};
+
+NativeFleetView* fleetScreen(StoreRig& rig, const FleetCase& one, bool french) {
+    attach(rig, french);
+    rig.store->push(AccountsRoute::fleet());
+    // Twice over: the flow's own showing here, and the one the sheet's rendering makes.
+    for (int showing = 0; showing < 2; ++showing) {
+        if (one.answers.isEmpty()) {
+            rig.transport->hang();
+            continue;
+        }
+        for (const auto& answer : one.answers)
+            rig.transport->answer(200, answer);
+        if (one.failing)
+            rig.transport->answer(500, R"({"error":"The linked computers could not be reached."})");
+        else if (one.answers.size() < 2)
+            rig.transport->hang(); // the pulled answer is still on its way
+    }
+    auto* view = new NativeFleetView(*rig.store, {});
+    view->flow().shown();
+    test::drainEvents();
+    if (one.expand)
+        view->flow().showAll("studio");
+    return view;
+}
+
+TEST(NativeFleetView, DrawsEveryStateToSheets) {
+    const QList<FleetCase> cases = {
+        {"loading", {}},
+        {"checking computers: the unpulled answer",
+         {fleetOf({R"({"name":"desk","status":"cached","here":true})"}, {fleetSession("desk", "h-1", "detached", true)},
+                  false)}},
+        {"the error line under the last list",
+         {fleetOf({R"({"name":"desk","status":"cached","here":true})"}, {fleetSession("desk", "h-1", "detached", true)},
+                  false)},
+         false,
+         true},
+        {"no computers", {fleetOf({}, {}, false), fleetOf({}, {}, true)}},
+    };
+    sheet(QStringLiteral("fleet"), cases, fleetScreen);
+    sheet(QStringLiteral("fleet-collapsed"),
+          QList<FleetCase>{{"every status and action case, collapsed", {fullFleet(false), fullFleet(true)}}},
+          fleetScreen);
+    sheet(QStringLiteral("fleet-expanded"),
+          QList<FleetCase>{{"expanded after Show all", {fullFleet(false), fullFleet(true)}, true}}, fleetScreen);
+
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        for (const bool french : {false, true}) {
+            StoreRig rig;
+            auto canvas = test::paper(scheme);
+            auto* view = fleetScreen(rig, {"stop", {fullFleet(true), fullFleet(true)}}, french);
+            canvas->layout()->addWidget(view);
+            canvas->show();
+            test::drainEvents();
+            view->flow().askStop(view->flow().view()->sessions.at(0));
+            QMessageBox* box = view->alert();
+            ASSERT_TRUE(box);
+            KitEnvironment::setScheme(box, scheme);
+            box->adjustSize();
+            test::renderPng(*box, QStringLiteral("secondary/fleet-confirm-stop-%1-%2")
+                                      .arg(test::schemeName(scheme), french ? "fr" : "en"));
+            box->reject();
+            test::drainEvents();
+            EXPECT_FALSE(view->flow().stop());
+        }
+    }
+}
+
+TEST(NativeFleetView, RowsOfferTheirActionsOnlyWhileTheirComputerIsOnline) {
+    StoreRig rig;
+    std::unique_ptr<NativeFleetView> view(fleetScreen(rig, {"all", {fullFleet(true), fullFleet(true)}, true}, false));
+    const struct {
+        const char* target;
+        const char* primary; // the button's title, or nothing
+        bool menu;
+    } rows[] = {
+        {"desk/h-detached", "Reopen", true},
+        {"desk/h-stopped", "Resume", false},
+        {"desk/h-open", nullptr, false},
+        {"studio/s-open", "Open here", true},
+        {"studio/s-detached", "Open here", true},
+        {"studio/s-running", nullptr, false},
+        {"studio/s-app", nullptr, false},
+        {"studio/s-sleeping", nullptr, false},
+        {"attic/a-1", nullptr, false},
+    };
+    for (const auto& row : rows) {
+        auto* session = view->findChild<QWidget*>(QStringLiteral("session:") + row.target);
+        ASSERT_TRUE(session) << row.target;
+        auto* primary = session->findChild<QAbstractButton*>("primary");
+        EXPECT_EQ(primary ? primary->text() : QString(), row.primary ? QString(row.primary) : QString()) << row.target;
+        EXPECT_EQ(session->findChild<QAbstractButton*>("menu") != nullptr, row.menu) << row.target;
+    }
+    EXPECT_TRUE(labels(*view).contains("This computer"));
+    auto* untitled = view->findChild<QWidget*>("session:studio/s-untitled");
+    ASSERT_TRUE(untitled);
+    EXPECT_TRUE(labels(*untitled).contains("s-untitled")) << "the sid stands in for a missing title";
+}
+
+TEST(NativeFleetView, ShowAllNamesTheCountAndStaysExpandedAfterRefresh) {
+    StoreRig rig;
+    std::unique_ptr<NativeFleetView> view(fleetScreen(rig, {"all", {fullFleet(true), fullFleet(true)}}, false));
+    auto* studio = view->findChild<QWidget*>("machine:studio");
+    ASSERT_TRUE(studio);
+    auto* more = studio->findChild<QAbstractButton*>("showAll");
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->text(), "Show all 7 sessions");
+    more->click();
+    test::drainEvents();
+    rig.transport->answer(200, fullFleet(true));
+    view->findChild<QAbstractButton*>("refresh")->click();
+    test::drainEvents();
+    studio = view->findChild<QWidget*>("machine:studio");
+    EXPECT_FALSE(studio->findChild<QAbstractButton*>("showAll"));
+    EXPECT_EQ(studio->findChildren<QWidget*>(QRegularExpression("^session:")).size(), 7);
+    auto* attic = view->findChild<QWidget*>("machine:attic");
+    EXPECT_TRUE(labels(*attic).contains("Offline"));
+}
+
+TEST(NativeFleetView, BringOpensTheResumePanelRequestForTheSessionsComputer) {
+    StoreRig rig;
+    attach(rig, false);
+    rig.store->push(AccountsRoute::fleet());
+    rig.transport->answer(200, fullFleet(true));
+    rig.transport->answer(200, fullFleet(true));
+    NativeSecondaryView secondary(
+        *rig.store, [](const QString& kind, const QString& sid, const QString& title, const QString& from) {
+            return std::make_shared<NativeResumeRequest>(kind, sid, title, from);
+        });
+    secondary.setAttribute(Qt::WA_DontShowOnScreen);
+    secondary.show();
+    test::drainEvents();
+    auto* view = qobject_cast<NativeFleetView*>(secondary.screen());
+    ASSERT_TRUE(view);
+    view->flow().bring(view->flow().view()->sessions.at(3));
+    ASSERT_TRUE(rig.store->resume());
+    EXPECT_EQ(rig.store->resume()->from, QStringLiteral("studio"));
+    EXPECT_EQ(rig.store->resume()->id(), "codex:s-open:studio");
+}
+
+} // namespace
+} // namespace ombrix
+
+namespace ombrix {
+namespace {
+
+TEST(NativeComputersView, EngineTextIsNeverReadAsMarkup) {
+    StoreRig rig;
+    std::unique_ptr<NativeComputersView> view(computersScreen(
+        rig,
+        {"markup",
+         QByteArray(R"({"daemon":{"up":true},"computers":[{"name":"<b>noa</b>","machineId":"m1","reaches":true}]})")},
+        false));
+    auto* row = view->findChild<QWidget*>("computer:m1");
+    ASSERT_TRUE(row);
+    auto* name = row->findChild<QLabel*>("name");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    EXPECT_EQ(name->text(), "<b>noa</b>");
+    auto* menu = row->findChild<QAbstractButton*>("menu");
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->toolTip().contains("Actions for &lt;b&gt;noa&lt;/b&gt;"));
+}
+
+} // namespace
+} // namespace ombrix
