@@ -32,5 +32,5 @@ END {
     if (n == 0) { print "screenshots: no timing lines"; exit 1 }
     printf "\n%d renders: total %.1f s, pumped %.1f s, rest %.1f s (mean %.1f ms, most %.1f ms in %s)\n",
         n, total / 1000, pumped / 1000, rests / 1000, rests / n, worst, worstName
-    printf "whole run, start to exit: %.1f s (budget 60 s)\n", end - start
+    printf "whole run, start to exit: %.1f s (budget 60 s per appearance)\n", end - start
 }' "$work/stderr"

@@ -77,8 +77,11 @@ void run(const QString& stateFile, const QString& output, const std::optional<QS
     NativeScreenshotList list({&store, state, std::move(data), std::move(files), plan, output, kWaitAlerts});
 
     // 10. From here on, the run ends within its budget or the process ends. Whatever happens below, the watchdog is
-    // called off and the store let go of its polling before the store and its transport go away.
-    NativeRenderWatchdog watchdog;
+    // called off and the store let go of its polling before the store and its transport go away. The budget counts
+    // once per appearance: the settling slices of one pass alone take close to half a minute, so two passes could
+    // never end within one budget and a sound run would be cut off.
+    const auto passes = NativeShotPlan::passes(appearance);
+    NativeRenderWatchdog watchdog(NativeRenderWatchdog::kBudget * passes.size());
     struct Ending {
         NativeRenderWatchdog& watchdog;
         AccountsStore& store;
@@ -89,7 +92,7 @@ void run(const QString& stateFile, const QString& output, const std::optional<QS
     } ending{watchdog, store};
 
     // 11-12.
-    for (const bool dark : NativeShotPlan::passes(appearance))
+    for (const bool dark : passes)
         list.pass(dark);
 
     // 13.
