@@ -1,5 +1,6 @@
 #include "app/BrainProcess.h"
 
+#include "accounts/service/WaitAlertMinutes.h"
 #include "app/BrainChild.h"
 #include "app/BrainPipeReader.h"
 #include "app/BrainPipeWriter.h"
@@ -47,12 +48,10 @@ QCoro::Task<> fulfil(std::shared_ptr<QPromise<BrainLaunchPlan::Resolution>> prom
 
 } // namespace
 
-const QList<int> BrainProcess::waitAlerts = {0, 2, 5, 15};
-
 bool BrainProcess::admits(const QString& line) {
     if (kAdmittedCommands.contains(line))
         return true;
-    for (const int minutes : waitAlerts)
+    for (const int minutes : kWaitAlertMinutes)
         if (line == QStringLiteral("wait-alert ") + QString::number(minutes))
             return true;
     return false;

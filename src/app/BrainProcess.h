@@ -34,8 +34,6 @@ class BrainProcess : public QObject {
 public:
     using Configuration = BrainProcessConfiguration;
 
-    // The wait-alert minutes that the engine accepts.
-    static const QList<int> waitAlerts;
     static bool admits(const QString& line);
     // The access token of every query item named t becomes "[redacted]", up to the next "&", "#" or white space.
     static QString masked(const QString& line);

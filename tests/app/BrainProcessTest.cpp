@@ -1,5 +1,7 @@
 #include "app/BrainProcess.h"
 
+#include "accounts/service/WaitAlertMinutes.h"
+
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -175,7 +177,7 @@ TEST(BrainProcess, AdmitsTheCommandListExactly) {
     for (const char* line : {"", "wait-alert", "wait-alert 1", "wait-alert 00", "wait-alert  5", "GOODBYE",
                              "service-answer", "service\n", "view ", "refresh;goodbye"})
         EXPECT_FALSE(BrainProcess::admits(line)) << line;
-    EXPECT_EQ(BrainProcess::waitAlerts, (QList<int>{0, 2, 5, 15}));
+    EXPECT_EQ(kWaitAlertMinutes, (QList<int>{0, 2, 5, 15}));
 }
 
 TEST(BrainProcess, MasksEveryTokenItem) {

@@ -3,10 +3,9 @@
 #include "accounts/moves/ui/NativeMoveSlots.h"
 #include "accounts/service/AccountsAPI.h"
 #include "accounts/service/AccountsStore.h"
+#include "accounts/service/WaitAlertMinutes.h"
 #include "accounts/window/ui/NativeAccountsRoot.h"
 #include "accounts/window/ui/NativeWindowViews.h"
-#include "watch/ActivityModel.h"
-#include "watch/ui/ActivityWindow.h"
 #include "app/BrainProcess.h"
 #include "app/PanelSize.h"
 #include "app/ui/PopoverHost.h"
@@ -23,8 +22,10 @@
 #include "tower/TowerStatusGlyph.h"
 #include "tower/TowerWords.h"
 #include "tower/ui/TowerMenuView.h"
+#include "watch/ActivityModel.h"
 #include "watch/AgentsWords.h"
 #include "watch/WaitingWords.h"
+#include "watch/ui/ActivityWindow.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -166,7 +167,7 @@ void TallyportDelegate::launch() {
     // 9-10. The popover and the accounts window in it, which the popover alone sizes.
     m_popover = std::make_unique<PopoverHost>();
     NativeAccountsSlots views;
-    fillWindowViews(views, BrainProcess::waitAlerts);
+    fillWindowViews(views, kWaitAlertMinutes);
     NativeMoveSlots::fill(views);
     m_popover->setContent(new NativeAccountsRoot(m_store.get(), std::move(views)));
     followAppearance();

@@ -2,6 +2,7 @@
 
 #include "accounts/service/AccountsAPI.h"
 #include "accounts/service/AccountsStore.h"
+#include "accounts/service/WaitAlertMinutes.h"
 #include "design/Toast.h"
 #include "foundation/NativeFlowError.h"
 #include "tools/NativeDesignData.h"
@@ -26,8 +27,6 @@ namespace {
 const QString kDesignAddress = QStringLiteral("http://127.0.0.1:1/?t=pqxw");
 constexpr double kDesignTimeout = 30;
 constexpr qint64 kDesignWaitAlert = 5;
-// The wait-alert minutes the settings page offers, as the engine accepts them.
-const QList<int> kWaitAlerts = {0, 2, 5, 15};
 
 } // namespace
 
@@ -74,7 +73,7 @@ void run(const QString& stateFile, const QString& output, const std::optional<QS
     store.recordWaitAlert(kDesignWaitAlert);
     const NativeShotPlan plan = NativeShotPlan::of(store);
 
-    NativeScreenshotList list({&store, state, std::move(data), std::move(files), plan, output, kWaitAlerts});
+    NativeScreenshotList list({&store, state, std::move(data), std::move(files), plan, output, kWaitAlertMinutes});
 
     // 10. From here on, the run ends within its budget or the process ends. Whatever happens below, the watchdog is
     // called off and the store let go of its polling before the store and its transport go away. The budget counts
