@@ -1,5 +1,7 @@
 #include "accounts/secondary/NativeComputersFlow.h"
 
+#include "accounts/secondary/FlowStarted.h"
+
 #include "accounts/service/AccountsStore.h"
 
 #include <QDateTime>
@@ -135,21 +137,12 @@ QCoro::Task<> NativeComputersFlow::startTask(std::shared_ptr<AccountsAPI> api, s
     auto starting = api->startLink(std::move(link));
     const auto result = co_await std::move(starting);
     const bool here = !alive.expired();
-    if (!result) {
+    const auto start = flowStarted(result);
+    if (const auto* failure = std::get_if<QString>(&start)) {
         if (!here)
             co_return;
         if (m_active)
-            m_error = result.localizedDescription();
-        m_working = false;
-        emit changed();
-        co_return;
-    }
-    const auto start = result.value().start();
-    if (const auto* refused = std::get_if<NativeFlowError>(&start)) {
-        if (!here)
-            co_return;
-        if (m_active)
-            m_error = refused->localizedDescription();
+            m_error = *failure;
         m_working = false;
         emit changed();
         co_return;
@@ -342,19 +335,11 @@ QCoro::Task<> NativeComputersFlow::confirmTask(ComputerConfirmation confirmation
     const QPointer<AccountsStore> store = m_store;
     if (!store)
         co_return;
-    AccountsAction action = [store,
-                             confirmation](std::shared_ptr<AccountsAPI> api) -> QCoro::Task<AccountsActionOutcome> {
+    auto performing = store->performNotice([confirmation](AccountsAPI& api) {
         // The service forgets by name: two computers of one name cannot be told apart here.
-        auto asking = confirmation.kind == ComputerConfirmation::Kind::forget ? api->forgetComputer(confirmation.name)
-                                                                              : api->startDaemon();
-        const auto reply = co_await std::move(asking);
-        if (!reply)
-            co_return AccountsActionOutcome::failureOf(reply);
-        if (store)
-            store->show(reply.value().notice, !reply.value().ok);
-        co_return AccountsActionOutcome();
-    };
-    auto performing = store->perform(std::move(action));
+        return confirmation.kind == ComputerConfirmation::Kind::forget ? api.forgetComputer(confirmation.name)
+                                                                       : api.startDaemon();
+    });
     co_await std::move(performing);
     // Whatever happened, even nothing at all, the list shows the service's state afterwards.
     if (alive.expired())

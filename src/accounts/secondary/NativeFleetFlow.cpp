@@ -218,16 +218,7 @@ QCoro::Task<> NativeFleetFlow::stopTask(QString target) {
     const QPointer<AccountsStore> store = m_store;
     if (!store)
         co_return;
-    AccountsAction action = [store, target](std::shared_ptr<AccountsAPI> api) -> QCoro::Task<AccountsActionOutcome> {
-        auto closing = api->closeSession(target);
-        const auto reply = co_await std::move(closing);
-        if (!reply)
-            co_return AccountsActionOutcome::failureOf(reply);
-        if (store)
-            store->show(reply.value().notice, !reply.value().ok);
-        co_return AccountsActionOutcome();
-    };
-    auto performing = store->perform(std::move(action));
+    auto performing = store->performNotice([target](AccountsAPI& api) { return api.closeSession(target); });
     co_await std::move(performing);
     // Whatever the stop did, the list shows the fleet afterwards; a screen that has gone needs nothing.
     if (alive.expired())

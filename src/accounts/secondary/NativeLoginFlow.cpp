@@ -1,5 +1,7 @@
 #include "accounts/secondary/NativeLoginFlow.h"
 
+#include "accounts/secondary/FlowStarted.h"
+
 #include "accounts/records/AccountsRequestInputs.h"
 #include "accounts/service/AccountsCommandLines.h"
 #include "accounts/service/AccountsStore.h"
@@ -197,21 +199,12 @@ QCoro::Task<> NativeLoginFlow::startTask(std::shared_ptr<AccountsAPI> api, QStri
     const bool here = !alive.expired();
     if (here && m_startRequest == request)
         m_startRequest.reset();
-    if (!result) {
+    const auto start = flowStarted(result);
+    if (const auto* failure = std::get_if<QString>(&start)) {
         if (!here)
             co_return;
         if (m_active)
-            m_error = result.localizedDescription();
-        m_working = false;
-        emit changed();
-        co_return;
-    }
-    const auto start = result.value().start();
-    if (const auto* refused = std::get_if<NativeFlowError>(&start)) {
-        if (!here)
-            co_return;
-        if (m_active)
-            m_error = refused->localizedDescription();
+            m_error = *failure;
         m_working = false;
         emit changed();
         co_return;

@@ -140,6 +140,8 @@ public:
     // running, and also when a session guard turned it down. What the action did is shown through the store.
     QCoro::Task<bool> perform(AccountsAction action);
     QCoro::Task<bool> mutate(std::function<AccountsTask<AccountsVerbReply>(AccountsAPI&)> request);
+    // Runs a request that answers with a notice: the notice is shown, as an error when the reply says no, unchimed.
+    QCoro::Task<bool> performNotice(std::function<AccountsTask<AccountsNoticeReply>(AccountsAPI&)> request);
     QCoro::Task<bool> verb(QString verb, AccountView account);
     QCoro::Task<bool> refresh();
     QCoro::Task<bool> setPrivacy(bool hidden);

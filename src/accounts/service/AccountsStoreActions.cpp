@@ -41,6 +41,20 @@ QCoro::Task<bool> AccountsStore::mutate(std::function<AccountsTask<AccountsVerbR
     });
 }
 
+QCoro::Task<bool> AccountsStore::performNotice(std::function<AccountsTask<AccountsNoticeReply>(AccountsAPI&)> request) {
+    const Life alive = life();
+    AccountsAction action = [alive, this, request = std::move(request)](
+                                std::shared_ptr<AccountsAPI> api) -> QCoro::Task<AccountsActionOutcome> {
+        const auto reply = co_await request(*api);
+        if (!reply)
+            co_return AccountsActionOutcome::failureOf(reply);
+        if (!alive.expired())
+            show(reply.value().notice, !reply.value().ok);
+        co_return AccountsActionOutcome();
+    };
+    return perform(std::move(action));
+}
+
 QCoro::Task<bool> AccountsStore::verb(QString verb, AccountView account) {
     return mutate([verb, id = account.id](AccountsAPI& api) { return api.verb(verb, id); });
 }
