@@ -167,6 +167,10 @@ Film::Report Film::oneWay(std::span<const Frame> shown, const QString& head) con
         line += QStringLiteral(", past the end %1 (spring %2)").arg(fixed(past, 4), fixed(overshoot, 4));
     if (offModel)
         line += QStringLiteral(", off the model %1 at most").arg(fixed(*offModel, 4));
+    return ended(std::move(line), shown, ok);
+}
+
+Film::Report Film::ended(QString line, std::span<const Frame> shown, bool ok) const {
     if (note)
         line += QStringLiteral(", ") + *note;
     line += QStringLiteral(": ") + values(shown);
@@ -197,12 +201,7 @@ Film::Report Film::ringing(std::span<const Frame> shown, const QString& head) co
     }
     const bool ok = within && measured.count >= minimum && measured.longestGap <= kLongestGap;
     QString line = head + QStringLiteral("rings, ") + swings.join(QStringLiteral(", "));
-    if (note)
-        line += QStringLiteral(", ") + *note;
-    line += QStringLiteral(": ") + values(shown);
-    if (!ok)
-        line += QStringLiteral(" FAIL");
-    return {line, ok};
+    return ended(std::move(line), shown, ok);
 }
 
 } // namespace ombrix::KitFilm

@@ -56,6 +56,8 @@ public:
 private:
     Report oneWay(std::span<const Frame> moving, const QString& head) const;
     Report ringing(std::span<const Frame> moving, const QString& head) const;
+    // The line's common end: the note, the values shown and the verdict.
+    Report ended(QString line, std::span<const Frame> shown, bool ok) const;
 
     QString m_name;
     double m_tolerance;
