@@ -50,6 +50,19 @@ QCoro::Task<> dropTicket(std::shared_ptr<AccountsAPI> api, QString ticket, QPoin
     co_await std::move(loading);
 }
 
+// A finished sign-in changes the accounts and their sessions: both are read again, the sessions only while the
+// screen that signed in is still there.
+QCoro::Task<> reloadSignedIn(QPointer<AccountsStore> store, Lifetime::Witness alive) {
+    if (!store)
+        co_return;
+    auto loading = store->load();
+    co_await std::move(loading);
+    if (!store || alive.expired())
+        co_return;
+    auto sessions = store->loadSessions();
+    co_await std::move(sessions);
+}
+
 } // namespace
 
 NativeLoginFlow::NativeLoginFlow(AccountsStore& store, std::optional<LoginPhase> phase, QObject* parent)
@@ -236,14 +249,8 @@ QCoro::Task<> NativeLoginFlow::startTask(std::shared_ptr<AccountsAPI> api, QStri
         co_return;
     }
     emit changed();
-    if (store) {
-        auto loading = store->load();
-        co_await std::move(loading);
-    }
-    if (store && !alive.expired()) {
-        auto sessions = store->loadSessions();
-        co_await std::move(sessions);
-    }
+    auto reloading = reloadSignedIn(store, alive);
+    co_await std::move(reloading);
     if (alive.expired())
         co_return;
     m_working = false;
@@ -278,14 +285,8 @@ QCoro::Task<> NativeLoginFlow::pollTask(std::shared_ptr<AccountsAPI> api, QStrin
             continue;
         m_ticket.reset();
         emit changed();
-        if (store) {
-            auto loading = store->load();
-            co_await std::move(loading);
-        }
-        if (store && !alive.expired()) {
-            auto sessions = store->loadSessions();
-            co_await std::move(sessions);
-        }
+        auto reloading = reloadSignedIn(store, alive);
+        co_await std::move(reloading);
     }
 }
 

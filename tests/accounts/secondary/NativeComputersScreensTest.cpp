@@ -2,9 +2,8 @@
 #include "accounts/secondary/ui/NativeFleetView.h"
 #include "accounts/secondary/ui/NativeSecondaryView.h"
 
-#include "accounts/moves/MoveRender.h"
 #include "accounts/moves/NativeResumeRequest.h"
-#include "accounts/service/AccountsStoreRig.h"
+#include "accounts/secondary/SecondaryScreens.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +20,8 @@ namespace ombrix {
 namespace {
 
 using namespace std::chrono_literals;
+using test::buttons;
+using test::sheet;
 using test::StoreRig;
 
 const QByteArray kStopped = R"({"daemon":{"up":false},"computers":[]})";
@@ -50,40 +51,12 @@ void type(QWidget* widget, const QString& text) {
         press(widget, c.toUpper().unicode(), QString(c)); // printable ASCII keys are their own codes
 }
 
-QStringList buttons(QWidget& widget) {
-    QStringList names;
-    for (auto* button : widget.findChildren<QAbstractButton*>())
-        if (!button->objectName().isEmpty() && button->isVisibleTo(&widget))
-            names << button->objectName();
-    return names;
-}
-
 QStringList labels(QWidget& widget) {
     QStringList texts;
     for (auto* label : widget.findChildren<QLabel*>())
         if (label->isVisibleTo(&widget))
             texts << label->text();
     return texts;
-}
-
-// One sheet per scheme and language holding every case, each under its caption.
-template <typename Case, typename Build>
-void sheet(const QString& name, const QList<Case>& cases, Build build) {
-    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        for (const bool french : {false, true}) {
-            QList<std::shared_ptr<StoreRig>> rigs; // outlive the screens drawn on the canvas
-            auto canvas = test::paper(scheme);
-            for (const Case& one : cases) {
-                auto rig = std::make_shared<StoreRig>();
-                rigs << rig;
-                canvas->layout()->addWidget(test::caption(one.caption, scheme));
-                canvas->layout()->addWidget(build(*rig, one, french));
-            }
-            test::renderPng(
-                *canvas,
-                QStringLiteral("secondary/%1-%2-%3").arg(name, test::schemeName(scheme), french ? "fr" : "en"));
-        }
-    }
 }
 
 void attach(StoreRig& rig, bool french, bool hidden = false) {

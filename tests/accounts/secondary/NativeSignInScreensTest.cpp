@@ -2,8 +2,7 @@
 #include "accounts/secondary/ui/NativeReadyView.h"
 #include "accounts/secondary/ui/NativeSecondaryView.h"
 
-#include "accounts/moves/MoveRender.h"
-#include "accounts/service/AccountsStoreRig.h"
+#include "accounts/secondary/SecondaryScreens.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -14,40 +13,14 @@ namespace ombrix {
 namespace {
 
 using namespace std::chrono_literals;
+using test::buttons;
+using test::sheet;
 using test::StoreRig;
 
 LoginPhase phaseOf(const char* json) {
     auto phase = codec::decode<LoginPhase>(json);
     EXPECT_TRUE(phase.has_value()) << json;
     return phase.value_or(LoginPhase{});
-}
-
-QStringList buttons(QWidget& widget) {
-    QStringList names;
-    for (auto* button : widget.findChildren<QAbstractButton*>())
-        if (!button->objectName().isEmpty() && button->isVisibleTo(&widget))
-            names << button->objectName();
-    return names;
-}
-
-// One sheet per scheme and language holding every case, each under its caption.
-template <typename Case, typename Build>
-void sheet(const QString& name, const QList<Case>& cases, Build build) {
-    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        for (const bool french : {false, true}) {
-            QList<std::shared_ptr<StoreRig>> rigs; // outlive the screens drawn on the canvas
-            auto canvas = test::paper(scheme);
-            for (const Case& one : cases) {
-                auto rig = std::make_shared<StoreRig>();
-                rigs << rig;
-                canvas->layout()->addWidget(test::caption(one.caption, scheme));
-                canvas->layout()->addWidget(build(*rig, one, french));
-            }
-            test::renderPng(
-                *canvas,
-                QStringLiteral("secondary/%1-%2-%3").arg(name, test::schemeName(scheme), french ? "fr" : "en"));
-        }
-    }
 }
 
 struct LoginCase {
