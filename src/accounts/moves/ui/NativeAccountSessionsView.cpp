@@ -3,6 +3,7 @@
 #include "accounts/secondary/ui/NativeFlowMessage.h"
 #include "accounts/service/AccountsStore.h"
 #include "design/Brand.h"
+#include "design/ui/LayoutEmptying.h"
 #include "design/ui/NativeLinkButton.h"
 #include "design/ui/NativeRule.h"
 #include "design/ui/NativeText.h"
@@ -50,14 +51,7 @@ void NativeAccountSessionsView::changeEvent(QEvent* event) {
 
 void NativeAccountSessionsView::rebuild() {
     QLayout* column = layout();
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Later, not now: the change may come from a click on one of these widgets.
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(*column);
     showWhileListed();
     if (!m_reading)
         return;

@@ -3,6 +3,7 @@
 #include "accounts/moves/NativeMoveOperation.h"
 #include "accounts/moves/ui/NativeMoveReturnButton.h"
 #include "accounts/service/AccountsStore.h"
+#include "design/ui/LayoutEmptying.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -29,14 +30,7 @@ QList<NativeMoveReturnButton*> NativeMoveFollowUp::rows() const {
 }
 
 void NativeMoveFollowUp::rebuild() {
-    while (QLayoutItem* item = layout()->takeAt(0)) {
-        if (QWidget* row = item->widget()) {
-            // Later, not now: the change may come from a click on one of these rows.
-            row->hide();
-            row->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(*layout());
     if (!m_store) {
         hide();
         return;

@@ -7,6 +7,7 @@
 #include "design/OmbPalette.h"
 #include "design/OmbTokens.h"
 #include "design/ui/KitEnvironment.h"
+#include "design/ui/LayoutEmptying.h"
 #include "design/ui/NativeDisclosure.h"
 #include "design/ui/NativeLinkButton.h"
 #include "design/ui/NativeSpinner.h"
@@ -91,14 +92,7 @@ void NativeMoveProgressView::refresh() {
 
 void NativeMoveProgressView::clear() {
     QLayout* column = layout();
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Later, not now: the change may come from a click on one of these widgets.
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(*column);
 }
 
 void NativeMoveProgressView::rebuild() {

@@ -9,6 +9,7 @@
 #include "design/OmbTokens.h"
 #include "design/SymbolIcons.h"
 #include "design/ui/KitEnvironment.h"
+#include "design/ui/LayoutEmptying.h"
 #include "design/ui/NativeDisclosure.h"
 #include "design/ui/NativeLinkButton.h"
 #include "design/ui/NativePressStyle.h"
@@ -294,14 +295,7 @@ void NativeResumeView::refresh() {
 }
 
 void NativeResumeView::clearBody() {
-    while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Later, not now: the change may come from a click on one of these widgets.
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(*m_bodyLayout);
     m_moveButtons = nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "accounts/service/AccountsStore.h"
 #include "accounts/window/ui/NativeAccountsRoot.h"
 #include "accounts/window/ui/NativeWindowLook.h"
+#include "design/ui/LayoutEmptying.h"
 #include "design/ui/NativeDisclosure.h"
 #include "design/ui/NativeMeter.h"
 #include "design/ui/NativePressStyle.h"
@@ -42,18 +43,6 @@ QHBoxLayout* row(QWidget* host, int spacing) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     return layout;
-}
-
-// Empties a rebuilt section. Its widgets go on the next turn of the event loop: one of them may be the button whose
-// click led here.
-void clear(QWidget* host) {
-    while (QLayoutItem* item = host->layout()->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 NativeText* label(const QString& text, const QFont& font, NativeTone tone, QWidget* parent, int lines = 0) {
@@ -313,7 +302,7 @@ void NativeAccountPage::act(Action action) {
 }
 
 void NativeAccountPage::rebuildQuota() {
-    clear(m_quota);
+    emptyLayout(*m_quota->layout());
     m_quota->setVisible(m_reading.quotaShown);
     if (!m_reading.quotaShown)
         return;
@@ -335,7 +324,7 @@ void NativeAccountPage::rebuildQuota() {
 }
 
 void NativeAccountPage::rebuildSessions() {
-    clear(m_sessions);
+    emptyLayout(*m_sessions->layout());
     m_sessions->setVisible(!m_reading.sessions.isEmpty());
     if (m_reading.sessions.isEmpty())
         return;
@@ -373,7 +362,7 @@ void NativeAccountPage::rebuildSessions() {
 }
 
 void NativeAccountPage::rebuildFacts() {
-    clear(m_factsHost);
+    emptyLayout(*m_factsHost->layout());
     const QFont font = textFont(body);
     for (const auto& item : m_facts.items) {
         QWidget* shown = nullptr;

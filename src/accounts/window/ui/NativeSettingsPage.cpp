@@ -4,6 +4,7 @@
 #include "accounts/window/ui/NativeAccountsRoot.h"
 #include "accounts/window/ui/NativeSwitch.h"
 #include "accounts/window/ui/NativeWindowLook.h"
+#include "design/ui/LayoutEmptying.h"
 #include "design/ui/NativeRule.h"
 #include "design/ui/NativeSection.h"
 #include "design/ui/NativeSurface.h"
@@ -199,13 +200,7 @@ void NativeSettingsPage::reload() {
 void NativeSettingsPage::rebuildRotation() {
     QWidget* content = static_cast<NativeSurface*>(m_rotationCard)->content();
     QLayout* layout = content->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(*layout);
     m_rotationSwitches.clear();
     AccountsStore& store = m_root.store();
     for (const auto& entry : m_reading.rotation) {

@@ -2,6 +2,7 @@
 
 #include "accounts/service/AccountsStore.h"
 #include "accounts/window/ui/NativeWindowLook.h"
+#include "design/ui/LayoutEmptying.h"
 #include "design/ui/NativeDisclosure.h"
 #include "design/ui/NativeMeter.h"
 #include "design/ui/NativeText.h"
@@ -51,13 +52,7 @@ void NativeUsageDetails::setUsage(const std::optional<AccountUsageByTranscriptVi
     m_built = true;
     m_lines = std::move(lines);
     QLayout* layout = m_lineHost->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(*layout);
     for (const AccountUsageLine& line : m_lines) {
         if (line.style != Style::Share) {
             auto* text = new NativeText(textFont(body, line.style == Style::Title ? QFont::DemiBold : QFont::Normal),
