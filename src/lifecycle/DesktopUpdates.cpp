@@ -4,9 +4,11 @@
 #include "platform/SystemLog.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QPromise>
 
-#include <QCoroFuture>
+#include <QCoroSignal>
+#include <QCoroTask>
 
 #include <thread>
 
@@ -15,10 +17,11 @@ namespace ombrix {
 namespace {
 
 // Runs one blocking operation (a child tool waited for, up to minutes) on a thread of its own, so that the main
-// thread never waits; the thread is detached like the operation's task, and its result reaches the awaiting
-// coroutine on the main thread through the future.
+// thread never waits; the thread is detached like the operation's task. Its result reaches the awaiting coroutine
+// on the main thread from the event loop, even when the work is done before it is awaited: a check never settles
+// inside the call that began it.
 template <typename T>
-QFuture<T> inBackground(std::function<T()> work) {
+QCoro::Task<T> inBackground(std::function<T()> work) {
     QPromise<T> promise;
     QFuture<T> future = promise.future();
     promise.start();
@@ -26,7 +29,10 @@ QFuture<T> inBackground(std::function<T()> work) {
         promise.addResult(work());
         promise.finish();
     }).detach();
-    return future;
+    QFutureWatcher<T> watcher;
+    watcher.setFuture(future);
+    co_await qCoro(&watcher, &QFutureWatcher<T>::finished);
+    co_return future.result();
 }
 
 } // namespace
@@ -172,9 +178,9 @@ QCoro::Task<> DesktopUpdates::run(bool asked) {
     const QString bundle = m_operations.bundle();
     const QString running = m_operations.running();
 
-    // Each future is made before it is awaited: a temporary inside a co_await expression is not safe with g++ 12.
-    QFuture<std::optional<QString>> latest = inBackground<std::optional<QString>>(m_operations.latest);
-    const std::optional<QString> newest = co_await latest;
+    // Each task is made before it is awaited: a temporary inside a co_await expression is not safe with g++ 12.
+    auto latest = inBackground<std::optional<QString>>(m_operations.latest);
+    const std::optional<QString> newest = co_await std::move(latest);
     if (alive.expired())
         co_return;
     if (!newest) {
@@ -192,9 +198,8 @@ QCoro::Task<> DesktopUpdates::run(bool asked) {
         co_return;
     }
 
-    QFuture<bool> replacing =
-        inBackground<bool>([canReplace = m_operations.canReplace, bundle] { return canReplace(bundle); });
-    const bool replaceable = co_await replacing;
+    auto replacing = inBackground<bool>([canReplace = m_operations.canReplace, bundle] { return canReplace(bundle); });
+    const bool replaceable = co_await std::move(replacing);
     if (alive.expired())
         co_return;
     if (!replaceable) {
@@ -216,9 +221,9 @@ QCoro::Task<> DesktopUpdates::run(bool asked) {
     const QString version = *newest;
     m_installing = version;
     m_changed();
-    QFuture<std::optional<QString>> installed = inBackground<std::optional<QString>>(
+    auto installed = inBackground<std::optional<QString>>(
         [install = m_operations.install, version, bundle] { return install(version, bundle); });
-    const std::optional<QString> failure = co_await installed;
+    const std::optional<QString> failure = co_await std::move(installed);
     if (alive.expired())
         co_return;
     if (failure) {
