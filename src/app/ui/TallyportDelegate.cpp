@@ -10,6 +10,7 @@
 #include "app/PanelSize.h"
 #include "app/ui/PopoverHost.h"
 #include "design/ui/KitEnvironment.h"
+#include "design/ui/NativePalette.h"
 #include "lifecycle/DesktopRelaunch.h"
 #include "lifecycle/DesktopUpdate.h"
 #include "lifecycle/ui/OnboardingHost.h"
@@ -266,6 +267,9 @@ void TallyportDelegate::followAppearance() {
     const auto apply = [this, appearance] {
         if (!appearance || !m_popover)
             return;
+        // Every window takes the scheme's palette (menus, boxes, sheets, the tower menu, the activity and welcome
+        // windows); the popover and the activity window also draw the kit's colours of the scheme.
+        NativePalette::applyToApplication(appearance->scheme());
         KitEnvironment::setScheme(m_popover.get(), appearance->scheme());
         KitEnvironment::setReduceMotion(m_popover.get(), appearance->reducedMotion());
         m_activity->setScheme(appearance->scheme());
