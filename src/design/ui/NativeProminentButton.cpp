@@ -5,6 +5,7 @@
 #include "design/OmbPalette.h"
 #include "design/OmbTokens.h"
 #include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeFocusRing.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -28,6 +29,7 @@ NativeProminentButton::NativeProminentButton(const QString& title, QWidget* pare
     setFont(Brand::body(OmbTokens::TextSize::control, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    new NativeFocusRing(this, kRadius);
 }
 
 QSize NativeProminentButton::sizeHint() const {
