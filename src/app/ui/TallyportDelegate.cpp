@@ -170,7 +170,15 @@ void TallyportDelegate::launch() {
     NativeAccountsSlots views;
     fillWindowViews(views, kWaitAlertMinutes);
     NativeMoveSlots::fill(views);
-    m_popover->setContent(new NativeAccountsRoot(m_store.get(), std::move(views)));
+    auto* root = new NativeAccountsRoot(m_store.get(), std::move(views));
+    // While no engine runs, the window's refresh is the menu's: it starts the engine instead of reading nothing.
+    root->setRefreshFirst([this, alive] {
+        if (alive.expired() || m_brain->processIdentifier())
+            return false;
+        refreshPressed();
+        return true;
+    });
+    m_popover->setContent(root);
     followAppearance();
     connect(m_popover.get(), &PopoverHost::closed, this, &TallyportDelegate::popoverDidClose);
 
