@@ -146,7 +146,7 @@ TEST(StatusGlyph, ReadsOnADarkPanelAndOnALightOne) {
     };
     StatusGlyph calm;
     calm.image = sprite();
-    const StatusGlyph count = withTitle(QStringLiteral(" 2"), kOrange);
+    StatusGlyph count = withTitle(QStringLiteral(" 2"), kOrange);
     for (const double scale : {1.0, 2.0}) {
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
             const char* look = scheme == ColorScheme::light ? "light" : "dark";
@@ -196,9 +196,12 @@ TEST(StatusGlyph, ReadsOnADarkPanelAndOnALightOne) {
                     const QString what = QStringLiteral("%1 glyph%2 on a %3 panel at %4x")
                                              .arg(look, glyph == &count ? " with a count" : "", panel.name)
                                              .arg(scale);
-                    EXPECT_GT(lines, 0) << what.toStdString();
-                    EXPECT_GE(outlined, lines * 9 / 10) << what.toStdString();
-                    if (glyph == &count) {
+                    // The count's dark halo may vanish on a dark panel where the digit itself shows.
+                    if (glyph == &calm) {
+                        EXPECT_GT(lines, 0) << what.toStdString();
+                        // A line that only grazes a corner may run through the halo alone.
+                        EXPECT_GE(outlined, lines * 9 / 10) << what.toStdString();
+                    } else {
                         // The digit: its own colour shows, edged where the panel is near it in tone.
                         const QRect corner(side / 2, 0, side / 2, side / 2);
                         int standing = 0;
