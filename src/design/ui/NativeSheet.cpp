@@ -34,6 +34,7 @@ protected:
                 // After the dialog placed itself centred on its parent.
                 place();
                 raise();
+                ground();
                 break;
             case QEvent::Resize:
                 setGeometry(m_sheet->rect());
@@ -62,6 +63,17 @@ protected:
     }
 
 private:
+    // The window's colour under what the dialog holds, as under the window it hangs from (a message box fills
+    // itself with its palette's).
+    void ground() {
+        const QColor window = nativeColor(NativeTone::window, m_sheet);
+        if (m_sheet->palette().color(QPalette::Window) == window)
+            return;
+        QPalette palette = m_sheet->palette();
+        palette.setColor(QPalette::Window, window);
+        m_sheet->setPalette(palette);
+    }
+
     void place() {
         const QWidget* parent = m_sheet->parentWidget();
         if (!parent || !m_sheet->isWindow())

@@ -123,6 +123,19 @@ struct PanelRig {
     }
 };
 
+// The accounts window with the move views plugged in, shown on the rig's store holding the fixture page.
+std::unique_ptr<NativeAccountsRoot> movesWindow(StoreRig& rig, const char* locale) {
+    rig.attachWith(fixturePage([&](AccountsPageState& p) { p.locale = locale; }));
+    NativeAccountsSlots views;
+    NativeMoveSlots::fill(views);
+    auto window = std::make_unique<NativeAccountsRoot>(rig.store.get(), std::move(views));
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->resize(NativeAccountsRoot::kWidth, 560);
+    window->show();
+    settle();
+    return window;
+}
+
 TEST(NativeResumeView, PlansMovesAndLetsARunningMoveGoOnWhenClosed) {
     PanelRig panel("en_US", std::nullopt, test::codexForward());
     panel.rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
@@ -200,14 +213,8 @@ TEST(NativeResumeView, DismissedFromOutsideItLetsGoOfNothing) {
 
 TEST(NativeResumeView, TheWindowShowsAPanelPerRequestAndDropsItWithTheRequest) {
     StoreRig rig;
-    rig.attachWith(fixturePage([](AccountsPageState& p) { p.locale = "en_US"; }));
-    NativeAccountsSlots views;
-    NativeMoveSlots::fill(views);
-    NativeAccountsRoot window(rig.store.get(), std::move(views));
-    window.setAttribute(Qt::WA_DontShowOnScreen);
-    window.resize(NativeAccountsRoot::kWidth, 560);
-    window.show();
-    settle();
+    const auto shown = movesWindow(rig, "en_US");
+    NativeAccountsRoot& window = *shown;
     const auto panels = [&] {
         QList<NativeResumeView*> open;
         for (auto* panel : window.window()->findChildren<NativeResumeView*>())
@@ -253,14 +260,8 @@ TEST(NativeResumeView, IsASheetOfTheWindowWithOneCloseAndEscapeClosesIt) {
     for (const auto& [locale, title] : {std::pair{"en_US", QStringLiteral("Resume elsewhere")},
                                         std::pair{"fr_FR", QStringLiteral("Reprendre ailleurs")}}) {
         StoreRig rig;
-        rig.attachWith(fixturePage([&](AccountsPageState& p) { p.locale = locale; }));
-        NativeAccountsSlots views;
-        NativeMoveSlots::fill(views);
-        NativeAccountsRoot window(rig.store.get(), std::move(views));
-        window.setAttribute(Qt::WA_DontShowOnScreen);
-        window.resize(NativeAccountsRoot::kWidth, 560);
-        window.show();
-        settle();
+        const auto shown = movesWindow(rig, locale);
+        NativeAccountsRoot& window = *shown;
         rig.transport->answer(200, body(someMachines()));
         rig.transport->answer(200, body(someMachines()));
         rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
