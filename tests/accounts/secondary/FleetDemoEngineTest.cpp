@@ -16,14 +16,11 @@ using test::DemoEngine;
 // computer and "Resume" here both come back as its refusal, told in the page's language with the error chime.
 TEST(FleetDemoEngine, OpenHereAndResumeTellTheEnginesRefusal) {
     DemoEngine engine; // the fixture page is French
-    const auto address = engine.start();
-    ASSERT_TRUE(address);
-    const auto client = AccountsAPI::create(*address);
-    ASSERT_TRUE(client.ok());
     QList<Chime::Sound> chimes;
-    AccountsStore store(AccountsClock::system(), [&](Chime::Sound sound) { chimes.append(sound); });
-    store.attach(client.value());
-    ASSERT_TRUE(test::spinUntil([&] { return store.state().has_value() && !store.busy(); }, 10s));
+    const auto attached = engine.attachedStore(chimes);
+    ASSERT_TRUE(attached && attached->state());
+    AccountsStore& store = *attached;
+    ASSERT_TRUE(test::spinUntil([&] { return !store.busy(); }, 10s));
     store.push(AccountsRoute::fleet());
     NativeFleetFlow flow(store, [](const QString& kind, const QString& sid, const QString& title, const QString& from) {
         return std::make_shared<NativeResumeRequest>(kind, sid, title, from);
