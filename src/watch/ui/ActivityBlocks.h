@@ -97,7 +97,7 @@ public:
     ShareGauge* gauge() const { return m_gauge; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -145,7 +145,7 @@ public:
     void set(const Shown& shown);
     const Shown& shown() const { return m_shown; }
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

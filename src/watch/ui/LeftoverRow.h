@@ -19,12 +19,15 @@ public:
     void set(const ActivityPage::Leftover& leftover);
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What follows the name on its line: the port tags and the session text, each after a space.
+    double fixedWidth() const;
+
     ActivityPage::Leftover m_leftover;
 };
 
