@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace ombrix {
@@ -59,6 +60,49 @@ TEST(NativeToastSheet, ToastsSitInSlotsCentredOnTheGrey) {
         EXPECT_EQ(NativeToastSheet::top(7), 1020);
     }
     EXPECT_EQ(NativeToastSheet::sheet({}, false).size(), QSize(840, 80));
+}
+
+TEST(NativeToastSheet, AToastWiderThanTheSheetWidensItAndKeepsTheEdges) {
+    const QList<QImage> toasts{block(600, 100, Qt::red), block(1000, 100, Qt::blue)};
+    const QImage sheet = NativeToastSheet::sheet(toasts, false);
+    ASSERT_EQ(sheet.size(), QSize(1000 + 2 * 40, 2 * 40 + 2 * 140));
+    const int top = NativeToastSheet::top(1);
+    EXPECT_EQ(sheet.pixelColor(40, top), QColor(Qt::blue));
+    EXPECT_EQ(sheet.pixelColor(40 + 999, top), QColor(Qt::blue));
+    EXPECT_NEAR(sheet.pixelColor(39, top).red(), qRound(0.9 * 255), 1);
+    EXPECT_NEAR(sheet.pixelColor(40 + 1000, top).red(), qRound(0.9 * 255), 1);
+    EXPECT_EQ(sheet.pixelColor((1080 - 600) / 2, NativeToastSheet::top(0)), QColor(Qt::red)) << "still centred";
+}
+
+// Every real toast, in both languages, lies whole on the sheet: its pill's outermost inked columns keep the grey
+// margin beside them.
+TEST(NativeToastSheet, EveryRealToastIsDrawnWholeInBothLanguages) {
+    for (const bool french : {false, true}) {
+        const QList<Toast::Style> styles =
+            NativeToastSheet::styles(french, french ? QStringLiteral("fr_FR") : QStringLiteral("en_US"), kNow);
+        QList<QImage> images;
+        for (const Toast::Style& style : styles)
+            if (auto image = Toast::render(style, NativeToastSheet::kScale))
+                images << *image;
+        ASSERT_EQ(images.size(), styles.size());
+        const QImage sheet = NativeToastSheet::sheet(images, true);
+        sheet.save(test::outputPath(QStringLiteral("tools/toasts-%1.png").arg(french ? "fr" : "en")));
+        for (int j = 0; j < images.size(); ++j) {
+            const QImage& image = images[j];
+            int first = image.width();
+            int last = -1;
+            const int middle = image.height() / 2;
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, middle).alpha() > 0) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            ASSERT_LT(first, last) << j;
+            const int left = (sheet.width() - image.width()) / 2;
+            EXPECT_GE(left + first, NativeToastSheet::kEdge) << (french ? "fr " : "en ") << j;
+            EXPECT_LE(left + last, sheet.width() - 1 - NativeToastSheet::kEdge) << (french ? "fr " : "en ") << j;
+        }
+    }
 }
 
 std::atomic<int> fired{0};
