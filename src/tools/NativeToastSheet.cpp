@@ -48,7 +48,7 @@ int NativeToastSheet::width(const QList<QImage>& toasts) {
     int widest = 0;
     for (const QImage& image : toasts)
         widest = std::max(widest, image.width());
-    return std::max(kWidth, widest + 2 * kEdge);
+    return std::max(kWidth, widest);
 }
 
 QImage NativeToastSheet::sheet(const QList<QImage>& toasts, bool dark) {

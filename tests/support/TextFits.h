@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QList>
@@ -8,6 +10,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -17,7 +20,7 @@ namespace ombrix::test {
 
 // A text drawn in less room than it asks for: the layout gave its widget less than the widget's size hint (for a
 // wrapping text: its longest word, and the height the given width needs), so part of it is cut or elided; or the
-// widget itself lies partly outside what holds it.
+// text lies partly outside what holds it.
 struct CutText {
     QString widget;
     QString text;
@@ -25,20 +28,37 @@ struct CutText {
     QSize room;
 };
 
-// The text a widget draws: a label's or a button's text, else the name it gives assistive technology.
+// Hints are fractional measures rounded up to whole pixels, so a hint may pass its room by less than a pixel of
+// ink: one pixel is let through.
+inline constexpr int kFitsSlack = 1;
+
+// The text a widget draws, read from its `text` property (labels, and the widgets that draw their own text); a
+// button without one (an icon, a painted row) is read by the name it gives assistive technology.
 inline QString shownText(const QWidget& widget) {
     const QString text = widget.property("text").toString();
-    return text.isEmpty() ? widget.accessibleName() : text;
+    if (text.isEmpty() && qobject_cast<const QAbstractButton*>(&widget))
+        return widget.accessibleName();
+    return text;
 }
 
-// Whether part of `widget` lies outside one of its parents up to `root`. A scroll area's viewport cuts nothing in
-// height: what lies above or below it is scrolled to.
-inline bool outsideItsParents(const QWidget& widget, const QWidget& root) {
-    QRect box = widget.rect();
+// Where in the widget its text lies: as much of the widget as the text needs, placed by the label's alignment; a
+// button centres its title, a painted text starts at the leading edge.
+inline QRect inkBox(const QWidget& widget, const QSize& needs) {
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
+    if (const auto* label = qobject_cast<const QLabel*>(&widget))
+        alignment = label->alignment();
+    else if (qobject_cast<const QAbstractButton*>(&widget))
+        alignment = Qt::AlignCenter;
+    return QStyle::alignedRect(widget.layoutDirection(), alignment, needs.boundedTo(widget.size()), widget.rect());
+}
+
+// Whether part of `box` (in `widget`'s coordinates) lies outside one of the widget's parents up to `root`. A scroll
+// area's viewport cuts nothing in height: what lies above or below it is scrolled to.
+inline bool outsideItsParents(const QWidget& widget, QRect box, const QWidget& root) {
     for (const QWidget* at = &widget; at != &root && at->parentWidget(); at = at->parentWidget()) {
         box.translate(at->pos());
         const QWidget* parent = at->parentWidget();
-        const QRect room = parent->rect();
+        const QRect room = parent->rect().adjusted(-kFitsSlack, -kFitsSlack, kFitsSlack, kFitsSlack);
         if (box.left() < room.left() || box.right() > room.right())
             return true;
         const auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
@@ -73,7 +93,8 @@ inline QList<CutText> cutTexts(const QWidget& root) {
         const QSize needs = widget->hasHeightForWidth()
                                 ? QSize(widget->minimumSizeHint().width(), widget->heightForWidth(widget->width()))
                                 : widget->sizeHint();
-        if (needs.width() > widget->width() || needs.height() > widget->height() || outsideItsParents(*widget, root))
+        if (needs.width() > widget->width() + kFitsSlack || needs.height() > widget->height() + kFitsSlack ||
+            outsideItsParents(*widget, inkBox(*widget, needs), root))
             cut.append({QString::fromUtf8(widget->metaObject()->className()), text, needs, widget->size()});
     }
     return cut;

@@ -7,6 +7,7 @@
 #include "design/ui/StepRow.h"
 #include "lifecycle/ui/OnboardingHello.h"
 #include "support/TestSupport.h"
+#include "support/TextFits.h"
 #include "tools/KitFrame.h"
 #include "tools/ui/KitBrandSheet.h"
 #include "tools/ui/KitButtonsSheet.h"
@@ -21,6 +22,7 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +223,22 @@ TEST(KitMenuBar, TheCountIsOrangeAndSemiboldInBothSchemes) {
                     orangePixels += image.pixelColor(x, y) == orange;
             EXPECT_EQ(orangePixels > 0, count) << item->text().toStdString();
         }
+    }
+}
+
+TEST(KitBrandSheet, EveryTextIsDrawnWholeInBothLanguages) {
+    for (const bool french : {false, true}) {
+        QWidget window;
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        auto* frame = new QVBoxLayout(&window);
+        frame->setContentsMargins(0, 0, 0, 0);
+        frame->addWidget(new KitBrandSheet(KitWords{french}));
+        window.resize(420,
+                      frame->hasHeightForWidth() ? frame->totalHeightForWidth(420) : frame->totalSizeHint().height());
+        window.show();
+        test::drainEvents();
+        const QList<test::CutText> cut = test::cutTexts(window);
+        EXPECT_TRUE(cut.isEmpty()) << (french ? "fr\n" : "en\n") << test::describe(cut);
     }
 }
 

@@ -62,20 +62,21 @@ TEST(NativeToastSheet, ToastsSitInSlotsCentredOnTheGrey) {
     EXPECT_EQ(NativeToastSheet::sheet({}, false).size(), QSize(840, 80));
 }
 
-TEST(NativeToastSheet, AToastWiderThanTheSheetWidensItAndKeepsTheEdges) {
+TEST(NativeToastSheet, AToastWiderThanTheSheetWidensItToTheWholeToast) {
     const QList<QImage> toasts{block(600, 100, Qt::red), block(1000, 100, Qt::blue)};
     const QImage sheet = NativeToastSheet::sheet(toasts, false);
-    ASSERT_EQ(sheet.size(), QSize(1000 + 2 * 40, 2 * 40 + 2 * 140));
+    ASSERT_EQ(sheet.size(), QSize(1000, 2 * 40 + 2 * 140));
     const int top = NativeToastSheet::top(1);
-    EXPECT_EQ(sheet.pixelColor(40, top), QColor(Qt::blue));
-    EXPECT_EQ(sheet.pixelColor(40 + 999, top), QColor(Qt::blue));
-    EXPECT_NEAR(sheet.pixelColor(39, top).red(), qRound(0.9 * 255), 1);
-    EXPECT_NEAR(sheet.pixelColor(40 + 1000, top).red(), qRound(0.9 * 255), 1);
-    EXPECT_EQ(sheet.pixelColor((1080 - 600) / 2, NativeToastSheet::top(0)), QColor(Qt::red)) << "still centred";
+    EXPECT_EQ(sheet.pixelColor(0, top), QColor(Qt::blue));
+    EXPECT_EQ(sheet.pixelColor(999, top), QColor(Qt::blue));
+    EXPECT_NEAR(sheet.pixelColor(0, top - 1).red(), qRound(0.9 * 255), 1);
+    EXPECT_EQ(sheet.pixelColor(200, NativeToastSheet::top(0)), QColor(Qt::red)) << "still centred";
+    EXPECT_NEAR(sheet.pixelColor(199, NativeToastSheet::top(0)).red(), qRound(0.9 * 255), 1);
+    EXPECT_EQ(NativeToastSheet::width({block(839, 10, Qt::red)}), 840) << "never narrower than 840";
 }
 
-// Every real toast, in both languages, lies whole on the sheet: its pill's outermost inked columns keep the grey
-// margin beside them.
+// Every real toast, in both languages, lies whole on the sheet: its pill keeps the toast's own transparent margin
+// of 26 points, 52 pixels, on both sides.
 TEST(NativeToastSheet, EveryRealToastIsDrawnWholeInBothLanguages) {
     for (const bool french : {false, true}) {
         const QList<Toast::Style> styles =
@@ -99,8 +100,9 @@ TEST(NativeToastSheet, EveryRealToastIsDrawnWholeInBothLanguages) {
                 }
             ASSERT_LT(first, last) << j;
             const int left = (sheet.width() - image.width()) / 2;
-            EXPECT_GE(left + first, NativeToastSheet::kEdge) << (french ? "fr " : "en ") << j;
-            EXPECT_LE(left + last, sheet.width() - 1 - NativeToastSheet::kEdge) << (french ? "fr " : "en ") << j;
+            const int margin = int(Toast::margin * NativeToastSheet::kScale);
+            EXPECT_GE(left + first, margin) << (french ? "fr " : "en ") << j;
+            EXPECT_LE(left + last, sheet.width() - 1 - margin) << (french ? "fr " : "en ") << j;
         }
     }
 }

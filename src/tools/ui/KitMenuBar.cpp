@@ -73,7 +73,6 @@ void KitMenuBar::paintEvent(QPaintEvent*) {
 KitStatusItem::KitStatusItem(const QString& tone, const QString& text, TowerGlyph::TitleStyle style, QWidget* parent)
     : QWidget(parent), m_tone(tone), m_text(text), m_style(style) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(m_text.trimmed());
 }
 
 QFont KitStatusItem::font() const {

@@ -35,6 +35,7 @@ private:
 // in the bar's ink or a count in the tray's bolder orange.
 class KitStatusItem : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text)
 public:
     KitStatusItem(const QString& tone, const QString& text,
                   TowerGlyph::TitleStyle style = TowerGlyph::TitleStyle::clock, QWidget* parent = nullptr);

@@ -35,7 +35,6 @@ double centred(double middle, const QFont& font) {
 LeftoverRow::LeftoverRow(ActivityPage::Leftover leftover, QWidget* parent)
     : QWidget(parent), m_leftover(std::move(leftover)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccessibleName(m_leftover.title);
 }
 
 void LeftoverRow::set(const ActivityPage::Leftover& leftover) {
@@ -43,7 +42,6 @@ void LeftoverRow::set(const ActivityPage::Leftover& leftover) {
         return;
     const QSize before = sizeHint();
     m_leftover = leftover;
-    setAccessibleName(m_leftover.title);
     if (sizeHint() != before)
         updateGeometry();
     update();

@@ -10,12 +10,14 @@ namespace ombrix {
 // session it came from, and its memory in the memory column. Not clickable.
 class LeftoverRow : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text)
 public:
     static constexpr double kSpacing = 6;
 
     explicit LeftoverRow(ActivityPage::Leftover leftover, QWidget* parent = nullptr);
 
     const ActivityPage::Leftover& leftover() const { return m_leftover; }
+    QString text() const { return m_leftover.title; }
     void set(const ActivityPage::Leftover& leftover);
 
     QSize sizeHint() const override;

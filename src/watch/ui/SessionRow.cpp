@@ -104,8 +104,8 @@ double SessionRow::textWidth() const {
 }
 
 QSize SessionRow::sizeHint() const {
-    return {int(std::ceil(textLeft() + textWidth() + Space::s8 + ActivityView::memoryColumn +
-                          ActivityView::cpuColumn + Space::s16)),
+    return {int(std::ceil(textLeft() + textWidth() + Space::s8 + ActivityView::memoryColumn + ActivityView::cpuColumn +
+                          Space::s16)),
             rowHeight()};
 }
 

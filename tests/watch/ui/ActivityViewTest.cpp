@@ -1,11 +1,11 @@
 #include "ActivityRender.h"
 
 #include "design/ui/PillButton.h"
+#include "support/TextFits.h"
 #include "watch/ui/ActivityBlocks.h"
 #include "watch/ui/LeftoverRow.h"
 #include "watch/ui/SessionRow.h"
 #include "watch/ui/ShareGauge.h"
-#include "support/TextFits.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -198,7 +198,7 @@ TEST(ActivityView, FullHeightWithoutScrollingAndTheMinimumWidth) {
 }
 
 TEST(ActivityView, EveryTextIsDrawnWholeAtTheWindowsSizeInBothLanguages) {
-    // A reading from the day before: the foot names its date and time.
+    // A reading three days old: the foot names its date and time, the longest it gets.
     const struct {
         const char* name;
         std::optional<AgentsFrame> frame;
@@ -221,8 +221,8 @@ TEST(ActivityView, EveryTextIsDrawnWholeAtTheWindowsSizeInBothLanguages) {
                                         .arg(QString::fromUtf8(row.name), QString::fromUtf8(locale).left(2),
                                              scrolls ? QStringLiteral("-window") : QString()));
                 const QList<test::CutText> cut = test::cutTexts(view);
-                EXPECT_TRUE(cut.isEmpty()) << locale << ", " << row.name << (scrolls ? ", scrolling\n" : "\n")
-                                           << test::describe(cut);
+                EXPECT_TRUE(cut.isEmpty())
+                    << locale << ", " << row.name << (scrolls ? ", scrolling\n" : "\n") << test::describe(cut);
             }
 }
 
