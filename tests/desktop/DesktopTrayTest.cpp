@@ -119,27 +119,21 @@ void checkPopover(DesktopSession& session, const QRect& icon, Side side) {
     EXPECT_TRUE(test::spinUntil([&] { return !session.popover(); }, kShows)) << "Escape closes the popover";
 }
 
-TEST(DesktopTray, TrayerAlongTheTopEdge) {
-    DesktopSession session(DesktopSession::Tray::trayer);
+// An XEmbed tray: the toast, both clicks and the popover, each on the panel's side of the icon.
+void checkXEmbedTray(DesktopSession::Tray tray, Side side) {
+    DesktopSession session(tray);
     START_OR_SKIP(session);
     const std::optional<XDisplay::Window> icon = session.icon();
     ASSERT_TRUE(icon);
-    checkToast(session, icon->frame, Side::below);
+    checkToast(session, icon->frame, side);
     for (const int button : {1, 3})
-        checkClicks(session, icon->frame, Side::below, button);
-    checkPopover(session, icon->frame, Side::below);
+        checkClicks(session, icon->frame, side, button);
+    checkPopover(session, icon->frame, side);
 }
 
-TEST(DesktopTray, Tint2AlongTheBottomEdge) {
-    DesktopSession session(DesktopSession::Tray::tint2);
-    START_OR_SKIP(session);
-    const std::optional<XDisplay::Window> icon = session.icon();
-    ASSERT_TRUE(icon);
-    checkToast(session, icon->frame, Side::above);
-    for (const int button : {1, 3})
-        checkClicks(session, icon->frame, Side::above, button);
-    checkPopover(session, icon->frame, Side::above);
-}
+TEST(DesktopTray, TrayerAlongTheTopEdge) { checkXEmbedTray(DesktopSession::Tray::trayer, Side::below); }
+
+TEST(DesktopTray, Tint2AlongTheBottomEdge) { checkXEmbedTray(DesktopSession::Tray::tint2, Side::above); }
 
 // Through StatusNotifier the icon has no window of its own: the host calls the item's methods with the point of
 // the click, and the program stands the menu beside that point.
