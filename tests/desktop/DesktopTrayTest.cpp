@@ -12,8 +12,10 @@ using namespace std::chrono_literals;
 using test::DesktopSession;
 using test::XDisplay;
 
-// How long what a click opens may take to appear, and how long a menu that should stay open is watched. The first
-// bound is kept loose for two loaded cores and a build with sanitizers; a menu shows in well under a second here.
+// How long the menu may take to appear after a click (about a tenth of a second with sanitizers on a loaded machine;
+// twice the second a person waits, for two loaded cores), how long other windows may take, and how long a menu that
+// should stay open is watched.
+constexpr auto kMenuShows = 2s;
 constexpr auto kShows = 5s;
 // An application that loses its active state closes its popups about 400 ms after the change; a menu still open
 // well after that stays open.
@@ -80,7 +82,7 @@ void checkClicks(DesktopSession& session, const QRect& icon, Side side, int butt
     clock.start();
     session.click(icon.center(), button);
     std::optional<XDisplay::Window> menu;
-    ASSERT_TRUE(test::spinUntil([&] { return (menu = session.menu()).has_value(); }, kShows))
+    ASSERT_TRUE(test::spinUntil([&] { return (menu = session.menu()).has_value(); }, kMenuShows))
         << "the menu did not show\n"
         << session.log().toStdString();
     ::testing::Test::RecordProperty(button == 1 ? "left_click_ms" : "right_click_ms", int(clock.elapsed()));
@@ -156,7 +158,7 @@ TEST(DesktopTray, StatusNotifierActivateAndContextMenu) {
         session.pointAt(click.at);
         session.watcher().click(item, click.method, click.at.x(), click.at.y());
         std::optional<XDisplay::Window> menu;
-        ASSERT_TRUE(test::spinUntil([&] { return (menu = session.menu()).has_value(); }, kShows))
+        ASSERT_TRUE(test::spinUntil([&] { return (menu = session.menu()).has_value(); }, kMenuShows))
             << session.log().toStdString();
         expectBeside(menu->frame, QRect(click.at, QSize(1, 1)), session.x().workArea(), click.side, "the menu");
         EXPECT_LT(menu->frame.width(), kOneColumn) << "one column";
