@@ -73,8 +73,6 @@ std::optional<QRect> PanelMenu::place(const QSize& size) const {
     return QRect(left, top, size.width(), std::max(0, bottom - top));
 }
 
-std::optional<QRect> PanelMenu::placement() const { return place(QMenu::sizeHint()); }
-
 void PanelMenu::popupBeside(const QRectF& anchor) {
     m_anchor = anchor;
     popupPlaced();
@@ -103,7 +101,6 @@ void PanelMenu::refit() {
         const QSignalBlocker quiet(this);
         popupPlaced();
     }
-    m_placed = placed;
     setGeometry(*placed);
 }
 

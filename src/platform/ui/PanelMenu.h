@@ -23,8 +23,6 @@ public:
     void popupBeside(const QRectF& anchor);
     // Places the open menu again after its content changed: the same side, the same rule.
     void refit();
-    // Where the menu goes for its present content, beside the anchor of the last `popupBeside`; none before one.
-    std::optional<QRect> placement() const;
 
     // Where the menu's own items start their titles, in an item's coordinates, as its style draws them now; none
     // while the menu holds no plain item with a title.
