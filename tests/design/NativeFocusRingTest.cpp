@@ -118,6 +118,14 @@ TEST(NativeFocusRing, TheKeyboardsFocusShowsARingAndAClicksDoesNot) {
     click(&c.window);
     EXPECT_TRUE(first->hasFocus());
     EXPECT_FALSE(ring->lit());
+
+    // A window that opens after a key was pressed shows no ring on the control it focuses first.
+    press(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(NativeFocusRing::of(QApplication::focusWidget())->lit());
+    Controls opened;
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(opened.ringed.contains(focused));
+    EXPECT_FALSE(NativeFocusRing::of(focused)->lit());
 }
 
 // On a control filled with the accent colour the ring's inner line, in the window's colour, is what shows.

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -15,7 +16,8 @@ namespace {
 
 constexpr char kRing[] = "ombrixFocusRing";
 
-// Whether the user works with the keyboard: the last key or button pressed anywhere in the application says so.
+// Whether the user works with the keyboard: the last key or button pressed anywhere in the application says so,
+// and a window that opens starts without.
 // One watch for all the rings, made with the first; each ring follows its changes.
 class InputWatch : public QObject {
     Q_OBJECT
@@ -44,6 +46,14 @@ protected:
         case QEvent::MouseButtonDblClick:
         case QEvent::TouchBegin:
             set(false);
+            break;
+        case QEvent::Show:
+            // A window that opens for the user starts without a ring until a key is pressed in it. A menu, a
+            // tooltip or a toast is no such window: the ring stays on the control the keyboard reached.
+            if (const auto* window = qobject_cast<QWidget*>(watched);
+                window && window->isWindow() && window->windowType() != Qt::Popup &&
+                window->windowType() != Qt::ToolTip && !window->testAttribute(Qt::WA_ShowWithoutActivating))
+                set(false);
             break;
         default:
             break;

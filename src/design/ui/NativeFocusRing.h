@@ -12,7 +12,8 @@ namespace ombrix {
 // ring also reads on a control filled with the accent colour), laid over the control, its label included, as a child
 // that takes no clicks. Whether the user works with the keyboard is what the last key or button pressed in the
 // application says: Tab shows the ring on the control it reaches; a click hides every ring, also when it moves the
-// focus (a click on a control, or one that replaces the page that held the focus).
+// focus (a click on a control, or one that replaces the page that held the focus); a window that opens shows none on
+// the control it focuses first.
 class NativeFocusRing : public QWidget {
     Q_OBJECT
 public:
