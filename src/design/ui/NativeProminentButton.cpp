@@ -5,6 +5,7 @@
 #include "design/OmbPalette.h"
 #include "design/OmbTokens.h"
 #include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeFocusRing.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -35,6 +36,7 @@ NativeProminentButton::NativeProminentButton(const QString& title, Size size, QW
     setFont(Brand::body(OmbTokens::TextSize::control, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    new NativeFocusRing(this, kRadius);
 }
 
 qreal NativeProminentButton::padX() const { return m_size == Size::large ? kLargePadX : kPadX; }

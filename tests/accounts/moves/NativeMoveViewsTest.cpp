@@ -5,13 +5,16 @@
 #include "design/ui/NativeDisclosure.h"
 #include "design/ui/NativeLinkButton.h"
 #include "design/ui/NativeSpinner.h"
+#include "design/ui/KitEnvironment.h"
 #include "design/ui/NativeSurface.h"
+#include "design/ui/NativeTone.h"
 
 #include "MoveRender.h"
 #include "MoveTestSupport.h"
 #include "support/TextFits.h"
 
 #include <QClipboard>
+#include <QLabel>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -140,6 +143,33 @@ TEST(NativeMoveProgressView, KeepsThePreviousStepsOpenAcrossUpdatesAndRedrawsOnl
     EXPECT_TRUE(groups[0]->expanded());
     EXPECT_FALSE(groups[0]->content()->isHidden());
     EXPECT_EQ(groups[0]->content()->findChildren<NativeFlowMessage*>().size(), 3);
+}
+
+// The headlines ("Moving…", the result's title) are drawn in the scheme's text colour, whatever the palette the
+// window was given: light on the dark sheet, dark on the light one.
+TEST(NativeMoveProgressView, HeadlinesTakeTheSchemesTextColour) {
+    const std::pair<const char*, AccountsMoveState> states[] = {
+        {"Moving\u2026", test::running()},
+        {"Move interrupted", test::ended(test::result(QStringLiteral("stopped")))},
+    };
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        for (const auto& [headline, state] : states) {
+            StoreRig rig;
+            page(rig, "en");
+            NativeMoveProgressView view(*rig.store, staged(state));
+            view.setAttribute(Qt::WA_DontShowOnScreen);
+            KitEnvironment::setScheme(&view, scheme);
+            view.show();
+            view.grab(); // painted once, as on screen
+            const QLabel* label = nullptr;
+            for (const QLabel* candidate : view.findChildren<QLabel*>())
+                if (candidate->text() == QString::fromUtf8(headline))
+                    label = candidate;
+            ASSERT_TRUE(label) << headline;
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), nativeColor(NativeTone::primary, &view))
+                << headline << (scheme == ColorScheme::dark ? " dark" : " light");
+        }
+    }
 }
 
 TEST(NativeMoveProgressView, ViewConversationsDismissesThePanelThenOpensTheFleet) {
