@@ -15,6 +15,8 @@ namespace ombrix {
 
 namespace {
 
+constexpr int kPostAnswerBoundMs = 15000;
+
 void post(QDBusConnection& bus, const QString& member, const QVariantList& arguments) {
     // A post has no failure path: with no session bus or no running instance nothing happens.
     if (!bus.isConnected())
@@ -23,10 +25,10 @@ void post(QDBusConnection& bus, const QString& member, const QVariantList& argum
                                                           InstanceBus::interfaceName(), member);
     message.setArguments(arguments);
     message.setAutoStartService(false);
-    bus.send(message);
-    // A round trip to the bus daemon after the send makes sure the post has left before this short-lived process
-    // ends; the daemon delivers in order. The answer itself does not matter.
-    (void)bus.interface()->isServiceRegistered(InstanceBus::serviceName());
+    // The running instance answers once it has asked the bus who the caller is, and the bus can only tell while the
+    // caller is still connected: this short-lived process waits for that answer before it ends. The answer itself
+    // does not matter; a hung instance costs the wait's bound, no more.
+    (void)bus.call(message, QDBus::BlockWithGui, kPostAnswerBoundMs);
 }
 
 } // namespace
@@ -70,23 +72,28 @@ InstanceBus::Claim InstanceBus::claim() {
 }
 
 void InstanceBus::open(const QString& object) {
-    [](InstanceBus* self, Lifetime::Witness alive, QString sender, QString object) -> QCoro::Task<> {
-        const bool ours = co_await self->callerIsOurs(sender, object);
-        if (ours && !alive.expired())
-            emit self->openRequested();
-    }(this, m_life.witness(), message().service(), object);
+    answerOnceKnown(object, [this] { emit openRequested(); });
 }
 
 void InstanceBus::capture(const QString& object, const QString& path) {
-    [](InstanceBus* self, Lifetime::Witness alive, QString sender, QString object, QString path) -> QCoro::Task<> {
-        const bool ours = co_await self->callerIsOurs(sender, object);
-        if (ours && !alive.expired())
-            emit self->captureRequested(path);
-    }(this, m_life.witness(), message().service(), object, path);
+    answerOnceKnown(object, [this, path] { emit captureRequested(path); });
 }
 
-QCoro::Task<bool> InstanceBus::callerIsOurs(QString sender, QString object) {
-    if (m_identifier && object != *m_identifier)
+void InstanceBus::answerOnceKnown(const QString& object, std::function<void()> act) {
+    setDelayedReply(true);
+    [](std::optional<QString> identifier, Lifetime::Witness alive, QDBusConnection bus, QDBusMessage call,
+       QString object, std::function<void()> act) -> QCoro::Task<> {
+        const bool ours = co_await callerIsOurs(std::move(identifier), bus, call.service(), std::move(object));
+        if (ours && !alive.expired())
+            act();
+        bus.send(ours ? call.createReply()
+                      : call.createErrorReply(QDBusError::AccessDenied, QStringLiteral("Not this instance's caller")));
+    }(m_identifier, m_life.witness(), m_bus, message(), object, std::move(act));
+}
+
+QCoro::Task<bool> InstanceBus::callerIsOurs(std::optional<QString> identifier, QDBusConnection bus, QString sender,
+                                             QString object) {
+    if (identifier && object != *identifier)
         co_return false;
     // The bus daemon knows which user the caller runs as; a call from any other user is refused. The answer is
     // awaited on the event loop, so a slow daemon never blocks the interface.
@@ -94,8 +101,7 @@ QCoro::Task<bool> InstanceBus::callerIsOurs(QString sender, QString object) {
         QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixUser"));
     ask << sender;
-    // Nothing of the object is used past this wait: it may be gone when the answer comes.
-    const QDBusPendingReply<uint> reply = co_await m_bus.asyncCall(ask);
+    const QDBusPendingReply<uint> reply = co_await bus.asyncCall(ask);
     co_return reply.isValid() && reply.value() == ::getuid();
 }
 

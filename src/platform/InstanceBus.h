@@ -9,13 +9,15 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace ombrix {
 
 // The session bus between two copies of the program. The running instance owns the bus name (the bundle identifier
 // fixed at build time): owning it is the single-instance test, and it is atomic, so of two launches at once exactly
-// one wins. The open and capture requests are calls on that name, posted without waiting for an answer.
+// one wins. The open and capture requests are calls on that name; the caller waits for the answer, which comes once the
+// running instance knows the caller is its own user.
 class InstanceBus : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
@@ -50,13 +52,15 @@ signals:
     void captureRequested(const QString& path);
 
 public slots:
-    // The calls as the bus delivers them; both answer at once and act later, once the caller is known.
+    // The calls as the bus delivers them; both act and answer once the caller is known.
     Q_SCRIPTABLE void open(const QString& object);
     Q_SCRIPTABLE void capture(const QString& object, const QString& path);
 
 private:
     // Whether a call from `sender` with `object` comes from this user for this instance.
-    QCoro::Task<bool> callerIsOurs(QString sender, QString object);
+    static QCoro::Task<bool> callerIsOurs(std::optional<QString> identifier, QDBusConnection bus, QString sender,
+                                          QString object);
+    void answerOnceKnown(const QString& object, std::function<void()> act);
 
     std::optional<QString> m_identifier;
     QDBusConnection m_bus;

@@ -164,9 +164,9 @@ TEST(TallyportShell, ACaptureRequestWritesTheLiveViewOnceAndNeverThroughWhatIsTh
                              : QStringLiteral("/tmp/ombrix-view-%1.png").arg(QCoreApplication::applicationPid());
     QFile::remove(path);
     QProcess& asking = runs.launch(false, {QStringLiteral("--capture-view"), path}, x.display);
-    ASSERT_TRUE(finished(asking, 10s));
+    ASSERT_TRUE(finished(asking, 60s));
     EXPECT_EQ(asking.exitCode(), 0);
-    ASSERT_TRUE(test::spinUntil([&] { return QFile::exists(path) && QFileInfo(path).size() > 0; }, 20s));
+    ASSERT_TRUE(test::spinUntil([&] { return QFile::exists(path) && QFileInfo(path).size() > 0; }, 60s));
     QImage image(path);
     EXPECT_EQ(image.width(), 840) << "twice the popover's width";
     EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
@@ -174,14 +174,14 @@ TEST(TallyportShell, ACaptureRequestWritesTheLiveViewOnceAndNeverThroughWhatIsTh
     // A second request for the same path: the file is there, so nothing is written and nothing is said.
     const QDateTime written = QFileInfo(path).lastModified();
     QProcess& again = runs.launch(false, {QStringLiteral("--capture-view"), path}, x.display);
-    ASSERT_TRUE(finished(again, 10s));
+    ASSERT_TRUE(finished(again, 60s));
     EXPECT_EQ(again.exitCode(), 0);
     // Requests are answered in order: once a later one for a new path is written, the refused one is done with.
     const QString later = path.chopped(4) + QStringLiteral("-later.png");
     QFile::remove(later);
     QProcess& after = runs.launch(false, {QStringLiteral("--capture-view"), later}, x.display);
-    ASSERT_TRUE(finished(after, 10s));
-    ASSERT_TRUE(test::spinUntil([&] { return QFileInfo(later).size() > 0; }, 20s));
+    ASSERT_TRUE(finished(after, 60s));
+    ASSERT_TRUE(test::spinUntil([&] { return QFileInfo(later).size() > 0; }, 60s));
     EXPECT_EQ(QFileInfo(path).lastModified(), written);
     EXPECT_EQ(running.state(), QProcess::Running);
     QFile::remove(path);

@@ -25,17 +25,16 @@ TEST(InstanceBus, OneOwnerOfTheNameAndOnlyItsOwnCallsAreAnswered) {
     QStringList captures;
     QObject::connect(&first, &InstanceBus::openRequested, [&] { ++opens; });
     QObject::connect(&first, &InstanceBus::captureRequested, [&](const QString& path) { captures << path; });
+    // A post returns once the owner has acted on it: a caller that ends right after its post is not forgotten
+    // while the owner still asks the bus who it was.
     QDBusConnection caller = bus.connect();
     InstanceBus::postOpen(QStringLiteral("another.bundle"), caller);
     InstanceBus::postCapture(std::nullopt, QStringLiteral("/tmp/none.png"), caller);
+    EXPECT_EQ(opens, 0) << "a call for another bundle is ignored";
+    EXPECT_TRUE(captures.isEmpty());
     InstanceBus::postOpen(identifier, caller);
+    EXPECT_EQ(opens, 1);
     InstanceBus::postCapture(identifier, QStringLiteral("/tmp/a.png"), caller);
-    ASSERT_TRUE(test::spinUntil([&] { return opens >= 1 && captures.size() >= 1; }, 5s));
-    // Every call was taken in before the last one was answered; what the owner asked the bus about them is answered
-    // before a later round trip on its connection, and drained from the queue after it.
-    (void)first.connection().interface()->isServiceRegistered(identifier);
-    test::drainEvents();
-    EXPECT_EQ(opens, 1) << "a call for another bundle is ignored";
     EXPECT_EQ(captures, QStringList{"/tmp/a.png"});
 
     InstanceBus open(std::nullopt, bus.connect());
@@ -50,7 +49,7 @@ TEST(InstanceBus, ABundleWithoutIdentifierAcceptsCallsForAnyObject) {
     QObject::connect(&running, &InstanceBus::openRequested, [&] { ++opens; });
     InstanceBus::postOpen(QStringLiteral("whatever"), bus.connect());
     InstanceBus::postOpen(std::nullopt, bus.connect());
-    EXPECT_TRUE(test::spinUntil([&] { return opens == 2; }, 5s));
+    EXPECT_EQ(opens, 2);
 }
 
 TEST(InstanceBus, TheNameIsFreeAgainOnceTheOwnerGoes) {
