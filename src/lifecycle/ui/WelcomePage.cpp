@@ -44,7 +44,7 @@ constexpr qreal kSymbolSide = OmbTokens::TextSize::control + 2;
 } // namespace
 
 WelcomePage::WelcomePage(int index, QWidget* parent) : QWidget(parent), m_index(index), m_from(index) {
-    const QSize size(int(OmbTokens::Window::welcomeWidth), int(OmbTokens::Window::welcomeHeight));
+    const QSize size{int(OmbTokens::Window::welcomeWidth), int(OmbTokens::Window::welcomeHeight)};
     setFixedSize(size);
     m_clock.start();
     m_layout = new QVBoxLayout(this);
