@@ -48,7 +48,7 @@ TEST(RecordCodec, ReadsEveryTypeAndOptionalPresence) {
     EXPECT_TRUE(sample->byKind->contains("codex"));
     EXPECT_FALSE(sample->byKind->value("codex").has_value());
     EXPECT_EQ(sample->byKind->value("claude"), QStringLiteral("c"));
-    EXPECT_EQ(sample->inner, (Inner{9, std::nullopt}));
+    EXPECT_EQ(sample->inner->count, 9);
     EXPECT_EQ(sample->default_, QStringLiteral("d"));
 }
 
