@@ -112,6 +112,11 @@ void ToolStop::stop() {
         ::syscall(SYS_pidfd_send_signal, process, SIGKILL, nullptr, 0);
 }
 
+bool ToolStop::stopped() const {
+    const std::lock_guard locked(m_lock);
+    return m_stopped;
+}
+
 bool ToolStop::enter(int process) {
     const std::lock_guard locked(m_lock);
     if (m_stopped)
@@ -132,6 +137,8 @@ Answer output(const QString& path, const QStringList& arguments, const Bounds& b
     process.setArguments(arguments);
     process.setStandardErrorFile(QProcess::nullDevice());
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    if (bounds.stop && bounds.stop->stopped())
+        return {};
     QFile file;
     if (bounds.outputFile) {
         file.setFileName(*bounds.outputFile);

@@ -55,13 +55,14 @@ public:
     ~ToolStop();
 
     void stop();
+    bool stopped() const;
 
     // For the tool runner: takes a running tool's process descriptor (a pidfd) in, or answers false once stopped.
     bool enter(int process);
     void leave(int process);
 
 private:
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     bool m_stopped = false;
     QList<int> m_running;
 };
