@@ -1,5 +1,6 @@
 #include "accounts/secondary/NativeComputersFlow.h"
 
+#include "ExpiryCheck.h"
 #include "accounts/service/AccountsStoreRig.h"
 
 #include <QClipboard>
@@ -8,8 +9,6 @@
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
-
-#include <limits>
 
 namespace ombrix {
 namespace {
@@ -528,7 +527,9 @@ TEST(NativeComputersFlow, TheLinkIsCopiedRawWhileAddressesAreHidden) {
     StoreRig rig;
     rig.attachWith(test::fixturePage([](AccountsPageState& page) { page.emailsHidden = true; }));
     const QString raw = QStringLiteral("ombrix-link://pair?who=noa@sample.example");
-    AccountsLinkState link{QStringLiteral("offering"), raw};
+    AccountsLinkState link;
+    link.phase = QStringLiteral("offering");
+    link.link = raw;
     NativeComputersFlow flow(*rig.store, link);
     EXPECT_NE(rig.store->display(raw), raw) << "shown masked";
     flow.copyLink();
@@ -558,25 +559,16 @@ TEST(NativeComputersFlow, ReadsStatusWordsAndLinkClasses) {
         {"done", Class::done},         {"error", Class::ended},      {"stopped", Class::ended},
         {"Done", Class::unavailable},  {"", Class::unavailable},
     };
-    for (const auto& [phase, expected] : classes)
-        EXPECT_EQ(NativeComputersFlow::linkClass(AccountsLinkState{phase}), expected) << phase.toStdString();
+    for (const auto& [phase, expected] : classes) {
+        AccountsLinkState state;
+        state.phase = phase;
+        EXPECT_EQ(NativeComputersFlow::linkClass(state), expected) << phase.toStdString();
+    }
 }
 
 TEST(NativeComputersFlow, ExpiryTimesShowHoursAndMinutesEvenForMomentsNoCalendarHolds) {
     ComputersRig r;
-    // 18:18:16 today: a locale whose short time carries seconds (the C locale's does) still shows none.
-    const QDateTime moment(QDate::currentDate(), QTime(18, 18, 16));
-    const double ms = double(moment.toMSecsSinceEpoch());
-    for (const char* locale : {"C", "en_US", "fr_FR", "de_DE"}) {
-        const QString shown = r.flow->expiry(ms, QLocale(QString::fromLatin1(locale)));
-        EXPECT_TRUE(shown.startsWith(QStringLiteral("Expires at "))) << locale;
-        EXPECT_TRUE(shown.contains(QStringLiteral(":18"))) << shown.toStdString() << ": hours and minutes";
-        EXPECT_FALSE(shown.contains(QStringLiteral("16"))) << shown.toStdString() << ": no seconds";
-    }
-    // Moments from the engine beyond any calendar, or not numbers, are held at its edge instead of overflowing.
-    for (const double outside :
-         {1e300, -1e300, 9.3e18, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
-        EXPECT_TRUE(r.flow->expiry(outside, QLocale::c()).startsWith(QStringLiteral("Expires at "))) << outside;
+    test::expectExpiryInHoursAndMinutes([&](double ms, const QLocale& locale) { return r.flow->expiry(ms, locale); });
 }
 
 } // namespace

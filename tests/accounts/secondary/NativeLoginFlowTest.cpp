@@ -1,5 +1,6 @@
 #include "accounts/secondary/NativeLoginFlow.h"
 
+#include "ExpiryCheck.h"
 #include "accounts/service/AccountsStoreRig.h"
 
 #include <QClipboard>
@@ -8,8 +9,6 @@
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
-
-#include <limits>
 
 namespace ombrix {
 namespace {
@@ -364,19 +363,7 @@ TEST(NativeLoginFlow, ReadsTheMethodsOfTheKind) {
 
 TEST(NativeLoginFlow, ExpiryTimesShowHoursAndMinutesEvenForMomentsNoCalendarHolds) {
     LoginRig r(QStringLiteral("codex"), {}, [](AccountsPageState& page) { page.locale = "en"; });
-    // 18:18:16 today: a locale whose short time carries seconds (the C locale's does) still shows none.
-    const QDateTime moment(QDate::currentDate(), QTime(18, 18, 16));
-    const double ms = double(moment.toMSecsSinceEpoch());
-    for (const char* locale : {"C", "en_US", "fr_FR", "de_DE"}) {
-        const QString shown = r.flow->expiry(ms, QLocale(QString::fromLatin1(locale)));
-        EXPECT_TRUE(shown.startsWith(QStringLiteral("Expires at "))) << locale;
-        EXPECT_TRUE(shown.contains(QStringLiteral(":18"))) << shown.toStdString() << ": hours and minutes";
-        EXPECT_FALSE(shown.contains(QStringLiteral("16"))) << shown.toStdString() << ": no seconds";
-    }
-    // Moments from the engine beyond any calendar, or not numbers, are held at its edge instead of overflowing.
-    for (const double outside :
-         {1e300, -1e300, 9.3e18, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
-        EXPECT_TRUE(r.flow->expiry(outside, QLocale::c()).startsWith(QStringLiteral("Expires at "))) << outside;
+    test::expectExpiryInHoursAndMinutes([&](double ms, const QLocale& locale) { return r.flow->expiry(ms, locale); });
 }
 
 } // namespace
