@@ -8,7 +8,8 @@
 
 namespace ombrix {
 
-DesktopAppearance::DesktopAppearance(QDBusConnection bus, QObject* parent) : QObject(parent), m_bus(std::move(bus)) {
+DesktopAppearance::DesktopAppearance(QDBusConnection bus, QObject* parent)
+    : QObject(parent), m_bus(std::move(bus)), m_platformPalette(QGuiApplication::palette()) {
     if (!m_bus.isConnected())
         return;
     m_bus.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
@@ -17,7 +18,7 @@ DesktopAppearance::DesktopAppearance(QDBusConnection bus, QObject* parent) : QOb
     read(kInterfaceNamespace, kAnimationsKey);
 }
 
-ColorScheme DesktopAppearance::scheme() const { return schemeFrom(m_colorScheme, QGuiApplication::palette()); }
+ColorScheme DesktopAppearance::scheme() const { return schemeFrom(m_colorScheme, m_platformPalette); }
 
 bool DesktopAppearance::reducedMotion() const { return reducedMotionFrom(m_enableAnimations); }
 

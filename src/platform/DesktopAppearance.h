@@ -14,7 +14,8 @@ namespace ombrix {
 
 // The desktop's appearance (dark or light) and its wish for reduced motion, read from the desktop portal's
 // settings and followed as they change. The portal is asked without blocking; until it answers, and on desktops
-// without one, the appearance follows the application palette and motion stays on.
+// without one, the appearance is the one of the palette the platform gave the application at start (the program
+// then replaces that palette with its own, which must not decide in turn) and motion stays on.
 class DesktopAppearance : public QObject {
     Q_OBJECT
 
@@ -51,6 +52,7 @@ private:
     void take(const QString& group, const QString& key, const QVariant& value);
 
     QDBusConnection m_bus;
+    QPalette m_platformPalette;
     QVariant m_colorScheme;
     QVariant m_enableAnimations;
 };

@@ -18,11 +18,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <limits>
+
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -200,7 +203,8 @@ TEST(TallyportDelegate, TheGlyphFollowsTheTowerAndWaitingFrames) {
     EXPECT_EQ(item->glyph().imagePosition, expected.position == TowerGlyph::Position::imageLeading
                                                ? StatusGlyph::ImagePosition::leading
                                                : StatusGlyph::ImagePosition::imageOnly);
-    EXPECT_EQ(item->glyph().tooltip, expected.toolTip);
+    // The tray's icon cannot hold the time: the tooltip leads with it.
+    EXPECT_EQ(item->glyph().tooltip, expected.titleText.trimmed() + QLatin1Char('\n') + expected.toolTip);
     EXPECT_EQ(item->glyph().titleColour, std::nullopt) << "the clock takes the item's ink";
 
     // A session that asks: its count in the palette's orange, bolder, over the clock.
@@ -605,6 +609,44 @@ TEST(TallyportDelegate, TheRefreshQuestionIsAskedOnlyForQuotaAndRecheckedAfterwa
     ASSERT_EQ(h.questions.size(), 1);
     EXPECT_EQ(h.questions[0].message, "Refresh accounts?");
     EXPECT_FALSE(h.store().busy()) << "no refresh was sent";
+}
+
+// Once the revival budget is spent the banner says to refresh: the popover's refresh then does what the menu's
+// does, starting the engine again without asking about quota, and the engine's return is announced.
+TEST(TallyportDelegate, ThePopoversRefreshStartsAnEngineThatGaveUp) {
+    Harness h;
+    h.store().setState(page());
+    const std::optional<qint32> first = h.delegate->brain().processIdentifier();
+    ASSERT_TRUE(first);
+    ASSERT_EQ(::kill(*first, SIGKILL), 0);
+    ASSERT_TRUE(test::spinUntil([&] { return !h.delegate->brain().processIdentifier(); }, 10s));
+    // The first death schedules a restart on the delegate's clock, which stands still; five more spend the budget.
+    for (int i = 0; i < 5; ++i) {
+        h.uptime += 10;
+        h.delegate->onExit(9);
+    }
+    ASSERT_TRUE(h.store().notice());
+    EXPECT_TRUE(h.store().notice()->text.endsWith(QStringLiteral("Refresh to start it again.")));
+
+    h.delegate->toggle();
+    test::drainEvents();
+    NativeAccountsRoot* root = h.delegate->accountsRoot();
+    ASSERT_TRUE(root && root->isVisible());
+    ASSERT_TRUE(root->refreshButton()->isEnabled()) << "the page is still held";
+    root->refreshButton()->click();
+    test::drainEvents();
+    EXPECT_TRUE(h.questions.isEmpty()) << "no quota is read by starting the engine";
+    EXPECT_FALSE(root->alert()) << "nor does the window ask";
+    ASSERT_TRUE(test::spinUntil([&] { return h.delegate->brain().processIdentifier().has_value(); }, 10s));
+    EXPECT_NE(h.delegate->brain().processIdentifier(), first);
+    EXPECT_TRUE(h.delegate->revived()) << "its ready frame will announce the return";
+
+    // With the engine running the window's own refresh rule is back: a read that costs quota is asked first.
+    root->refreshButton()->click();
+    test::drainEvents();
+    EXPECT_TRUE(root->alert());
+    root->alert()->reject();
+    test::drainEvents();
 }
 
 TEST(TallyportDelegate, ASecondQuitRequestEndsAtOnce) {

@@ -7,6 +7,9 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,23 @@ TEST(DesktopAppearance, ThePortalPreferenceDecidesAndThePaletteStandsInForNone) 
     };
     for (const auto& row : rows)
         EXPECT_EQ(DesktopAppearance::schemeFrom(row.portal, row.palette), row.expected) << row.what;
+}
+
+// The program puts a palette of its own in place once it knows the scheme: without a portal, the appearance stays
+// the one of the palette the platform gave at start, which the program's own must not overrule.
+TEST(DesktopAppearance, WithoutAPortalThePaletteAtStartDecidesNotOneSetLater) {
+    const QPalette start = QGuiApplication::palette();
+    const auto restore = qScopeGuard([&] { QGuiApplication::setPalette(start); });
+    for (const auto& [what, first, later] :
+         {std::tuple{"light at start", paletteOf(QColor(0xF0F0F0), Qt::black), paletteOf(QColor(0x202020), Qt::white)},
+          std::tuple{"dark at start", paletteOf(QColor(0x202020), Qt::white), paletteOf(QColor(0xF0F0F0), Qt::black)}}) {
+        QGuiApplication::setPalette(first);
+        const DesktopAppearance appearance(QDBusConnection(QStringLiteral("ombrix-no-bus")));
+        const ColorScheme atStart = DesktopAppearance::schemeFrom({}, first);
+        EXPECT_EQ(appearance.scheme(), atStart) << what;
+        QGuiApplication::setPalette(later);
+        EXPECT_EQ(appearance.scheme(), atStart) << what;
+    }
 }
 
 TEST(DesktopAppearance, ReducedMotionOnlyWhenAnimationsAreTurnedOff) {

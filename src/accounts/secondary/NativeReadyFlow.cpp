@@ -40,11 +40,23 @@ NativeReadyFlow::Need NativeReadyFlow::needOf(const QString& word) {
 
 NativeReadyFlow::NativeReadyFlow(AccountsStore& store, QObject* parent) : QObject(parent), m_store(&store) {
     connect(&store, &AccountsStore::busyChanged, this, &NativeReadyFlow::changed);
+    // An engine that is back sends its page first: the list is asked again then, not a minute later.
+    connect(&store, &AccountsStore::stateChanged, this, [this] {
+        if (m_offline && m_lifetime && m_store && m_store->api())
+            load(*m_lifetime);
+    });
 }
 
 NativeReadyFlow::~NativeReadyFlow() { stop(); }
 
 bool NativeReadyFlow::enabled() const { return !(m_store && m_store->busy()); }
+
+std::optional<QString> NativeReadyFlow::offline() const {
+    if (!m_offline || !m_store)
+        return std::nullopt;
+    return m_store->text(QStringLiteral("Le moteur ne répond pas."),
+                         QStringLiteral("The accounts service is not responding."));
+}
 
 QString NativeReadyFlow::symbol(const AccountsReadyNeed& need) {
     switch (needOf(need.need)) {
@@ -150,6 +162,10 @@ void NativeReadyFlow::stop() {
 
 QCoro::Task<> NativeReadyFlow::load(CancelToken cancel) {
     const auto api = m_store ? m_store->api() : nullptr;
+    if (m_offline != !api) {
+        m_offline = !api;
+        emit changed();
+    }
     if (!api)
         co_return;
     const Lifetime::Witness alive = m_life.witness();

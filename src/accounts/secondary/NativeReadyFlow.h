@@ -22,6 +22,9 @@ class AccountsStore;
 // Loads come from three places: a loop over the screen's life (at once, then every minute), the application
 // becoming active (on Linux, the popover taking the focus), and a faster loop while an installation is awaited.
 // They may overlap; the last answer to arrive wins. Nothing is written once the flow is gone.
+//
+// A load with no engine to ask (no client attached) marks the flow offline, which the screen shows as its error
+// rather than waiting; the first page the engine sends once it is back loads the list again.
 class NativeReadyFlow final : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +42,8 @@ public:
     const std::optional<AccountsReadyView>& view() const { return m_view; }
     const std::optional<QString>& waiting() const { return m_waiting; }
     const std::optional<QString>& error() const { return m_error; }
+    // The line shown while no engine can answer; none while one can.
+    std::optional<QString> offline() const;
     bool enabled() const;
 
     // Words of one row.
@@ -75,6 +80,7 @@ private:
     std::optional<CancelToken> m_lifetime;
     std::optional<CancelToken> m_waitingTask;
     QMetaObject::Connection m_activation;
+    bool m_offline = false;
 };
 
 } // namespace ombrix

@@ -10,6 +10,7 @@
 #include "app/PanelSize.h"
 #include "app/ui/PopoverHost.h"
 #include "design/ui/KitEnvironment.h"
+#include "design/ui/NativePalette.h"
 #include "lifecycle/DesktopRelaunch.h"
 #include "lifecycle/DesktopUpdate.h"
 #include "lifecycle/ui/OnboardingHost.h"
@@ -56,7 +57,7 @@ TallyportDelegate::TallyportDelegate(Desktop desktop, QObject* parent)
       m_brain(std::make_unique<BrainProcess>(m_desktop.brain)),
       m_item(std::move(m_desktop.item)) {
     if (!m_desktop.glyph)
-        m_desktop.glyph = &TowerStatusGlyph::of;
+        m_desktop.glyph = TowerStatusGlyph::remembering();
     m_activity = std::make_unique<ActivityWindow>();
     m_clock.setInterval(kClockInterval);
     connect(&m_clock, &QTimer::timeout, this, &TallyportDelegate::renderTower);
@@ -169,7 +170,15 @@ void TallyportDelegate::launch() {
     NativeAccountsSlots views;
     fillWindowViews(views, kWaitAlertMinutes);
     NativeMoveSlots::fill(views);
-    m_popover->setContent(new NativeAccountsRoot(m_store.get(), std::move(views)));
+    auto* root = new NativeAccountsRoot(m_store.get(), std::move(views));
+    // While no engine runs, the window's refresh is the menu's: it starts the engine instead of reading nothing.
+    root->setRefreshFirst([this, alive] {
+        if (alive.expired() || m_brain->processIdentifier())
+            return false;
+        refreshPressed();
+        return true;
+    });
+    m_popover->setContent(root);
     followAppearance();
     connect(m_popover.get(), &PopoverHost::closed, this, &TallyportDelegate::popoverDidClose);
 
@@ -266,6 +275,9 @@ void TallyportDelegate::followAppearance() {
     const auto apply = [this, appearance] {
         if (!appearance || !m_popover)
             return;
+        // Every window takes the scheme's palette (menus, boxes, sheets, the tower menu, the activity and welcome
+        // windows); the popover and the activity window also draw the kit's colours of the scheme.
+        NativePalette::applyToApplication(appearance->scheme());
         KitEnvironment::setScheme(m_popover.get(), appearance->scheme());
         KitEnvironment::setReduceMotion(m_popover.get(), appearance->reducedMotion());
         m_activity->setScheme(appearance->scheme());

@@ -6,6 +6,7 @@
 #include "design/OmbTokens.h"
 #include "design/SymbolIcons.h"
 #include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeFocusRing.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -30,6 +31,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFont(Brand::body(OmbTokens::TextSize::control));
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        new NativeFocusRing(this, OmbTokens::Radius::key);
     }
 
     bool secondary = false;

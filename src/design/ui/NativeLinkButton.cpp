@@ -5,6 +5,7 @@
 #include "design/OmbPalette.h"
 #include "design/OmbTokens.h"
 #include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeFocusRing.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -24,6 +25,7 @@ NativeLinkButton::NativeLinkButton(const QString& title, QWidget* parent) : QAbs
     setFont(Brand::body(OmbTokens::TextSize::control));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    new NativeFocusRing(this, OmbTokens::Radius::key);
 }
 
 QSize NativeLinkButton::sizeHint() const {

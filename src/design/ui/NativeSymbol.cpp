@@ -1,5 +1,7 @@
 #include "design/ui/NativeSymbol.h"
 
+#include "design/OmbTokens.h"
+#include "design/ui/NativeFocusRing.h"
 #include "design/ui/NativePressStyle.h"
 
 #include <QPainter>
@@ -55,7 +57,9 @@ void NativeSymbol::paintEvent(QPaintEvent*) {
 NativeSymbolButton::NativeSymbolButton(NativeSymbolLook look, QWidget* parent)
     : QAbstractButton(parent), m_look(std::move(look)) {
     setFixedSize(frameOf(m_look));
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, not by a click: a click acts and leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
+    new NativeFocusRing(this, OmbTokens::Radius::key);
     setCursor(Qt::ArrowCursor);
     new NativePressStyle(this);
 }

@@ -2,6 +2,7 @@
 
 #include "design/OmbTokens.h"
 #include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeFocusRing.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -9,6 +10,7 @@
 #include <QPainterPath>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ombrix {
@@ -25,6 +27,12 @@ PillButton::PillButton(const QString& title, bool prominent, std::function<void(
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
+    // Just outside the capsule, in the room kept for the glow.
+    new NativeFocusRing(this, [](const QWidget& control) {
+        const QRectF pill = static_cast<const PillButton&>(control).capsule();
+        const qreal w = NativeFocusRing::kWidth;
+        return NativeFocusRing::Outline{pill.adjusted(-w, -w, w, w), std::min(pill.width(), pill.height()) / 2 + w};
+    });
     m_clock.start();
     m_frames = new QTimer(this);
     m_frames->setInterval(kFrameMs);

@@ -1,7 +1,7 @@
 #include "tools/ui/KitGallery.h"
 
 #include "design/OmbTokens.h"
-#include "design/ui/KitEnvironment.h"
+#include "design/ui/NativePalette.h"
 #include "foundation/NativeFlowError.h"
 #include "platform/ColorScheme.h"
 #include "tools/KitFrame.h"
@@ -17,7 +17,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QImage>
-#include <QPalette>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QTextStream>
@@ -41,22 +40,6 @@ int fittingHeight(QLayout& layout, int width) {
     if (layout.hasHeightForWidth())
         return std::max(layout.totalHeightForWidth(width), least);
     return std::max(layout.totalSizeHint().height(), least);
-}
-
-// The window's appearance: what widgets read from their palette (menu rows take their text and selection from
-// it) follows the scheme like everything that reads the kit's palette.
-QPalette appearance(ColorScheme scheme) {
-    const OmbPalette tokens = OmbPalette::of(scheme);
-    QPalette palette;
-    palette.setColor(QPalette::Window, tokens.paper.color());
-    palette.setColor(QPalette::WindowText, tokens.text.color());
-    palette.setColor(QPalette::Base, tokens.card.color());
-    palette.setColor(QPalette::Text, tokens.text.color());
-    palette.setColor(QPalette::Button, tokens.raised.color());
-    palette.setColor(QPalette::ButtonText, tokens.text.color());
-    palette.setColor(QPalette::Highlight, tokens.accent.color());
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    return palette;
 }
 
 void settleFor(std::chrono::milliseconds settle) {
@@ -125,8 +108,8 @@ KitFrame KitGallery::picture(std::unique_ptr<QWidget> view, int width, bool dark
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.move(kAway, kAway);
     const ColorScheme scheme = dark ? ColorScheme::dark : ColorScheme::light;
-    window.setPalette(appearance(scheme));
-    KitEnvironment::setScheme(&window, scheme);
+    // Widgets that read their palette (menu rows take their text and selection from it) follow the scheme too.
+    NativePalette::apply(&window, scheme);
     const auto closed = qScopeGuard([&window] {
         window.hide();
         window.close();

@@ -1,6 +1,6 @@
 #include "tools/ui/NativeShotWindow.h"
 
-#include "design/ui/KitEnvironment.h"
+#include "design/ui/NativePalette.h"
 
 #include <QLayout>
 
@@ -25,8 +25,10 @@ void lookActive(QWidget& window) {
 NativeShotWindow::NativeShotWindow(std::unique_ptr<QWidget> view, bool dark) : m_view(view.release()) {
     setAttribute(Qt::WA_DontShowOnScreen);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // The named appearance: the widgets' palette as well as the kit's scheme, so what Qt draws itself (scroll
+    // bars, combo boxes, plain labels) is dark in a dark picture.
+    NativePalette::apply(this, dark ? ColorScheme::dark : ColorScheme::light);
     lookActive(*this);
-    KitEnvironment::setScheme(this, dark ? ColorScheme::dark : ColorScheme::light);
     // A dialog (a sheet) becomes a plain child here: it is drawn in place, never as a window of its own.
     m_view->setParent(this, Qt::Widget);
     m_view->move(0, 0);

@@ -5,12 +5,16 @@
 #include "design/ui/NativeDisclosure.h"
 #include "design/ui/NativeLinkButton.h"
 #include "design/ui/NativeSpinner.h"
+#include "design/ui/KitEnvironment.h"
 #include "design/ui/NativeSurface.h"
+#include "design/ui/NativeTone.h"
 
 #include "MoveRender.h"
 #include "MoveTestSupport.h"
+#include "support/TextFits.h"
 
 #include <QClipboard>
+#include <QLabel>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -139,6 +143,33 @@ TEST(NativeMoveProgressView, KeepsThePreviousStepsOpenAcrossUpdatesAndRedrawsOnl
     EXPECT_TRUE(groups[0]->expanded());
     EXPECT_FALSE(groups[0]->content()->isHidden());
     EXPECT_EQ(groups[0]->content()->findChildren<NativeFlowMessage*>().size(), 3);
+}
+
+// The headlines ("Moving…", the result's title) are drawn in the scheme's text colour, whatever the palette the
+// window was given: light on the dark sheet, dark on the light one.
+TEST(NativeMoveProgressView, HeadlinesTakeTheSchemesTextColour) {
+    const std::pair<const char*, AccountsMoveState> states[] = {
+        {"Moving\u2026", test::running()},
+        {"Move interrupted", test::ended(test::result(QStringLiteral("stopped")))},
+    };
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        for (const auto& [headline, state] : states) {
+            StoreRig rig;
+            page(rig, "en");
+            NativeMoveProgressView view(*rig.store, staged(state));
+            view.setAttribute(Qt::WA_DontShowOnScreen);
+            KitEnvironment::setScheme(&view, scheme);
+            view.show();
+            view.grab(); // painted once, as on screen
+            const QLabel* label = nullptr;
+            for (const QLabel* candidate : view.findChildren<QLabel*>())
+                if (candidate->text() == QString::fromUtf8(headline))
+                    label = candidate;
+            ASSERT_TRUE(label) << headline;
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), nativeColor(NativeTone::primary, &view))
+                << headline << (scheme == ColorScheme::dark ? " dark" : " light");
+        }
+    }
 }
 
 TEST(NativeMoveProgressView, ViewConversationsDismissesThePanelThenOpensTheFleet) {
@@ -295,6 +326,8 @@ TEST(NativeMoveRender, ProgressAndFollowUpInBothSchemesAndLanguages) {
                 }
                 const QImage image = test::renderPng(*canvas, QStringLiteral("moves/%1%2").arg(sheet.name, suffix));
                 EXPECT_FALSE(image.isNull());
+                const QList<test::CutText> cut = test::cutTexts(*canvas);
+                EXPECT_TRUE(cut.isEmpty()) << sheet.name << suffix.toStdString() << "\n" << test::describe(cut);
             }
             // The follow-up list with a running move, a failed one and a finished one.
             StoreRig rig;
@@ -309,6 +342,10 @@ TEST(NativeMoveRender, ProgressAndFollowUpInBothSchemesAndLanguages) {
             canvas->layout()->addWidget(new NativeMoveFollowUp(*rig.store));
             const QImage image = test::renderPng(*canvas, QStringLiteral("moves/follow-up%1").arg(suffix));
             EXPECT_GT(image.height(), 3 * 2 * NativeMoveReturnButton::padding * 2);
+            // A row keeps to one line: only the title made too long for it is cut.
+            const QList<test::CutText> cut = test::cutTexts(*canvas);
+            ASSERT_EQ(cut.size(), 1) << "follow-up" << suffix.toStdString() << "\n" << test::describe(cut);
+            EXPECT_TRUE(cut[0].text.contains(u"much longer title")) << test::describe(cut);
         }
     }
 }

@@ -11,6 +11,7 @@
 
 #include "MoveRender.h"
 #include "MoveTestSupport.h"
+#include "support/TextFits.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -123,6 +124,19 @@ struct PanelRig {
     }
 };
 
+// The accounts window with the move views plugged in, shown on the rig's store holding the fixture page.
+std::unique_ptr<NativeAccountsRoot> movesWindow(StoreRig& rig, const char* locale) {
+    rig.attachWith(fixturePage([&](AccountsPageState& p) { p.locale = locale; }));
+    NativeAccountsSlots views;
+    NativeMoveSlots::fill(views);
+    auto window = std::make_unique<NativeAccountsRoot>(rig.store.get(), std::move(views));
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->resize(NativeAccountsRoot::kWidth, 560);
+    window->show();
+    settle();
+    return window;
+}
+
 TEST(NativeResumeView, PlansMovesAndLetsARunningMoveGoOnWhenClosed) {
     PanelRig panel("en_US", std::nullopt, test::codexForward());
     panel.rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
@@ -200,14 +214,8 @@ TEST(NativeResumeView, DismissedFromOutsideItLetsGoOfNothing) {
 
 TEST(NativeResumeView, TheWindowShowsAPanelPerRequestAndDropsItWithTheRequest) {
     StoreRig rig;
-    rig.attachWith(fixturePage([](AccountsPageState& p) { p.locale = "en_US"; }));
-    NativeAccountsSlots views;
-    NativeMoveSlots::fill(views);
-    NativeAccountsRoot window(rig.store.get(), std::move(views));
-    window.setAttribute(Qt::WA_DontShowOnScreen);
-    window.resize(NativeAccountsRoot::kWidth, 560);
-    window.show();
-    settle();
+    const auto shown = movesWindow(rig, "en_US");
+    NativeAccountsRoot& window = *shown;
     const auto panels = [&] {
         QList<NativeResumeView*> open;
         for (auto* panel : window.window()->findChildren<NativeResumeView*>())
@@ -247,6 +255,39 @@ TEST(NativeResumeView, TheWindowShowsAPanelPerRequestAndDropsItWithTheRequest) {
     EXPECT_TRUE(panels().isEmpty());
 }
 
+// Over the window the panel is a sheet of it: a dialog of that window under its own title, with no frame of its
+// own, so its header's button is its one close; Escape closes it as that button does and goes no further.
+TEST(NativeResumeView, IsASheetOfTheWindowWithOneCloseAndEscapeClosesIt) {
+    for (const auto& [locale, title] : {std::pair{"en_US", QStringLiteral("Resume elsewhere")},
+                                        std::pair{"fr_FR", QStringLiteral("Reprendre ailleurs")}}) {
+        StoreRig rig;
+        const auto shown = movesWindow(rig, locale);
+        NativeAccountsRoot& window = *shown;
+        rig.transport->answer(200, body(someMachines()));
+        rig.transport->answer(200, body(someMachines()));
+        rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
+        settle();
+        auto* panel = window.window()->findChild<NativeResumeView*>();
+        ASSERT_TRUE(panel && panel->isVisible()) << locale;
+        EXPECT_EQ(panel->parentWidget(), window.window());
+        EXPECT_EQ(panel->windowType(), Qt::Dialog);
+        EXPECT_TRUE(panel->windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_EQ(panel->windowTitle(), title);
+        EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
+        int closes = 0;
+        for (const QAbstractButton* button : panel->findChildren<QAbstractButton*>())
+            closes += button->toolTip() == QStringLiteral("Close") || button->toolTip() == QStringLiteral("Fermer");
+        EXPECT_EQ(closes, 1) << locale;
+
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &escape);
+        settle();
+        EXPECT_TRUE(escape.isAccepted());
+        EXPECT_FALSE(rig.store->resume()) << "closed as by its button";
+        EXPECT_TRUE(window.isVisible());
+    }
+}
+
 // Every face of the panel, for a person to look at.
 TEST(NativeResumeRender, ThePanelInBothSchemesAndLanguages) {
     auto finished = [] {
@@ -275,10 +316,17 @@ TEST(NativeResumeRender, ThePanelInBothSchemesAndLanguages) {
             for (const auto& row : plans) {
                 PanelRig panel(locale, row.staged, row.bringBack ? away() : test::codexForward(), scheme);
                 panel.show();
+                const QList<test::CutText> cut = test::cutTexts(*panel.panel);
+                EXPECT_TRUE(cut.isEmpty()) << row.name << suffix.toStdString() << "\n" << test::describe(cut);
                 if (row.openDetails)
                     for (auto* group : panel.shown<NativeDisclosure>())
                         group->setExpanded(true);
                 panel.save(QString::fromUtf8(row.name) + suffix);
+                // Only a forward plan's action, the move or the hand-off, is of the large size.
+                const bool forward = QString::fromUtf8(row.name).startsWith(u"resume-forward");
+                for (const auto* button : panel.shown<NativeProminentButton>())
+                    EXPECT_EQ(button->controlSize() == NativeProminentButton::Size::large, forward)
+                        << row.name << " " << button->text().toStdString();
             }
             {
                 PanelRig panel(locale, std::nullopt, test::codexForward(), scheme);

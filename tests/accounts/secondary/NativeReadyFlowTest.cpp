@@ -101,6 +101,35 @@ TEST(NativeReadyFlow, LoadsAtOnceThenEveryMinuteAndKeepsAnErrorLine) {
     EXPECT_EQ(r.pathsSince(from).size(), 2) << "no timer outlives the screen";
 }
 
+// With no engine to ask the screen says so instead of waiting; the first page of an engine that is back loads the
+// list at once, and the line goes.
+TEST(NativeReadyFlow, WithNoEngineItSaysSoAndLoadsOnceTheEngineIsBack) {
+    for (const bool french : {false, true}) {
+        ReadyRig r([&](AccountsPageState& page) { page.locale = french ? "fr" : "en"; });
+        r.rig.store->detach();
+        int changes = 0;
+        QObject::connect(r.flow.get(), &NativeReadyFlow::changed, [&] { ++changes; });
+        const auto from = r.mark();
+        r.flow->begin();
+        test::drainEvents();
+        EXPECT_EQ(r.flow->offline(), french ? QStringLiteral("Le moteur ne répond pas.")
+                                            : QStringLiteral("The accounts service is not responding."));
+        EXPECT_EQ(changes, 1);
+        EXPECT_FALSE(r.flow->view());
+        EXPECT_TRUE(r.pathsSince(from).isEmpty());
+
+        r.rig.transport->answer(200, test::json(test::fixturePage([&](AccountsPageState& page) {
+                                    page.locale = french ? "fr" : "en";
+                                    page.view.at += 1;
+                                })));
+        r.rig.transport->answer(200, QByteArray(R"({"missing":[{"need":"git"}]})"));
+        r.rig.store->attach(r.rig.client());
+        ASSERT_TRUE(test::spinUntil([&] { return r.flow->view().has_value(); }, 5s));
+        EXPECT_FALSE(r.flow->offline());
+        EXPECT_EQ(r.pathsSince(from).last(), kReady);
+    }
+}
+
 TEST(NativeReadyFlow, AnAcceptedInstallIsWatchedUntilItsNeedIsGone) {
     ReadyRig r;
     r.rig.transport->answer(200, QByteArray(R"({"missing":[{"need":"cli"},{"need":"link"}]})"));

@@ -1,4 +1,5 @@
 #include "accounts/secondary/ui/NativeLoginView.h"
+#include "accounts/secondary/ui/NativeFlowMessage.h"
 #include "accounts/secondary/ui/NativeReadyView.h"
 #include "accounts/secondary/ui/NativeSecondaryView.h"
 
@@ -249,6 +250,20 @@ TEST(NativeReadyView, OnlyTheFirstRowCarriesTheProminentButtonAndDividersGoBetwe
         EXPECT_EQ(view->findChildren<QAbstractButton*>("prominent").size(), row.prominent) << row.answer.constData();
         EXPECT_EQ(view->findChildren<QAbstractButton*>("button").size(), row.plain) << row.answer.constData();
     }
+}
+
+// With no engine the screen shows why instead of a spinner that never ends.
+TEST(NativeReadyView, WithNoEngineItShowsTheReasonAndNoSpinner) {
+    StoreRig rig;
+    rig.attachWith(test::fixturePage([](AccountsPageState& page) { page.locale = "en"; }));
+    rig.store->detach();
+    NativeReadyView view(*rig.store);
+    view.flow().begin();
+    test::drainEvents();
+    EXPECT_TRUE(view.findChildren<QWidget*>(QStringLiteral("spinner")).isEmpty());
+    const auto errors = view.findChildren<NativeFlowMessage*>(QStringLiteral("error"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0]->text(), QStringLiteral("The accounts service is not responding."));
 }
 
 } // namespace

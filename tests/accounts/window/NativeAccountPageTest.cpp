@@ -8,6 +8,8 @@
 #include "accounts/window/ui/NativeUsageDetails.h"
 #include "accounts/window/ui/NativeWindowViews.h"
 #include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeFocusRing.h"
+#include "design/ui/NativePalette.h"
 #include "design/ui/NativeDisclosure.h"
 #include "design/ui/PillButton.h"
 
@@ -15,12 +17,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "WindowTestPrinters.h"
+#include "support/TextFits.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +231,99 @@ TEST(NativeSettingsPage, SwitchesShowTheModelAndAWaitAlertReachesTheEngine) {
     EXPECT_TRUE(welcomed);
 }
 
+// The rename sheet hangs over the popover as a sheet of it: a dialog of that window under its own title, with no
+// frame of its own (so no minimise, maximise or second close button), modal to it; Escape closes it alone.
+TEST(NativeRenameSheet, IsASheetOfThePopoverAndEscapeClosesItAlone) {
+    PageRig r;
+    r.go(AccountsRoute::account(QStringLiteral("claude-work")));
+    auto* page = r.page<NativeAccountPage>();
+    ASSERT_TRUE(page);
+    page->act(NativeAccountMenuReading::Action::rename);
+    settle();
+    auto* sheet = r.root->window()->findChild<NativeRenameSheet*>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(test::spinUntil([&] { return sheet->isVisible(); }, std::chrono::seconds(2)));
+    EXPECT_EQ(sheet->parentWidget(), r.root->window());
+    EXPECT_EQ(sheet->windowType(), Qt::Dialog);
+    EXPECT_TRUE(sheet->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(sheet->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(sheet->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Rename account"));
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    const QRect available = r.root->window()->screen()->availableGeometry();
+    EXPECT_EQ(sheet->geometry(), NativeSheet::placement(r.root->window()->geometry(), sheet->size(), available));
+    // Its title is drawn whole inside it.
+    for (const QLabel* label : sheet->findChildren<QLabel*>())
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+
+    const qsizetype before = r.rig.transport->requests().size();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(sheet->field(), &escape);
+    settle();
+    EXPECT_TRUE(escape.isAccepted());
+    EXPECT_FALSE(r.root->renaming());
+    EXPECT_TRUE(r.root->isVisible()) << "the window stays";
+    EXPECT_EQ(r.rig.transport->requests().size(), before);
+}
+
+// In the dark scheme the settings page's scroll bar and its wait-alert picker are dark too, as the window is.
+TEST(NativeSettingsPage, TheDarkSchemeDarkensTheScrollBarAndThePicker) {
+    PageRig r;
+    NativePalette::apply(r.root.get(), ColorScheme::dark);
+    r.go(AccountsRoute::preferences());
+    auto* page = r.page<NativeSettingsPage>();
+    ASSERT_TRUE(page);
+    r.root->resize(NativeAccountsRoot::kWidth, 320); // shorter than the page: the column scrolls
+    settle();
+    QScrollBar* bar = r.root->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    QComboBox* picker = page->waitAlertPicker();
+    r.root->scrollArea()->ensureWidgetVisible(picker);
+    settle();
+    const QImage image = r.root->grab().toImage();
+    image.save(test::outputPath(QStringLiteral("window3/settings-scrolled-dark.png")));
+    const auto mean = [&](const QWidget* widget) {
+        const QRect area(widget->mapTo(r.root.get(), QPoint(0, 0)), widget->size());
+        qint64 sum = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                sum += image.pixelColor(x, y).lightness();
+        return int(sum / std::max(1, area.width() * area.height()));
+    };
+    EXPECT_LT(mean(bar), 90) << "the scroll bar";
+    EXPECT_LT(mean(picker), 90) << "the picker";
+}
+
+// Tab walks the window's own controls, each ringed while it holds the focus: the toolbar's back button and the
+// settings page's switches.
+TEST(NativeSettingsPage, TabRingsTheBackButtonAndTheSwitches) {
+    PageRig r;
+    r.go(AccountsRoute::preferences());
+    r.root->hide();
+    r.root->setAttribute(Qt::WA_DontShowOnScreen, false);
+    r.root->show();
+    r.root->activateWindow();
+    ASSERT_TRUE(test::spinUntil([&] { return r.root->isActiveWindow(); }, std::chrono::seconds(5)));
+    // The window's activation focused its first control without a ring; Tab goes round from there.
+    ASSERT_TRUE(QApplication::focusWidget());
+    int switches = 0;
+    bool back = false;
+    for (int step = 0; step < 40 && !back; ++step) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &tab);
+        settle();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        if (const NativeFocusRing* ring = NativeFocusRing::of(focused)) {
+            EXPECT_TRUE(ring->lit()) << focused->metaObject()->className();
+        }
+        switches += qobject_cast<NativeSwitch*>(focused) != nullptr;
+        back = focused == r.root->backButton();
+    }
+    EXPECT_TRUE(back) << "Tab comes round to the back button";
+    EXPECT_GE(switches, 2) << "the sound and notification switches at least";
+}
+
 // Looks at the pages: written under the test output folder for the eye, nothing compared.
 TEST(NativeAccountPage, RendersLightAndDarkInBothLanguages) {
     const QString folder = test::outputPath(QStringLiteral("window3"));
@@ -251,6 +351,12 @@ TEST(NativeAccountPage, RendersLightAndDarkInBothLanguages) {
                 r.root->resize(NativeAccountsRoot::kWidth, 1600);
                 settle();
                 r.root->grab().save(folder + u'/' + QString::fromUtf8(id) + u'-' + tag + QStringLiteral(".png"));
+                // At the height its content asks for, as the popover sizes itself.
+                const int chrome = r.root->height() - r.root->scrollArea()->height();
+                r.root->resize(NativeAccountsRoot::kWidth, int(r.root->contentHeight()) + chrome);
+                settle();
+                const QList<test::CutText> cut = test::cutTexts(*r.root);
+                EXPECT_TRUE(cut.isEmpty()) << id << " " << tag.toStdString() << "\n" << test::describe(cut);
             }
             NativeRenameSheet sheet(r.store(), *r.store().account(QStringLiteral("claude-work")));
             sheet.setAttribute(Qt::WA_DontShowOnScreen);
@@ -258,9 +364,13 @@ TEST(NativeAccountPage, RendersLightAndDarkInBothLanguages) {
             sheet.show();
             settle();
             sheet.grab().save(folder + QStringLiteral("/rename-") + tag + QStringLiteral(".png"));
+            EXPECT_TRUE(test::cutTexts(sheet).isEmpty()) << "rename " << tag.toStdString() << "\n"
+                                                         << test::describe(test::cutTexts(sheet));
             sheet.reject();
             r.go(AccountsRoute::preferences());
             r.root->grab().save(folder + QStringLiteral("/settings-") + tag + QStringLiteral(".png"));
+            EXPECT_TRUE(test::cutTexts(*r.root).isEmpty()) << "settings " << tag.toStdString() << "\n"
+                                                           << test::describe(test::cutTexts(*r.root));
         }
 }
 

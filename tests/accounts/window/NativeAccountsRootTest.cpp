@@ -8,6 +8,7 @@
 #include "accounts/window/ui/NativeDemandRow.h"
 #include "accounts/window/ui/NativeHomePage.h"
 #include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeSheet.h"
 #include "design/ui/NativeDisclosure.h"
 #include "design/ui/NativeSymbol.h"
 #include "design/ui/PillButton.h"
@@ -16,6 +17,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -25,6 +29,7 @@
 #include <QShortcut>
 
 #include "WindowTestPrinters.h"
+#include "support/TextFits.h"
 
 #include <gtest/gtest.h>
 
@@ -481,6 +486,8 @@ TEST(NativeAccountsRoot, RendersEveryStateInBothAppearancesAndLanguages) {
                 stage(r);
                 r.root->reload();
                 shots.append({name, renderFitted(r)});
+                const QList<test::CutText> cut = test::cutTexts(*r.root);
+                EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << suffix.toStdString() << "\n" << test::describe(cut);
             };
             const auto statePage = [&](const std::function<void(AccountsPageState&)>& edit = {}) {
                 return std::optional(pageState(locale, edit));
@@ -561,6 +568,79 @@ TEST(NativeAccountsRoot, RendersEveryStateInBothAppearancesAndLanguages) {
                 settle();
             }
         }
+    }
+}
+
+// A confirmation is a sheet over the window: a dialog of it under its own title, with no frame of its own (so no
+// minimise, maximise or clipped title bar), hung from its top, the title written whole in bold inside; Escape
+// cancels and sends nothing.
+TEST(NativeAccountsRoot, AConfirmationIsASheetOfTheWindowAndEscapeCancelsIt) {
+    for (const auto& [locale, title] : {std::pair{QStringLiteral("en_US"), QStringLiteral("Refresh accounts?")},
+                                        std::pair{QStringLiteral("fr_FR"), QStringLiteral("Actualiser les comptes ?")}}) {
+        RootRig r(pageState(locale));
+        r.go(AccountsRoute::home());
+        const auto sent = r.rig.paths().size();
+        r.root->refreshButton()->click();
+        settle();
+        QMessageBox* box = r.root->alert();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->windowTitle(), title);
+        EXPECT_EQ(box->parentWidget(), r.root->window());
+        EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(box->windowType(), Qt::Dialog);
+        EXPECT_TRUE(box->windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_TRUE(NativeSheet::hung(box));
+        ASSERT_TRUE(test::spinUntil([&] { return box->isVisible(); }, std::chrono::seconds(2)));
+        const QRect available = r.root->window()->screen()->availableGeometry();
+        EXPECT_EQ(box->geometry(), NativeSheet::placement(r.root->window()->geometry(), box->size(), available));
+        const auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text(), title);
+        EXPECT_TRUE(text->font().bold());
+        EXPECT_GE(text->width(), text->sizeHint().width()) << "the title reads whole";
+
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &escape);
+        settle();
+        EXPECT_TRUE(escape.isAccepted());
+        EXPECT_FALSE(r.root->confirmation());
+        EXPECT_EQ(r.rig.paths().size(), sent);
+    }
+}
+
+// A menu of the window takes Escape for itself: it closes, and the key goes no further.
+TEST(NativeAccountsRoot, EscapeClosesAnOpenMenuAndGoesNoFurther) {
+    RootRig r;
+    r.go(AccountsRoute::home());
+    r.root->optionsButton()->openMenu();
+    QMenu* menu = r.root->optionsButton()->menu();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(test::spinUntil([&] { return menu->isVisible(); }, std::chrono::seconds(2)));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(menu, &escape);
+    settle();
+    EXPECT_TRUE(escape.isAccepted());
+    EXPECT_FALSE(r.root->optionsButton()->menuOpen());
+    EXPECT_TRUE(r.root->isVisible());
+}
+
+// What the refresh button asks first decides: taken, the window neither asks nor reads; left, the window's own
+// rule asks before a read that costs quota.
+TEST(NativeAccountsRoot, TheRefreshGoesFirstToWhatTheApplicationSetsForIt) {
+    for (const bool taken : {true, false}) {
+        RootRig r;
+        r.go(AccountsRoute::home());
+        int asked = 0;
+        r.root->setRefreshFirst([&] {
+            ++asked;
+            return taken;
+        });
+        const auto sent = r.rig.paths().size();
+        r.root->refreshButton()->click();
+        settle();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(r.root->alert() != nullptr, !taken) << taken;
+        EXPECT_EQ(r.rig.paths().size(), sent) << taken;
     }
 }
 

@@ -4,7 +4,6 @@
 #include "accounts/secondary/ui/NativeFlowMessage.h"
 #include "accounts/service/AccountsStore.h"
 #include "design/Brand.h"
-#include "design/OmbPalette.h"
 #include "design/OmbTokens.h"
 #include "design/ui/KitEnvironment.h"
 #include "design/ui/LayoutEmptying.h"
@@ -12,6 +11,7 @@
 #include "design/ui/NativeLinkButton.h"
 #include "design/ui/NativeSpinner.h"
 #include "design/ui/NativeSymbolView.h"
+#include "design/ui/NativeTone.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,10 +30,10 @@ void wrapToWidth(QLabel* label) {
     label->setSizePolicy(policy);
 }
 
-// A plain-text label in the secondary colour, kept in that colour when the scheme changes.
-class SecondaryLabel : public QLabel {
+// A plain-text label in a tone of the scheme, kept in that tone when the scheme changes.
+class ToneLabel : public QLabel {
 public:
-    SecondaryLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+    ToneLabel(const QString& text, NativeTone tone, QWidget* parent) : QLabel(parent), m_tone(tone) {
         setTextFormat(Qt::PlainText);
         setText(text);
         wrapToWidth(this);
@@ -41,9 +41,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        KitEnvironment::setTextColor(this, OmbPalette::of(KitEnvironment::scheme(this)).text2.color());
+        KitEnvironment::setTextColor(this, nativeColor(m_tone, this));
         QLabel::paintEvent(event);
     }
+
+private:
+    NativeTone m_tone;
 };
 
 // A line of text in the primary colour, with a leading symbol or spinner.
@@ -54,11 +57,8 @@ QWidget* headline(QWidget* lead, const QString& text, qreal size, QWidget* paren
     layout->setSpacing(int(OmbTokens::Space::s8));
     lead->setParent(row);
     layout->addWidget(lead, 0, Qt::AlignVCenter);
-    auto* label = new QLabel(row);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    auto* label = new ToneLabel(text, NativeTone::primary, row);
     label->setFont(Brand::body(size, QFont::DemiBold));
-    wrapToWidth(label);
     layout->addWidget(label, 1, Qt::AlignVCenter);
     return row;
 }
@@ -111,7 +111,7 @@ void NativeMoveProgressView::rebuild() {
         column->addWidget(headline(new NativeSpinner(NativeSpinner::Size::small), r.moving, movingSize, this));
         if (r.step)
             column->addWidget(new NativeFlowMessage(*r.step, false, this));
-        column->addWidget(new SecondaryLabel(r.closeHint, this));
+        column->addWidget(new ToneLabel(r.closeHint, NativeTone::secondary, this));
         if (!r.previousSteps.isEmpty()) {
             auto* steps = new QWidget;
             auto* list = new QVBoxLayout(steps);
@@ -137,7 +137,7 @@ void NativeMoveProgressView::rebuild() {
         if (r.problem)
             column->addWidget(new NativeFlowMessage(*r.problem, true, this));
         if (r.destination)
-            column->addWidget(new SecondaryLabel(*r.destination, this));
+            column->addWidget(new ToneLabel(*r.destination, NativeTone::secondary, this));
         if (r.viewConversations) {
             auto* button = new NativeLinkButton(*r.viewConversations, this);
             connect(button, &QAbstractButton::clicked, this, [store = m_store] {

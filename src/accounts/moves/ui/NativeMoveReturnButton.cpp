@@ -7,6 +7,7 @@
 #include "design/OmbTokens.h"
 #include "design/SymbolIcons.h"
 #include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeFocusRing.h"
 #include "design/ui/NativePressStyle.h"
 #include "design/ui/NativeSpinner.h"
 
@@ -25,6 +26,7 @@ NativeMoveReturnButton::NativeMoveReturnButton(AccountsStore& store, std::shared
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     new NativePressStyle(this);
+    new NativeFocusRing(this, radius);
     m_spinner = new NativeSpinner(NativeSpinner::Size::small, this);
     m_spinner->hide();
     connect(m_operation.get(), &NativeMoveOperation::changed, this, &NativeMoveReturnButton::refresh);

@@ -11,6 +11,7 @@
 #include "design/ui/KitEnvironment.h"
 #include "design/ui/LayoutEmptying.h"
 #include "design/ui/NativeDisclosure.h"
+#include "design/ui/NativeFocusRing.h"
 #include "design/ui/NativeLinkButton.h"
 #include "design/ui/NativePressStyle.h"
 #include "design/ui/NativeProminentButton.h"
@@ -70,6 +71,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         new NativePressStyle(this);
+        new NativeFocusRing(this, OmbTokens::Radius::key);
     }
 
     const NativeMachinePickerReading::Row& row() const { return m_row; }
@@ -141,7 +143,8 @@ QWidget* destinationRow(const QString& title, const QString& subtitle, QWidget* 
 
 NativeResumeView::NativeResumeView(AccountsStore& store, NativeResumeRequest request,
                                    std::function<void(double)> measured, QWidget* parent)
-    : QDialog(parent), m_store(&store) {
+    : NativeSheet(store.text(QStringLiteral("Reprendre ailleurs"), QStringLiteral("Resume elsewhere")), parent),
+      m_store(&store) {
     m_flow = new NativeResumeFlow(store, std::move(request), std::move(measured));
     m_flow->setParent(this);
     setFixedSize(width, int(m_flow->panelHeight()));
@@ -156,7 +159,7 @@ NativeResumeView::NativeResumeView(AccountsStore& store, NativeResumeRequest req
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(headerInset, 0, headerInset, 0);
     auto* heading = new NativeText(Brand::body(headerTitleSize, QFont::DemiBold), NativeTone::primary, header);
-    heading->setShown(store.text(QStringLiteral("Reprendre ailleurs"), QStringLiteral("Resume elsewhere")));
+    heading->setShown(windowTitle());
     headerRow->addWidget(heading, 0, Qt::AlignVCenter);
     headerRow->addStretch(1);
     auto* close =
@@ -217,30 +220,24 @@ void NativeResumeView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QDialog::keyPressEvent(event);
+    NativeSheet::keyPressEvent(event);
 }
 
 void NativeResumeView::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    NativeSheet::showEvent(event);
     m_flow->begin();
 }
 
 void NativeResumeView::hideEvent(QHideEvent* event) {
     // The start-up belongs to the panel on screen; a move or a control's request goes on.
     m_flow->stop();
-    QDialog::hideEvent(event);
-}
-
-void NativeResumeView::paintEvent(QPaintEvent*) {
-    // The window's background in the scheme of the moment, under every edge.
-    QPainter painter(this);
-    painter.fillRect(rect(), nativeColor(NativeTone::window, this));
+    NativeSheet::hideEvent(event);
 }
 
 bool NativeResumeView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_column && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
         measure();
-    return QDialog::eventFilter(watched, event);
+    return NativeSheet::eventFilter(watched, event);
 }
 
 void NativeResumeView::measure() {
@@ -378,7 +375,7 @@ void NativeResumeView::showPlan(const NativeMovePlanReading& r) {
             block->addWidget(new NativeFlowMessage(refusal, true, plan));
         for (const QString& leave : r.leaves)
             block->addWidget(new NativeFlowMessage(leave, false, plan));
-        auto* action = new NativeProminentButton(r.action, plan);
+        auto* action = new NativeProminentButton(r.action, NativeProminentButton::Size::large, plan);
         action->setEnabled(r.actionEnabled);
         connect(action, &QAbstractButton::clicked, this, [this] { m_flow->execute(); });
         block->addWidget(action, 0, Qt::AlignLeft);

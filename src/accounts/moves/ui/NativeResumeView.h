@@ -3,7 +3,8 @@
 #include "accounts/moves/NativeMovePlanReading.h"
 #include "accounts/moves/NativeResumeFlow.h"
 
-#include <QDialog>
+#include "design/ui/NativeSheet.h"
+
 #include <QPointer>
 
 #include <functional>
@@ -27,7 +28,7 @@ class NativeText;
 //
 // Closing it (its button, Escape, "Close") lets go only of a move that no longer runs; a running move goes on and
 // stays listed above the window's page.
-class NativeResumeView : public QDialog {
+class NativeResumeView : public NativeSheet {
     Q_OBJECT
 public:
     static constexpr int width = 420;
@@ -62,7 +63,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

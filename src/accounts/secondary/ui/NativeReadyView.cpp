@@ -77,9 +77,12 @@ void NativeReadyView::rebuild() {
         }
         if (!view->missing.isEmpty())
             column->addWidget(list);
-    } else {
+    } else if (!m_flow->offline()) {
         SecondaryContent::addSpinner(column, m_content);
     }
+    // Nothing is on its way while no engine runs: the reason shows instead of a spinner.
+    if (const auto offline = m_flow->offline())
+        SecondaryContent::addError(column, m_content, *offline);
     if (const auto& error = m_flow->error())
         SecondaryContent::addError(column, m_content, m_store->display(*error));
     layout()->addWidget(m_content);

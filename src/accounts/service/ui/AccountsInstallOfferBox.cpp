@@ -1,5 +1,7 @@
 #include "accounts/service/ui/AccountsInstallOfferBox.h"
 
+#include "design/ui/NativeBoxFrame.h"
+
 #include <QCoroFuture>
 #include <QFuture>
 #include <QLabel>
@@ -39,6 +41,8 @@ QMessageBox* AccountsInstallOfferBox::create(const AccountsInstallOffer& offer, 
     box->setDefaultButton(static_cast<QPushButton*>(nullptr));
     cancel->setFocus(Qt::OtherFocusReason);
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    // Last: the box's own modality setter puts back the flags of a plain dialog.
+    NativeBoxFrame::frame(box, offer.message);
     return box;
 }
 

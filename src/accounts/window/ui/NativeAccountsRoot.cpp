@@ -398,6 +398,8 @@ NativeAlert NativeAccountsRoot::makeAlert(const NativeConfirm& action) const {
 void NativeAccountsRoot::confirm(const NativeConfirm& action) { NativeConfirmations::confirm(*m_store, action); }
 
 void NativeAccountsRoot::askRefresh() {
+    if (m_refreshFirst && m_refreshFirst())
+        return;
     if (auto confirmation = NativeConfirmations::askRefresh(*m_store))
         presentAlert(std::move(*confirmation));
 }

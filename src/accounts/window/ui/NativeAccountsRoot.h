@@ -67,6 +67,9 @@ public:
     NativeAlert makeAlert(const NativeConfirm& action) const;
     void confirm(const NativeConfirm& action);
     void askRefresh();
+    // Asked first by the refresh button: answers true when it took the refresh itself (the application's own, which
+    // starts an engine that is not running), so that the window neither asks nor reads.
+    void setRefreshFirst(std::function<bool()> refresh) { m_refreshFirst = std::move(refresh); }
     QString sessionName(const AccountDemandSessionView& session) const;
     // Raises a new confirmation (a new alert, replacing one still open).
     void ask(NativeConfirm action);
@@ -116,6 +119,7 @@ private:
     AccountsStore* m_store;
     NativeAccountsSlots m_slots;
     std::function<double()> m_now;
+    std::function<bool()> m_refreshFirst;
     NativeFrameReading m_frame;
 
     // Toolbar.

@@ -1,5 +1,6 @@
 #include "accounts/window/ui/NativeAlertBox.h"
 
+#include "design/ui/NativeBoxFrame.h"
 #include "design/ui/NativeTone.h"
 
 #include <QLabel>
@@ -19,7 +20,6 @@ QMessageBox* NativeAlertBox::create(const NativeAlert& alert, QWidget* parent) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText); // names and paths come from the engine
     box->setIcon(QMessageBox::NoIcon);
-    box->setWindowTitle(alert.title);
     box->setText(alert.title);
     box->setInformativeText(alert.message);
     // The box's text format does not reach the informative line, which would read a name as markup.
@@ -43,6 +43,8 @@ QMessageBox* NativeAlertBox::create(const NativeAlert& alert, QWidget* parent) {
     box->setDefaultButton(static_cast<QPushButton*>(nullptr));
     cancel->setFocus(Qt::OtherFocusReason);
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    // Last: the box's own modality setter puts back the flags of a plain dialog.
+    NativeBoxFrame::frame(box, alert.title);
     return box;
 }
 

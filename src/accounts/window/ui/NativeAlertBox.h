@@ -7,8 +7,9 @@ class QWidget;
 
 namespace ombrix {
 
-// The confirmation alert of the accounts window: the platform's message box, window-modal over the popover so
-// it never closes it, in plain text, with no default button (Return confirms nothing) and Escape cancelling.
+// The confirmation alert of the accounts window: the platform's message box as a sheet over the popover, modal to
+// it so it never closes it, its question as its title, in plain text, with no default button (Return confirms
+// nothing) and Escape cancelling.
 class NativeAlertBox {
 public:
     NativeAlertBox() = delete;

@@ -15,7 +15,9 @@ namespace ombrix {
 namespace Look = NativeWindowLook::Rename;
 
 NativeRenameSheet::NativeRenameSheet(AccountsStore& store, AccountView account, QWidget* parent)
-    : QDialog(parent), m_store(store), m_account(std::move(account)) {
+    : NativeSheet(store.text(QStringLiteral("Renommer le compte"), QStringLiteral("Rename account")), parent),
+      m_store(store),
+      m_account(std::move(account)) {
     setFixedWidth(Look::width);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Look::padding, Look::padding, Look::padding, Look::padding);
@@ -24,7 +26,7 @@ NativeRenameSheet::NativeRenameSheet(AccountsStore& store, AccountView account, 
 
     auto* title =
         new NativeText(NativeWindowLook::textFont(Look::titleSize, QFont::DemiBold), NativeTone::primary, this);
-    title->setShown(store.text(QStringLiteral("Renommer le compte"), QStringLiteral("Rename account")));
+    title->setShown(windowTitle());
     column->addWidget(title);
 
     m_field = new QLineEdit(this);
@@ -63,7 +65,7 @@ void NativeRenameSheet::save() {
 }
 
 void NativeRenameSheet::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    NativeSheet::showEvent(event);
     // While addresses are hidden the label, which may be one, is not shown to edit.
     m_field->setText(m_store.hidden() ? QString() : m_account.label);
     m_field->setFocus();

@@ -2,7 +2,7 @@
 
 #include "accounts/records/AccountView.h"
 
-#include <QDialog>
+#include "design/ui/NativeSheet.h"
 
 class QLineEdit;
 class QPushButton;
@@ -11,9 +11,10 @@ namespace ombrix {
 
 class AccountsStore;
 
-// The sheet that gives an account a new label. Save sends the trimmed label through the store and closes at once:
-// the outcome is the store's notice, and the request outlives the sheet without touching it.
-class NativeRenameSheet : public QDialog {
+// The sheet that gives an account a new label, over the popover. Save sends the trimmed label through the store and
+// closes at once: the outcome is the store's notice, and the request outlives the sheet without touching it.
+// Cancel and Escape close it.
+class NativeRenameSheet : public NativeSheet {
     Q_OBJECT
 public:
     NativeRenameSheet(AccountsStore& store, AccountView account, QWidget* parent = nullptr);

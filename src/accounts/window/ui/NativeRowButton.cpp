@@ -1,15 +1,24 @@
 #include "accounts/window/ui/NativeRowButton.h"
 
+#include "design/OmbTokens.h"
+#include "design/ui/NativeFocusRing.h"
 #include "design/ui/NativePressStyle.h"
 
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace ombrix {
 
 NativeRowButton::NativeRowButton(QWidget* parent) : QAbstractButton(parent) {
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, not by a click: a click acts and leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
+    new NativeFocusRing(this, [](const QWidget& control) {
+        const auto& row = static_cast<const NativeRowButton&>(control);
+        return NativeFocusRing::Outline{QRectF(row.rect()), std::max<qreal>(row.radius(), OmbTokens::Radius::key)};
+    });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     new NativePressStyle(this);
 }

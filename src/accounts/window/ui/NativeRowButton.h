@@ -14,6 +14,7 @@ public:
 
     void setFill(const QColor& fill, qreal radius);
     QColor fill() const { return m_fill; }
+    qreal radius() const { return m_radius; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

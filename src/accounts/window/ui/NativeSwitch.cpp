@@ -1,6 +1,7 @@
 #include "accounts/window/ui/NativeSwitch.h"
 
 #include "accounts/window/ui/NativeWindowLook.h"
+#include "design/ui/NativeFocusRing.h"
 #include "design/ui/NativeTone.h"
 
 #include <QPainter>
@@ -14,6 +15,10 @@ NativeSwitch::NativeSwitch(std::function<void(bool on)> change, QWidget* parent)
     : QAbstractButton(parent), m_change(std::move(change)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    new NativeFocusRing(this, [](const QWidget& control) {
+        const QRectF track = static_cast<const NativeSwitch&>(control).track();
+        return NativeFocusRing::Outline{track, track.height() / 2};
+    });
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_change)
             m_change(!m_on);
@@ -30,12 +35,15 @@ void NativeSwitch::setOn(bool on) {
 
 QSize NativeSwitch::sizeHint() const { return Look::switchSize; }
 
+QRectF NativeSwitch::track() const {
+    return QRectF(QPointF(0, 0), QSizeF(Look::switchSize))
+        .translated((width() - Look::switchSize.width()) / 2.0, (height() - Look::switchSize.height()) / 2.0);
+}
+
 void NativeSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track =
-        QRectF(QPointF(0, 0), QSizeF(Look::switchSize))
-            .translated((width() - Look::switchSize.width()) / 2.0, (height() - Look::switchSize.height()) / 2.0);
+    const QRectF track = this->track();
     const qreal radius = track.height() / 2;
     QColor fill = m_on ? nativeColor(NativeTone::accent, this) : nativeColor(NativeTone::primary, this);
     if (!m_on)

@@ -17,6 +17,8 @@ public:
     void setOn(bool on);
 
     QSize sizeHint() const override;
+    // The track, centred in the switch.
+    QRectF track() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

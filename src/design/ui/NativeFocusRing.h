@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QRectF>
+#include <QWidget>
+
+#include <functional>
+
+namespace ombrix {
+
+// The ring a control of the app shows while it holds the keyboard focus and the user works with the keyboard: an
+// outline in the accent colour along the control's edge with a thin line of the window's colour inside it (so the
+// ring also reads on a control filled with the accent colour), laid over the control, its label included, as a child
+// that takes no clicks. Whether the user works with the keyboard is what the last key or button pressed in the
+// application says: Tab shows the ring on the control it reaches; a click hides every ring, also when it moves the
+// focus (a click on a control, or one that replaces the page that held the focus); a window that opens shows none on
+// the control it focuses first.
+class NativeFocusRing : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qreal kWidth = 2;
+    static constexpr qreal kInner = 1.5;
+    static constexpr double kOpacity = 0.8;
+
+    // The ring's outer edge, in the control's own coordinates: a rectangle with rounded corners.
+    struct Outline {
+        QRectF bounds;
+        qreal radius = 0;
+    };
+    using Shape = std::function<Outline(const QWidget& control)>;
+
+    // Rings `control`, which owns the ring from then on: along its rectangle rounded by `radius`, or along `shape`.
+    NativeFocusRing(QWidget* control, qreal radius);
+    NativeFocusRing(QWidget* control, Shape shape);
+
+    // The control's ring; none when it has none.
+    static NativeFocusRing* of(const QWidget* control);
+
+    // Whether the ring is drawn now, and where.
+    bool lit() const { return isVisible(); }
+    Outline outline() const { return m_shape(*m_control); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void follow();
+
+    QWidget* m_control;
+    Shape m_shape;
+};
+
+} // namespace ombrix

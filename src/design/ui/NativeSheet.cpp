@@ -1,0 +1,123 @@
+#include "design/ui/NativeSheet.h"
+
+#include "design/OmbPalette.h"
+#include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeTone.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace ombrix {
+
+namespace {
+
+// Keeps a hung dialog in place over its window and draws its edge: a child laid over the dialog that takes no
+// clicks, drawn only while the dialog is a window of its own.
+class SheetEdge : public QWidget {
+public:
+    explicit SheetEdge(QDialog* sheet) : QWidget(sheet), m_sheet(sheet) {
+        setObjectName(QStringLiteral("ombrixSheetEdge"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(sheet->rect());
+        sheet->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_sheet) {
+            switch (event->type()) {
+            case QEvent::Show:
+                // After the dialog placed itself centred on its parent.
+                place();
+                raise();
+                ground();
+                break;
+            case QEvent::Resize:
+                setGeometry(m_sheet->rect());
+                // A sheet that grows stays hung from the window, and on the screen.
+                if (m_sheet->isVisible())
+                    place();
+                break;
+            case QEvent::ChildAdded:
+                raise();
+                break;
+            default:
+                break;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        if (!m_sheet->isWindow())
+            return;
+        QPainter painter(this);
+        // The kit's separator colour, one pixel wide: the window under the sheet has the same colour.
+        painter.setPen(QPen(OmbPalette::of(KitEnvironment::scheme(m_sheet)).line.color(), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+
+private:
+    // The window's colour under what the dialog holds, as under the window it hangs from (a message box fills
+    // itself with its palette's).
+    void ground() {
+        const QColor window = nativeColor(NativeTone::window, m_sheet);
+        if (m_sheet->palette().color(QPalette::Window) == window)
+            return;
+        QPalette palette = m_sheet->palette();
+        palette.setColor(QPalette::Window, window);
+        m_sheet->setPalette(palette);
+    }
+
+    void place() {
+        const QWidget* parent = m_sheet->parentWidget();
+        if (!parent || !m_sheet->isWindow())
+            return;
+        const QWidget* over = parent->window();
+        const QScreen* screen = over->screen();
+        m_sheet->move(NativeSheet::placement(over->geometry(), m_sheet->size(),
+                                             screen ? screen->availableGeometry() : QRect())
+                          .topLeft());
+    }
+
+    QDialog* m_sheet;
+};
+
+} // namespace
+
+NativeSheet::NativeSheet(const QString& title, QWidget* parent) : QDialog(parent) { hang(this, title); }
+
+void NativeSheet::hang(QDialog* dialog, const QString& title) {
+    dialog->setWindowTitle(title);
+    if (!dialog->parentWidget() || hung(dialog))
+        return;
+    dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    dialog->setWindowModality(Qt::WindowModal);
+    new SheetEdge(dialog);
+}
+
+bool NativeSheet::hung(const QDialog* dialog) {
+    return dialog->findChild<QWidget*>(QStringLiteral("ombrixSheetEdge"), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
+QRect NativeSheet::placement(const QRect& over, const QSize& size, const QRect& available) {
+    int x = over.left() + (over.width() - size.width()) / 2;
+    int y = over.top();
+    if (available.isValid()) {
+        x = std::clamp(x, available.left(), std::max(available.left(), available.right() + 1 - size.width()));
+        y = std::clamp(y, available.top(), std::max(available.top(), available.bottom() + 1 - size.height()));
+    }
+    return QRect(QPoint(x, y), size);
+}
+
+void NativeSheet::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), nativeColor(NativeTone::window, this));
+}
+
+} // namespace ombrix

@@ -1,0 +1,153 @@
+#include "design/ui/NativeFocusRing.h"
+
+#include "design/ui/NativeDisclosure.h"
+#include "design/ui/NativeLinkButton.h"
+#include "design/ui/NativeProminentButton.h"
+#include "design/ui/NativeSymbol.h"
+#include "design/ui/PillButton.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+void press(QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(to, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(to, &up);
+}
+
+// A pixel of the accent's blue: clearly more blue than red, as no grey or text colour is.
+bool accentish(const QColor& colour) { return colour.blue() - colour.red() > 40; }
+
+// The point on the ring's outer line, halfway along its top edge, and one on the inner line just below it.
+QPoint outerPoint(const NativeFocusRing& ring) {
+    const NativeFocusRing::Outline outline = ring.outline();
+    return QPointF(outline.bounds.center().x(), outline.bounds.top() + NativeFocusRing::kWidth / 2).toPoint();
+}
+QPoint innerPoint(const NativeFocusRing& ring) {
+    const NativeFocusRing::Outline outline = ring.outline();
+    // The first whole row of pixels inside the outer line.
+    return QPoint(int(outline.bounds.center().x()), int(std::floor(outline.bounds.top() + NativeFocusRing::kWidth)));
+}
+
+struct Controls {
+    QWidget window;
+    QList<QWidget*> ringed;
+
+    Controls() {
+        auto* row = new QHBoxLayout(&window);
+        // A plain label first: nothing to focus there.
+        row->addWidget(new QLabel(QStringLiteral("Keys"), &window));
+        ringed << new PillButton(QStringLiteral("Try again"), false, {}, &window)
+               << new NativeProminentButton(QStringLiteral("Install developer tools"), &window)
+               << new NativeLinkButton(QStringLiteral("Another move"), &window)
+               << new NativeSymbolButton({QStringLiteral("xmark"), 13, SymbolIcons::Weight::regular,
+                                          NativeTone::secondary, QSize(28, 28)},
+                                         &window);
+        auto* disclosure = new NativeDisclosure(QStringLiteral("Previous steps"), new QLabel(QStringLiteral("x")),
+                                                &window);
+        ringed << disclosure->header();
+        for (QWidget* control : ringed.mid(0, ringed.size() - 1))
+            row->addWidget(control);
+        row->addWidget(disclosure);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(test::spinUntil([&] { return window.isActiveWindow(); }, 5s));
+    }
+};
+
+void click(QWidget* widget) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QMouseEvent down(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &up);
+    test::drainEvents();
+}
+
+// Tab walks the app's own controls and each shows its ring while it holds the focus, drawn along the control's edge;
+// Shift+Tab walks back; a click that gives the focus shows none, and a click puts a shown ring away.
+TEST(NativeFocusRing, TheKeyboardsFocusShowsARingAndAClicksDoesNot) {
+    Controls c;
+    QWidget* first = c.ringed.first();
+    click(first);
+    ASSERT_TRUE(first->hasFocus());
+    EXPECT_FALSE(NativeFocusRing::of(first)->lit()) << "focused by a click";
+    const QImage unlit = first->grab().toImage();
+
+    for (qsizetype at = 1; at < c.ringed.size(); ++at) {
+        press(QApplication::focusWidget(), Qt::Key_Tab);
+        test::drainEvents();
+        QWidget* control = c.ringed[at];
+        ASSERT_EQ(QApplication::focusWidget(), control) << at;
+        const NativeFocusRing* ring = NativeFocusRing::of(control);
+        ASSERT_NE(ring, nullptr) << at;
+        EXPECT_TRUE(ring->lit()) << at;
+        EXPECT_FALSE(NativeFocusRing::of(c.ringed[at - 1])->lit()) << "the previous one lost it, " << at;
+        const QImage picture = control->grab().toImage();
+        EXPECT_TRUE(accentish(picture.pixelColor(outerPoint(*ring)))) << "the ring's outer line, control " << at;
+    }
+    // Back to the first: its ring now shows, where nothing blue was without it.
+    for (qsizetype at = c.ringed.size() - 1; at > 0; --at)
+        press(QApplication::focusWidget(), Qt::Key_Backtab);
+    test::drainEvents();
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    const NativeFocusRing* ring = NativeFocusRing::of(first);
+    EXPECT_TRUE(ring->lit());
+    const QImage lit = first->grab().toImage();
+    EXPECT_TRUE(accentish(lit.pixelColor(outerPoint(*ring))));
+    EXPECT_FALSE(accentish(unlit.pixelColor(outerPoint(*ring)))) << "nothing blue there without the ring";
+
+    // A click anywhere puts it away, even one that leaves the focus where it is.
+    click(&c.window);
+    EXPECT_TRUE(first->hasFocus());
+    EXPECT_FALSE(ring->lit());
+
+    // A window that opens after a key was pressed shows no ring on the control it focuses first.
+    press(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(NativeFocusRing::of(QApplication::focusWidget())->lit());
+    Controls opened;
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(opened.ringed.contains(focused));
+    EXPECT_FALSE(NativeFocusRing::of(focused)->lit());
+}
+
+// On a control filled with the accent colour the ring's inner line, in the window's colour, is what shows.
+TEST(NativeFocusRing, ReadsOnAControlFilledWithTheAccent) {
+    Controls c;
+    QWidget* prominent = c.ringed[1];
+    const NativeFocusRing* ring = NativeFocusRing::of(prominent);
+    click(c.ringed[0]);
+    const QImage unlit = prominent->grab().toImage();
+    press(QApplication::focusWidget(), Qt::Key_Tab);
+    test::drainEvents();
+    ASSERT_EQ(QApplication::focusWidget(), prominent);
+    ASSERT_TRUE(ring->lit());
+    const QImage lit = prominent->grab().toImage();
+    EXPECT_TRUE(accentish(unlit.pixelColor(innerPoint(*ring)))) << "the fill";
+    EXPECT_FALSE(accentish(lit.pixelColor(innerPoint(*ring)))) << "the ring's inner line over the fill";
+    lit.save(test::outputPath(QStringLiteral("design/focus-ring-prominent.png")));
+
+    // A disabled control shows none.
+    prominent->setEnabled(false);
+    EXPECT_FALSE(ring->lit());
+}
+
+} // namespace
+} // namespace ombrix
