@@ -1,7 +1,7 @@
 #include "design/NativeFormat.h"
 
 #include "design/IcuText.h"
-#include "design/NumberConversion.h"
+#include "foundation/NumberConversion.h"
 
 #include <QLocale>
 

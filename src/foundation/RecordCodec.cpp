@@ -1,5 +1,7 @@
 #include "foundation/RecordCodec.h"
 
+#include "foundation/NumberConversion.h"
+
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
@@ -41,14 +43,14 @@ namespace {
 
 const Json& treeOf(const void* node) { return *static_cast<const Json*>(node); }
 
-// 2^63, the first double beyond the signed range; every double below it in magnitude converts exactly.
-constexpr double kIntegerLimit = 9223372036854775808.0;
-
 bool wholeNumber(double value, qint64& out) {
     // 3.0 and 3e0 are whole numbers; a double that reached -2^63 is taken as that bound.
-    if (!std::isfinite(value) || std::trunc(value) != value || value < -kIntegerLimit || value >= kIntegerLimit)
+    if (std::trunc(value) != value)
         return false;
-    out = qint64(value);
+    const std::optional<qint64> whole = wholeInt64(value);
+    if (!whole)
+        return false;
+    out = *whole;
     return true;
 }
 

@@ -500,9 +500,12 @@ std::string encode(const T& value) {
 // ---- the declaration macro ------------------------------------------------------------------------------------------
 
 // Declares a record's fields (in declaration order) and its equality; reading and writing follow from it. The list is
-// taken twice: as text for the keys and as a tie of the members, so no field count is ever too many.
+// taken twice: as text for the keys and as a tie of the members, so no field count is ever too many. A record that
+// nobody compares is no fault (clang warns of an equality left unused in a file's own records).
 #define OMBRIX_RECORD(Type, ...)                                                                                       \
     static constexpr ::std::string_view codecNames() { return #__VA_ARGS__; }                                          \
     auto codecTie() { return ::std::tie(__VA_ARGS__); }                                                                \
     auto codecTie() const { return ::std::tie(__VA_ARGS__); }                                                          \
-    friend bool operator==(const Type& a, const Type& b) { return ::ombrix::codec::equalRecords(a, b); }
+    [[maybe_unused]] friend bool operator==(const Type& a, const Type& b) {                                            \
+        return ::ombrix::codec::equalRecords(a, b);                                                                    \
+    }

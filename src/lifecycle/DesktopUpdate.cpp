@@ -3,13 +3,18 @@
 #include "platform/Bundle.h"
 #include "platform/XdgFolders.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 
 #include <charconv>
+#include <csignal>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace ombrix::DesktopUpdate {
 
@@ -98,36 +103,115 @@ bool isNewer(const QString& first, const QString& second) {
     return false;
 }
 
-Answer output(const QString& path, const QStringList& arguments, std::optional<std::chrono::milliseconds> limit) {
+ToolStop::~ToolStop() = default;
+
+void ToolStop::stop() {
+    const std::lock_guard locked(m_lock);
+    m_stopped = true;
+    for (const int process : std::as_const(m_running))
+        ::syscall(SYS_pidfd_send_signal, process, SIGKILL, nullptr, 0);
+}
+
+bool ToolStop::stopped() const {
+    const std::lock_guard locked(m_lock);
+    return m_stopped;
+}
+
+bool ToolStop::enter(int process) {
+    const std::lock_guard locked(m_lock);
+    if (m_stopped)
+        return false;
+    m_running.append(process);
+    return true;
+}
+
+void ToolStop::leave(int process) {
+    const std::lock_guard locked(m_lock);
+    m_running.removeOne(process);
+}
+
+Answer output(const QString& path, const QStringList& arguments, const Bounds& bounds) {
     // Run on a worker thread: the process belongs to that thread and is waited for without an event loop.
     QProcess process;
     process.setProgram(path);
     process.setArguments(arguments);
     process.setStandardErrorFile(QProcess::nullDevice());
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    if (bounds.stop && bounds.stop->stopped())
+        return {};
+    QFile file;
+    if (bounds.outputFile) {
+        file.setFileName(*bounds.outputFile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return {};
+    }
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted())
         return {};
-    if (!process.waitForFinished(limit ? int(limit->count()) : -1)) {
+    // A descriptor of the process itself, so that a stop from another thread can never reach a process that
+    // reused its id.
+    const int handle = int(::syscall(SYS_pidfd_open, pid_t(process.processId()), 0));
+    const auto fail = [&] {
         process.kill();
-        process.waitForFinished();
-        return {};
+        process.waitForFinished(-1);
+        return Answer{};
+    };
+    if (bounds.stop && (handle < 0 || !bounds.stop->enter(handle))) {
+        if (handle >= 0)
+            ::close(handle);
+        return fail();
+    }
+    const auto left = qScopeGuard([&] {
+        if (bounds.stop)
+            bounds.stop->leave(handle);
+        if (handle >= 0)
+            ::close(handle);
+    });
+
+    QByteArray kept;
+    qint64 taken = 0;
+    // Takes what the tool has written so far; false once it is more than the bound or the file refuses it.
+    const auto take = [&] {
+        const QByteArray bytes = process.readAllStandardOutput();
+        taken += bytes.size();
+        if (taken > bounds.output)
+            return false;
+        if (file.isOpen())
+            return file.write(bytes) == bytes.size();
+        kept += bytes;
+        return true;
+    };
+    const QDeadlineTimer deadline =
+        bounds.time ? QDeadlineTimer(*bounds.time) : QDeadlineTimer(QDeadlineTimer::Forever);
+    for (;;) {
+        const bool more = process.waitForReadyRead(deadline.isForever() ? -1 : int(deadline.remainingTime()));
+        if (!take())
+            return fail();
+        if (more)
+            continue;
+        if (process.state() == QProcess::NotRunning)
+            break;
+        if (deadline.hasExpired())
+            return fail();
     }
     if (process.exitStatus() != QProcess::NormalExit)
         return {};
-    const QByteArray bytes = process.readAllStandardOutput();
     if (process.exitCode() != 0)
         return {process.exitCode(), std::nullopt};
-    return {0, QString::fromUtf8(bytes).trimmed()};
+    if (file.isOpen() && !file.flush())
+        return {};
+    return {0, QString::fromUtf8(kept).trimmed()};
 }
 
-std::optional<QString> latest() { return latest(base(), &output); }
-
 std::optional<QString> latest(const QString& base, const Tool& tool) {
-    const Answer answer = tool(kCurl,
-                               {QStringLiteral("-fsS"), QStringLiteral("--proto"), QStringLiteral("=https"),
-                                QStringLiteral("--max-time"), QStringLiteral("30"), base + QStringLiteral("/latest")},
-                               std::nullopt);
+    const QString most = QString::number(kMostLatestBytes);
+    Bounds bounds;
+    bounds.output = kMostLatestBytes;
+    const Answer answer =
+        tool(kCurl,
+             {QStringLiteral("-fsS"), QStringLiteral("--proto"), QStringLiteral("=https"), QStringLiteral("--max-time"),
+              QStringLiteral("30"), QStringLiteral("--max-filesize"), most, base + QStringLiteral("/latest")},
+             bounds);
     if (answer.status != 0 || !answer.text)
         return std::nullopt;
     return version(*answer.text);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 namespace ombrix::DesktopUpdate {
@@ -33,8 +35,9 @@ bool isNewer(const QString& first, const QString& second);
 
 // ---- Tools ----
 
-// What a tool answered: its exit status (-1 when it could not start, crashed or ran out of time) and, only for
-// status 0, its standard output decoded as UTF-8 with replacement and trimmed.
+// What a tool answered: its exit status (-1 when it could not start, crashed, ran out of time or wrote past its
+// bound) and, only for status 0, its standard output decoded as UTF-8 with replacement and trimmed (empty when the
+// output went to a file).
 struct Answer {
     qint32 status = -1;
     std::optional<QString> text;
@@ -42,23 +45,59 @@ struct Answer {
     friend bool operator==(const Answer&, const Answer&) = default;
 };
 
-// Runs a tool by absolute path with a fixed argument list and waits for it, for at most `limit` when one is given;
-// blocking, never on the main thread.
-using Tool = std::function<Answer(const QString& path, const QStringList& arguments,
-                                  std::optional<std::chrono::milliseconds> limit)>;
+// Ends the tools run under it, those under way and any started later: the update controller ends its work this way
+// when the program quits, so that nothing keeps the program waiting for a download. Thread-safe.
+class ToolStop {
+public:
+    ToolStop() = default;
+    ToolStop(const ToolStop&) = delete;
+    ToolStop& operator=(const ToolStop&) = delete;
+    ~ToolStop();
+
+    void stop();
+    bool stopped() const;
+
+    // For the tool runner: takes a running tool's process descriptor (a pidfd) in, or answers false once stopped.
+    bool enter(int process);
+    void leave(int process);
+
+private:
+    mutable std::mutex m_lock;
+    bool m_stopped = false;
+    QList<int> m_running;
+};
+
+// How far a tool may go before it counts as failed.
+struct Bounds {
+    // Killed when still running after this long.
+    std::optional<std::chrono::milliseconds> time;
+    // The most bytes of standard output taken; a tool that writes more is killed.
+    qint64 output = 64 * 1024;
+    // Standard output is written to this new file instead of being kept, up to `output` bytes.
+    std::optional<QString> outputFile;
+    // Ends the tool early; none: it runs to its own end.
+    ToolStop* stop = nullptr;
+};
+
+// Runs a tool by absolute path with a fixed argument list and waits for it within its bounds; blocking, never on
+// the main thread.
+using Tool = std::function<Answer(const QString& path, const QStringList& arguments, const Bounds& bounds)>;
 
 // How long an unpacking or a candidate's version answer may take before it counts as failed.
 inline constexpr std::chrono::seconds kToolLimit{120};
+// The largest answer taken for the newest version, and for a release archive and its signature.
+inline constexpr qint64 kMostLatestBytes = 4 * 1024;
+inline constexpr qint64 kMostArchiveBytes = 512LL * 1024 * 1024;
+inline constexpr qint64 kMostSignatureBytes = 4 * 1024;
 
-// The default tool runner: no shell, standard error to the null device, standard input inherited. With a limit,
-// a tool still running when it passes is killed and answers -1.
-Answer output(const QString& path, const QStringList& arguments,
-              std::optional<std::chrono::milliseconds> limit = std::nullopt);
+// The default tool runner: no shell, standard error to the null device, standard input inherited, standard output
+// read as it comes so that no more than its bound is ever held.
+Answer output(const QString& path, const QStringList& arguments, const Bounds& bounds = {});
 
 // ---- The server ----
 
-// The newest version the server offers, as written there (trimmed), or nothing for any failure.
-std::optional<QString> latest();
+// The newest version the server at `base` offers, as written there (trimmed), or nothing for any failure, an answer
+// longer than a version ever is among them.
 std::optional<QString> latest(const QString& base, const Tool& tool);
 
 // ---- Verification and installation ----
@@ -69,15 +108,17 @@ std::optional<QByteArray> releaseKey(const QString& bundle);
 bool canReplace(const QString& bundle);
 // Whether `signature` is the Ed25519 signature of the file at `archive` by `key`.
 bool verifies(const QString& archive, const QByteArray& signature, const QByteArray& key);
+// Whether `path`, under `root`, leads to a place inside `root` when every link on the way is followed as the system
+// would, a name that does not exist yet counting as a folder that may come.
+bool staysWithin(const QString& root, const QString& path);
 // Why an unpacked candidate bundle is not this release at `version` under `key`, or nothing when it is.
 std::optional<QString> candidateFailure(const QString& candidate, const QString& version, const QByteArray& key,
                                         const Tool& tool);
 
-// Downloads, verifies, unpacks, checks and swaps in the release `version` over the installed `bundle`; answers a
-// failure word or nothing on success. Blocking, never on the main thread.
-std::optional<QString> install(const QString& version, const QString& bundle);
-// The same from a given server with a given runner for the download and unpacking; the candidate's version answer
-// runs through `tool` too.
+// Downloads, verifies, unpacks, checks and swaps in the release `version` from the server at `base` over the
+// installed `bundle`, running every tool through `tool`; answers a failure word or nothing on success. An archive
+// larger than kMostArchiveBytes fails its download; one with an entry or a link that leads out of its folder fails
+// its unpacking. Blocking, never on the main thread.
 std::optional<QString> install(const QString& version, const QString& bundle, const QString& base, const Tool& tool);
 
 } // namespace ombrix::DesktopUpdate

@@ -3,50 +3,47 @@
 #include "lifecycle/DesktopUpdate.h"
 #include "platform/SystemLog.h"
 
-#include <QFuture>
 #include <QFutureWatcher>
-#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroSignal>
 #include <QCoroTask>
-
-#include <thread>
 
 namespace ombrix {
 
 namespace {
 
-// Runs one blocking operation (a child tool waited for, up to minutes) on a thread of its own, so that the main
-// thread never waits; the thread is detached like the operation's task. Its result reaches the awaiting coroutine
-// on the main thread from the event loop, even when the work is done before it is awaited: a check never settles
-// inside the call that began it.
+// Runs one blocking operation (a child tool waited for, up to minutes) on the controller's worker, so that the main
+// thread never waits. Its result reaches the awaiting coroutine on the main thread from the event loop, even when the
+// work is done before it is awaited: a check never settles inside the call that began it.
 template <typename T>
-QCoro::Task<T> inBackground(std::function<T()> work) {
-    QPromise<T> promise;
-    QFuture<T> future = promise.future();
-    promise.start();
-    std::thread([promise = std::move(promise), work = std::move(work)]() mutable {
-        promise.addResult(work());
-        promise.finish();
-    }).detach();
+QCoro::Task<T> inBackground(QThreadPool& worker, std::function<T()> work) {
     QFutureWatcher<T> watcher;
-    watcher.setFuture(future);
+    watcher.setFuture(QtConcurrent::run(&worker, std::move(work)));
     co_await qCoro(&watcher, &QFutureWatcher<T>::finished);
-    co_return future.result();
+    co_return watcher.future().result();
 }
 
 } // namespace
 
 DesktopUpdates::Operations DesktopUpdates::Operations::live() {
     Operations live;
-    live.latest = [] { return DesktopUpdate::latest(); };
+    const auto stop = std::make_shared<DesktopUpdate::ToolStop>();
+    const DesktopUpdate::Tool tool = [stop](const QString& path, const QStringList& arguments,
+                                            const DesktopUpdate::Bounds& bounds) {
+        DesktopUpdate::Bounds stoppable = bounds;
+        stoppable.stop = stop.get();
+        return DesktopUpdate::output(path, arguments, stoppable);
+    };
+    live.latest = [tool] { return DesktopUpdate::latest(DesktopUpdate::base(), tool); };
     live.canReplace = [](const QString& bundle) { return DesktopUpdate::canReplace(bundle); };
-    live.install = [](const QString& version, const QString& bundle) {
-        return DesktopUpdate::install(version, bundle);
+    live.install = [tool](const QString& version, const QString& bundle) {
+        return DesktopUpdate::install(version, bundle, DesktopUpdate::base(), tool);
     };
     live.running = &DesktopUpdate::running;
     live.bundle = &DesktopUpdate::bundle;
     live.isOn = &DesktopUpdate::isOn;
+    live.stop = [stop] { stop->stop(); };
     return live;
 }
 
@@ -55,11 +52,17 @@ DesktopUpdates::DesktopUpdates(Hooks hooks, Operations operations, std::shared_p
     : QObject(parent), m_hooks(std::move(hooks)), m_operations(std::move(operations)), m_clock(std::move(clock)) {
     if (!m_hooks.restart)
         m_hooks.restart = [] { return true; };
+    // One operation at a time, and the worker's thread goes when it has been idle for a while.
+    m_worker.setMaxThreadCount(1);
 }
 
 DesktopUpdates::~DesktopUpdates() {
     m_life.end();
     stop();
+    // A download or an unpacking under way is ended rather than waited for.
+    if (m_operations.stop)
+        m_operations.stop();
+    m_worker.waitForDone();
 }
 
 // ---- What the row shows ----
@@ -179,7 +182,7 @@ QCoro::Task<> DesktopUpdates::run(bool asked) {
     const QString running = m_operations.running();
 
     // Each task is made before it is awaited: a temporary inside a co_await expression is not safe with g++ 12.
-    auto latest = inBackground<std::optional<QString>>(m_operations.latest);
+    auto latest = inBackground<std::optional<QString>>(m_worker, m_operations.latest);
     const std::optional<QString> newest = co_await std::move(latest);
     if (alive.expired())
         co_return;
@@ -198,7 +201,8 @@ QCoro::Task<> DesktopUpdates::run(bool asked) {
         co_return;
     }
 
-    auto replacing = inBackground<bool>([canReplace = m_operations.canReplace, bundle] { return canReplace(bundle); });
+    auto replacing =
+        inBackground<bool>(m_worker, [canReplace = m_operations.canReplace, bundle] { return canReplace(bundle); });
     const bool replaceable = co_await std::move(replacing);
     if (alive.expired())
         co_return;
@@ -222,7 +226,7 @@ QCoro::Task<> DesktopUpdates::run(bool asked) {
     m_installing = version;
     m_changed();
     auto installed = inBackground<std::optional<QString>>(
-        [install = m_operations.install, version, bundle] { return install(version, bundle); });
+        m_worker, [install = m_operations.install, version, bundle] { return install(version, bundle); });
     const std::optional<QString> failure = co_await std::move(installed);
     if (alive.expired())
         co_return;

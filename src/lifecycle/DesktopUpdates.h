@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 #include <QCoroTask>
 
@@ -21,7 +22,8 @@ namespace ombrix {
 // The self-update controller behind the tower menu's update row: checks the update server a minute after start,
 // every six hours and on request, installs a newer release when allowed, tells the outcome of asked checks and asks
 // the application to restart into an installed release. Main thread only; the blocking operations run one at a time
-// on a worker and their results come back here, or are dropped once the controller is gone.
+// on the controller's own worker and their results come back here, or are dropped once the controller is gone, which
+// ends the operation under way and waits for its worker.
 class DesktopUpdates : public QObject, public UpdateController {
     Q_OBJECT
 public:
@@ -45,6 +47,8 @@ public:
         std::function<QString()> running;
         std::function<QString()> bundle;
         std::function<bool()> isOn;
+        // Ends the blocking operations under way and refuses later ones: the controller is going. May be empty.
+        std::function<void()> stop;
 
         // The real server, bundle and user default.
         static Operations live();
@@ -107,6 +111,7 @@ private:
     QString m_answerRunning;
     std::function<void()> m_changed = [] {};
     Lifetime m_life;
+    QThreadPool m_worker;
 };
 
 } // namespace ombrix

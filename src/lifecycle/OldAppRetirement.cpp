@@ -2,6 +2,7 @@
 
 #include "lifecycle/DesktopUpdate.h"
 #include "platform/Bundle.h"
+#include "platform/Trash.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,9 +102,8 @@ QCoro::Task<QList<Failure>> retire(QList<OldApp> apps, std::shared_ptr<AccountsC
             failures.append({app.bundle, QStringLiteral("still running")});
             continue;
         }
-        QFile copy(app.bundle);
-        if (!copy.moveToTrash())
-            failures.append({app.bundle, copy.errorString()});
+        if (const std::optional<QString> refused = Trash().move(app.bundle))
+            failures.append({app.bundle, *refused});
     }
     co_return failures;
 }

@@ -6,16 +6,20 @@
 #include "platform/Bundle.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace ombrix::DesktopUpdate {
@@ -29,6 +33,8 @@ const QString kBundleName = QStringLiteral("Ombrix");
 const QString kKey = QStringLiteral("OmbrixUpdateKey");
 constexpr qsizetype kKeyBytes = 32;
 constexpr qsizetype kSignatureBytes = 64;
+// A listing of a release's entries is far shorter than this.
+constexpr qint64 kMostListingBytes = 16 * 1024 * 1024;
 
 QString resourcesOf(const QString& bundle) { return bundle + QStringLiteral("/share/ombrix"); }
 
@@ -65,6 +71,30 @@ private:
     QString m_path;
 };
 
+// The names of the archive's entries, as bsdtar lists them (one a line, control characters escaped), all relative.
+bool entriesStayInside(const QString& archive, const Tool& tool) {
+    Bounds listing;
+    listing.time = kToolLimit;
+    listing.output = kMostListingBytes;
+    const Answer listed = tool(kBsdtar, {QStringLiteral("-t"), QStringLiteral("-f"), archive}, listing);
+    if (listed.status != 0 || !listed.text)
+        return false;
+    const QStringList names = listed.text->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return std::none_of(names.cbegin(), names.cend(), [](const QString& name) { return name.startsWith('/'); });
+}
+
+// Whether every link in the unpacked tree leads to a place inside it.
+bool linksStayInside(const QString& root) {
+    QDirIterator walk(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        if (walk.fileInfo().isSymLink() && !staysWithin(root, path))
+            return false;
+    }
+    return true;
+}
+
 bool isRegularExecutable(const QString& path) {
     struct stat status {};
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode) &&
@@ -72,6 +102,43 @@ bool isRegularExecutable(const QString& path) {
 }
 
 } // namespace
+
+bool staysWithin(const QString& root, const QString& path) {
+    // Past this many links the system gives up too (ELOOP).
+    constexpr int kMostLinks = 40;
+    const QString base = QDir::cleanPath(root);
+    const QString relative = QDir(base).relativeFilePath(QDir::cleanPath(path));
+    if (relative == QStringLiteral("..") || relative.startsWith(QStringLiteral("../")) ||
+        QDir::isAbsolutePath(relative))
+        return false;
+    // Walked as the system resolves a path: name by name from the root, a link's target taking its place.
+    QStringList pending = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList reached;
+    int links = 0;
+    while (!pending.isEmpty()) {
+        const QString name = pending.takeFirst();
+        if (name == QStringLiteral("."))
+            continue;
+        if (name == QStringLiteral("..")) {
+            if (reached.isEmpty())
+                return false;
+            reached.removeLast();
+            continue;
+        }
+        const QByteArray at = QFile::encodeName(base + QLatin1Char('/') + (reached + QStringList{name}).join('/'));
+        struct stat status {};
+        if (::lstat(at.constData(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            reached.append(name);
+            continue;
+        }
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(at.constData(), target, sizeof target);
+        if (++links > kMostLinks || length <= 0 || target[0] == '/')
+            return false;
+        pending = QFile::decodeName(QByteArray(target, length)).split(QLatin1Char('/'), Qt::SkipEmptyParts) + pending;
+    }
+    return true;
+}
 
 std::optional<QByteArray> releaseKey(const QString& bundle) { return keyIn(Bundle(resourcesOf(bundle))); }
 
@@ -126,14 +193,12 @@ std::optional<QString> candidateFailure(const QString& candidate, const QString&
         return word;
     if (bundle.shortVersion() != version)
         return word;
-    const Answer answer = tool(executable, {QStringLiteral("--version")}, kToolLimit);
+    Bounds bounds;
+    bounds.time = kToolLimit;
+    const Answer answer = tool(executable, {QStringLiteral("--version")}, bounds);
     if (answer.status != 0 || answer.text != QStringLiteral("ombrix ") + version)
         return word;
     return std::nullopt;
-}
-
-std::optional<QString> install(const QString& version, const QString& bundle) {
-    return install(version, bundle, base(), &output);
 }
 
 std::optional<QString> install(const QString& version, const QString& bundle, const QString& base, const Tool& tool) {
@@ -150,14 +215,20 @@ std::optional<QString> install(const QString& version, const QString& bundle, co
     const QString archive = work.path() + QLatin1Char('/') + kArchiveName;
     const QString signature = archive + QStringLiteral(".sig");
     const QString address = base + QStringLiteral("/v") + version + QStringLiteral("/Ombrix.zip");
-    for (const auto& [file, from] :
-         {std::pair{archive, address}, std::pair{signature, address + QStringLiteral(".sig")}}) {
+    // Each answer is written to its file as it arrives, and one larger than it may be fails: curl refuses an
+    // announced length at once, the runner an answer that grows past it.
+    for (const auto& [file, from, most] :
+         {std::tuple{archive, address, kMostArchiveBytes},
+          std::tuple{signature, address + QStringLiteral(".sig"), kMostSignatureBytes}}) {
+        Bounds bounds;
+        bounds.output = most;
+        bounds.outputFile = file;
         const Answer fetched =
             tool(kCurl,
                  {QStringLiteral("-fsSL"), QStringLiteral("--proto"), QStringLiteral("=https"),
                   QStringLiteral("--proto-redir"), QStringLiteral("=https"), QStringLiteral("--max-time"),
-                  QStringLiteral("300"), QStringLiteral("-o"), file, from},
-                 std::nullopt);
+                  QStringLiteral("300"), QStringLiteral("--max-filesize"), QString::number(most), from},
+                 bounds);
         if (fetched.status != 0)
             return QStringLiteral("download");
     }
@@ -170,13 +241,20 @@ std::optional<QString> install(const QString& version, const QString& bundle, co
     if (!verifies(archive, signatureBytes, *key))
         return QStringLiteral("signature");
 
-    // bsdtar refuses entries with "..", absolute paths and writes through links.
+    // bsdtar refuses entries with ".." and writes through links, but it takes an absolute entry in by dropping its
+    // leading "/", and it makes links that point anywhere: those are refused here, before anything is swapped in.
+    if (!entriesStayInside(archive, tool))
+        return QStringLiteral("unzip");
+    Bounds unpacking;
+    unpacking.time = kToolLimit;
     if (tool(kBsdtar, {QStringLiteral("-x"), QStringLiteral("-f"), archive, QStringLiteral("-C"), work.path()},
-             kToolLimit)
+             unpacking)
             .status != 0)
         return QStringLiteral("unzip");
-
     const QString candidate = work.path() + QLatin1Char('/') + kBundleName;
+    if (!linksStayInside(candidate))
+        return QStringLiteral("unzip");
+
     if (const auto failure = candidateFailure(candidate, version, *key, tool))
         return failure;
 

@@ -13,7 +13,9 @@ namespace ombrix {
 
 namespace {
 
-constexpr std::array kSignals{SIGTERM, SIGINT};
+// SIGHUP comes when the terminal that started the program closes: a quit like the others, so that the engine is
+// stopped too instead of being left to init.
+constexpr std::array kSignals{SIGTERM, SIGINT, SIGHUP};
 
 std::atomic<int> g_write{-1};
 struct sigaction g_previous[std::size(kSignals)];

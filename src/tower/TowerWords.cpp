@@ -1,8 +1,8 @@
 #include "tower/TowerWords.h"
 
 #include "design/NativeFormat.h"
-#include "design/NumberConversion.h"
 #include "design/Pixels.h"
+#include "foundation/NumberConversion.h"
 #include "watch/WaitingWords.h"
 
 #include <QStringList>

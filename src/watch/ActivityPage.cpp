@@ -2,7 +2,7 @@
 
 #include "accounts/service/AccountsStore.h"
 #include "design/NativeFormat.h"
-#include "design/NumberConversion.h"
+#include "foundation/NumberConversion.h"
 #include "watch/AgentsWords.h"
 
 #include <QDateTime>

@@ -48,6 +48,23 @@ struct AgentProject {
     OMBRIX_RECORD(AgentProject, cwd, name, bytes, cpu, sessions)
 };
 
+// The result of the last clean-up of leftovers (`AgentsFrame::Goodbye`). Outside the frame, which holds it as an
+// optional: clang takes a nested record with member initialisers as not default-constructible until the record
+// around it is complete.
+struct AgentsGoodbye {
+    struct Refused {
+        QString means;
+        QString reason; // "changed", "gone", "survived", "kept", "live-session", "session-tool" or another word
+        OMBRIX_RECORD(Refused, means, reason)
+    };
+
+    double at = 0;
+    qint64 stopped = 0;
+    double bytes = 0;
+    QList<Refused> refused; // empty when every process stopped
+    OMBRIX_RECORD(AgentsGoodbye, at, stopped, bytes, refused)
+};
+
 // The engine's report of the agent sessions that run on this computer.
 struct AgentsFrame {
     struct Total {
@@ -84,19 +101,7 @@ struct AgentsFrame {
     };
 
     // The result of the last clean-up of leftovers.
-    struct Goodbye {
-        struct Refused {
-            QString means;
-            QString reason; // "changed", "gone", "survived", "kept", "live-session", "session-tool" or another word
-            OMBRIX_RECORD(Refused, means, reason)
-        };
-
-        double at = 0;
-        qint64 stopped = 0;
-        double bytes = 0;
-        QList<Refused> refused; // empty when every process stopped
-        OMBRIX_RECORD(Goodbye, at, stopped, bytes, refused)
-    };
+    using Goodbye = AgentsGoodbye;
 
     // A reading older than this is shown as an older one.
     static constexpr double freshMs = 300'000;

@@ -2,7 +2,7 @@
 
 #include "design/IcuText.h"
 #include "design/NativeFormat.h"
-#include "design/NumberConversion.h"
+#include "foundation/NumberConversion.h"
 #include "watch/WaitingWords.h"
 
 #include <unicode/numfmt.h>

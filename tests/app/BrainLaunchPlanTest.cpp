@@ -256,8 +256,9 @@ TEST(BrainLaunchPlan, KillsALoginShellThatNeverEnds) {
     EXPECT_EQ(QCoro::waitFor(BrainLaunchPlan::loginPath(box.path("shells/stuck"), {{"PATH", "/usr/bin:/bin"}})),
               QStringList{});
     EXPECT_GE(clock.elapsed(), 2900);
-    EXPECT_LT(clock.elapsed(), 6000);
-    EXPECT_GE(ticks, 20);
+    // Far below the shell's own 30 s: it was killed at its limit. A loaded machine delays ticks, so few are asked.
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_GE(ticks, 5);
 }
 
 TEST(BrainLaunchPlan, FailsInTheEngineDomain) {

@@ -10,12 +10,15 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace ombrix {
 namespace {
@@ -28,6 +31,13 @@ struct Runs {
     QTemporaryDir scratch;
     QString starts = scratch.path() + QStringLiteral("/starts");
     std::vector<std::unique_ptr<QProcess>> programs;
+    // When set, the engine's first words are a burst of this many bytes on its standard error.
+    QByteArray burst;
+    // When set, the program's standard error goes to this descriptor instead of the test's.
+    int errorTo = -1;
+    // When set, the bundled engine runs under the real Node runtime with a note in `served` of each page it answers.
+    bool watched = false;
+    QString served = scratch.path() + QStringLiteral("/served");
 
     QProcess& launch(bool stubborn = false, const QStringList& arguments = {}, const QString& display = {}) {
         auto program = std::make_unique<QProcess>();
@@ -41,11 +51,18 @@ struct Runs {
             environment.insert("DISPLAY", display);
         }
         // Without a stand-in the bundled demonstration engine runs, with its scenario.
-        if (stubborn || arguments.isEmpty())
+        if (stubborn || arguments.isEmpty()) {
             environment.insert("TALLYPORT_NODE", test::fixturePath("brain/counting-node"));
+        } else if (watched) {
+            environment.insert("TALLYPORT_NODE", test::fixturePath("brain/watching-node"));
+            environment.insert("FAKE_NODE", QStandardPaths::findExecutable(QStringLiteral("node")));
+            environment.insert("FAKE_SERVED", served);
+        }
         environment.insert("TALLYPORT_DEMO_SCENARIO", test::fixturePath("brain/scenario.json"));
         environment.insert("SHELL", test::fixturePath("brain/quiet-shell"));
         environment.insert("FAKE_STARTS", starts);
+        if (!burst.isEmpty())
+            environment.insert("FAKE_BURST", QString::fromLatin1(burst));
         if (stubborn) {
             environment.insert("FAKE_STUBBORN", "1");
             // A second signal ends the program at once, while the engine's stop is still awaited: what that wait
@@ -55,12 +72,24 @@ struct Runs {
         }
         program->setProcessEnvironment(environment);
         program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (errorTo >= 0)
+            program->setChildProcessModifier([fd = errorTo] { ::dup2(fd, STDERR_FILENO); });
         program->start(test::tallyportPath(), arguments);
         EXPECT_TRUE(program->waitForStarted(5000));
         programs.push_back(std::move(program));
         return *programs.back();
     }
     int startCount() const { return lines(starts); }
+    // The engines' process ids, in the order they started.
+    QList<pid_t> enginePids() const {
+        QFile file(starts);
+        QList<pid_t> pids;
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (line.startsWith("start "))
+                    pids << pid_t(line.mid(6).toInt());
+        return pids;
+    }
     // The SIGTERMs a stubborn engine received.
     int termCount() const { return lines(starts + QStringLiteral(".terms")); }
     static int lines(const QString& path) {
@@ -78,6 +107,9 @@ struct Runs {
                 program->waitForFinished(5000);
             }
         }
+        // A stubborn engine outlives a program that quit at once; it goes with the test.
+        for (const pid_t pid : enginePids())
+            ::kill(pid, SIGKILL);
     }
 };
 
@@ -88,9 +120,9 @@ bool finished(QProcess& program, std::chrono::milliseconds limit) {
 TEST(TallyportShell, ASecondLaunchHandsOverAndEndsBeforeStartingAnEngine) {
     Runs runs;
     QProcess& first = runs.launch();
-    ASSERT_TRUE(test::spinUntil([&] { return runs.owned() && runs.startCount() == 1; }, 20s));
+    ASSERT_TRUE(test::spinUntil([&] { return runs.owned() && runs.startCount() == 1; }, 60s));
     QProcess& second = runs.launch();
-    ASSERT_TRUE(finished(second, 20s));
+    ASSERT_TRUE(finished(second, 60s));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(runs.startCount(), 1);
@@ -102,8 +134,8 @@ TEST(TallyportShell, TwoLaunchesAtOnceLeaveExactlyOneInstance) {
     QProcess& a = runs.launch();
     QProcess& b = runs.launch();
     ASSERT_TRUE(test::spinUntil(
-        [&] { return (a.state() == QProcess::NotRunning) != (b.state() == QProcess::NotRunning); }, 20s));
-    ASSERT_TRUE(test::spinUntil([&] { return runs.startCount() == 1; }, 20s));
+        [&] { return (a.state() == QProcess::NotRunning) != (b.state() == QProcess::NotRunning); }, 60s));
+    ASSERT_TRUE(test::spinUntil([&] { return runs.startCount() == 1; }, 60s));
     // The one that ended can start nothing any more, and the one left starts again only after a death.
     QProcess& ended = a.state() == QProcess::NotRunning ? a : b;
     QProcess& left = a.state() == QProcess::NotRunning ? b : a;
@@ -112,28 +144,76 @@ TEST(TallyportShell, TwoLaunchesAtOnceLeaveExactlyOneInstance) {
     EXPECT_EQ(ended.exitCode(), 0);
 }
 
+// Whether the process has ended (a zombie waiting for its parent counts).
+bool ended(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) == "Z";
+}
+
 TEST(TallyportShell, TermWaitsForTheEngineToStopAndASecondSignalEndsAtOnce) {
-    for (const bool twice : {false, true}) {
-        SCOPED_TRACE(twice ? "two signals" : "one signal");
+    const struct {
+        const char* name;
+        int first;
+        int second; // 0: none
+    } cases[] = {
+        {"SIGTERM", SIGTERM, 0},
+        {"SIGTERM then SIGINT", SIGTERM, SIGINT},
+        {"SIGHUP, the terminal closing", SIGHUP, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Runs runs;
         QProcess& program = runs.launch(/*stubborn=*/true);
-        ASSERT_TRUE(test::spinUntil([&] { return runs.startCount() == 1; }, 20s));
+        ASSERT_TRUE(test::spinUntil([&] { return runs.startCount() == 1; }, 60s));
         QElapsedTimer clock;
         clock.start();
-        ::kill(pid_t(program.processId()), SIGTERM);
-        if (twice) {
+        ::kill(pid_t(program.processId()), c.first);
+        if (c.second) {
             // The first request is under way once the engine has been told to stop.
-            ASSERT_TRUE(test::spinUntil([&] { return runs.termCount() >= 1; }, 10s));
-            ::kill(pid_t(program.processId()), SIGINT);
+            ASSERT_TRUE(test::spinUntil([&] { return runs.termCount() >= 1; }, 60s));
+            clock.restart();
+            ::kill(pid_t(program.processId()), c.second);
         }
-        ASSERT_TRUE(finished(program, 15s));
+        ASSERT_TRUE(finished(program, 60s));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
-        if (twice)
-            EXPECT_LT(clock.elapsed(), 2000) << "the second request does not wait for the engine";
-        else
+        if (c.second) {
+            EXPECT_LT(clock.elapsed(), 2400) << "the second request does not wait out the engine's 2.5 s";
+        } else {
             EXPECT_GE(clock.elapsed(), 2400) << "the engine ignoring SIGTERM is given its 2.5 s";
+            ASSERT_EQ(runs.enginePids().size(), 1);
+            EXPECT_TRUE(ended(runs.enginePids().first())) << "the engine is stopped, not left to init";
+        }
     }
+}
+
+TEST(TallyportShell, ALogNobodyReadsHoldsNeitherTheProgramNorItsQuit) {
+    // Standard error is a pipe that nobody drains, as a terminal stopped with Ctrl-S or a parent that never reads.
+    int unread[2];
+    ASSERT_EQ(::pipe2(unread, O_CLOEXEC), 0);
+    Runs runs;
+    runs.errorTo = unread[1];
+    runs.burst = "400000"; // several times what the pipe holds, logged line by line
+    QProcess& program = runs.launch();
+    // The engine's burst ends only once the program has read it, and so logged (or dropped) every line of it.
+    ASSERT_TRUE(test::spinUntil([&] { return Runs::lines(runs.starts + QStringLiteral(".bursts")) == 1; }, 60s));
+    // Still answering the bus: a second launch is handed over and ends.
+    QProcess& second = runs.launch();
+    ASSERT_TRUE(finished(second, 60s));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(runs.startCount(), 1);
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(finished(program, 60s)) << "the quit is not held by the log";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    ASSERT_EQ(runs.enginePids().size(), 1);
+    EXPECT_TRUE(test::spinUntil([&] { return ended(runs.enginePids().first()); }, 5s)) << "the engine stopped too";
+    ::close(unread[0]);
+    ::close(unread[1]);
 }
 
 // An X server of the test's own, on a display number no other test uses at the same time.
@@ -143,8 +223,8 @@ struct XServer {
     bool up = false;
     XServer() {
         server.start(QStringLiteral("Xvfb"), {display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-        up = server.waitForStarted(5000) &&
-             test::spinUntil([&] { return QFile::exists("/tmp/.X11-unix/X" + display.mid(1)); }, 5s);
+        up = server.waitForStarted(30000) &&
+             test::spinUntil([&] { return QFile::exists("/tmp/.X11-unix/X" + display.mid(1)); }, 30s);
     }
     ~XServer() {
         server.terminate();
@@ -157,8 +237,11 @@ TEST(TallyportShell, ACaptureRequestWritesTheLiveViewOnceAndNeverThroughWhatIsTh
     if (!x.up)
         GTEST_SKIP() << "no Xvfb";
     Runs runs;
+    runs.watched = true;
     QProcess& running = runs.launch(false, {QStringLiteral("--no-such-flag")}, x.display);
-    ASSERT_TRUE(test::spinUntil([&] { return runs.owned(); }, 20s));
+    // A capture waits a few seconds for the accounts page and then gives up, so the request goes once the engine
+    // has answered the page: on a loaded machine the engine's start alone can take longer than that.
+    ASSERT_TRUE(test::spinUntil([&] { return runs.owned() && Runs::lines(runs.served) >= 1; }, 90s));
     const QString path = runs.scratch.path().startsWith("/tmp/")
                              ? runs.scratch.path() + QStringLiteral("/view.png")
                              : QStringLiteral("/tmp/ombrix-view-%1.png").arg(QCoreApplication::applicationPid());

@@ -1,5 +1,4 @@
 #include "design/NativeFormat.h"
-#include "design/NumberConversion.h"
 
 #include <QStringList>
 
@@ -274,33 +273,6 @@ TEST(NativeFormat, NumberIsAGroupedWholeNumber) {
         EXPECT_EQ(NativeFormat::number(row.value, row.locale), row.expected) << row.value << " " << row.locale;
     EXPECT_FALSE(NativeFormat::number(1e300, "en").isEmpty());
     EXPECT_FALSE(NativeFormat::number(kNaN, "en").isEmpty());
-}
-
-TEST(NumberConversion, DoublesBecomeIntegersOnlyInsideTheRange) {
-    const double twoTo63 = 9223372036854775808.0;
-    struct Row {
-        double value;
-        std::optional<qint64> whole;
-        qint64 saturated;
-    };
-    const Row rows[] = {
-        {0, 0, 0},
-        {1.9, 1, 1},
-        {-1.9, -1, -1},
-        {9.2e18, 9200000000000000000, 9200000000000000000},
-        {twoTo63, std::nullopt, kMax},
-        {-twoTo63, kMin, kMin},
-        {-9.3e18, std::nullopt, kMin},
-        {1e300, std::nullopt, kMax},
-        {kInf, std::nullopt, kMax},
-        {-kInf, std::nullopt, kMin},
-        {kNaN, std::nullopt, 0},
-    };
-    for (const auto& row : rows) {
-        EXPECT_EQ(wholeInt64(row.value), row.whole) << row.value;
-        EXPECT_EQ(saturatedInt64(row.value), row.saturated) << row.value;
-    }
-    EXPECT_EQ(saturatedInt64(kNaN, 7), 7);
 }
 
 } // namespace

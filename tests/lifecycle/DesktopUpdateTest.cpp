@@ -1,11 +1,16 @@
 #include "lifecycle/DesktopUpdate.h"
 
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 
 namespace ombrix {
 namespace {
@@ -89,6 +94,25 @@ TEST(DesktopUpdate, NewerComparesGroupsPaddedWithZeros) {
         EXPECT_EQ(DesktopUpdate::isNewer(c.first, c.second), c.newer) << c.first << " vs " << c.second;
 }
 
+DesktopUpdate::Bounds within(std::chrono::milliseconds time) {
+    DesktopUpdate::Bounds bounds;
+    bounds.time = time;
+    return bounds;
+}
+
+DesktopUpdate::Bounds keeping(qint64 bytes, std::optional<QString> file = std::nullopt) {
+    DesktopUpdate::Bounds bounds;
+    bounds.output = bytes;
+    bounds.outputFile = std::move(file);
+    return bounds;
+}
+
+DesktopUpdate::Bounds stoppedBy(DesktopUpdate::ToolStop& stop) {
+    DesktopUpdate::Bounds bounds;
+    bounds.stop = &stop;
+    return bounds;
+}
+
 TEST(DesktopUpdate, OutputAnswersTrimmedTextOnlyForACleanExit) {
     using DesktopUpdate::Answer;
     const QString sh = QStringLiteral("/bin/sh");
@@ -98,24 +122,67 @@ TEST(DesktopUpdate, OutputAnswersTrimmedTextOnlyForACleanExit) {
     EXPECT_EQ(DesktopUpdate::output(sh, {"-c", "echo 1.2; exit 3"}), (Answer{3, std::nullopt}));
     EXPECT_EQ(DesktopUpdate::output(sh, {"-c", "kill -9 $$"}), (Answer{-1, std::nullopt})) << "a crash fails";
     EXPECT_EQ(DesktopUpdate::output("/nonexistent/tool", {}), (Answer{-1, std::nullopt}));
-    EXPECT_EQ(DesktopUpdate::output(sh, {"-c", "exec sleep 30"}, std::chrono::milliseconds(200)),
+    EXPECT_EQ(DesktopUpdate::output(sh, {"-c", "exec sleep 30"}, within(std::chrono::milliseconds(200))),
               (Answer{-1, std::nullopt}))
         << "a tool past its limit is killed and fails";
+}
+
+TEST(DesktopUpdate, OutputTakesNoMoreThanItsBoundInMemoryOrInAFile) {
+    using DesktopUpdate::Answer;
+    const QString sh = QStringLiteral("/bin/sh");
+    // An answer that never ends is cut at the bound instead of being read to its end.
+    EXPECT_EQ(DesktopUpdate::output(sh, {"-c", "exec yes"}, keeping(4096)), (Answer{-1, std::nullopt}));
+    EXPECT_EQ(DesktopUpdate::output(sh, {"-c", "printf 1.4.0"}, keeping(5)), (Answer{0, "1.4.0"}));
+    EXPECT_EQ(DesktopUpdate::output(sh, {"-c", "printf 1.4.00"}, keeping(5)), (Answer{-1, std::nullopt}));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("out");
+    EXPECT_EQ(DesktopUpdate::output(sh, {"-c", "printf 'archive bytes'"}, keeping(64 * 1024, file)), (Answer{0, ""}));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "archive bytes");
+    written.close();
+    EXPECT_EQ(DesktopUpdate::output(sh, {"-c", "printf again"}, keeping(64 * 1024, file)), (Answer{-1, std::nullopt}))
+        << "an existing file is never written over";
+    const QString endless = dir.filePath("endless");
+    EXPECT_EQ(DesktopUpdate::output(sh, {"-c", "exec yes"}, keeping(100000, endless)), (Answer{-1, std::nullopt}));
+    EXPECT_LE(QFileInfo(endless).size(), 100000) << "nothing past the bound reaches the disk";
+}
+
+TEST(DesktopUpdate, AStoppedToolEndsAtOnceAndNoToolStartsAfterwards) {
+    using DesktopUpdate::Answer;
+    QTemporaryDir dir;
+    const QString started = dir.filePath("started");
+    DesktopUpdate::ToolStop stop;
+    std::optional<Answer> answer;
+    std::thread worker([&] {
+        answer = DesktopUpdate::output("/bin/sh", {"-c", "touch \"$0\"; exec sleep 60", started}, stoppedBy(stop));
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return QFile::exists(started); }, std::chrono::seconds(30)));
+    stop.stop();
+    worker.join();
+    EXPECT_EQ(answer, (Answer{-1, std::nullopt}));
+
+    const QString late = dir.filePath("late");
+    EXPECT_EQ(DesktopUpdate::output("/bin/sh", {"-c", "touch \"$0\"", late}, stoppedBy(stop)),
+              (Answer{-1, std::nullopt}));
+    EXPECT_FALSE(QFile::exists(late)) << "a tool asked for after the stop does not run";
 }
 
 TEST(DesktopUpdate, LatestAsksCurlForTheBaseAsWrittenAndKeepsTheVersionAsWritten) {
     QStringList seen;
     std::optional<QString> says;
     int status = 0;
-    const DesktopUpdate::Tool tool = [&](const QString& path, const QStringList& arguments, auto limit) {
+    const DesktopUpdate::Tool tool = [&](const QString& path, const QStringList& arguments, const auto& bounds) {
         seen = QStringList{path} + arguments;
-        EXPECT_EQ(limit, std::nullopt) << "curl bounds itself";
+        EXPECT_EQ(bounds.time, std::nullopt) << "curl bounds its time itself";
+        EXPECT_EQ(bounds.output, 4096) << "a version is a few bytes";
         return DesktopUpdate::Answer{status, says};
     };
     says = "01.4.0";
     EXPECT_EQ(DesktopUpdate::latest("https://example.test/u/", tool), "01.4.0");
-    EXPECT_EQ(seen, (QStringList{"/usr/bin/curl", "-fsS", "--proto", "=https", "--max-time", "30",
-                                 "https://example.test/u//latest"}));
+    EXPECT_EQ(seen, (QStringList{"/usr/bin/curl", "-fsS", "--proto", "=https", "--max-time", "30", "--max-filesize",
+                                 "4096", "https://example.test/u//latest"}));
     says = "Version 1.4.0";
     EXPECT_EQ(DesktopUpdate::latest("https://b", tool), std::nullopt);
     says = "";

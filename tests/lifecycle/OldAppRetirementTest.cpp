@@ -83,8 +83,8 @@ TEST_F(Retirement, InstancesAreMatchedToTheirCopyByResolvedPath) {
 }
 
 TEST_F(Retirement, QuitsWaitsAndTrashesEachCopyInTurn) {
+    // The data folder does not exist yet: the trash is made there, not in the working folder.
     qputenv("XDG_DATA_HOME", (dir.path() + "/data").toUtf8());
-    QDir().mkpath(dir.path() + "/data");
     auto clock = std::make_shared<test::ManualAccountsClock>();
     QProcess stubborn;
     stubborn.start("/bin/sh", {"-c", "trap '' TERM; echo ready; while :; do sleep 0.05; done"});
@@ -113,6 +113,8 @@ TEST_F(Retirement, QuitsWaitsAndTrashesEachCopyInTurn) {
     EXPECT_EQ((*failures)[0].reason, "still running");
     EXPECT_TRUE(QFile::exists(stuck));
     EXPECT_FALSE(QFile::exists(freed));
+    EXPECT_TRUE(QFileInfo(dir.path() + "/data/Trash/files/Tallyport").isDir());
+    EXPECT_TRUE(QFile::exists(dir.path() + "/data/Trash/info/Tallyport.trashinfo"));
     EXPECT_EQ(polite.exitStatus(), QProcess::CrashExit);
     stubborn.kill();
     stubborn.waitForFinished();

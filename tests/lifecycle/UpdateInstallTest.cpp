@@ -151,6 +151,112 @@ TEST_F(UpdateInstall, ArchivesThatReachOutOfTheirFolderAreRefused) {
     }
 }
 
+TEST_F(UpdateInstall, AbsoluteEntriesAndLinksLeadingOutAreRefusedBeforeTheSwap) {
+    const QByteArray before = installedInfo();
+    // Each a genuine signed release with one thing added that leads out of its folder once installed.
+    using Links = QList<std::pair<QString, QString>>; // where in Ombrix/, and the target as written
+    const auto linked = [&](const Links& links) {
+        QTemporaryDir stage;
+        makeBundle(stage.path(), good());
+        for (const auto& [at, target] : links)
+            EXPECT_EQ(::symlink(QFile::encodeName(target).constData(),
+                                QFile::encodeName(stage.path() + "/Ombrix/" + at).constData()),
+                      0);
+        test::zip(stage.path(), stage.path() + "/out.zip");
+        return readFile(stage.path() + "/out.zip");
+    };
+    const auto absolute = [&] {
+        // Entries named "/Ombrix/…": bsdtar would take them in without their leading "/".
+        QTemporaryDir stage;
+        makeBundle(stage.path(), good());
+        const QString archive = stage.path() + "/out.zip";
+        EXPECT_EQ(test::runTool("/usr/bin/bsdtar", {"--format", "zip", "-c", "-P", "-f", archive, "-s",
+                                                    ",^" + stage.path() + "/,/,", stage.path() + "/Ombrix"}),
+                  0);
+        return readFile(archive);
+    };
+    const struct {
+        const char* name;
+        QByteArray archive;
+    } cases[] = {
+        {"entries with absolute paths", absolute()},
+        {"a link to an absolute path", linked({{"share/elsewhere", "/etc"}})},
+        {"a link that climbs out", linked({{"up", "../.."}})},
+        {"a link that climbs out through another", linked({{"here", "."}, {"out", "here/.."}})},
+        {"a link that climbs out past a name not there", linked({{"out", "later/../.."}})},
+    };
+    for (const auto& c : cases) {
+        QDir(server.root()).removeRecursively();
+        publish("1.4.0", c.archive);
+        EXPECT_EQ(install("1.4.0"), "unzip") << c.name;
+        EXPECT_EQ(installedInfo(), before) << c.name;
+        EXPECT_EQ(beside(), QStringList{"Ombrix"}) << c.name;
+    }
+
+    // Links that stay inside are part of a release like any file.
+    QDir(server.root()).removeRecursively();
+    publish("1.4.0", linked({{"bin/again", "tallyport"}, {"share/ombrix/tools", "../../bin"}}));
+    EXPECT_EQ(install("1.4.0"), std::nullopt);
+    EXPECT_EQ(QFile::symLinkTarget(installed + "/bin/again"), installed + "/bin/tallyport");
+}
+
+TEST_F(UpdateInstall, AnswersLargerThanTheyMayBeAreFailedChecks) {
+    // A version is a few bytes: a longer answer is none, and is not read to its end.
+    server.put("/latest", "1.4.0\n");
+    EXPECT_EQ(DesktopUpdate::latest(server.base(), &DesktopUpdate::output), "1.4.0");
+    server.put("/latest", QByteArray(1024 * 1024, '1'));
+    EXPECT_EQ(DesktopUpdate::latest(server.base(), &DesktopUpdate::output), std::nullopt);
+
+    // An archive past its ceiling (lowered here) fails its download and is written no further than the ceiling.
+    const QByteArray before = installedInfo();
+    publish("1.4.0", release(good()));
+    qint64 largest = 0;
+    const DesktopUpdate::Tool lowered = [&](const QString& path, const QStringList& arguments,
+                                            const DesktopUpdate::Bounds& bounds) {
+        DesktopUpdate::Bounds lower = bounds;
+        if (lower.outputFile)
+            lower.output = 1000;
+        const auto answer = DesktopUpdate::output(path, arguments, lower);
+        if (lower.outputFile)
+            largest = std::max(largest, QFileInfo(*lower.outputFile).size());
+        return answer;
+    };
+    EXPECT_EQ(DesktopUpdate::install("1.4.0", installed, server.base(), lowered), "download");
+    EXPECT_LE(largest, 1000);
+    EXPECT_EQ(installedInfo(), before);
+    EXPECT_EQ(beside(), QStringList{"Ombrix"});
+}
+
+TEST(UpdateLinks, APathStaysWithinItsRootOnlyIfEveryLinkOnTheWayDoes) {
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/Ombrix";
+    QDir().mkpath(root + "/bin");
+    QDir().mkpath(root + "/share/ombrix");
+    const auto link = [&](const QString& at, const QString& target) {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(root + "/" + at).constData()), 0);
+    };
+    link("bin/tp", "../share/ombrix");
+    link("here", ".");
+    link("out", "here/..");
+    link("loop-a", "loop-b");
+    link("loop-b", "loop-a");
+    link("abs", "/etc");
+    link("deep", "share/ombrix/../../bin");
+    link("deeper", "bin/tp/../..");
+    const struct {
+        const char* path;
+        bool within;
+    } rows[] = {
+        {"bin", true},       {"bin/tp", true},         {"bin/tp/..", true}, {"here", true},
+        {"here/bin", true},  {"out", false},           {"out/x", false},    {"loop-a", false},
+        {"abs", false},      {"deep", true},           {"deeper", true},    {"bin/tp/../../..", false},
+        {"missing/x", true}, {"missing/../..", false}, {"..", false},       {".", true},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(DesktopUpdate::staysWithin(root, root + "/" + row.path), row.within) << row.path;
+    EXPECT_FALSE(DesktopUpdate::staysWithin(root, dir.path()));
+}
+
 TEST_F(UpdateInstall, NothingIsFetchedForAnInexactVersionOrACopyThatMayNotBeReplaced) {
     int runs = 0;
     const DesktopUpdate::Tool counting = [&](const QString&, const QStringList&, auto) {

@@ -8,25 +8,28 @@
 namespace ombrix {
 namespace {
 
-TEST(QuitSignals, TermAndInterruptArriveOnTheEventLoopInOrder) {
+TEST(QuitSignals, TermInterruptAndHangUpArriveOnTheEventLoopInOrder) {
     QuitSignals quit;
     ASSERT_TRUE(quit.installed());
     QList<int> requests;
     QObject::connect(&quit, &QuitSignals::requested, [&](int signal) { requests << signal; });
     ::raise(SIGTERM);
     ::raise(SIGINT);
+    ::raise(SIGHUP);
     EXPECT_TRUE(requests.isEmpty()) << "nothing runs inside the handler";
-    ASSERT_TRUE(test::spinUntil([&] { return requests.size() == 2; }));
-    EXPECT_EQ(requests, (QList<int>{SIGTERM, SIGINT}));
+    ASSERT_TRUE(test::spinUntil([&] { return requests.size() == 3; }));
+    EXPECT_EQ(requests, (QList<int>{SIGTERM, SIGINT, SIGHUP}));
 }
 
 TEST(QuitSignals, TheFormerHandlersComeBackWhenItGoes) {
-    struct sigaction before {};
-    ::sigaction(SIGTERM, nullptr, &before);
-    { QuitSignals quit; }
-    struct sigaction after {};
-    ::sigaction(SIGTERM, nullptr, &after);
-    EXPECT_EQ(after.sa_handler, before.sa_handler);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction before {};
+        ::sigaction(signal, nullptr, &before);
+        { QuitSignals quit; }
+        struct sigaction after {};
+        ::sigaction(signal, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, before.sa_handler) << signal;
+    }
 }
 
 } // namespace

@@ -1,10 +1,9 @@
 #include "accounts/moves/NativeMovePlanReading.h"
 
 #include "accounts/service/AccountsStore.h"
+#include "foundation/NumberConversion.h"
 
 #include <QLocale>
-
-#include <cmath>
 
 namespace ombrix {
 
@@ -87,15 +86,11 @@ void readForward(NativeMovePlanReading& reading, const NativeResumeFlow& flow, c
 } // namespace
 
 std::optional<QString> NativeMovePlanReading::byteCount(double bytes) {
-    // 2^63 is the first value past the range; every double below it converts exactly once truncated.
-    constexpr double kBeyond = 9223372036854775808.0;
-    if (!std::isfinite(bytes))
-        return std::nullopt;
-    const double whole = std::trunc(bytes);
-    if (whole >= kBeyond || whole < -kBeyond)
+    const std::optional<qint64> whole = wholeInt64(bytes);
+    if (!whole)
         return std::nullopt;
     // The system's wording of sizes, in decimal units as files are counted.
-    return QLocale().formattedDataSize(qint64(whole), 1, QLocale::DataSizeSIFormat);
+    return QLocale().formattedDataSize(*whole, 1, QLocale::DataSizeSIFormat);
 }
 
 NativeMovePlanReading NativeMovePlanReading::of(const NativeResumeFlow& flow, const AccountsStore& store) {

@@ -3,8 +3,9 @@
 #include "accounts/secondary/FlowStarted.h"
 
 #include "accounts/service/AccountsStore.h"
+#include "design/NativeFormat.h"
+#include "foundation/NumberConversion.h"
 
-#include <QDateTime>
 #include <QLocale>
 
 namespace ombrix {
@@ -67,9 +68,8 @@ QString NativeComputersFlow::statusWord(const AccountsComputerView& computer) co
 }
 
 QString NativeComputersFlow::expiry(double expiresAtMs, const QLocale& locale) const {
-    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(qint64(expiresAtMs));
     return text(QStringLiteral("Expire à "), QStringLiteral("Expires at ")) +
-           locale.toString(moment.time(), QLocale::ShortFormat);
+           NativeFormat::clock(dateTimeOfMoment(expiresAtMs), locale.name());
 }
 
 void NativeComputersFlow::shown() {

@@ -6,8 +6,9 @@
 #include "accounts/service/AccountsCommandLines.h"
 #include "accounts/service/AccountsStore.h"
 #include "accounts/service/ShellWords.h"
+#include "design/NativeFormat.h"
+#include "foundation/NumberConversion.h"
 
-#include <QDateTime>
 #include <QLocale>
 
 #include <qcoro/qcorosignal.h>
@@ -126,8 +127,7 @@ bool NativeLoginFlow::offersChooseAnother() const { return m_store && !m_store->
 bool NativeLoginFlow::enabled() const { return !m_working && !(m_store && m_store->busy()); }
 
 QString NativeLoginFlow::expiry(double expiresAtMs, const QLocale& locale) const {
-    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(qint64(expiresAtMs));
-    const QString time = locale.toString(moment.time(), QLocale::ShortFormat);
+    const QString time = NativeFormat::clock(dateTimeOfMoment(expiresAtMs), locale.name());
     return (m_store ? m_store->text(QStringLiteral("Expire à "), QStringLiteral("Expires at "))
                     : QStringLiteral("Expires at ")) +
            time;

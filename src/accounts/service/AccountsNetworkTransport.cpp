@@ -74,25 +74,43 @@ QCoro::Task<AccountsTransportResult> AccountsNetworkTransport::send(AccountsTran
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         request.body ? m_manager->sendCustomRequest(http, request.method, *request.body)
                      : m_manager->sendCustomRequest(http, request.method),
-        [](QNetworkReply* done) {
-            done->disconnect();
-            done->deleteLater();
-        });
+        [](QNetworkReply* done) { done->deleteLater(); });
+    // What listens to the reply here goes with this call. The reply's own links stay: through them an abort, or the
+    // reply's end, reaches Qt's network thread, which then drops the request and closes its connection; cutting
+    // them all would leave that connection open, still reading an answer that nobody takes.
+    QObject listener;
 
+    // Qt's network thread reads no further than this ahead of us, so an answer that never ends waits in the socket
+    // instead of in memory, and the cap below is met as the bytes arrive.
+    reply->setReadBufferSize(kReadBufferBytes);
     QByteArray body;
     bool tooLarge = false;
-    QObject::connect(reply.get(), &QIODevice::readyRead, reply.get(), [&body, &tooLarge, device = reply.get()] {
-        body += device->readAll();
-        if (body.size() > kMaxBodyBytes && !tooLarge) {
-            tooLarge = true;
-            body.clear();
-            device->abort();
-        }
-    });
+    // Past the cap nothing more is read: the abort closes the connection, which ends the exchange and stops the
+    // service's writing. It waits for the event loop like the cancel below.
+    const auto refuse = [&body, &tooLarge, device = reply.get()] {
+        tooLarge = true;
+        body = QByteArray();
+        QMetaObject::invokeMethod(device, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    const auto take = [&body, &tooLarge, refuse, device = reply.get()] {
+        if (tooLarge)
+            return;
+        if (body.size() + device->bytesAvailable() > kMaxBodyBytes)
+            refuse();
+        else
+            body += device->readAll();
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &listener,
+                     [&tooLarge, refuse, device = reply.get()] {
+                         const QVariant length = device->header(QNetworkRequest::ContentLengthHeader);
+                         if (!tooLarge && length.isValid() && length.toLongLong() > kMaxBodyBytes)
+                             refuse();
+                     });
+    QObject::connect(reply.get(), &QIODevice::readyRead, &listener, take);
     bool cancelled = false;
     // The abort waits for the event loop: ending the exchange inside cancel() would unwind the caller's frames
     // while the time limit or the caller's switch is still being handled.
-    const auto cancelling = cancel.onCancel(reply.get(), [&cancelled, device = reply.get()] {
+    cancel.onCancel(&listener, [&cancelled, device = reply.get()] {
         cancelled = true;
         QMetaObject::invokeMethod(device, &QNetworkReply::abort, Qt::QueuedConnection);
     });
@@ -102,11 +120,12 @@ QCoro::Task<AccountsTransportResult> AccountsNetworkTransport::send(AccountsTran
             co_return AccountsTransportFailure{AccountsTransportFailure::kCancelledCode};
         co_await reply.get();
     }
-    QObject::disconnect(cancelling);
 
     // An answer that finished before the abort came round stands; an aborted one reads as cancelled below.
     const auto error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reply->isOpen())
+        take();
     if (tooLarge) {
         if (!status.isValid())
             co_return AccountsTransportFailure{-1};
@@ -114,7 +133,6 @@ QCoro::Task<AccountsTransportResult> AccountsNetworkTransport::send(AccountsTran
     }
     if (failedBelowHttp(error))
         co_return AccountsTransportFailure{urlErrorCode(error)};
-    body += reply->readAll();
     if (status.isValid())
         co_return AccountsTransportReply{status.toInt(), std::move(body), false};
     if (error != QNetworkReply::NoError)

@@ -14,6 +14,8 @@ class AccountsNetworkTransport final : public AccountsTransport {
 public:
     // Bodies past this size are cut off: nothing the service sends is that large, and memory stays bounded.
     static constexpr qsizetype kMaxBodyBytes = 16 * 1024 * 1024;
+    // How far Qt's network thread may read ahead of the body taken so far.
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
 
     AccountsNetworkTransport();
     ~AccountsNetworkTransport() override;

@@ -10,6 +10,9 @@ template <class... Cases>
 struct Overloaded : Cases... {
     using Cases::operator()...;
 };
+// Spelled out for compilers that do not deduce an aggregate's template arguments (clang before 17).
+template <class... Cases>
+Overloaded(Cases...) -> Overloaded<Cases...>;
 
 NativeAlert refreshAlert(const AccountsPresentation& p) {
     return {p.text(QStringLiteral("Actualiser les comptes ?"), QStringLiteral("Refresh accounts?")),

@@ -59,7 +59,7 @@ NativeFrameReading NativeFrameReading::of(const AccountsStore& store, double now
     };
     r.options << item(store.text(QStringLiteral("Ajouter un compte"), QStringLiteral("Add account")),
                       QStringLiteral("plus"), AccountsRoute::add());
-    r.options << Option{true};
+    r.options << Option{true, {}, {}, {}, {}};
     // Each gated item shows only for a flag that is present and true.
     if (state && state->links.value_or(false))
         r.options << item(store.text(QStringLiteral("Relier un ordinateur"), QStringLiteral("Link a computer")),
@@ -73,7 +73,7 @@ NativeFrameReading NativeFrameReading::of(const AccountsStore& store, double now
     r.options << item(store.text(QStringLiteral("Réglages"), QStringLiteral("Settings")), QStringLiteral("gearshape"),
                       AccountsRoute::preferences(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     if (route.kind() != Kind::home && kinds >= 2) {
-        r.options << Option{true};
+        r.options << Option{true, {}, {}, {}, {}};
         r.options << item(store.text(QStringLiteral("Vue d’ensemble"), QStringLiteral("Overview")),
                           QStringLiteral("square.grid.2x2"), AccountsRoute::home(), QKeySequence(Qt::CTRL | Qt::Key_1));
     }

@@ -671,6 +671,10 @@ void TallyportDelegate::requestQuit() {
     }
     m_terminating = true;
     m_clock.stop();
+    // Stopped now as well as at termination: their cancelled waits end on the event loop, which still turns while the
+    // engine stops, and not after it, when they would be left hanging.
+    if (m_updates)
+        m_updates->stop();
     m_store->setVisible(false);
     if (m_popover)
         m_popover->hide();

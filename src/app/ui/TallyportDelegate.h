@@ -130,7 +130,7 @@ public:
 
     void applicationDidFinishLaunching();
     // The quit: the first request stops the engine and ends the application once it has stopped; a second request
-    // ends it at once. Tray Quit, SIGTERM and SIGINT all come here.
+    // ends it at once. Tray Quit, SIGTERM, SIGINT and SIGHUP all come here.
     void requestQuit();
     void applicationWillTerminate();
 

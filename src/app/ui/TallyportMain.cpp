@@ -8,6 +8,7 @@
 #include "platform/Bundle.h"
 #include "platform/InstanceBus.h"
 #include "platform/QuitSignals.h"
+#include "platform/SystemLog.h"
 #include "platform/WindowingSystem.h"
 #include "tools/ui/KitFilm.h"
 #include "tools/ui/NativeScreenshots.h"
@@ -28,6 +29,9 @@ template <typename... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+// Spelled out for compilers that do not deduce an aggregate's template arguments (clang before 17).
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 QStringList argumentsOf(int argc, char** argv) {
     QStringList arguments;
@@ -97,6 +101,8 @@ int TallyportMain::run(const QStringList& arguments, const Tools& tools, QTextSt
 int TallyportMain::main(int argc, char** argv) {
     // A write to an engine that just died must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
+    // Nothing the program says may wait for standard error to be read.
+    SystemLog::takeQtMessages();
 
     const QStringList arguments = argumentsOf(argc, argv);
     QTextStream out(stdout);

@@ -55,7 +55,7 @@ qreal trayWidth() { return 2 * kTrayPad + kSymbolSide + kTrayGap + itemSize().wi
 } // namespace
 
 WelcomePage::WelcomePage(int index, QWidget* parent) : QWidget(parent), m_index(index), m_from(index) {
-    const QSize size(int(OmbTokens::Window::welcomeWidth), int(OmbTokens::Window::welcomeHeight));
+    const QSize size{int(OmbTokens::Window::welcomeWidth), int(OmbTokens::Window::welcomeHeight)};
     setFixedSize(size);
     m_clock.start();
     m_layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "accounts/secondary/NativeComputersFlow.h"
 
+#include "ExpiryCheck.h"
 #include "accounts/service/AccountsStoreRig.h"
 
 #include <QClipboard>
@@ -526,7 +527,9 @@ TEST(NativeComputersFlow, TheLinkIsCopiedRawWhileAddressesAreHidden) {
     StoreRig rig;
     rig.attachWith(test::fixturePage([](AccountsPageState& page) { page.emailsHidden = true; }));
     const QString raw = QStringLiteral("ombrix-link://pair?who=noa@sample.example");
-    AccountsLinkState link{QStringLiteral("offering"), raw};
+    AccountsLinkState link;
+    link.phase = QStringLiteral("offering");
+    link.link = raw;
     NativeComputersFlow flow(*rig.store, link);
     EXPECT_NE(rig.store->display(raw), raw) << "shown masked";
     flow.copyLink();
@@ -556,8 +559,16 @@ TEST(NativeComputersFlow, ReadsStatusWordsAndLinkClasses) {
         {"done", Class::done},         {"error", Class::ended},      {"stopped", Class::ended},
         {"Done", Class::unavailable},  {"", Class::unavailable},
     };
-    for (const auto& [phase, expected] : classes)
-        EXPECT_EQ(NativeComputersFlow::linkClass(AccountsLinkState{phase}), expected) << phase.toStdString();
+    for (const auto& [phase, expected] : classes) {
+        AccountsLinkState state;
+        state.phase = phase;
+        EXPECT_EQ(NativeComputersFlow::linkClass(state), expected) << phase.toStdString();
+    }
+}
+
+TEST(NativeComputersFlow, ExpiryTimesShowHoursAndMinutesEvenForMomentsNoCalendarHolds) {
+    ComputersRig r;
+    test::expectExpiryInHoursAndMinutes([&](double ms, const QLocale& locale) { return r.flow->expiry(ms, locale); });
 }
 
 } // namespace

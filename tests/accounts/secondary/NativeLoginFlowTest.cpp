@@ -1,5 +1,6 @@
 #include "accounts/secondary/NativeLoginFlow.h"
 
+#include "ExpiryCheck.h"
 #include "accounts/service/AccountsStoreRig.h"
 
 #include <QClipboard>
@@ -358,6 +359,11 @@ TEST(NativeLoginFlow, ReadsTheMethodsOfTheKind) {
     }
     LoginRig preset;
     EXPECT_FALSE(preset.flow->offersChooseAnother());
+}
+
+TEST(NativeLoginFlow, ExpiryTimesShowHoursAndMinutesEvenForMomentsNoCalendarHolds) {
+    LoginRig r(QStringLiteral("codex"), {}, [](AccountsPageState& page) { page.locale = "en"; });
+    test::expectExpiryInHoursAndMinutes([&](double ms, const QLocale& locale) { return r.flow->expiry(ms, locale); });
 }
 
 } // namespace

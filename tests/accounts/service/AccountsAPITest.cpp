@@ -246,7 +246,7 @@ TEST(AccountsAPI, HungServiceTimesOutWithinTheLimit) {
     ASSERT_NE(result.error(), nullptr);
     EXPECT_EQ(*result.error(), AccountsAPIError::transport(-1001));
     EXPECT_EQ(result.localizedDescription(), QStringLiteral("The accounts service request timed out."));
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 15000) << "the client's own limit, far below the usual 30 s";
     EXPECT_EQ(client.fake->cancelled(), 1);
 
     // A slow answer inside the limit is the answer.

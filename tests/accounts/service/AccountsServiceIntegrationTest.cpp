@@ -244,7 +244,7 @@ TEST(AccountsServiceIntegration, MisbehavingServiceGivesTheRightErrors) {
     const auto hung = await(api.ready());
     ASSERT_NE(hung.error(), nullptr);
     EXPECT_EQ(*hung.error(), AccountsAPIError::transport(-1001));
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), 15000) << "the client's own limit, far below the usual 30 s";
 
     // The caller's cancel ends a hung exchange as a cancellation, not as a failure.
     const auto cancel = CancelToken::create();

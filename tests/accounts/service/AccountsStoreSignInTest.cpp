@@ -172,7 +172,7 @@ TEST(AccountsStoreSignIn, AStoreGoneBeforeTheMarkEndsLeavesNoWaitBehind) {
 TEST(AccountsStoreCopy, CopiesATextWithANotice) {
     StoreRig rig;
     for (const auto& [locale, notice] : {std::pair{"fr_FR", "Copié"}, std::pair{"en", "Copied"}}) {
-        rig.attachWith(fixturePage([&](AccountsPageState& p) { p.locale = locale; }));
+        rig.attachWith(fixturePage([locale = locale](AccountsPageState& p) { p.locale = locale; }));
         rig.store->copy(QStringLiteral("ombrix run claude 'a b' --"));
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("ombrix run claude 'a b' --"));
         ASSERT_TRUE(rig.store->notice());

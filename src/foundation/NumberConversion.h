@@ -11,8 +11,9 @@
 
 namespace ombrix {
 
-// Numbers from the engine arrive as doubles and may be huge, negative or not numbers at all; casting one that lies
-// outside the 64-bit range is undefined, so every conversion to an integer goes through here.
+// Numbers from the engine, the accounts service and their records arrive as doubles and may be huge, negative or not
+// numbers at all; casting one that lies outside the 64-bit range is undefined, so every conversion of such a number
+// to an integer, and every moment made into a date, goes through here.
 
 // The value truncated toward zero, or nothing when it is not a number or lies outside the signed 64-bit range.
 inline std::optional<qint64> wholeInt64(double value) {

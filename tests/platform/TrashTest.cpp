@@ -1,0 +1,84 @@
+#include "platform/Trash.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace ombrix {
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int modeOf(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+// A copy of an application: a folder with a file in it.
+QString makeCopy(const QString& path) {
+    QDir().mkpath(path + "/bin");
+    QFile file(path + "/bin/tallyport");
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("old");
+    return path;
+}
+
+TEST(Trash, AMissingTrashIsMadePrivateAndTheItemGoesThereWithItsInfo) {
+    QTemporaryDir dir;
+    // Not even the data folder exists yet, as on a new account.
+    const QString data = dir.path() + "/home/.local/share";
+    const QString copy = makeCopy(dir.path() + "/opt dir/Tally%port");
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+
+    EXPECT_EQ(Trash(data).move(copy, when), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(readAll(data + "/Trash/files/Tally%port/bin/tallyport"), "old");
+    EXPECT_EQ(readAll(data + "/Trash/info/Tally%port.trashinfo"),
+              "[Trash Info]\nPath=" + QUrl::toPercentEncoding(dir.path(), "/") +
+                  "/opt%20dir/Tally%25port\nDeletionDate=2026-03-04T05:06:07\n");
+    for (const QString& folder : {data, data + "/Trash", data + "/Trash/files", data + "/Trash/info"})
+        EXPECT_EQ(modeOf(folder), 0700) << folder.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/files/Tally%port")) << "nothing lands in the working folder";
+}
+
+TEST(Trash, ATakenNameGivesTheNextFreeOne) {
+    QTemporaryDir dir;
+    const QString data = dir.path() + "/data";
+    EXPECT_EQ(Trash(data).move(makeCopy(dir.path() + "/a/Tallyport")), std::nullopt);
+    // A file already in the trash without its info, as another program may leave it: its name is not reused.
+    QDir().mkpath(data + "/Trash/files/Tallyport.2");
+    EXPECT_EQ(Trash(data).move(makeCopy(dir.path() + "/b/Tallyport")), std::nullopt);
+    EXPECT_TRUE(readAll(data + "/Trash/info/Tallyport.3.trashinfo").contains("/b/Tallyport\n"));
+    EXPECT_EQ(readAll(data + "/Trash/files/Tallyport.3/bin/tallyport"), "old");
+    EXPECT_FALSE(QFileInfo::exists(data + "/Trash/info/Tallyport.2.trashinfo"));
+}
+
+TEST(Trash, AFailureIsReportedAndLeavesTheItemAndNoInfoBehind) {
+    QTemporaryDir dir;
+    const QString copy = makeCopy(dir.path() + "/opt/Tallyport");
+    // The data folder cannot be made: a file stands where it would go.
+    QFile blocker(dir.path() + "/blocked");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto refused = Trash(dir.path() + "/blocked/share").move(copy);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_FALSE(refused->isEmpty());
+    EXPECT_EQ(readAll(copy + "/bin/tallyport"), "old");
+
+    // Nothing to move: the trash says so and keeps no info for it.
+    const QString data = dir.path() + "/data";
+    EXPECT_TRUE(Trash(data).move(dir.path() + "/nowhere/Tallyport").has_value());
+    EXPECT_TRUE(QDir(data + "/Trash/info").isEmpty());
+}
+
+} // namespace
+} // namespace ombrix
