@@ -56,7 +56,7 @@ AccountsPageState pageOf(int accounts, double at, double used) {
 }
 
 // A fresh 200-account page applied to a shown window on the agent page: the store publishes, the window updates
-// its rows in place. "laid out" adds the layout pass that follows, before anything is painted.
+// the rows it has built in place. "laid out" adds the layout pass that follows, before anything is painted.
 void applyPage(benchmark::State& state, bool layOut) {
     ensureApplication();
     const double at = 1'765'700'000'000;
