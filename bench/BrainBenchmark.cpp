@@ -32,8 +32,8 @@ void BM_LineReader(benchmark::State& state) {
     while (output.size() < 4 * 1024 * 1024)
         output += line + (state.range(0) ? " caf\xc3\xa9 \xe2\x80\xa6\n" : "\n");
     qint64 lines = 0;
-    BrainLineReader reader([&](const QString& text, QByteArrayView) {
-        benchmark::DoNotOptimize(text);
+    BrainLineReader reader([&](QByteArrayView utf8) {
+        benchmark::DoNotOptimize(utf8);
         ++lines;
     });
     for (auto _ : state) {
@@ -50,7 +50,7 @@ BENCHMARK(BM_LineReader)->Arg(0)->Arg(1)->ArgName("accents");
 // A line that runs far past the cap costs the same as any other bytes: nothing is kept beyond the limit.
 void BM_LineReaderOverlong(benchmark::State& state) {
     const std::string chunk(size_t(BrainLineReader::kReadSize), 'x');
-    BrainLineReader reader([](const QString& text, QByteArrayView) { benchmark::DoNotOptimize(text); });
+    BrainLineReader reader([](QByteArrayView utf8) { benchmark::DoNotOptimize(utf8); });
     for (auto _ : state)
         reader.feed(chunk.data(), qsizetype(chunk.size()));
     state.SetBytesProcessed(qint64(state.iterations()) * qint64(chunk.size()));

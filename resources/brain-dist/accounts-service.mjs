@@ -10,9 +10,14 @@
 
 import { randomBytes } from "node:crypto";
 
+import { speaker } from "./words.mjs";
+
 const maxBodyBytes = 64 * 1024;
 const accountVerbs = new Set(["read", "use", "forget", "reset-credit"]);
-const declined = "The demonstration engine cannot do this; it shows sample data only.";
+const declined = [
+  "Le moteur de démonstration ne peut pas faire cela ; il ne montre que des données d’exemple.",
+  "The demonstration engine cannot do this; it shows sample data only.",
+];
 
 class Refusal extends Error {
   constructor(status, text) {
@@ -93,9 +98,17 @@ const moveOutcomes = new Set(["moved", "back", "ordered", "handed", "stopped", "
 const defaultStepMs = 1500;
 // The linked computers a move can go to, unless the scenario's `move.machines` lists its own: one ready, one that
 // would refuse the plan, one without a signed-in account, one offline.
-const sampleMachines = [
+const sampleMachines = (say) => [
   { name: "studio", status: "online", account: "Work" },
-  { name: "lab", status: "online", account: "Personal", refusal: "The working tree on lab has changes that are not saved." },
+  {
+    name: "lab",
+    status: "online",
+    account: "Personal",
+    refusal: say(
+      "L’arbre de travail de lab a des modifications non enregistrées.",
+      "The working tree on lab has changes that are not saved.",
+    ),
+  },
   { name: "mini", status: "online" },
   { name: "attic", status: "offline" },
 ];
@@ -164,9 +177,13 @@ function moveAsk(body) {
 
 // `page` is the sample page state; `sessions` the sample resting sessions by account id; `move` how played moves
 // end; `stamp` turns the page's relative times into moments when it is sent; `now` is the clock, in epoch ms;
-// `daemonStarts` lets the keep-alive service start (a first run shows it), otherwise the start is declined.
-// `login.outcome` says how sample sign-ins end (see `loginOutcomes`; TALLYPORT_DEMO_LOGIN when not given).
-// `computers.outdated` shows the keep-alive service as needing an update until it is started.
+// `french` chooses the language of the service's own texts; `daemonUp` is whether the keep-alive service runs at
+// first; `daemonStarts` lets it start (a first run shows it), otherwise the start is declined; `onDaemonStarted` is
+// told when a request starts it. `login.outcome` says how sample sign-ins end (see `loginOutcomes`;
+// TALLYPORT_DEMO_LOGIN when not given). `computers.outdated` shows the keep-alive service as needing an update until
+// it is started.
+//
+// The handler it returns also answers `startDaemon()` for the engine's own command: true when the service runs.
 export function createAccountsService({
   page,
   sessions = {},
@@ -174,9 +191,13 @@ export function createAccountsService({
   login = {},
   stamp = (value) => value,
   now = Date.now,
+  french = false,
+  daemonUp = true,
   daemonStarts = false,
+  onDaemonStarted = () => {},
   computers = {},
 } = {}) {
+  const say = speaker(french);
   const state = page ? structuredClone(page) : null;
   const asleep = structuredClone(sessions ?? {});
   const moves = new Map();
@@ -186,18 +207,12 @@ export function createAccountsService({
     : loginOutcomes.has(process.env.TALLYPORT_DEMO_LOGIN)
       ? process.env.TALLYPORT_DEMO_LOGIN
       : "done";
-  // What this computer lacks: every need word the application knows, and one it does not.
-  const readyNeeds = [
-    { need: "daemon" },
-    { need: "git" },
-    { need: "cli" },
-    { need: "account", kind: "codex" },
-    { need: "account" },
-    { need: "link" },
-    { need: "teleporter" },
-  ];
+  // What this computer lacks besides what the sample state shows: two installable tools, and a need word the
+  // application does not know.
+  const toolNeeds = [{ need: "git" }, { need: "cli" }];
+  const unknownNeeds = [{ need: "teleporter" }];
   const installs = new Map(); // need word -> moment its installation was accepted
-  const daemon = { up: true, outdated: computers?.outdated === true };
+  const daemon = { up: daemonUp, outdated: computers?.outdated === true };
   let linked = structuredClone(sampleComputers);
   const links = new Map(); // ticket -> link being made
   let linksMade = 0;
@@ -205,12 +220,43 @@ export function createAccountsService({
   let signIns = 0;
   const outcome = moveOutcomes.has(move?.outcome) ? move.outcome : "moved";
   const stepMs = Number.isFinite(move?.stepMs) && move.stepMs >= 0 ? move.stepMs : defaultStepMs;
-  const machines = (Array.isArray(move?.machines) ? move.machines : sampleMachines)
+  const machines = (Array.isArray(move?.machines) ? move.machines : sampleMachines(say))
     .filter((machine) => typeof machine?.name === "string")
     .map((machine) => ({ ...machine, status: typeof machine.status === "string" ? machine.status : "offline" }));
 
+  // What this computer lacks, read from the same sample state the other screens show: the keep-alive service while
+  // it is down, the tools until their installation has had time to finish, an account for each kind that can be
+  // signed in and has none (or any account when there is none at all), a link while no computer is linked.
+  function readyNeeds() {
+    const missing = [];
+    if (!daemon.up) missing.push({ need: "daemon" });
+    for (const tool of toolNeeds) {
+      if (!(installs.has(tool.need) && now() - installs.get(tool.need) >= installMs)) missing.push(tool);
+    }
+    const rows = state?.view?.rows ?? [];
+    if (rows.length === 0) {
+      missing.push({ need: "account" });
+    } else {
+      for (const { kind, designate } of state?.kinds ?? []) {
+        if (designate && !rows.some((candidate) => candidate.kind === kind)) missing.push({ need: "account", kind });
+      }
+    }
+    if (linked.length === 0) missing.push({ need: "link" });
+    return [...missing, ...unknownNeeds];
+  }
+
+  function startDaemon() {
+    if (!daemonStarts) return daemon.up;
+    daemon.up = true;
+    daemon.outdated = false;
+    return true;
+  }
+
   function needPage() {
-    if (!state) throw new Refusal(503, "The demonstration engine has no accounts page.");
+    if (!state) {
+      const why = say("Le moteur de démonstration n’a pas de page des comptes.", "The demonstration engine has no accounts page.");
+      throw new Refusal(503, why);
+    }
     return state;
   }
 
@@ -242,24 +288,47 @@ export function createAccountsService({
     return undefined;
   }
 
+  function noResting() {
+    return say("Aucune conversation au repos n’a cette session.", "No resting conversation has this session.");
+  }
+
+  function notOn(machine) {
+    return say(`Cette conversation n’est pas sur ${machine}.`, `This conversation is not on ${machine}.`);
+  }
+
   // What a move would do, without doing it: a plan forward, a plan to bring the conversation back, or a refusal.
   function movePlan(query) {
     // The access token rides in the same query; the host has checked it already and it is no part of the ask.
     const ask = moveAsk(Object.fromEntries([...query.entries()].filter(([key]) => key !== "t")));
     const session = restingSession(ask.kind, ask.sid);
-    if (!session) return { ok: false, why: "No resting conversation has this session." };
+    if (!session) return { ok: false, why: noResting() };
     if (ask.from !== undefined) {
-      if (session.away?.machine !== ask.from) return { ok: false, why: `This conversation is not on ${ask.from}.` };
+      if (session.away?.machine !== ask.from) return { ok: false, why: notOn(ask.from) };
       const back = { from: ask.from, live: move?.live === true };
       const account = restingAccount(session);
       if (account) back.account = account;
       return { ok: true, back };
     }
-    if (session.away) return { ok: false, why: `This conversation is on ${session.away.machine}; bring it back first.` };
+    if (session.away) {
+      const away = session.away.machine;
+      return {
+        ok: false,
+        why: say(
+          `Cette conversation est sur ${away} ; ramenez-la d’abord.`,
+          `This conversation is on ${away}; bring it back first.`,
+        ),
+      };
+    }
     const machine = machines.find((candidate) => candidate.name === ask.to);
-    if (!machine || machine.status !== "online") return { ok: false, why: `${ask.to} cannot be reached.` };
+    if (!machine || machine.status !== "online") {
+      return { ok: false, why: say(`${ask.to} est injoignable.`, `${ask.to} cannot be reached.`) };
+    }
     if (typeof machine.account !== "string") {
-      return { ok: false, why: `No account is signed in on ${ask.to}.`, code: "no-signed-in-account" };
+      return {
+        ok: false,
+        why: say(`Aucun compte n’est connecté sur ${ask.to}.`, `No account is signed in on ${ask.to}.`),
+        code: "no-signed-in-account",
+      };
     }
     const cli = ask.cli ?? ask.kind;
     const carries = {
@@ -285,9 +354,17 @@ export function createAccountsService({
         to: { machine: machine.name, name: machine.name, account: machine.account, chosen: true },
         cli,
         mode: cli === ask.kind ? 0 : 2,
-        why: `${machine.name} has the folder and a signed-in account.`,
+        why: say(
+          `${machine.name} a le dossier et un compte connecté.`,
+          `${machine.name} has the folder and a signed-in account.`,
+        ),
         carries,
-        leaves: [`The terminal here stays open; the conversation goes on on ${machine.name}.`],
+        leaves: [
+          say(
+            `Le terminal d’ici reste ouvert ; la conversation continue sur ${machine.name}.`,
+            `The terminal here stays open; the conversation goes on on ${machine.name}.`,
+          ),
+        ],
         refusals: machine.refusal ? [{ code: "demo", why: String(machine.refusal) }] : [],
       },
     };
@@ -296,9 +373,17 @@ export function createAccountsService({
   function moveSteps(ask) {
     if (Array.isArray(move?.steps)) return move.steps.map(String);
     if (ask.from !== undefined) {
-      return [`Asking ${ask.from} for the conversation…`, "Copying the transcript here…", "Reopening the conversation…"];
+      return [
+        say(`Demande de la conversation à ${ask.from}…`, `Asking ${ask.from} for the conversation…`),
+        say("Copie de la conversation ici…", "Copying the transcript here…"),
+        say("Réouverture de la conversation…", "Reopening the conversation…"),
+      ];
     }
-    return ["Preparing the conversation…", `Copying the transcript to ${ask.to}…`, `Starting the agent on ${ask.to}…`];
+    return [
+      say("Préparation de la conversation…", "Preparing the conversation…"),
+      say(`Copie de la conversation vers ${ask.to}…`, `Copying the transcript to ${ask.to}…`),
+      say(`Démarrage de l’agent sur ${ask.to}…`, `Starting the agent on ${ask.to}…`),
+    ];
   }
 
   function moveResult(ask, session) {
@@ -313,10 +398,15 @@ export function createAccountsService({
         break;
       case "handed":
         result.started = move?.started === true;
-        if (!result.started) result.startError = `The agent did not start on ${machine}.`;
+        if (!result.started) {
+          result.startError = say(`L’agent n’a pas démarré sur ${machine}.`, `The agent did not start on ${machine}.`);
+        }
         break;
       case "stopped":
-        result.detail = "The move was interrupted before the conversation was copied.";
+        result.detail = say(
+          "Le déplacement a été interrompu avant la copie de la conversation.",
+          "The move was interrupted before the conversation was copied.",
+        );
         break;
     }
     return result;
@@ -352,16 +442,23 @@ export function createAccountsService({
 
   function startMove(body) {
     const ask = moveAsk(body);
-    if (outcome === "refused") return { ok: false, why: move?.why ?? `${ask.to ?? ask.from} refused the move.` };
-    const session = restingSession(ask.kind, ask.sid);
-    if (!session) return { ok: false, why: "No resting conversation has this session." };
-    if (ask.from !== undefined && session.away?.machine !== ask.from) {
-      return { ok: false, why: `This conversation is not on ${ask.from}.` };
+    const other = ask.to ?? ask.from;
+    if (outcome === "refused") {
+      return { ok: false, why: move?.why ?? say(`${other} a refusé le déplacement.`, `${other} refused the move.`) };
     }
+    const session = restingSession(ask.kind, ask.sid);
+    if (!session) return { ok: false, why: noResting() };
+    if (ask.from !== undefined && session.away?.machine !== ask.from) return { ok: false, why: notOn(ask.from) };
     const steps = moveSteps(ask);
     const final =
       outcome === "error"
-        ? { phase: "error", steps, text: move?.text ?? `${ask.to ?? ask.from} could not take the conversation.` }
+        ? {
+            phase: "error",
+            steps,
+            text:
+              move?.text ??
+              say(`${other} n’a pas pu prendre la conversation.`, `${other} could not take the conversation.`),
+          }
         : { phase: "done", steps, result: moveResult(ask, session) };
     const ticket = `move-${randomTicket()}`;
     const entry = { ask, session, steps, final, startedAt: now(), settled: false };
@@ -389,9 +486,7 @@ export function createAccountsService({
     "/api/accounts/computers": () => ({ daemon: { ...daemon }, computers: linked }),
     "/api/accounts/link": (query) => pollLink(query.get("id") ?? ""),
     "/api/accounts/fleet": (query) => fleetView(query.get("pull") === "1"),
-    "/api/accounts/ready": () => ({
-      missing: readyNeeds.filter(({ need }) => !(installs.has(need) && now() - installs.get(need) >= installMs)),
-    }),
+    "/api/accounts/ready": () => ({ missing: readyNeeds() }),
   };
 
   const posts = {
@@ -399,20 +494,21 @@ export function createAccountsService({
     "/api/accounts/rename": (body) => {
       const account = row(text(body, "id"));
       const label = text(body, "label").trim();
-      if (!account) return verbReply(false, "No such account.");
+      if (!account) return verbReply(false, say("Compte introuvable.", "No such account."));
       if (label) account.name = label;
       else delete account.name;
-      return verbReply(true, label ? `Renamed to ${label}.` : "Name removed.");
+      const said = label ? say(`Renommé en ${label}.`, `Renamed to ${label}.`) : say("Nom retiré.", "Name removed.");
+      return verbReply(true, said);
     },
     "/api/accounts/switch": (body) => {
       text(body, "kind");
       text(body, "to");
-      return verbReply(false, declined);
+      return verbReply(false, say(...declined));
     },
     "/api/accounts/control": (body) => {
       text(body, "kind");
       text(body, "verb");
-      return verbReply(false, declined);
+      return verbReply(false, say(...declined));
     },
     "/api/accounts/privacy": (body) => {
       needPage().emailsHidden = flag(body, "hidden");
@@ -468,27 +564,49 @@ export function createAccountsService({
       // Computers are forgotten by name, every one of that name.
       const name = text(body, "name");
       const kept = linked.filter((computer) => computer.name !== name);
-      if (kept.length === linked.length) return { ok: false, notice: `No computer named ${name} is linked.` };
+      if (kept.length === linked.length) {
+        const notice = say(`Aucun ordinateur nommé ${name} n’est relié.`, `No computer named ${name} is linked.`);
+        return { ok: false, notice };
+      }
       linked = kept;
-      return { ok: true, notice: `${name} is forgotten.` };
+      return { ok: true, notice: say(`${name} est oublié.`, `${name} is forgotten.`) };
     },
     "/api/accounts/daemon/start": () => {
-      if (!daemonStarts) return { ok: false, notice: declined };
-      daemon.up = true;
-      daemon.outdated = false;
-      return { ok: true, notice: "The keep-alive service is on and up to date." };
+      const wasUp = daemon.up;
+      if (!startDaemon()) return { ok: false, notice: say(...declined) };
+      if (!wasUp) onDaemonStarted();
+      return {
+        ok: true,
+        notice: say(
+          "Le service qui garde vos sessions en vie est actif et à jour.",
+          "The keep-alive service is on and up to date.",
+        ),
+      };
     },
+    // Opening a session needs a terminal, which this engine never starts: it says so, as the other actions do.
     "/api/accounts/fleet/open": (body) => {
-      text(body, "target");
+      const session = fleet.sessions.find((candidate) => candidate.target === text(body, "target"));
       text(body, "terminal", { optional: true });
-      return {};
+      if (!session) throw new Refusal(404, say("Session introuvable.", "No such session."));
+      throw new Refusal(409, say(...declined));
     },
     "/api/accounts/fleet/close": (body) => {
       const session = fleet.sessions.find((candidate) => candidate.target === text(body, "target"));
-      if (!session) return { ok: false, notice: "No such session." };
-      if (session.state !== "detached") return { ok: false, notice: "This session is not running in the background." };
+      if (!session) return { ok: false, notice: say("Session introuvable.", "No such session.") };
+      if (session.state !== "detached") {
+        return {
+          ok: false,
+          notice: say("Cette session ne tourne pas en arrière-plan.", "This session is not running in the background."),
+        };
+      }
       session.state = "stopped";
-      return { ok: true, notice: "The session is stopped; its conversation is kept." };
+      return {
+        ok: true,
+        notice: say(
+          "La session est arrêtée ; sa conversation est conservée.",
+          "The session is stopped; its conversation is kept.",
+        ),
+      };
     },
     "/api/accounts/ready/install": (body) => {
       const what = text(body, "what");
@@ -496,7 +614,13 @@ export function createAccountsService({
       const need = installable.get(what);
       if (!need) throw new Refusal(400, "Nothing of that name can be installed.");
       if (!installs.has(need)) installs.set(need, now());
-      return { ok: true, notice: "Installation started; finish it in the window that opened." };
+      return {
+        ok: true,
+        notice: say(
+          "Installation lancée ; terminez-la dans la fenêtre ouverte.",
+          "Installation started; finish it in the window that opened.",
+        ),
+      };
     },
   };
 
@@ -505,9 +629,17 @@ export function createAccountsService({
     const name = text(body, "name");
     const how = text(body, "how");
     if (loginOutcome === "refused") return { ok: false };
-    if (loginOutcome === "refused-why") return { ok: false, why: "The sample provider is not taking sign-ins." };
+    if (loginOutcome === "refused-why") {
+      return {
+        ok: false,
+        why: say("Le fournisseur d’exemple n’accepte pas de connexion.", "The sample provider is not taking sign-ins."),
+      };
+    }
     const descriptor = (needPage().kinds ?? []).find((candidate) => candidate.kind === kind);
-    if (!descriptor?.designate) return { ok: false, why: "This service cannot be signed in here." };
+    if (!descriptor?.designate) {
+      const why = say("Ce service ne peut pas être connecté ici.", "This service cannot be signed in here.");
+      return { ok: false, why };
+    }
     const ticket = `login-${randomTicket()}`;
     const methods = descriptor.login ?? [];
     let first;
@@ -538,14 +670,20 @@ export function createAccountsService({
 
   function settleLogin(entry) {
     if (loginOutcome === "error") return { phase: "error" };
-    if (loginOutcome === "error-text") return { phase: "error", text: "The sample provider turned the sign-in down." };
+    if (loginOutcome === "error-text") {
+      return {
+        phase: "error",
+        text: say("Le fournisseur d’exemple a refusé la connexion.", "The sample provider turned the sign-in down."),
+      };
+    }
     if (loginOutcome === "unknown") return { phase: "pondering" };
     const page = needPage();
     signIns += 1;
     const model = page.view.rows.find((candidate) => candidate.kind === entry.kind) ?? page.view.rows[0];
     const id = entry.name || `${entry.kind}-new-${signIns}`;
     if (model && !row(id)) {
-      const added = { ...structuredClone(model), id, kind: entry.kind, label: "New sign-in", current: false };
+      const label = say("Nouvelle connexion", "New sign-in");
+      const added = { ...structuredClone(model), id, kind: entry.kind, label, current: false };
       added.working = [];
       added.twins = [];
       page.view.rows.push(added);
@@ -579,7 +717,13 @@ export function createAccountsService({
     if (!pendingLink(entry.state)) return entry.state;
     entry.polls += 1;
     if (entry.malformed) {
-      entry.state = { phase: "error", text: "This link was not made by a computer this one can reach." };
+      entry.state = {
+        phase: "error",
+        text: say(
+          "Ce lien ne vient pas d’un ordinateur que celui-ci peut joindre.",
+          "This link was not made by a computer this one can reach.",
+        ),
+      };
     } else if (entry.offered && entry.polls <= linkOfferPolls) {
       // still offered
     } else if (entry.polls < linkDonePolls) {
@@ -602,13 +746,13 @@ export function createAccountsService({
 
   function accountVerb(verb, body) {
     const account = row(text(body, "id"));
-    if (!account) return verbReply(false, "No such account.");
+    if (!account) return verbReply(false, say("Compte introuvable.", "No such account."));
     if (verb === "forget") {
       state.view.rows = state.view.rows.filter((candidate) => candidate.id !== account.id);
-      return verbReply(true, "Account forgotten.");
+      return verbReply(true, say("Compte oublié.", "Account forgotten."));
     }
-    if (verb === "read") return verbReply(true, "Usage read again.");
-    return verbReply(false, declined);
+    if (verb === "read") return verbReply(true, say("Consommation relue.", "Usage read again."));
+    return verbReply(false, say(...declined));
   }
 
   async function answer(request, url) {
@@ -625,14 +769,20 @@ export function createAccountsService({
   }
 
   // Answers one request under "/api/accounts"; `url` is the request's parsed URL.
-  return function handle(request, response, url) {
+  function handle(request, response, url) {
     answer(request, url).then(
       (body) => send(response, 200, body),
       (error) => {
         if (response.headersSent) return;
         if (error instanceof Refusal) send(response, error.status, { error: error.message });
-        else send(response, 500, { error: "The demonstration engine failed to answer." });
+        else {
+          send(response, 500, {
+            error: say("Le moteur de démonstration n’a pas pu répondre.", "The demonstration engine failed to answer."),
+          });
+        }
       },
     );
-  };
+  }
+
+  return Object.assign(handle, { startDaemon });
 }

@@ -13,6 +13,9 @@
 //                            the time per step}), and how a sample sign-in ends (`login.outcome`); welcome.json
 //                            beside it plays a first run
 //   TALLYPORT_PAGE_DIR       the folder of the web page served at "/"
+//   TALLYPORT_LOCALE, LC_ALL, LC_MESSAGES, LANG
+//                            the user's locale, the first one set winning, unless the scenario's page names its own:
+//                            the page reports it and the engine's own texts follow it (French or English)
 
 import { randomBytes, timingSafeEqual } from "node:crypto";
 import { readFileSync } from "node:fs";
@@ -22,6 +25,7 @@ import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 
 import { createAccountsService } from "./accounts-service.mjs";
+import { environmentLocale, isFrench, localized } from "./words.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const scenarioPath = process.env.TALLYPORT_DEMO_SCENARIO || join(here, "scenario.json");
@@ -33,13 +37,18 @@ function note(text) {
   process.stderr.write(`demo engine: ${text}\n`);
 }
 
-// Times in a scenario are written relative to the moment they are sent: "$now", "$now+60000", "$now-5000".
-function timed(value, now) {
+// The moment the sample's times count from, taken once: a reset or a forecast says the same time on every reload.
+const started = Date.now();
+
+// Times in a scenario: "$now" is the moment the frame or the page is sent (a reading made just now); "$now+60000"
+// and "$now-5000" count from the moment the engine started.
+function timed(value, now = Date.now()) {
   if (typeof value === "string") {
     const match = /^\$now(?:([+-])(\d+))?$/.exec(value);
     if (!match) return value;
-    const offset = match[2] ? Number(match[2]) : 0;
-    return match[1] === "-" ? now - offset : now + offset;
+    if (!match[1]) return now;
+    const offset = Number(match[2]);
+    return match[1] === "-" ? started - offset : started + offset;
   }
   if (Array.isArray(value)) return value.map((item) => timed(item, now));
   if (value && typeof value === "object") {
@@ -69,7 +78,12 @@ function readScenario() {
 // The application closing our output means it is gone: end quietly instead of dying on the broken pipe.
 process.stdout.on("error", () => process.exit(0));
 
-const scenario = readScenario();
+const read = readScenario();
+// One language for the whole story: the page's locale, which the user's environment gives unless the scenario fixes it.
+const locale = typeof read.page?.locale === "string" ? read.page.locale : environmentLocale();
+const french = isFrench(locale);
+const scenario = localized(read, french);
+if (scenario.page) scenario.page.locale = locale;
 // The last frame of each kind, as sent, so that "refresh" can say it again and commands can change it.
 const latest = new Map();
 
@@ -92,14 +106,27 @@ function reply(response, status, body, type = "application/json") {
   response.end(text);
 }
 
+// The keep-alive service is as the scenario's first service frame tells it, up when the scenario sends none, so that
+// the tower menu, the computers screen and the readiness list tell the same.
+const firstService = scenario.frames.find((step) => step?.frame?.kind === "service")?.frame;
+
+// The service's state as a service frame tells it, from the last frame sent.
+function serviceFrame(up) {
+  const last = latest.get("service") ?? firstService ?? { kind: "service", ask: false };
+  return { ...last, kind: "service", up, installed: up || last.installed === true };
+}
+
 const accounts = createAccountsService({
   page: scenario.page,
   sessions: scenario.sessions,
   move: scenario.move,
   login: scenario.login,
-  stamp: (value) => timed(value, Date.now()),
+  stamp: (value) => timed(value),
+  french,
   // The keep-alive service starts unless a first-run scenario says it does not.
   daemonStarts: scenario.welcome.daemon === undefined || scenario.welcome.daemon === "starts",
+  daemonUp: firstService ? firstService.up === true : true,
+  onDaemonStarted: () => send(serviceFrame(true)),
   computers: scenario.computers,
 });
 
@@ -177,8 +204,9 @@ const commands = {
       },
     });
   },
+  // Asked for the keep-alive service: it starts when the scenario lets it, and the frame says how it stands.
   service() {
-    send({ ...(latest.get("service") ?? { kind: "service", ask: false }), up: true, installed: true });
+    send(serviceFrame(accounts.startDaemon()));
   },
   "service-answer on"() {
     send({ ...(latest.get("service") ?? { kind: "service", installed: false }), answer: "on", ask: false });

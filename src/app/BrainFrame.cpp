@@ -3,33 +3,42 @@
 #include "foundation/RecordCodec.h"
 #include "foundation/WrittenAddress.h"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 
 namespace ombrix {
 
 namespace {
 
-using codec::Json;
+using codec::Value;
 
 constexpr std::array<std::string_view, 4> kLoopbackHosts = {"127.0.0.1", "localhost", "::1", "[::1]"};
 
-std::optional<QString> textAt(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string())
+std::optional<QString> textAt(const Value& object, std::string_view key) {
+    Value found;
+    std::size_t order[2] = {0, 0};
+    QString text;
+    if (!object.members(&key, 1, &found, order) || !found.readText(text))
         return std::nullopt;
-    return codec::textFrom(found->get_ref<const std::string&>());
+    return text;
 }
 
 template <typename T>
-std::optional<BrainFrame::Payload> record(const Json& object) {
-    if (auto value = codec::fromJson<T>(object))
+std::optional<T> recordOf(const Value& object) {
+    T value{};
+    if (!codec::read(object, value, nullptr))
+        return std::nullopt;
+    return value;
+}
+
+template <typename T>
+std::optional<BrainFrame::Payload> record(const Value& object) {
+    if (auto value = recordOf<T>(object))
         return BrainFrame::Payload(std::move(*value));
     return std::nullopt;
 }
 
-std::optional<BrainFrame::Payload> payloadOf(const Json& object) {
+// The frame is read straight from the parsed document: no tree of it is built on the way.
+std::optional<BrainFrame::Payload> payloadOf(const Value& object) {
     const auto kind = textAt(object, "kind");
     if (!kind)
         return std::nullopt;
@@ -44,7 +53,7 @@ std::optional<BrainFrame::Payload> payloadOf(const Json& object) {
     if (*kind == QLatin1String("waiting"))
         return record<WaitingFrame>(object);
     if (*kind == QLatin1String("overdue")) {
-        auto overdue = codec::fromJson<OverdueFrame>(object);
+        auto overdue = recordOf<OverdueFrame>(object);
         if (!overdue)
             return std::nullopt;
         return BrainFrame::Payload(BrainFrame::Overdue{std::move(overdue->sessions)});
@@ -91,10 +100,11 @@ std::optional<BrainFrame> BrainFrame::decode(const QString& line) {
 std::optional<BrainFrame> BrainFrame::decode(std::string_view utf8Line) {
     if (!utf8Line.starts_with(marker))
         return std::nullopt;
-    const auto json = codec::parseDocument(utf8Line.substr(marker.size()));
-    if (!json || !json->is_object())
-        return std::nullopt;
-    auto payload = payloadOf(*json);
+    std::optional<Payload> payload;
+    codec::withDocument(utf8Line.substr(marker.size()), [&](const Value& root) {
+        if (root.kind() == Value::Kind::Object)
+            payload = payloadOf(root);
+    });
     if (!payload)
         return std::nullopt;
     return BrainFrame(std::move(*payload));

@@ -43,17 +43,20 @@ void BrainLineReader::finish() {
     m_discarding = false;
 }
 
-void BrainLineReader::tell(const QString& message) { m_emit(message, message.toUtf8()); }
+void BrainLineReader::tell(const QString& message) { m_emit(message.toUtf8()); }
 
-void BrainLineReader::emitPending() {
-    // A byte-order mark is kept as a character: a line is a frame only when the marker is its very first text.
+QString BrainLineReader::text(QByteArrayView utf8) {
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(m_pending);
-    if (decoder.hasError())
+    return decoder.decode(utf8);
+}
+
+void BrainLineReader::emitPending() {
+    // The strict check of the decoder (no overlong forms, no surrogates, nothing cut short), without making text.
+    if (!QByteArrayView(m_pending).isValidUtf8())
         tell(QStringLiteral("discarded invalid UTF-8 brain output line"));
     else
-        m_emit(text, m_pending);
+        m_emit(m_pending);
 }
 
 } // namespace ombrix

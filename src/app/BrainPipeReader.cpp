@@ -13,9 +13,9 @@ namespace ombrix {
 BrainPipeReader::BrainPipeReader(int fd, BrainLineReader::Emit onText, std::function<void()> onEnded)
     : m_fd(fd),
       m_onText(std::move(onText)),
-      m_lines([this](const QString& text, QByteArrayView utf8) {
+      m_lines([this](QByteArrayView utf8) {
           if (m_fd >= 0)
-              m_onText(text, utf8);
+              m_onText(utf8);
       }),
       m_onEnded(std::move(onEnded)) {
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);

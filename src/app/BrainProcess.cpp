@@ -174,9 +174,7 @@ QCoro::Task<std::optional<BrainError>> BrainProcess::start() {
     const auto reader = [this, token](int fd, bool fromErrors) {
         return new BrainPipeReader(
             fd,
-            [this, token, fromErrors](const QString& text, QByteArrayView utf8) {
-                deliver(token, fromErrors, text, utf8);
-            },
+            [this, token, fromErrors](QByteArrayView utf8) { deliver(token, fromErrors, utf8); },
             [this] { endWhenRead(); });
     };
     m_output.reset(reader(output[0], false));
@@ -233,15 +231,16 @@ void BrainProcess::closePipes() {
     }
 }
 
-void BrainProcess::deliver(qint64 token, bool errors, const QString& text, QByteArrayView utf8) {
+void BrainProcess::deliver(qint64 token, bool errors, QByteArrayView utf8) {
     // Everything an ended, stopped or replaced engine wrote is dropped, even lines still being read.
     if (token != m_generation)
         return;
-    if (errors || !BrainFrame::isMarked(text)) {
-        log(QStringLiteral("brain: ") + text);
+    const std::string_view line(utf8.data(), size_t(utf8.size()));
+    if (errors || !line.starts_with(BrainFrame::marker)) {
+        log(QStringLiteral("brain: ") + BrainLineReader::text(utf8));
         return;
     }
-    if (const auto frame = BrainFrame::decode(std::string_view(utf8.data(), size_t(utf8.size()))))
+    if (const auto frame = BrainFrame::decode(line))
         dispatch(*frame);
     else
         log(QStringLiteral("discarded malformed brain frame"));

@@ -75,7 +75,7 @@ private:
     void endWhenRead();
     void exited(const std::shared_ptr<BrainChild>& process, int status);
     void closePipes();
-    void deliver(qint64 token, bool errors, const QString& text, QByteArrayView utf8);
+    void deliver(qint64 token, bool errors, QByteArrayView utf8);
     void dispatch(const BrainFrame& frame);
     void learnToken(const QString& address);
     void log(const QString& message);

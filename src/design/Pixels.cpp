@@ -1,6 +1,7 @@
 #include "design/Pixels.h"
 
 #include <QColorSpace>
+#include <QMutex>
 #include <QPainter>
 #include <QTextBoundaryFinder>
 
@@ -59,6 +60,29 @@ std::optional<QImage> render(const Pixels::Sprite& sprite, int scale, InkOf inkO
     }
     painter.end();
     return image;
+}
+
+struct Drawn {
+    Pixels::Sprite sprite;
+    quint64 color;
+    int scale;
+    qreal devicePixelRatio;
+    friend bool operator==(const Drawn&, const Drawn&) = default;
+};
+
+size_t qHash(const Drawn& drawn, size_t seed = 0) {
+    return qHashMulti(seed, drawn.sprite, drawn.color, drawn.scale, drawn.devicePixelRatio);
+}
+
+// Drawings are made on any thread that paints into an image.
+struct Remembered {
+    QMutex mutex;
+    QHash<Drawn, QImage> images;
+};
+
+Remembered& remembered() {
+    static Remembered shared;
+    return shared;
 }
 
 } // namespace
@@ -145,12 +169,28 @@ QPainterPath Pixels::path(const Sprite& sprite, QPointF origin, qreal cell) {
     return path;
 }
 
-std::optional<QImage> Pixels::image(const Sprite& sprite, const QColor& color, int scale) {
-    return render(sprite, scale, [&](const QString& cell) -> std::optional<QColor> {
+std::optional<QImage> Pixels::image(const Sprite& sprite, const QColor& color, int scale, qreal devicePixelRatio) {
+    Drawn key{sprite, quint64(color.rgba64()), scale, devicePixelRatio};
+    Remembered& cache = remembered();
+    {
+        const QMutexLocker lock(&cache.mutex);
+        const auto found = cache.images.constFind(key);
+        if (found != cache.images.constEnd())
+            return found.value();
+    }
+    std::optional<QImage> drawn = render(sprite, scale, [&](const QString& cell) -> std::optional<QColor> {
         if (cell == kInk)
             return color;
         return std::nullopt;
     });
+    if (!drawn)
+        return std::nullopt;
+    drawn->setDevicePixelRatio(devicePixelRatio);
+    const QMutexLocker lock(&cache.mutex);
+    if (cache.images.size() >= kRemembered)
+        cache.images.clear();
+    cache.images.insert(std::move(key), *drawn);
+    return drawn;
 }
 
 std::optional<QImage> Pixels::image(const Sprite& sprite, const Inks& inks, int scale) {

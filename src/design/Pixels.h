@@ -31,9 +31,14 @@ public:
 
     // One `cell`-sized square per "#" cell, in a space whose y axis points up: the bottom row lies on origin.y.
     static QPainterPath path(const Sprite& sprite, QPointF origin = {}, qreal cell = 1);
-    // The sprite at `scale` pixels per cell, "#" cells in `color`, the rest transparent; none for an empty sprite
-    // or a size no image can have.
-    static std::optional<QImage> image(const Sprite& sprite, const QColor& color, int scale);
+    // The sprite at `scale` pixels per cell, "#" cells in `color`, the rest transparent, for a device pixel ratio;
+    // none for an empty sprite or a size no image can have. The same few images are asked for again and again (the
+    // status glyph on every engine frame): they are remembered, and every answer for the same arguments shares one
+    // image.
+    static std::optional<QImage> image(const Sprite& sprite, const QColor& color, int scale,
+                                       qreal devicePixelRatio = 1);
+    // How many images are remembered at most; once full, remembering starts afresh.
+    static constexpr qsizetype kRemembered = 64;
     // The same with each cell in the colour its character has in `inks`; characters without one stay transparent.
     static std::optional<QImage> image(const Sprite& sprite, const Inks& inks, int scale);
 

@@ -36,9 +36,10 @@ OnboardingWords::Hello OnboardingWords::hello(const Say& say) {
     return {
         say(QStringLiteral("Salut, c’est Omb"), QStringLiteral("Hi, I’m Omb")),
         say(QStringLiteral("Gardez vos agents au travail."), QStringLiteral("Keep your agents working.")),
-        say(QStringLiteral("Omb veille sur vos comptes Claude et Codex depuis la barre des menus. Quand l’un "
-                           "s’essouffle, vos sessions continuent sur un autre, là où elles en étaient."),
-            QStringLiteral("Omb watches your Claude and Codex accounts from the menu bar. When one runs low, your "
+        say(QStringLiteral("Omb veille sur vos comptes Claude et Codex depuis la zone de notification de votre "
+                           "tableau de bord. Quand l’un s’essouffle, vos sessions continuent sur un autre, là où elles "
+                           "en étaient."),
+            QStringLiteral("Omb watches your Claude and Codex accounts from your panel’s tray. When one runs low, your "
                            "sessions carry on with another, right where they were.")),
         say(QStringLiteral("Configurer Ombrix"), QStringLiteral("Set Up Ombrix")),
     };
@@ -47,8 +48,9 @@ OnboardingWords::Hello OnboardingWords::hello(const Say& say) {
 OnboardingWords::Done OnboardingWords::done(const Say& say) {
     return {
         say(QStringLiteral("C’est prêt"), QStringLiteral("You’re all set")),
-        say(QStringLiteral("Omb veille dans la barre des menus, prêt dès qu’un agent travaille."),
-            QStringLiteral("Omb waits in your menu bar, ready whenever an agent works.")),
+        say(QStringLiteral("Omb veille dans la zone de notification de votre tableau de bord, prêt dès qu’un agent "
+                           "travaille."),
+            QStringLiteral("Omb waits in your panel’s tray, ready whenever an agent works.")),
         say(QStringLiteral("Cliquez-le pour vos agents, vos comptes et qui vous attend."),
             QStringLiteral("Click it for your agents, your accounts and who waits on you.")),
         say(QStringLiteral("Commencer"), QStringLiteral("Start Using Ombrix")),
@@ -223,11 +225,10 @@ OnboardingTryReading::OnboardingTryReading(const OnboardingModel& model) {
                                "vérifiez que la commande a démarré."),
                 QStringLiteral("Nothing yet? Omb sees every Claude Code and Codex session on this computer: check "
                                "that the command started."));
-    menuBar =
-        say(QStringLiteral("Omb vit dans la barre des menus, là-haut : cliquez-le pour vos agents, vos comptes et "
-                           "qui vous attend."),
-            QStringLiteral("Omb lives in the menu bar, up there: click it for your agents, your accounts and who "
-                           "waits on you."));
+    menuBar = say(QStringLiteral("Omb vit dans la zone de notification de votre tableau de bord : cliquez-le pour vos "
+                                 "agents, vos comptes et qui vous attend."),
+                  QStringLiteral("Omb lives in your panel’s tray: click it for your agents, your accounts and who "
+                                 "waits on you."));
     openTerminal = say(QStringLiteral("Ouvrir Terminal"), QStringLiteral("Open Terminal"));
     buttonProminent = model.tried().has_value();
     button = buttonProminent ? say(QStringLiteral("Continuer"), QStringLiteral("Continue"))

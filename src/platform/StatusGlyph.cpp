@@ -27,45 +27,116 @@ QImage inked(const QImage& image, const QColor& ink) {
     return tinted;
 }
 
+QImage blank(int side) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// WCAG's relative luminance of an opaque colour.
+double luminance(const QColor& colour) {
+    const auto linear = [](float channel) {
+        return channel <= 0.03928f ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// `layer` over its halo: every pixel within `reach` pixels of what the layer draws takes the halo's colour, as
+// strongly as the strongest pixel it is near, so that anti-aliased edges get a soft halo too.
+QImage haloed(const QImage& layer, const QColor& halo, int reach) {
+    const int width = layer.width();
+    const int height = layer.height();
+    QImage result = blank(width);
+    for (int y = 0; y < height; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            int strongest = 0;
+            for (int v = std::max(0, y - reach); v <= std::min(height - 1, y + reach); ++v) {
+                const auto* in = reinterpret_cast<const QRgb*>(layer.constScanLine(v));
+                for (int u = std::max(0, x - reach); u <= std::min(width - 1, x + reach); ++u)
+                    strongest = std::max(strongest, qAlpha(in[u]));
+            }
+            if (strongest == 0)
+                continue;
+            QColor colour = halo;
+            colour.setAlphaF(halo.alphaF() * float(strongest) / 255.f);
+            out[x] = qPremultiply(colour.rgba());
+        }
+    }
+    QPainter painter(&result);
+    painter.drawImage(0, 0, layer);
+    return result;
+}
+
 } // namespace
 
 QColor StatusGlyph::ink(ColorScheme scheme) {
     return scheme == ColorScheme::dark ? QColor(255, 255, 255, 235) : QColor(0, 0, 0, 217);
 }
 
-QImage StatusGlyph::render(ColorScheme scheme, double scale) const {
-    const bool showsTitle = imagePosition == ImagePosition::leading && !title.isEmpty();
-    const bool showsImage = image && !image->isNull();
-    const QFont font = titleFont(titleWeight);
-    const QFontMetricsF metrics(font);
-    const double titleWidth = showsTitle ? std::ceil(metrics.horizontalAdvance(title)) : 0;
-    const double imageWidth = showsImage || !showsTitle ? kImageSide : 0;
-    const double width = std::ceil(imageWidth + (showsTitle ? (showsImage ? kTitleGap : 0) + titleWidth : 0));
-    const double k = scale > 0 ? scale : 1;
+QColor StatusGlyph::halo(const QColor& colour) {
+    const QColor light = ink(ColorScheme::dark);
+    const QColor dark = ink(ColorScheme::light);
+    return contrast(colour, light) > contrast(colour, dark) ? light : dark;
+}
 
-    QImage icon(QSize(int(std::ceil(std::max(width, kHeight) * k)), int(std::ceil(kHeight * k))),
-                QImage::Format_ARGB32_Premultiplied);
-    icon.fill(Qt::transparent);
+bool StatusGlyph::titleInIcon() const {
+    const QString shown = title.trimmed();
+    return imagePosition == ImagePosition::leading && !shown.isEmpty() && shown.size() <= kLongestTitleInIcon;
+}
+
+QString StatusGlyph::toolTipFor(const QString& text) const {
+    const QString shown = title.trimmed();
+    if (imagePosition != ImagePosition::leading || shown.isEmpty() || titleInIcon())
+        return text;
+    return text.isEmpty() ? shown : shown + QLatin1Char('\n') + text;
+}
+
+QImage StatusGlyph::render(ColorScheme scheme, double scale) const {
+    const double k = scale > 0 ? scale : 1;
+    const int side = int(std::ceil(kSide * k));
+    const int reach = std::max(1, int(std::lround(kHalo * k)));
+    QImage icon = blank(side);
     QPainter painter(&icon);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(k, k);
     if (dimmed)
         painter.setOpacity(kDimmedOpacity);
-    // A glyph narrower than the icon sits in its middle.
-    const double left = (std::max(width, kHeight) - width) / 2;
-    if (showsImage) {
-        const QRectF square(left, (kHeight - kImageSide) / 2, kImageSide, kImageSide);
+
+    if (image && !image->isNull()) {
+        const QColor colour = ink(scheme);
+        QImage layer = blank(side);
+        QPainter sprite(&layer);
+        sprite.scale(k, k);
         // Pixel sprites keep their hard edges.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(square, inked(*image, ink(scheme)));
+        sprite.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        const double margin = (kSide - kImageSide) / 2;
+        sprite.drawImage(QRectF(margin, margin, kImageSide, kImageSide), inked(*image, colour));
+        sprite.end();
+        painter.drawImage(0, 0, haloed(layer, halo(colour), reach));
     }
-    if (showsTitle) {
-        painter.setFont(font);
-        painter.setPen(titleColour.value_or(ink(scheme)));
-        const double x = left + (showsImage ? kImageSide + kTitleGap : 0);
-        const double baseline = (kHeight + metrics.capHeight()) / 2;
-        painter.drawText(QPointF(x, baseline), title);
+    if (titleInIcon()) {
+        const QString shown = title.trimmed();
+        const QColor colour = titleColour.value_or(ink(scheme));
+        const QFont font = titleFont(titleWeight);
+        const QFontMetricsF metrics(font);
+        QImage layer = blank(side);
+        QPainter text(&layer);
+        text.setRenderHint(QPainter::Antialiasing);
+        text.setRenderHint(QPainter::TextAntialiasing);
+        text.scale(k, k);
+        text.setFont(font);
+        text.setPen(colour);
+        // Its halo stays inside the icon.
+        const QPointF baseline(kSide - kHalo - metrics.horizontalAdvance(shown), kHalo + metrics.capHeight());
+        text.drawText(baseline, shown);
+        text.end();
+        painter.drawImage(0, 0, haloed(layer, halo(colour), reach));
     }
     painter.end();
     icon.setDevicePixelRatio(k);

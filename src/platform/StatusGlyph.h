@@ -12,7 +12,10 @@
 namespace ombrix {
 
 // What the status item shows: an image, perhaps followed by a title, perhaps drawn faded, with its tooltip and the
-// label that assistive technologies read. The tray has no title beside its icon, so the title is drawn into it.
+// label that assistive technologies read. A tray shows a square icon of about 22 pixels, which holds the image and
+// a title of a character or two (the waiting count); a longer title (a clock time) would be too small to read, so
+// the tray's tooltip leads with it instead. The panel's colour is unknown, so whatever the icon draws has a
+// halo of the opposite tone: it reads on a dark panel and on a light one.
 struct StatusGlyph {
     enum class ImagePosition { imageOnly, leading };
 
@@ -24,6 +27,7 @@ struct StatusGlyph {
     std::optional<QColor> titleColour;
     QFont::Weight titleWeight = QFont::Normal;
     bool dimmed = false;
+    // What the tray shows on hover (see `toolTipFor`).
     QString tooltip;
     QString accessibilityLabel;
 
@@ -33,19 +37,31 @@ struct StatusGlyph {
                a.tooltip == b.tooltip && a.accessibilityLabel == b.accessibilityLabel;
     }
 
-    // The icon's height in points; its width grows with the title.
-    static constexpr double kHeight = 22;
-    // The image is fitted into a square of this side.
+    // The icon's side in points.
+    static constexpr double kSide = 22;
+    // The image is fitted into a square of this side, in the middle of the icon.
     static constexpr double kImageSide = 16.5;
-    static constexpr double kTitlePixelSize = 13;
-    static constexpr double kTitleGap = 1;
+    // A title in the icon stands in its top right corner, at this size.
+    static constexpr double kTitlePixelSize = 12;
+    // The longest title that reads in the icon: the waiting count up to 99.
+    static constexpr qsizetype kLongestTitleInIcon = 2;
+    // The halo's width in points.
+    static constexpr double kHalo = 1;
     // A dimmed glyph is drawn at this opacity.
     static constexpr double kDimmedOpacity = 0.45;
 
-    // The icon as the tray shows it, `scale` pixels per point, transparent around what it draws.
+    // Whether the icon draws the title: a title shown beside the image, short enough to read at the icon's size.
+    bool titleInIcon() const;
+    // The tray's tooltip for the glyph's own text: a title shown beside the image that the icon cannot hold (the
+    // clock time) comes first, on a line of its own and without the space that parts it from the image.
+    QString toolTipFor(const QString& text) const;
+
+    // The square icon as the tray shows it, `scale` pixels per point, transparent around what it draws.
     QImage render(ColorScheme scheme, double scale) const;
     // The ink of a template image and of an uncoloured title.
     static QColor ink(ColorScheme scheme);
+    // The halo around something drawn in `colour`: whichever of the two schemes' inks stands out more from it.
+    static QColor halo(const QColor& colour);
 };
 
 } // namespace ombrix

@@ -6,26 +6,8 @@
 #include "watch/WaitingWords.h"
 
 #include <QDateTime>
-#include <QFont>
-#include <QFontMetricsF>
-#include <QGuiApplication>
-#include <QPainter>
-
-#include <cmath>
 
 namespace ombrix {
-
-namespace {
-
-// The tray's text size: the system text of menus and status items.
-QFont titleFont(TowerGlyph::TitleStyle style) {
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(int(OmbTokens::TextSize::control));
-    font.setWeight(style == TowerGlyph::TitleStyle::count ? QFont::DemiBold : QFont::Normal);
-    return font;
-}
-
-} // namespace
 
 const Pixels::Sprite& TowerGlyph::spriteOf(const QString& tone) {
     if (tone == u"soon")
@@ -38,10 +20,7 @@ const Pixels::Sprite& TowerGlyph::spriteOf(const QString& tone) {
 }
 
 std::optional<QImage> TowerGlyph::image(const Pixels::Sprite& sprite, const QColor& ink) {
-    std::optional<QImage> image = Pixels::image(sprite, ink, kScale);
-    if (image)
-        image->setDevicePixelRatio(kImagePixelRatio);
-    return image;
+    return Pixels::image(sprite, ink, kScale, kImagePixelRatio);
 }
 
 QString TowerGlyph::title(std::optional<double> clock, const QString& locale) {
@@ -97,33 +76,6 @@ void TowerGlyph::apply(const std::optional<TowerFrame>& frame, const WaitingFram
     button.setDimmed(glyph.dimmed);
     button.setToolTip(glyph.toolTip);
     button.setAccessibilityLabel(glyph.accessibilityLabel);
-}
-
-QImage TowerGlyph::picture(ColorScheme scheme, qreal height, qreal pixelRatio) const {
-    const std::optional<QImage> sprite = image(this->sprite, ink(scheme));
-    const qreal side = sprite ? sprite->width() / kImagePixelRatio : 0;
-    const bool titled = position == Position::imageLeading && !titleText.isEmpty();
-    const QFont font = titleFont(titleStyle);
-    const qreal titleWidth = titled ? std::ceil(QFontMetricsF(font).horizontalAdvance(titleText)) : 0;
-    const QSizeF size(std::max<qreal>(side + titleWidth, 1), height);
-
-    QImage picture((size * pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(pixelRatio);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    if (dimmed)
-        painter.setOpacity(kDimmedOpacity);
-    if (sprite)
-        painter.drawImage(QRectF(0, (height - side) / 2, side, side), *sprite);
-    if (titled) {
-        painter.setFont(font);
-        painter.setPen(titleColor(titleStyle, scheme));
-        painter.drawText(QRectF(side, 0, titleWidth, height), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         titleText);
-    }
-    painter.end();
-    return picture;
 }
 
 } // namespace ombrix

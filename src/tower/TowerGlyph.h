@@ -56,9 +56,6 @@ struct TowerGlyph {
     static QColor ink(ColorScheme scheme);
     // The title's colour: the ink for the clock, the palette's orange for the count.
     static QColor titleColor(TitleStyle style, ColorScheme scheme);
-    // How a dimmed glyph is faded.
-    static constexpr qreal kDimmedOpacity = 0.4;
-
     // The status item's button, as the shell provides it.
     class Button {
     public:
@@ -74,10 +71,6 @@ struct TowerGlyph {
     // that order.
     static void apply(const std::optional<TowerFrame>& frame, const WaitingFrame& waiting, Button& button, double now,
                       bool french, const QString& locale, ColorScheme scheme);
-
-    // The whole glyph in one image, the way a tray shows it: the sprite, then the title, faded when dimmed.
-    // `height` is in points; the image has `pixelRatio` pixels a point.
-    QImage picture(ColorScheme scheme, qreal height = 22, qreal pixelRatio = kImagePixelRatio) const;
 };
 
 } // namespace ombrix

@@ -14,7 +14,8 @@ constexpr auto kInvalid = "discarded invalid UTF-8 brain output line";
 // Feeds the same bytes whole, byte by byte and in reads of 8,192 bytes: the lines must not depend on the chunking.
 std::vector<QString> linesOf(const std::string& bytes, qsizetype chunk) {
     std::vector<QString> lines;
-    BrainLineReader reader([&](const QString& text, QByteArrayView utf8) {
+    BrainLineReader reader([&](QByteArrayView utf8) {
+        const QString text = BrainLineReader::text(utf8);
         // The bytes handed on are the line's own: its text, encoded again, gives them back.
         EXPECT_EQ(utf8.toByteArray(), text.toUtf8());
         lines.push_back(text);

@@ -200,7 +200,8 @@ TEST(TallyportDelegate, TheGlyphFollowsTheTowerAndWaitingFrames) {
     EXPECT_EQ(item->glyph().imagePosition, expected.position == TowerGlyph::Position::imageLeading
                                                ? StatusGlyph::ImagePosition::leading
                                                : StatusGlyph::ImagePosition::imageOnly);
-    EXPECT_EQ(item->glyph().tooltip, expected.toolTip);
+    // The tray's icon cannot hold the time: the tooltip leads with it.
+    EXPECT_EQ(item->glyph().tooltip, expected.titleText.trimmed() + QLatin1Char('\n') + expected.toolTip);
     EXPECT_EQ(item->glyph().titleColour, std::nullopt) << "the clock takes the item's ink";
 
     // A session that asks: its count in the palette's orange, bolder, over the clock.

@@ -61,6 +61,41 @@ TEST(Pixels, CalmAtScaleThreeIsThirtyThreeSquare) {
     EXPECT_EQ(image->pixelColor(11, 3).alpha(), 0);
 }
 
+TEST(Pixels, AnImageAskedForAgainIsTheOneAlreadyDrawn) {
+    const auto first = Pixels::image(Pixels::soon(), Qt::black, 3, 2);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->devicePixelRatio(), 2);
+    EXPECT_EQ(first->deviceIndependentSize(), QSizeF(16.5, 16.5));
+    const auto again = Pixels::image(Pixels::Sprite(Pixels::soon()), QColor(0, 0, 0), 3, 2);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->cacheKey(), first->cacheKey()) << "the same sprite, ink, scale and ratio share one image";
+
+    // Any argument that differs is another image.
+    const auto other = [&](const std::optional<QImage>& image, const char* why) {
+        ASSERT_TRUE(image) << why;
+        EXPECT_NE(image->cacheKey(), first->cacheKey()) << why;
+    };
+    other(Pixels::image(Pixels::calm(), Qt::black, 3, 2), "sprite");
+    other(Pixels::image(Pixels::soon(), Qt::white, 3, 2), "ink");
+    other(Pixels::image(Pixels::soon(), QColor(0, 0, 0, 128), 3, 2), "ink's alpha");
+    other(Pixels::image(Pixels::soon(), Qt::black, 2, 2), "scale");
+    other(Pixels::image(Pixels::soon(), Qt::black, 3, 1), "ratio");
+
+    // A caller that paints into its copy leaves the remembered image alone.
+    QImage painted = *first;
+    painted.fill(Qt::red);
+    EXPECT_EQ(Pixels::image(Pixels::soon(), Qt::black, 3, 2)->pixelColor(0, 0).alpha(), 0);
+
+    // Many inks: remembering starts afresh instead of growing, and every answer is still right.
+    for (int i = 0; i < 3 * Pixels::kRemembered; ++i) {
+        const QColor ink(i % 256, 7, 9);
+        const auto image = Pixels::image(Pixels::dot(), ink, 1);
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->pixelColor(1, 0), ink) << i;
+    }
+    EXPECT_EQ(Pixels::image(Pixels::soon(), Qt::black, 3, 2)->pixelColor(10, 1), QColor(Qt::black));
+}
+
 TEST(Pixels, InkedImagesColourOnlyTheCharactersGiven) {
     const QColor outline(0x1A, 0x0B, 0x17), body(0xFF, 0x8F, 0xC8);
     const auto face = Pixels::image(Pixels::face(), Pixels::Inks{{"#", outline}, {"o", body}}, 1);

@@ -1,4 +1,5 @@
 #include "tower/TowerGlyph.h"
+#include "tower/TowerStatusGlyph.h"
 
 #include "design/NativeFormat.h"
 #include "design/OmbTokens.h"
@@ -8,6 +9,9 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace ombrix {
 namespace {
@@ -154,40 +158,87 @@ TEST(TowerGlyph, AppliesEverythingInOrderWithTheDesktopsInk) {
     EXPECT_EQ(TowerGlyph::titleColor(TowerGlyph::TitleStyle::clock, ColorScheme::dark), OmbTokens::dark.text.color());
 }
 
-// The glyph's states as a tray shows them, light and dark, for a person to look at.
-TEST(TowerGlyph, RendersItsStates) {
+// The glyph's states as the tray shows them, light and dark, for a person to look at; a clock time leads the
+// tooltip.
+TEST(TowerGlyph, RendersItsStatesForTheTray) {
     const double clock = kNow + 90 * kMinute;
+    const WaitingFrame two = waiting({session("a", "permission"), session("b", "question")});
     const struct {
         const char* name;
-        TowerGlyph glyph;
+        std::optional<TowerFrame> frame;
+        WaitingFrame waiting;
     } states[] = {
-        {"calm", TowerGlyph::of(frame("calm"), WaitingFrame::none, kNow, false, "en")},
-        {"soon-clock", TowerGlyph::of(frame("soon", clock), WaitingFrame::none, kNow, false, "en")},
-        {"out", TowerGlyph::of(frame("out"), WaitingFrame::none, kNow, false, "en")},
-        {"count", TowerGlyph::of(frame("calm"), waiting({session("a", "permission"), session("b", "question")}), kNow,
-                                 false, "en")},
-        {"dimmed", TowerGlyph::of(frame("soon", clock, kNow - 31 * kMinute), WaitingFrame::none, kNow, false, "en")},
+        {"calm", frame("calm"), WaitingFrame::none},
+        {"soon-clock", frame("soon", clock), WaitingFrame::none},
+        {"out", frame("out"), WaitingFrame::none},
+        {"count", frame("calm"), two},
+        {"dimmed", frame("soon", clock, kNow - 31 * kMinute), WaitingFrame::none},
     };
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         const QColor back = scheme == ColorScheme::dark ? QColor(0x2B, 0x2B, 0x2B) : QColor(0xEC, 0xEC, 0xEC);
-        QImage sheet(QSize(5 * 90, 40) * 2, QImage::Format_ARGB32_Premultiplied);
+        QImage sheet(QSize(5 * 40, 30) * 2, QImage::Format_ARGB32_Premultiplied);
         sheet.setDevicePixelRatio(2);
         sheet.fill(back);
         QPainter painter(&sheet);
         int x = 8;
         for (const auto& state : states) {
-            const QImage picture = state.glyph.picture(scheme);
-            EXPECT_EQ(picture.deviceIndependentSize().height(), 22) << state.name;
-            EXPECT_GE(picture.deviceIndependentSize().width(), 16.5) << state.name;
-            painter.drawImage(QPointF(x, 9), picture);
-            x += 90;
+            const TowerGlyph glyph = TowerGlyph::of(state.frame, state.waiting, kNow, false, "en");
+            const StatusGlyph shown = TowerStatusGlyph::of(state.frame, state.waiting, kNow, false, "en", scheme);
+            EXPECT_EQ(shown.tooltip, shown.toolTipFor(glyph.toolTip)) << state.name;
+            EXPECT_EQ(shown.accessibilityLabel, glyph.accessibilityLabel) << state.name;
+            const QImage icon = shown.render(scheme, 2);
+            EXPECT_EQ(icon.deviceIndependentSize(), QSizeF(22, 22)) << state.name;
+            painter.drawImage(QPointF(x, 4), icon);
+            x += 40;
         }
         painter.end();
         ASSERT_TRUE(sheet.save(test::outputPath(
             QStringLiteral("tower/glyph-%1.png").arg(scheme == ColorScheme::dark ? "dark" : "light"))));
     }
-    // A titled glyph is wider than the sprite alone.
-    EXPECT_GT(states[1].glyph.picture(ColorScheme::light).width(), states[0].glyph.picture(ColorScheme::light).width());
+    const StatusGlyph soon =
+        TowerStatusGlyph::of(frame("soon", clock), WaitingFrame::none, kNow, false, "en", ColorScheme::light);
+    EXPECT_TRUE(soon.tooltip.startsWith(TowerGlyph::title(clock, "en").trimmed() + "\nClaude · "))
+        << soon.tooltip.toStdString();
+    // The count is in the icon already.
+    EXPECT_EQ(TowerStatusGlyph::of(frame("calm"), two, kNow, false, "en", ColorScheme::light).tooltip,
+              TowerGlyph::of(frame("calm"), two, kNow, false, "en").toolTip);
+}
+
+TEST(TowerGlyph, TheRememberedFaceIsTheFaceOfTheSameArguments) {
+    const TowerStatusGlyph::Face face = TowerStatusGlyph::remembering();
+    const std::optional<TowerFrame> soon = frame("soon", kNow + 90 * kMinute);
+    const WaitingFrame asks = waiting({session("a", "question")});
+    struct Call {
+        const char* why;
+        std::optional<TowerFrame> frame;
+        WaitingFrame waiting;
+        double now;
+        bool french;
+        QString locale;
+        ColorScheme scheme;
+    };
+    const Call base{"first", soon, WaitingFrame::none, kNow, false, "en", ColorScheme::light};
+    std::vector<Call> calls{base};
+    const auto vary = [&](const char* why, const std::function<void(Call&)>& change) {
+        Call call = base;
+        call.why = why;
+        change(call);
+        calls.push_back(call);
+        calls.push_back(base);
+    };
+    vary("the same again", [](Call&) {});
+    vary("an older reading 31 minutes on", [](Call& c) { c.now += 31 * kMinute; });
+    vary("a millisecond on", [](Call& c) { c.now += 1; });
+    vary("another frame", [](Call& c) { c.frame = frame("out"); });
+    vary("no frame", [](Call& c) { c.frame.reset(); });
+    vary("a session asks", [&](Call& c) { c.waiting = asks; });
+    vary("French", [](Call& c) { c.french = true; });
+    vary("another locale", [](Call& c) { c.locale = "fr_FR"; });
+    vary("dark", [](Call& c) { c.scheme = ColorScheme::dark; });
+    for (const Call& c : calls)
+        EXPECT_EQ(face(c.frame, c.waiting, c.now, c.french, c.locale, c.scheme),
+                  TowerStatusGlyph::of(c.frame, c.waiting, c.now, c.french, c.locale, c.scheme))
+            << c.why;
 }
 
 } // namespace

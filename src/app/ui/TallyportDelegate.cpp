@@ -56,7 +56,7 @@ TallyportDelegate::TallyportDelegate(Desktop desktop, QObject* parent)
       m_brain(std::make_unique<BrainProcess>(m_desktop.brain)),
       m_item(std::move(m_desktop.item)) {
     if (!m_desktop.glyph)
-        m_desktop.glyph = &TowerStatusGlyph::of;
+        m_desktop.glyph = TowerStatusGlyph::remembering();
     m_activity = std::make_unique<ActivityWindow>();
     m_clock.setInterval(kClockInterval);
     connect(&m_clock, &QTimer::timeout, this, &TallyportDelegate::renderTower);

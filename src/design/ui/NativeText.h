@@ -7,8 +7,8 @@
 namespace ombrix {
 
 // A text of the accounts window in one font and one foreground style, always plain text. On one line it is cut
-// with an ellipsis when it does not fit; wrapping, it takes as many lines as it needs (or at most `maxLines`).
-// With `figures` its digits are laid out at one width.
+// with an ellipsis when it does not fit; wrapping, it takes as many lines as it needs, or at most `maxLines`, the last
+// of them cut with an ellipsis. With `figures` its digits are laid out at one width.
 class NativeText : public QLabel {
     Q_OBJECT
 public:
@@ -25,11 +25,17 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The lines the text takes at `width`, at most `maxLines` of them, the last one cut with an ellipsis when more
+    // would follow.
+    QStringList linesAt(qreal width) const;
+    int linesHeight(qsizetype lines) const;
+
     NativeTone m_tone;
     int m_maxLines = 1;
     bool m_figures = false;

@@ -42,6 +42,8 @@ const QString kCopySymbol = QStringLiteral("doc.on.doc");
 const QString kCopiedSymbol = QStringLiteral("checkmark");
 const QString kSeenSymbol = QStringLiteral("checkmark.circle.fill");
 const QString kReturnKey = QStringLiteral("↩");
+// The prompt of a user's shell on Linux.
+const QString kPrompt = QStringLiteral("$");
 
 // A widget that only paints, through the function it is given.
 class Painted : public QWidget {
@@ -130,7 +132,7 @@ OnboardingTry::OnboardingTry(OnboardingModel* model, QWidget* parent) : QWidget(
     line->setContentsMargins(int(OmbTokens::Space::s16), int(OmbTokens::Space::s12), int(OmbTokens::Space::s12),
                              int(OmbTokens::Space::s12));
     line->setSpacing(int(OmbTokens::Space::s8));
-    auto* prompt = new WelcomeText(QStringLiteral("%"), commandFont(), &OmbPalette::text3, Qt::AlignLeft, box);
+    auto* prompt = new WelcomeText(kPrompt, commandFont(), &OmbPalette::text3, Qt::AlignLeft, box);
     prompt->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     line->addWidget(prompt);
     m_command = new QLabel(reading.command, box);

@@ -2,8 +2,10 @@
 
 #include "design/ui/KitEnvironment.h"
 #include "lifecycle/OnboardingWords.h"
+#include "lifecycle/WindowDrag.h"
 #include "lifecycle/ui/OnboardingView.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -21,7 +23,7 @@ class WelcomeWindow : public QWidget {
 public:
     explicit WelcomeWindow(std::function<void()> willClose)
         : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-          m_willClose(std::move(willClose)) {}
+          m_willClose(std::move(willClose)), m_drag(QApplication::startDragDistance()) {}
 
     void forget() { m_willClose = nullptr; }
 
@@ -31,16 +33,24 @@ protected:
         if (const auto willClose = std::exchange(m_willClose, nullptr))
             willClose();
     }
+    // A press that no control took lands here: dragged, the background moves the window.
     void mousePressEvent(QMouseEvent* event) override {
-        // A press that no control took lands here: the background moves the window.
-        if (event->button() == Qt::LeftButton && windowHandle() && windowHandle()->startSystemMove())
-            event->accept();
-        else
-            QWidget::mousePressEvent(event);
+        m_drag.press(event->button(), event->globalPosition().toPoint());
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (m_drag.moved(event->buttons(), event->globalPosition().toPoint()) && windowHandle())
+            windowHandle()->startSystemMove();
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        m_drag.release();
+        event->accept();
     }
 
 private:
     std::function<void()> m_willClose;
+    WindowDrag m_drag;
 };
 
 } // namespace

@@ -28,11 +28,11 @@ constexpr qreal kDotGap = OmbTokens::Space::s8 - 2;
 constexpr qreal kDotsBelow = OmbTokens::Space::s20;
 constexpr double kFaintDot = 0.3;
 
-const QStringList& barSymbols() {
-    static const QStringList symbols{QStringLiteral("wifi"), QStringLiteral("battery.75"),
-                                     QStringLiteral("magnifyingglass"), QStringLiteral("switch.2")};
-    return symbols;
-}
+// The panel strip: a launcher and one task button at its start, the tray at its end with another program's icon
+// beside the app's item.
+const QString kLauncherSymbol = QStringLiteral("square.grid.2x2");
+const QString kTaskSymbol = QStringLiteral("terminal");
+const QString kTraySymbol = QStringLiteral("network");
 
 constexpr qreal kSpriteSide = 16.5;
 constexpr qreal kItemPadX = OmbTokens::Space::s8 - 2;
@@ -40,6 +40,17 @@ constexpr qreal kItemPadY = 2;
 constexpr qreal kItemRadius = 5;
 constexpr qreal kItemRim = 1.5;
 constexpr qreal kSymbolSide = OmbTokens::TextSize::control + 2;
+constexpr qreal kStripPad = OmbTokens::Space::s8;
+constexpr qreal kTaskWidth = 72;
+constexpr qreal kTaskInset = 3;
+constexpr qreal kTaskTitleHeight = 3;
+constexpr qreal kTrayPad = OmbTokens::Space::s4;
+constexpr qreal kTrayGap = OmbTokens::Space::s8;
+constexpr double kTaskFill = 0.5;
+
+QSizeF itemSize() { return {kSpriteSide + 2 * kItemPadX, kSpriteSide + 2 * kItemPadY}; }
+
+qreal trayWidth() { return 2 * kTrayPad + kSymbolSide + kTrayGap + itemSize().width(); }
 
 } // namespace
 
@@ -183,16 +194,19 @@ WelcomeMenuBar::WelcomeMenuBar(QWidget* parent) : QWidget(parent) {
 }
 
 QSize WelcomeMenuBar::sizeHint() const {
-    const qreal item = kSpriteSide + 2 * kItemPadX;
-    const qreal symbols = barSymbols().size() * (kSymbolSide + OmbTokens::Space::s16);
-    return QSize(int(std::ceil(2 * OmbTokens::Space::s12 + item + symbols)), int(barHeight));
+    const qreal start = kStripPad + kSymbolSide + OmbTokens::Space::s12 + kTaskWidth;
+    return QSize(int(std::ceil(start + OmbTokens::Space::s16 + trayWidth() + kStripPad)), int(barHeight));
+}
+
+QRectF WelcomeMenuBar::tray() const {
+    const qreal height = itemSize().height() + 2 * kTrayPad - 2;
+    return QRectF(width() - kStripPad - trayWidth(), (this->height() - height) / 2, trayWidth(), height);
 }
 
 QRectF WelcomeMenuBar::appItem() const {
-    const qreal symbols = barSymbols().size() * (kSymbolSide + OmbTokens::Space::s16);
-    const QSizeF item(kSpriteSide + 2 * kItemPadX, kSpriteSide + 2 * kItemPadY);
-    const qreal right = width() - OmbTokens::Space::s12 - symbols;
-    return QRectF(QPointF(right - item.width(), (height() - item.height()) / 2), item);
+    const QRectF area = tray();
+    const QSizeF item = itemSize();
+    return QRectF(QPointF(area.right() - kTrayPad - item.width(), area.center().y() - item.height() / 2), item);
 }
 
 void WelcomeMenuBar::paintEvent(QPaintEvent*) {
@@ -200,13 +214,43 @@ void WelcomeMenuBar::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const OmbPalette palette = OmbPalette::of(KitEnvironment::scheme(this));
     const qreal rim = OmbTokens::Material::pillRimWidth;
-    QPainterPath bar;
-    bar.addRoundedRect(QRectF(rect()), OmbTokens::Radius::key, OmbTokens::Radius::key);
-    painter.fillPath(bar, palette.card.color());
+    QPainterPath strip;
+    strip.addRoundedRect(QRectF(rect()), OmbTokens::Radius::key, OmbTokens::Radius::key);
+    painter.fillPath(strip, palette.card.color());
     QPainterPath inside;
     inside.addRoundedRect(QRectF(rect()).adjusted(rim / 2, rim / 2, -rim / 2, -rim / 2), OmbTokens::Radius::key,
                           OmbTokens::Radius::key);
     painter.strokePath(inside, QPen(palette.line.color(), rim));
+
+    const qreal middle = height() / 2.0;
+    const QColor faint = palette.text3.color();
+    const QRectF launcher(kStripPad, middle - kSymbolSide / 2, kSymbolSide, kSymbolSide);
+    SymbolIcons::paint(painter, launcher, kLauncherSymbol, faint, SymbolIcons::Weight::medium);
+
+    // One program's button in the task list: its icon and a line for its title.
+    const qreal taskHeight = height() - 2 * (kTrayPad + kTaskInset);
+    const QRectF task(launcher.right() + OmbTokens::Space::s12, middle - taskHeight / 2, kTaskWidth, taskHeight);
+    QColor taskFill = palette.line.color();
+    taskFill.setAlphaF(float(taskFill.alphaF() * kTaskFill));
+    QPainterPath button;
+    button.addRoundedRect(task, kItemRadius, kItemRadius);
+    painter.fillPath(button, taskFill);
+    const qreal small = OmbTokens::TextSize::detail;
+    const QRectF taskIcon(task.left() + kTrayPad + 2, middle - small / 2, small, small);
+    SymbolIcons::paint(painter, taskIcon, kTaskSymbol, faint, SymbolIcons::Weight::medium);
+    const QRectF title(taskIcon.right() + kTrayPad + 2, middle - kTaskTitleHeight / 2,
+                       task.right() - taskIcon.right() - 3 * kTrayPad - 4, kTaskTitleHeight);
+    QPainterPath titleLine;
+    titleLine.addRoundedRect(title, kTaskTitleHeight / 2, kTaskTitleHeight / 2);
+    painter.fillPath(titleLine, faint);
+
+    // The tray: a sunken well at the end of the strip, another program's icon, then the app's item.
+    const QRectF well = tray();
+    QPainterPath wellShape;
+    wellShape.addRoundedRect(well, kItemRadius, kItemRadius);
+    painter.fillPath(wellShape, palette.paper.color());
+    const QRectF other(well.left() + kTrayPad, middle - kSymbolSide / 2, kSymbolSide, kSymbolSide);
+    SymbolIcons::paint(painter, other, kTraySymbol, faint, SymbolIcons::Weight::medium);
 
     const QRectF item = appItem();
     const qreal scale = std::max<qreal>(1, devicePixelRatioF());
@@ -222,12 +266,6 @@ void WelcomeMenuBar::paintEvent(QPaintEvent*) {
         frame.addRoundedRect(item.adjusted(kItemRim / 2, kItemRim / 2, -kItemRim / 2, -kItemRim / 2), kItemRadius,
                              kItemRadius);
         painter.strokePath(frame, QPen(QBrush(Brand::candy(false)), kItemRim));
-    }
-    qreal x = item.right() + OmbTokens::Space::s16;
-    for (const QString& symbol : barSymbols()) {
-        const QRectF box(x, (height() - kSymbolSide) / 2, kSymbolSide, kSymbolSide);
-        SymbolIcons::paint(painter, box, symbol, palette.text3.color(), SymbolIcons::Weight::medium);
-        x += kSymbolSide + OmbTokens::Space::s16;
     }
 }
 

@@ -68,7 +68,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A small picture of a desktop's top bar: the app's calm sprite in a candy frame beside four system icons.
+// A small picture of where the app lives on a Linux desktop: a panel strip with a launcher and a task button at its
+// start and, at its end, the tray holding another program's icon and the app's calm sprite in a candy frame.
 class WelcomeMenuBar : public QWidget {
     Q_OBJECT
 public:
@@ -76,7 +77,8 @@ public:
 
     static constexpr qreal barHeight = 28;
     QSize sizeHint() const override;
-    // Where the app's item stands in the bar.
+    // The tray's well, and where the app's item stands in it.
+    QRectF tray() const;
     QRectF appItem() const;
 
 protected:

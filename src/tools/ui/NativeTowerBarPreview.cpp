@@ -3,6 +3,7 @@
 #include "design/OmbPalette.h"
 #include "design/OmbTokens.h"
 #include "design/ui/KitEnvironment.h"
+#include "platform/StatusGlyph.h"
 #include "tower/TowerGlyph.h"
 
 #include <QFontMetricsF>
@@ -54,7 +55,7 @@ void NativeTowerBarPreview::drawChip(QPainter& painter, QPointF at, const Native
 
     painter.save();
     if (chip.faded)
-        painter.setOpacity(kFaded);
+        painter.setOpacity(StatusGlyph::kDimmedOpacity);
     double x = box.left() + kChipPadding;
     if (sprite) {
         // Pixel art stays sharp: no smoothing when the sprite is scaled into its frame.

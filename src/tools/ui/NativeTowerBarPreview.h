@@ -25,7 +25,6 @@ public:
     static constexpr double kChipRadius = 5;
     static constexpr double kChipWash = 0.06;
     static constexpr double kSprite = 16.5;
-    static constexpr double kFaded = 0.45;
     static constexpr int kTextSize = 11;
     static constexpr double kDarkGrey = 0.16;
     static constexpr double kLightGrey = 0.95;

@@ -107,7 +107,7 @@ TEST(NativeMoveEngine, AMoveRunsToItsEndAndTheConversationRestsWhereItWent) {
 }
 
 TEST(NativeMoveEngine, TheScenarioPicksHowTheMoveEnds) {
-    // The fixture page is in French: our own words come in French, the engine's as they are.
+    // The fixture page is in French: our own words and the engine's come in French.
     const struct {
         const char* name;
         codec::Json move;
@@ -117,10 +117,10 @@ TEST(NativeMoveEngine, TheScenarioPicksHowTheMoveEnds) {
         bool reloads;
         std::optional<QString> after; // where rest-1 rests once the move has ended
     } cases[] = {
-        {"refused", {{"outcome", "refused"}}, "studio refused the move.", true, false, false, QString()},
+        {"refused", {{"outcome", "refused"}}, "studio a refusé le déplacement.", true, false, false, QString()},
         {"the error phase",
          {{"outcome", "error"}, {"stepMs", 100}},
-         "studio could not take the conversation.",
+         "studio n’a pas pu prendre la conversation.",
          true,
          false,
          true,
@@ -182,7 +182,7 @@ TEST(NativeMoveEngine, AnAskTheServiceCannotReadIsRefusedWithItsReason) {
     const auto missing = rig.start(NativeResumeRequest("claude", "nope", "Nothing"),
                                    AccountsMoveAsk(AccountsMoveAsk::To{"claude", "nope", "studio", std::nullopt}));
     ASSERT_TRUE(test::spinUntil([&] { return missing->error().has_value(); }, 10s));
-    EXPECT_EQ(*missing->error(), QStringLiteral("No resting conversation has this session."));
+    EXPECT_EQ(*missing->error(), QStringLiteral("Aucune conversation au repos n’a cette session."));
     const auto empty = rig.start(NativeResumeRequest("claude", "rest-1", "x"),
                                  AccountsMoveAsk(AccountsMoveAsk::To{"claude", "rest-1", "", std::nullopt}));
     ASSERT_TRUE(test::spinUntil([&] { return empty->error().has_value(); }, 10s));

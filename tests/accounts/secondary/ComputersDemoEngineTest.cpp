@@ -25,10 +25,11 @@ TEST(ComputersDemoEngine, PlaysLinksTheServiceAndTheFleetFromSampleData) {
     EXPECT_EQ(page.value().fleet, true);
     EXPECT_EQ(page.value().links, true);
 
-    // The service is up but outdated; the computers cover the three status words; starting brings it up to date.
+    // The service is down, as the tower's service frame tells, and outdated; the computers cover the three status
+    // words; starting brings it up, and up to date.
     const auto computers = await(api.computers());
     ASSERT_TRUE(computers.ok());
-    EXPECT_TRUE(computers.value().daemon.up);
+    EXPECT_FALSE(computers.value().daemon.up);
     EXPECT_EQ(computers.value().daemon.outdated, true);
     int both = 0, oneWay = 0, unverified = 0;
     for (const auto& computer : computers.value().computers) {
@@ -43,6 +44,7 @@ TEST(ComputersDemoEngine, PlaysLinksTheServiceAndTheFleetFromSampleData) {
     const auto started = await(api.startDaemon());
     ASSERT_TRUE(started.ok());
     EXPECT_TRUE(started.value().ok);
+    EXPECT_TRUE(await(api.computers()).value().daemon.up);
     EXPECT_EQ(await(api.computers()).value().daemon.outdated, false);
 
     // Creating: offered with a link and its expiry, then linking, then done both ways with a name.
@@ -141,7 +143,9 @@ TEST(ComputersDemoEngine, PlaysLinksTheServiceAndTheFleetFromSampleData) {
         if (session.target == target)
             EXPECT_EQ(session.state, "stopped");
     EXPECT_FALSE(await(api.closeSession(QStringLiteral("nowhere/none"))).value().ok);
-    EXPECT_TRUE(await(api.openSession({target, QStringLiteral("lanterm")})).ok());
+    // Opening needs a terminal, which this engine never starts: it refuses, as it refuses an unknown target.
+    EXPECT_FALSE(await(api.openSession({target, QStringLiteral("lanterm")})).ok());
+    EXPECT_FALSE(await(api.openSession({QStringLiteral("nowhere/none"), std::nullopt})).ok());
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace ombrix {
@@ -408,6 +410,58 @@ TEST(NativeFleetView, RowsOfferTheirActionsOnlyWhileTheirComputerIsOnline) {
     auto* untitled = view->findChild<QWidget*>("session:studio/s-untitled");
     ASSERT_TRUE(untitled);
     EXPECT_TRUE(labels(*untitled).contains("s-untitled")) << "the sid stands in for a missing title";
+}
+
+// Every text of the fleet screen is drawn whole, in English and in French, on a wide and a narrow popover: each label
+// is as tall as its text needs at its width (a title longer than two lines ends its second line with an ellipsis)
+// and each button as large as its title.
+TEST(NativeFleetView, EveryTextFitsItsPlace) {
+    const QByteArray longTitle = "Chase the flaky upload test that fails only on the nightly build when the cache is "
+                                 "cold and the disk is nearly full";
+    const QByteArrayList sessions{
+        R"({"machine":"desk","here":true,"kind":"claude","sid":"h-1","lastActivityAt":0,"state":"detached",)"
+        R"("target":"desk/h-1","title":")" + longTitle + R"(","where":"/home/sample/projects/ledger"})",
+        R"({"machine":"studio","kind":"codex","sid":"s-1","lastActivityAt":0,"state":"stopped",)"
+        R"("target":"studio/s-1","title":"Port the parser","where":"/srv/work/atlas"})",
+        R"({"machine":"studio","kind":"codex","sid":"s-2","lastActivityAt":0,"state":"detached",)"
+        R"("target":"studio/s-2","title":"Rename the settings keys of the importer, then its tests"})",
+    };
+    const QByteArray fleet = fleetOf({R"({"name":"desk","status":"online","here":true})",
+                                      R"({"name":"studio","status":"online"})"},
+                                     sessions, true);
+    for (const bool french : {false, true}) {
+        for (const int width : {388, 300}) {
+            SCOPED_TRACE((french ? "fr " : "en ") + std::to_string(width));
+            StoreRig rig;
+            auto* view = fleetScreen(rig, {"fit", {fleet, fleet}}, french);
+            auto host = test::paper(ColorScheme::light, width);
+            host->layout()->addWidget(view);
+            host->resize(host->width(), host->heightForWidth(host->width()));
+            host->show();
+            test::drainEvents();
+            int checked = 0;
+            for (auto* label : view->findChildren<QLabel*>()) {
+                if (!label->isVisibleTo(view) || label->text().isEmpty())
+                    continue;
+                const int needed =
+                    label->hasHeightForWidth() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+                EXPECT_LE(needed, label->height()) << label->text().toStdString();
+                ++checked;
+            }
+            EXPECT_GE(checked, 9);
+            for (auto* button : view->findChildren<QAbstractButton*>()) {
+                if (!button->isVisibleTo(view))
+                    continue;
+                EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
+                EXPECT_LE(button->sizeHint().height(), button->height()) << button->text().toStdString();
+            }
+            auto* title = view->findChild<QWidget*>("session:desk/h-1")->findChild<QLabel*>("title");
+            ASSERT_TRUE(title);
+            EXPECT_EQ(title->height(), int(std::ceil(QFontMetricsF(title->font()).lineSpacing() * 2)))
+                << "the long title takes its two lines, no more";
+            test::renderPng(*host, QStringLiteral("secondary/fleet-fit-%1-%2").arg(french ? "fr" : "en").arg(width));
+        }
+    }
 }
 
 TEST(NativeFleetView, ShowAllNamesTheCountAndStaysExpandedAfterRefresh) {

@@ -255,6 +255,20 @@ TEST(NativeFleetFlow, OpenSendsTheFirstTerminalOrNoneAndNeitherReloadsNorTellsAn
     }
 }
 
+TEST(NativeFleetFlow, ARefusedOpenTellsTheServicesWordsAsAnErrorWithItsChime) {
+    FleetRig r;
+    r.show();
+    r.rig.transport->answer(409, R"({"error":"This engine cannot open terminals."})");
+    r.flow->open(r.flow->view()->sessions.at(0));
+    test::drainEvents();
+    ASSERT_TRUE(r.rig.store->notice());
+    EXPECT_TRUE(r.rig.store->notice()->error);
+    EXPECT_TRUE(r.rig.store->notice()->text.contains("This engine cannot open terminals."))
+        << r.rig.store->notice()->text.toStdString();
+    EXPECT_EQ(r.rig.chimes, QList<Chime::Sound>{Chime::Sound::refused});
+    EXPECT_FALSE(r.rig.store->busy());
+}
+
 TEST(NativeFleetFlow, BringSetsTheStoresResumeRequestFromTheSessionsComputer) {
     FleetRig r;
     r.flow->bring(sessionOf(session("studio", 3, "detached")));

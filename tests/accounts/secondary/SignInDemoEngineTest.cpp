@@ -55,21 +55,37 @@ TEST(SignInDemoEngine, PlaysABrowserSignInToAConnectedAccount) {
     EXPECT_TRUE(refused.value().why);
 }
 
-TEST(SignInDemoEngine, ListsEveryNeedAndAcceptsOnlyKnownInstalls) {
+// The readiness list tells what the sample state lacks, as the other screens show it: the two tools and a word the
+// application does not know while the service runs, accounts of each kind are there and computers are linked; a
+// link once no computer is linked any more, an account once a kind has none.
+TEST(SignInDemoEngine, ListsTheNeedsItsStateShowsAndAcceptsOnlyKnownInstalls) {
     DemoEngine engine;
     const auto address = engine.start();
     ASSERT_TRUE(address);
     const auto made = AccountsAPI::create(*address);
     ASSERT_TRUE(made.ok());
     AccountsAPI& api = *made.value();
-    const auto ready = await(api.ready());
-    ASSERT_TRUE(ready.ok());
-    QList<QString> words;
-    for (const auto& need : ready.value().missing)
-        words << need.need;
-    for (const char* word : {"daemon", "git", "cli", "account", "link"})
-        EXPECT_TRUE(words.contains(word)) << word;
-    EXPECT_GT(words.size(), 6) << "an unknown word too";
+    const auto needs = [&api] {
+        QStringList words;
+        const auto ready = await(api.ready());
+        EXPECT_TRUE(ready.ok());
+        if (ready.ok())
+            for (const auto& need : ready.value().missing)
+                words << need.need + (need.kind ? QStringLiteral(":") + *need.kind : QString());
+        return words;
+    };
+    EXPECT_EQ(needs(), (QStringList{"git", "cli", "teleporter"}));
+
+    const auto computers = await(api.computers());
+    ASSERT_TRUE(computers.ok());
+    for (const auto& computer : computers.value().computers)
+        await(api.forgetComputer(computer.name));
+    const auto page = await(api.state());
+    ASSERT_TRUE(page.ok());
+    for (const auto& row : page.value().view.rows)
+        if (row.kind == "codex")
+            await(api.verb(QStringLiteral("forget"), row.id));
+    EXPECT_EQ(needs(), (QStringList{"git", "cli", "account:codex", "link", "teleporter"}));
 
     for (const char* what : {"git", "claude"}) {
         const auto accepted = await(api.installReady({QString::fromLatin1(what), QStringLiteral("lanterm")}));

@@ -112,7 +112,11 @@ TEST(AccountsServiceIntegration, EveryEndpointAnswersTheRealClient) {
     const auto fleet = await(api.fleet());
     ASSERT_TRUE(fleet.ok());
     EXPECT_FALSE(fleet.value().pulled);
-    EXPECT_TRUE(await(api.openSession({QStringLiteral("mini:s1"), {}})).ok());
+    // The demonstration engine opens no terminal: its refusal reaches the client in the page's language.
+    const auto opened = await(api.openSession({QStringLiteral("studio/s-201"), {}}));
+    ASSERT_FALSE(opened.ok());
+    EXPECT_TRUE(opened.localizedDescription().startsWith("Le moteur de démonstration ne peut pas faire cela"))
+        << opened.localizedDescription().toStdString();
     EXPECT_TRUE(await(api.closeSession(QStringLiteral("mini:s1"))).ok());
     EXPECT_TRUE(await(api.ready()).ok());
     EXPECT_TRUE(await(api.installReady({QStringLiteral("git"), {}})).ok());

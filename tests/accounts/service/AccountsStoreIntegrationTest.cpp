@@ -31,15 +31,10 @@ bool finish(QCoro::Task<bool> task) {
 
 TEST(AccountsStoreIntegration, TheStoreDrivesTheRealServiceThroughItsClient) {
     DemoEngine engine;
-    const auto address = engine.start();
-    ASSERT_TRUE(address);
-    const auto client = AccountsAPI::create(*address);
-    ASSERT_TRUE(client.ok());
-
     QList<Chime::Sound> chimes;
-    AccountsStore store(AccountsClock::system(), [&](Chime::Sound sound) { chimes.append(sound); });
-    store.attach(client.value());
-    ASSERT_TRUE(test::spinUntil([&] { return store.state().has_value(); }, 10s));
+    const auto attached = engine.attachedStore(chimes);
+    ASSERT_TRUE(attached && attached->state());
+    AccountsStore& store = *attached;
     EXPECT_EQ(store.state()->view.rows.size(), 12);
     // The service filters on claude: the popover starts on that agent's page.
     EXPECT_EQ(store.route(), AccountsRoute::agent("claude"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/service/AccountsStore.h"
 #include "app/BrainProcess.h"
 #include "foundation/RecordCodec.h"
 #include "support/TestSupport.h"
@@ -60,6 +61,25 @@ public:
             return std::nullopt;
         }
         return ready->toString(QUrl::FullyEncoded);
+    }
+
+    // A store on the system clock attached to the engine's service, once it holds the page; its chimes are recorded
+    // in `chimes`. Null when the engine did not start.
+    std::unique_ptr<AccountsStore> attachedStore(QList<Chime::Sound>& chimes) {
+        const auto address = start();
+        if (!address)
+            return nullptr;
+        const auto client = AccountsAPI::create(*address);
+        if (!client.ok()) {
+            ADD_FAILURE() << client.localizedDescription().toStdString();
+            return nullptr;
+        }
+        auto store = std::make_unique<AccountsStore>(AccountsClock::system(),
+                                                     [&chimes](Chime::Sound sound) { chimes.append(sound); });
+        store->attach(client.value());
+        if (!spinUntil([&] { return store->state().has_value(); }, std::chrono::seconds(10)))
+            ADD_FAILURE() << "no page state";
+        return store;
     }
 
     std::unique_ptr<BrainProcess> host;

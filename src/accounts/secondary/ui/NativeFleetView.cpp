@@ -12,7 +12,6 @@
 #include "design/ui/NativeRule.h"
 #include "design/ui/NativeSymbol.h"
 #include "design/ui/NativeText.h"
-#include "design/ui/PillButton.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -162,9 +161,10 @@ QWidget* NativeFleetView::sessionRow(const AccountsFleetMachineView& machine, co
 
     const NativeFleetFlow::RowActions actions = flow.actions(machine, session);
     if (actions.primary != NativeFleetFlow::Primary::none) {
-        auto* button = new PillButton(
-            flow.primaryTitle(actions.primary), false, [flow = m_flow, session] { flow->open(session); }, row);
+        // A borderless button: its title alone, in the accent colour.
+        auto* button = new NativeLinkButton(flow.primaryTitle(actions.primary), row);
         button->setObjectName(QStringLiteral("primary"));
+        connect(button, &QAbstractButton::clicked, m_flow, [flow = m_flow, session] { flow->open(session); });
         line->addWidget(button, 0, Qt::AlignVCenter);
     }
     if (actions.hasMenu()) {
