@@ -6,6 +6,7 @@
 #include "design/TitleFont.h"
 #include "design/ToastPainter.h"
 #include "platform/DesktopAppearance.h"
+#include "platform/PanelSide.h"
 #include "platform/StatusAnchor.h"
 
 #include <QElapsedTimer>
@@ -45,8 +46,8 @@ constexpr double kLetterFromY = 6;
 constexpr double kCaptionRise = 0.24;
 constexpr double kCaptionFromY = 3;
 constexpr double kExitY = 8;
-constexpr double kPillGap = 6;     // between the status item's bottom edge and the pill's top edge
-constexpr double kScreenInset = 8; // the pill keeps this far from both screen edges
+constexpr double kPillGap = 6;     // between the status item and the pill's near edge
+constexpr double kScreenInset = 8; // the pill keeps this far from both edges of the screen's free area
 constexpr double kOrderOutDelay = 0.25;
 // Text wider than this is not drawn past it: a title or caption of thousands of characters makes a long toast,
 // never an image too large to make or to show.
@@ -331,16 +332,24 @@ Toast::Toast(std::unique_ptr<Panel> panel, Environment environment)
 
 Toast::~Toast() = default;
 
-QRectF Toast::place(const QSizeF& size, const QRectF& anchor, const std::optional<QRectF>& screen) {
+QRectF Toast::place(const QSizeF& size, const QRectF& anchor, const std::optional<Screen>& screen) {
     double x = roundAway(anchor.center().x() - size.width() * 0.5);
-    // The pill's top edge lies a little below the status item's bottom edge.
-    const double y = anchor.bottom() + kPillGap - margin;
-    if (screen) {
-        x = std::max(x, screen->left() - margin + kScreenInset);
-        // The right-hand limit wins when both cannot hold.
-        x = std::min(x, screen->right() - size.width() + margin - kScreenInset);
+    if (!screen) {
+        // The pill's top edge lies a little below the status item's bottom edge.
+        return QRectF(QPointF(x, anchor.bottom() + kPillGap - margin), size);
     }
-    return QRectF(QPointF(x, y), size);
+    // On the panel's side of the item: under an item at the top of its screen, above one at the bottom, the pill
+    // inside the screen's free area either way.
+    const QRectF free = screen->available.isEmpty() ? screen->frame : screen->available;
+    const PanelSide::Screen sides{screen->frame, free};
+    const QRectF room = PanelSide::room(anchor, sides, kPillGap);
+    const double pillTop = PanelSide::sideOf(anchor, sides) == PanelSide::Side::below
+                               ? room.top()
+                               : std::max(room.top(), room.bottom() - height);
+    x = std::max(x, free.left() - margin + kScreenInset);
+    // The right-hand limit wins when both cannot hold.
+    x = std::min(x, free.right() - size.width() + margin - kScreenInset);
+    return QRectF(QPointF(x, pillTop - margin), size);
 }
 
 void Toast::show(const Style& style, std::optional<QRectF> anchor, std::function<void()> press) {
@@ -351,19 +360,19 @@ void Toast::show(const Style& style, std::optional<QRectF> anchor, std::function
     const int generation = ++m_generation;
     const bool reduceMotion = m_environment.reduceMotion && m_environment.reduceMotion();
 
-    std::optional<QRectF> screenFrame;
+    std::optional<Screen> held;
     double scale = m_panel->ownScale();
     for (const Screen& screen : m_panel->screens()) {
         // A click point or a screen corner is an anchor without area: it counts for the screen that holds it.
         if (screen.frame.intersects(under) || (under.isEmpty() && screen.frame.contains(under.topLeft()))) {
-            screenFrame = screen.frame;
+            held = screen;
             scale = screen.scale;
             break;
         }
     }
 
     auto composition = std::make_shared<Composition>(compose(style, scale));
-    const QRectF frame = place(composition->size, under, screenFrame);
+    const QRectF frame = place(composition->size, under, held);
     m_panel->present(frame, composition);
     m_stage = composition;
     m_staying = stays;

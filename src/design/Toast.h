@@ -84,6 +84,7 @@ public:
     struct Screen {
         QRectF frame; // screen coordinates, origin at the top left
         double scale = 1;
+        QRectF available; // the part of the frame that panels leave free
     };
 
     // The borderless window that carries the pill. Rectangles are in screen coordinates (top-left origin).
@@ -130,8 +131,10 @@ public:
     int generation() const { return m_generation; }
     bool staying() const { return m_staying; }
     bool hasResting() const { return m_resting.has_value(); }
-    // The panel frame that `show` picks for a toast of `size` under `anchor`.
-    static QRectF place(const QSizeF& size, const QRectF& anchor, const std::optional<QRectF>& screen);
+    // The panel frame that `show` picks for a toast of `size` beside `anchor` on `screen`: on the panel's side of
+    // the anchor (under one at the top of its screen, above one at the bottom), the pill inside the screen's free
+    // area and 8 points from its left and right edges. Without a screen, under the anchor as it comes.
+    static QRectF place(const QSizeF& size, const QRectF& anchor, const std::optional<Screen>& screen);
 
 private:
     struct Resting {

@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <cmath>
 
@@ -15,12 +16,18 @@ QRectF flipped(const QRectF& frame, double parentHeight) {
     return QRectF(frame.x(), parentHeight - frame.y() - frame.height(), frame.width(), frame.height());
 }
 
-// Applies the layer's own transform: its translation upward, then its scale about its anchor point.
-void transform(QPainter& painter, const QRectF& rect, const QPointF& anchor, const ToastLayer::State& state) {
+// The layer's own transform: its translation upward, then its scale about its anchor point.
+QTransform transformOf(const QRectF& rect, const QPointF& anchor, const ToastLayer::State& state) {
     const QPointF pivot(rect.left() + anchor.x() * rect.width(), rect.top() + (1 - anchor.y()) * rect.height());
-    painter.translate(pivot.x(), pivot.y() - state.translationY);
-    painter.scale(state.scale, state.scale);
-    painter.translate(-pivot);
+    QTransform transform;
+    transform.translate(pivot.x(), pivot.y() - state.translationY);
+    transform.scale(state.scale, state.scale);
+    transform.translate(-pivot.x(), -pivot.y());
+    return transform;
+}
+
+void transform(QPainter& painter, const QRectF& rect, const QPointF& anchor, const ToastLayer::State& state) {
+    painter.setTransform(transformOf(rect, anchor, state), true);
 }
 
 void paintLayer(QPainter& painter, const ToastLayer& layer, double parentHeight, double time) {
@@ -109,6 +116,16 @@ void ToastPainter::paint(QPainter& painter, const Toast::Composition& compositio
     painter.setOpacity(painter.opacity() * std::min(state.opacity, 1.0));
     painter.drawImage(QRectF(QPointF(0, 0), composition.size), group);
     painter.restore();
+}
+
+QPainterPath ToastPainter::outline(const Toast::Composition& composition, double time) {
+    const ToastLayer::State state = composition.stage.at(time);
+    if (state.opacity <= 0 || state.scale <= 0)
+        return {};
+    const QRectF rect = flipped(composition.stage.frame, composition.size.height());
+    QPainterPath capsule;
+    capsule.addRoundedRect(rect, composition.radius, composition.radius);
+    return transformOf(rect, composition.stage.anchor, state).map(capsule);
 }
 
 } // namespace ombrix

@@ -2,6 +2,8 @@
 
 #include "design/Toast.h"
 
+#include <QPainterPath>
+
 class QPainter;
 
 namespace ombrix {
@@ -15,6 +17,9 @@ public:
     // Paints the panel's whole area (0, 0, size) on `painter`; `scale` is the target's pixels per point, used for
     // the stage's group opacity.
     static void paint(QPainter& painter, const Toast::Composition& composition, double time, double scale);
+    // The pill's outline as it shows at a media time, in the panel's top-left coordinates; empty while the stage
+    // shows nothing. A window without a compositing manager is cut to it.
+    static QPainterPath outline(const Toast::Composition& composition, double time);
 };
 
 } // namespace ombrix

@@ -14,8 +14,9 @@ QRectF StatusAnchor::resolve(const std::optional<QRectF>& trayGeometry, const st
                              const QRectF& primaryScreen) {
     if (trayGeometry && !trayGeometry->isEmpty())
         return *trayGeometry;
+    // The pixel clicked stands for the icon: what opens beside it leaves it uncovered, the pointer off the window.
     if (lastClick)
-        return QRectF(*lastClick, QSizeF(0, 0));
+        return QRectF(*lastClick, QSizeF(1, 1));
     return QRectF(QPointF(primaryScreen.x() + primaryScreen.width(), primaryScreen.y()), QSizeF(0, 0));
 }
 

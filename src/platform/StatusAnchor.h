@@ -8,7 +8,7 @@
 namespace ombrix {
 
 // Where "under the status item" is on this desktop: the tray icon's geometry when the tray host tells it; else the
-// point of the last click on the tray icon; else the top-right corner of the primary screen's work area. There is
+// pixel of the last click on the tray icon; else the top-right corner of the primary screen's work area. There is
 // always an answer, so a toast or the popover never stays hidden for want of an anchor.
 class StatusAnchor {
 public:

@@ -15,6 +15,8 @@ namespace {
 // The source of an activation request: a pager or taskbar acting for the user, which window managers honour
 // without their focus-stealing rules (the user did choose this window, in our menu).
 constexpr quint32 kSourcePager = 2;
+// Far more states than a window can hold; the bound keeps a broken property harmless.
+constexpr quint32 kMostStates = 64;
 
 // Reads one reply of the 32-bit values of a property; empty when the property is missing or of another format.
 QList<quint32> cardinals(xcb_connection_t* connection, xcb_get_property_cookie_t cookie) {
@@ -133,6 +135,53 @@ std::optional<quint32> X11Clients::activeWindow() const {
     if (window.isEmpty() || window.first() == XCB_NONE)
         return std::nullopt;
     return window.first();
+}
+
+bool X11Clients::compositing() const {
+    const quint32 selection = atom("_NET_WM_CM_S0");
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, selection), nullptr);
+    if (!reply)
+        return false;
+    const bool owned = reply->owner != XCB_NONE;
+    std::free(reply);
+    return owned;
+}
+
+void X11Clients::keepOutOfTaskbars(quint32 window) const {
+    const quint32 state = atom("_NET_WM_STATE");
+    if (state == XCB_ATOM_NONE || !window)
+        return;
+    QList<quint32> atoms =
+        cardinals(m_connection, xcb_get_property(m_connection, 0, window, state, XCB_ATOM_ATOM, 0, kMostStates));
+    for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        const quint32 wanted = atom(name);
+        if (wanted != XCB_ATOM_NONE && !atoms.contains(wanted))
+            atoms.append(wanted);
+    }
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, quint32(atoms.size()),
+                        atoms.constData());
+    xcb_flush(m_connection);
+}
+
+QList<QByteArray> X11Clients::states(quint32 window) const {
+    QList<QByteArray> names;
+    const quint32 state = atom("_NET_WM_STATE");
+    if (state == XCB_ATOM_NONE || !window)
+        return names;
+    const QList<quint32> atoms =
+        cardinals(m_connection, xcb_get_property(m_connection, 0, window, state, XCB_ATOM_ATOM, 0, kMostStates));
+    for (const quint32 held : atoms) {
+        xcb_get_atom_name_reply_t* reply =
+            xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, held), nullptr);
+        if (!reply)
+            continue;
+        names.append(QByteArray(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply)));
+        std::free(reply);
+    }
+    return names;
 }
 
 } // namespace ombrix

@@ -31,6 +31,16 @@ public:
     // The window the window manager reports as active, when it says.
     std::optional<quint32> activeWindow() const;
 
+    // Whether a compositing manager runs on the first screen (someone owns `_NET_WM_CM_S0`). Without one, the
+    // transparent parts of a translucent window show black.
+    bool compositing() const;
+    // Keeps a window of ours out of task bars, pagers and window cycling (`_NET_WM_STATE_SKIP_TASKBAR`,
+    // `_NET_WM_STATE_SKIP_PAGER`), keeping the states it has. For a window about to be mapped: the window manager
+    // reads the states when it maps the window and drops them when it is withdrawn.
+    void keepOutOfTaskbars(quint32 window) const;
+    // The states in a window's `_NET_WM_STATE`, by name.
+    QList<QByteArray> states(quint32 window) const;
+
 private:
     X11Clients(xcb_connection_t* connection, std::shared_ptr<xcb_connection_t> owned);
     quint32 atom(const char* name) const;

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace ombrix {
 
 namespace {
@@ -42,9 +44,17 @@ QList<Toast::Style> NativeToastSheet::styles(bool french, const QString& locale,
     return styles;
 }
 
+int NativeToastSheet::width(const QList<QImage>& toasts) {
+    int widest = 0;
+    for (const QImage& image : toasts)
+        widest = std::max(widest, image.width());
+    return std::max(kWidth, widest);
+}
+
 QImage NativeToastSheet::sheet(const QList<QImage>& toasts, bool dark) {
     const int height = 2 * kEdge + kSlot * int(toasts.size());
-    QImage sheet(kWidth, height, QImage::Format_ARGB32_Premultiplied);
+    const int sheetWidth = width(toasts);
+    QImage sheet(sheetWidth, height, QImage::Format_ARGB32_Premultiplied);
     if (sheet.isNull())
         return sheet;
     const double grey = dark ? kDarkGrey : kLightGrey;
@@ -54,7 +64,7 @@ QImage NativeToastSheet::sheet(const QList<QImage>& toasts, bool dark) {
         QImage image = toasts.at(j);
         // Placed pixel for pixel: the toasts are already drawn at the sheet's scale.
         image.setDevicePixelRatio(1);
-        painter.drawImage(QPoint((kWidth - image.width()) / 2, top(j)), image);
+        painter.drawImage(QPoint((sheetWidth - image.width()) / 2, top(j)), image);
     }
     return sheet;
 }

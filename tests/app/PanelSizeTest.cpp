@@ -3,6 +3,9 @@
 #include "foundation/RecordCodec.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <gtest/gtest.h>
 
 namespace ombrix {
@@ -57,21 +60,67 @@ TEST(PanelSize, HeightsByRouteMeasureNoticeAndScreen) {
     EXPECT_DOUBLE_EQ(PanelSize::limit(std::nullopt), 724);
 }
 
-TEST(PopoverHost, HangsUnderTheAnchorInsideTheScreen) {
-    const QRectF screen(0, 24, 1280, 776);
+TEST(PopoverHost, HangsBesideThePanelInsideTheScreenAndNeverOverTheAnchor) {
+    const QRectF frame(0, 0, 1280, 800);
+    const PanelSide::Screen topPanel{frame, QRectF(0, 24, 1280, 776)};
+    const PanelSide::Screen unreserved{frame, frame};
+    const PanelSide::Screen bottomPanel{frame, QRectF(0, 0, 1280, 770)};
     const QSizeF size(420, 500);
     const struct {
         const char* why;
         QRectF anchor;
-        QPointF topLeft;
+        PanelSide::Screen screen;
+        QSizeF size;
+        QRectF placed;
     } cases[] = {
-        {"centred under a tray icon", QRectF(600, 0, 24, 24), QPointF(402, 28)},
-        {"kept inside at the right edge", QRectF(1256, 0, 24, 24), QPointF(860, 28)},
-        {"a corner without area", QRectF(1280, 24, 0, 0), QPointF(860, 28)},
-        {"above a tray at the bottom", QRectF(600, 776, 24, 24), QPointF(402, 272)},
+        {"centred under a tray icon", QRectF(600, 0, 24, 24), topPanel, size, QRectF(402, 28, 420, 500)},
+        {"kept inside at the right edge", QRectF(1256, 0, 24, 24), topPanel, size, QRectF(860, 28, 420, 500)},
+        {"a corner without area", QRectF(1280, 24, 0, 0), topPanel, size, QRectF(860, 28, 420, 500)},
+        {"under a top panel that reserves nothing", QRectF(1257, 1, 22, 22), unreserved, size,
+         QRectF(860, 27, 420, 500)},
+        {"above a tray at the bottom", QRectF(1250, 774, 22, 22), bottomPanel, size, QRectF(860, 270, 420, 500)},
+        {"taller than the room above: cut to it", QRectF(1250, 774, 22, 22), bottomPanel, QSizeF(420, 900),
+         QRectF(860, 0, 420, 770)},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(PopoverHost::place(size, c.anchor, screen).topLeft(), c.topLeft) << c.why;
+    for (const auto& c : cases) {
+        const QRectF placed = PopoverHost::place(c.size, c.anchor, c.screen);
+        EXPECT_EQ(placed, c.placed) << c.why;
+        EXPECT_FALSE(placed.intersects(c.anchor)) << c.why;
+    }
+    EXPECT_EQ(PopoverHost::place(size, QRectF(600, 0, 24, 24), std::nullopt).topLeft(), QPointF(402, 28));
+}
+
+TEST(PopoverHost, EscapeClosesItUnlessSomethingInsideTookTheKey) {
+    // Stands for a sheet or an open menu inside the popover, which answers Escape itself while it shows.
+    struct Inside : QWidget {
+        bool takesEscape = false;
+        void keyPressEvent(QKeyEvent* event) override {
+            if (takesEscape && event->key() == Qt::Key_Escape)
+                event->accept();
+            else
+                event->ignore();
+        }
+    };
+    PopoverHost host;
+    auto* inside = new Inside;
+    host.setContent(inside);
+    int closed = 0;
+    QObject::connect(&host, &PopoverHost::closed, [&] { ++closed; });
+    host.showUnder(QRectF(600, 0, 24, 24), false);
+    ASSERT_TRUE(host.isVisible());
+
+    inside->takesEscape = true;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(inside, &escape);
+    EXPECT_TRUE(host.isVisible());
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(inside, &other);
+    EXPECT_TRUE(host.isVisible());
+
+    inside->takesEscape = false;
+    QApplication::sendEvent(inside, &escape);
+    EXPECT_FALSE(host.isVisible());
+    EXPECT_EQ(closed, 1);
 }
 
 } // namespace

@@ -274,10 +274,10 @@ TEST(ToastPanel, PlacesThePillUnderTheAnchorAndKeepsItEightPointsInsideTheScreen
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        std::optional<QRectF> screen;
+        std::optional<Toast::Screen> screen;
         for (const auto& s : h.panel->screens)
             if (!screen && s.frame.intersects(c.anchor))
-                screen = s.frame;
+                screen = s;
         const QRectF frame = Toast::place(QSizeF(c.width, 104), c.anchor, screen);
         EXPECT_DOUBLE_EQ(frame.x(), c.expectedX);
         // The pill's top edge lies 6 points below the anchor.
@@ -287,6 +287,41 @@ TEST(ToastPanel, PlacesThePillUnderTheAnchorAndKeepsItEightPointsInsideTheScreen
         EXPECT_DOUBLE_EQ(h.panel->frame.y() + 26, c.anchor.bottom() + 6);
         EXPECT_DOUBLE_EQ(h.panel->composition->letters.first().contentsScale, c.scale) << "the screen's scale";
     }
+}
+
+TEST(ToastPanel, StandsOnThePanelsSideInsideTheScreensFreeArea) {
+    // A 1280 × 800 screen; a 30-point panel at the bottom reserves its strip, a 24-point one at the top may not.
+    const QRectF frame(0, 0, 1280, 800);
+    struct Case {
+        const char* name;
+        QRectF anchor;
+        QRectF available;
+        double pillTop;
+    };
+    const Case cases[] = {
+        {"a top panel that reserves its strip: 6 points under the icon", QRectF(1000, 1, 22, 22),
+         QRectF(0, 24, 1280, 776), 29},
+        {"a top panel that does not", QRectF(1000, 1, 22, 22), frame, 29},
+        {"a bottom panel: 6 points above the icon", QRectF(1000, 774, 22, 22), QRectF(0, 0, 1280, 770),
+         774 - 6 - 52},
+        {"a bottom panel whose icon reaches below the free area's edge", QRectF(1000, 772, 22, 30),
+         QRectF(0, 0, 1280, 760), 760 - 52},
+        {"a click point low on the screen", QRectF(640, 700, 0, 0), frame, 700 - 6 - 52},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRectF placed = Toast::place(QSizeF(300, 104), c.anchor, Toast::Screen{frame, 1, c.available});
+        const QRectF pill = placed.adjusted(26, 26, -26, -26);
+        EXPECT_DOUBLE_EQ(pill.top(), c.pillTop);
+        EXPECT_TRUE(c.available.contains(pill));
+        EXPECT_FALSE(pill.intersects(c.anchor)) << "never over the icon";
+    }
+    // Left and right, the pill keeps 8 points from the free area's edges, not the whole screen's.
+    const QRectF narrowed(100, 0, 1080, 770);
+    const QRectF right = Toast::place(QSizeF(300, 104), QRectF(1250, 774, 22, 22), Toast::Screen{frame, 1, narrowed});
+    EXPECT_DOUBLE_EQ(right.right() - 26, 1180 - 8);
+    const QRectF left = Toast::place(QSizeF(300, 104), QRectF(90, 774, 22, 22), Toast::Screen{frame, 1, narrowed});
+    EXPECT_DOUBLE_EQ(left.left() + 26, 100 + 8);
 }
 
 TEST(ToastPanel, WithoutAnAnchorTheFallbackCornerIsUsed) {
@@ -353,6 +388,36 @@ TEST(ToastPanel, TheRealPanelShowsTheToastAndDrawsItsFramesUntilItRests) {
     EXPECT_TRUE(pressed);
     EXPECT_FALSE(host.pressable());
     EXPECT_TRUE(test::spinUntil([&] { return !host.isVisible(); }, std::chrono::seconds(5)));
+}
+
+TEST(PillView, WithoutACompositingManagerTheWindowIsCutToThePillAsItShows) {
+    const QRectF anchor(600, 0, 24, 24);
+    for (const bool compositing : {true, false}) {
+        SCOPED_TRACE(compositing ? "compositing" : "no compositing manager");
+        auto panel = std::make_unique<ToastPanel>();
+        PillView& host = panel->host();
+        host.setCompositing([compositing] { return compositing; });
+        DesktopAppearance appearance;
+        Toast toast(std::move(panel), Toast::Environment::system(appearance));
+        toast.show(kPassing, anchor);
+        EXPECT_EQ(host.shaped(), !compositing);
+        ASSERT_TRUE(test::spinUntil([&] { return !host.animating(); }, std::chrono::seconds(5)));
+        const QRect pill = QRectF(26, 26, host.width() - 52, 52).toAlignedRect();
+        if (compositing) {
+            EXPECT_TRUE(host.mask().isEmpty()) << "translucent margins need no cut";
+            continue;
+        }
+        // The capsule at rest: its middle and the middles of its round ends, not the margins or the corners.
+        const QRegion shape = host.mask();
+        EXPECT_TRUE(pill.adjusted(-1, -1, 1, 1).contains(shape.boundingRect()));
+        EXPECT_GE(shape.boundingRect().width(), pill.width() - 2);
+        for (const QPoint inside : {pill.center(), QPoint(pill.left() + 2, pill.center().y()),
+                                    QPoint(pill.right() - 2, pill.center().y())})
+            EXPECT_TRUE(shape.contains(inside)) << inside.x() << "," << inside.y();
+        for (const QPoint outside : {QPoint(4, 4), pill.topLeft() + QPoint(1, 1), pill.bottomRight() - QPoint(1, 1),
+                                     QPoint(pill.center().x(), pill.top() - 4)})
+            EXPECT_FALSE(shape.contains(outside)) << outside.x() << "," << outside.y();
+    }
 }
 
 } // namespace

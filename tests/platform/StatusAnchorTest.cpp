@@ -18,7 +18,7 @@ TEST(StatusAnchor, TrayGeometryElseLastClickElseTheScreensTopRightCorner) {
     };
     const Case cases[] = {
         {"tray known", QRectF(1200, 0, 24, 24), QPointF(5, 5), QRectF(1200, 0, 24, 24)},
-        {"tray empty, click", QRectF(), QPointF(640, 12), QRectF(640, 12, 0, 0)},
+        {"tray empty, click", QRectF(), QPointF(640, 12), QRectF(640, 12, 1, 1)},
         {"nothing", std::nullopt, std::nullopt, QRectF(1280, 30, 0, 0)},
     };
     for (const Case& c : cases)
@@ -32,11 +32,11 @@ TEST(StatusAnchor, KeepsWhatTheDelegateTellsIt) {
     const QRectF work(primary->availableGeometry());
     EXPECT_EQ(anchor.rect(), QRectF(work.x() + work.width(), work.y(), 0, 0));
     anchor.noteClick(QPointF(100, 4));
-    EXPECT_EQ(anchor.rect(), QRectF(100, 4, 0, 0));
+    EXPECT_EQ(anchor.rect(), QRectF(100, 4, 1, 1));
     anchor.setTrayGeometry(QRectF(90, 0, 22, 22));
     EXPECT_EQ(anchor.rect(), QRectF(90, 0, 22, 22));
     anchor.setTrayGeometry(QRectF());
-    EXPECT_EQ(anchor.rect(), QRectF(100, 4, 0, 0));
+    EXPECT_EQ(anchor.rect(), QRectF(100, 4, 1, 1));
 }
 
 } // namespace

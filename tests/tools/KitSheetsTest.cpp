@@ -2,10 +2,12 @@
 #include "design/OmbTokens.h"
 #include "design/ui/CandyBar.h"
 #include "design/ui/Keycap.h"
+#include "design/ui/KitEnvironment.h"
 #include "design/ui/PillButton.h"
 #include "design/ui/StepRow.h"
 #include "lifecycle/ui/OnboardingHello.h"
 #include "support/TestSupport.h"
+#include "support/TextFits.h"
 #include "tools/KitFrame.h"
 #include "tools/ui/KitBrandSheet.h"
 #include "tools/ui/KitButtonsSheet.h"
@@ -18,7 +20,9 @@
 
 #include <QDir>
 #include <QGridLayout>
+#include <QImage>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +196,49 @@ TEST(KitMenuBar, ShowsTheClockAndCountInTheGalleryLanguage) {
         EXPECT_EQ(bar.titles(), (QStringList{QString(), TowerGlyph::title(clock, bar.locale()), QStringLiteral(" 2")}));
         EXPECT_EQ(bar.date(), french ? QStringLiteral("lun. 26 oct. 9:41") : QStringLiteral("Mon Oct 26 9:41 AM"));
         EXPECT_EQ(bar.height(), int(OmbTokens::Space::s24));
+    }
+}
+
+// The waiting count stands in the tray's orange and bolder, as the tray draws it; the clock keeps the bar's ink.
+TEST(KitMenuBar, TheCountIsOrangeAndSemiboldInBothSchemes) {
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        KitMenuBar bar(KitWords{false}, QDateTime(QDate(2026, 10, 26), QTime(9, 41)));
+        KitEnvironment::setScheme(&bar, scheme);
+        bar.resize(420, bar.height());
+        const QList<KitStatusItem*> items = bar.findChildren<KitStatusItem*>();
+        ASSERT_EQ(items.size(), 3);
+        const QColor orange = TowerGlyph::titleColor(TowerGlyph::TitleStyle::count, scheme);
+        for (KitStatusItem* item : items) {
+            const bool count = item->text() == QStringLiteral(" 2");
+            EXPECT_EQ(item->font().weight(), count ? QFont::DemiBold : QFont::Normal);
+            EXPECT_EQ(item->textColor(), count ? orange : OmbPalette::of(scheme).text.color());
+            item->resize(item->sizeHint());
+            QImage image(item->size() * 2, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(2);
+            image.fill(Qt::transparent);
+            item->render(&image);
+            int orangePixels = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    orangePixels += image.pixelColor(x, y) == orange;
+            EXPECT_EQ(orangePixels > 0, count) << item->text().toStdString();
+        }
+    }
+}
+
+TEST(KitBrandSheet, EveryTextIsDrawnWholeInBothLanguages) {
+    for (const bool french : {false, true}) {
+        QWidget window;
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        auto* frame = new QVBoxLayout(&window);
+        frame->setContentsMargins(0, 0, 0, 0);
+        frame->addWidget(new KitBrandSheet(KitWords{french}));
+        window.resize(420,
+                      frame->hasHeightForWidth() ? frame->totalHeightForWidth(420) : frame->totalSizeHint().height());
+        window.show();
+        test::drainEvents();
+        const QList<test::CutText> cut = test::cutTexts(window);
+        EXPECT_TRUE(cut.isEmpty()) << (french ? "fr\n" : "en\n") << test::describe(cut);
     }
 }
 

@@ -104,7 +104,10 @@ TEST(NativeScreenshotsRun, TheProgramDrawsEveryScreenOfOnePassHeadless) {
         EXPECT_EQ(image.size(), QSize(840, 2 * heights.value(name))) << name.toStdString();
     }
     EXPECT_EQ(QImage(written.filePath("menubar-dark.png")).size(), QSize(840, 660));
-    EXPECT_EQ(QImage(written.filePath("toasts-dark.png")).size(), QSize(840, 1200));
+    // The overdue reminder is wider than 840 pixels: the sheet takes its width.
+    const QImage sheet(written.filePath("toasts-dark.png"));
+    EXPECT_GT(sheet.width(), 840);
+    EXPECT_EQ(sheet.height(), 1200);
 }
 
 TEST(NativeScreenshotsRun, APictureThatCannotBeWrittenEndsTheRunAfterItsLine) {

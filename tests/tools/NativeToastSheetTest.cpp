@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace ombrix {
@@ -59,6 +60,51 @@ TEST(NativeToastSheet, ToastsSitInSlotsCentredOnTheGrey) {
         EXPECT_EQ(NativeToastSheet::top(7), 1020);
     }
     EXPECT_EQ(NativeToastSheet::sheet({}, false).size(), QSize(840, 80));
+}
+
+TEST(NativeToastSheet, AToastWiderThanTheSheetWidensItToTheWholeToast) {
+    const QList<QImage> toasts{block(600, 100, Qt::red), block(1000, 100, Qt::blue)};
+    const QImage sheet = NativeToastSheet::sheet(toasts, false);
+    ASSERT_EQ(sheet.size(), QSize(1000, 2 * 40 + 2 * 140));
+    const int top = NativeToastSheet::top(1);
+    EXPECT_EQ(sheet.pixelColor(0, top), QColor(Qt::blue));
+    EXPECT_EQ(sheet.pixelColor(999, top), QColor(Qt::blue));
+    EXPECT_NEAR(sheet.pixelColor(0, top - 1).red(), qRound(0.9 * 255), 1);
+    EXPECT_EQ(sheet.pixelColor(200, NativeToastSheet::top(0)), QColor(Qt::red)) << "still centred";
+    EXPECT_NEAR(sheet.pixelColor(199, NativeToastSheet::top(0)).red(), qRound(0.9 * 255), 1);
+    EXPECT_EQ(NativeToastSheet::width({block(839, 10, Qt::red)}), 840) << "never narrower than 840";
+}
+
+// Every real toast, in both languages, lies whole on the sheet: its pill keeps the toast's own transparent margin
+// of 26 points, 52 pixels, on both sides.
+TEST(NativeToastSheet, EveryRealToastIsDrawnWholeInBothLanguages) {
+    for (const bool french : {false, true}) {
+        const QList<Toast::Style> styles =
+            NativeToastSheet::styles(french, french ? QStringLiteral("fr_FR") : QStringLiteral("en_US"), kNow);
+        QList<QImage> images;
+        for (const Toast::Style& style : styles)
+            if (auto image = Toast::render(style, NativeToastSheet::kScale))
+                images << *image;
+        ASSERT_EQ(images.size(), styles.size());
+        const QImage sheet = NativeToastSheet::sheet(images, true);
+        sheet.save(test::outputPath(QStringLiteral("tools/toasts-%1.png").arg(french ? "fr" : "en")));
+        for (int j = 0; j < images.size(); ++j) {
+            const QImage& image = images[j];
+            int first = image.width();
+            int last = -1;
+            const int middle = image.height() / 2;
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, middle).alpha() > 0) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            ASSERT_LT(first, last) << j;
+            const int left = (sheet.width() - image.width()) / 2;
+            const int margin = int(Toast::margin * NativeToastSheet::kScale);
+            EXPECT_GE(left + first, margin) << (french ? "fr " : "en ") << j;
+            EXPECT_LE(left + last, sheet.width() - 1 - margin) << (french ? "fr " : "en ") << j;
+        }
+    }
 }
 
 std::atomic<int> fired{0};

@@ -2,14 +2,15 @@
 
 #include "app/PanelSize.h"
 #include "design/OmbTokens.h"
+#include "platform/X11Clients.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ombrix {
 
@@ -43,48 +44,42 @@ void PopoverHost::setContent(QWidget* content) {
         layout()->addWidget(content);
 }
 
-QScreen* PopoverHost::screenFor(const QRectF& anchor) {
-    if (QScreen* screen = QGuiApplication::screenAt(anchor.center().toPoint()))
-        return screen;
-    // An anchor on the very edge (a screen corner) belongs to the screen that holds its top-left point.
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (QRectF(screen->geometry()).adjusted(0, 0, 1, 1).contains(anchor.topLeft()))
-            return screen;
-    }
-    return QGuiApplication::primaryScreen();
-}
-
 std::optional<QRectF> PopoverHost::availableFor(const QRectF& anchor) {
-    if (const QScreen* screen = screenFor(anchor))
-        return QRectF(screen->availableGeometry());
+    if (const std::optional<PanelSide::Screen> screen = PanelSide::screenOf(anchor))
+        return PanelSide::room(anchor, *screen, kGap);
     return std::nullopt;
 }
 
-QRectF PopoverHost::place(const QSizeF& size, const QRectF& anchor, const std::optional<QRectF>& available) {
-    double x = anchor.center().x() - size.width() / 2;
-    double y = anchor.bottom() + kGap;
-    if (available) {
-        if (y + size.height() > available->bottom() && anchor.top() - kGap - size.height() >= available->top())
-            y = anchor.top() - kGap - size.height();
-        x = std::clamp(x, available->left(), std::max(available->left(), available->right() - size.width()));
-        y = std::clamp(y, available->top(), std::max(available->top(), available->bottom() - size.height()));
-    }
-    return QRectF(QPointF(std::round(x), std::round(y)), size);
+QRectF PopoverHost::place(const QSizeF& size, const QRectF& anchor, const std::optional<PanelSide::Screen>& screen) {
+    const double x = anchor.center().x() - size.width() / 2;
+    if (!screen)
+        return QRectF(QPointF(std::round(x), std::round(anchor.bottom() + kGap)), size);
+    const QRectF placed = PanelSide::place(size, x, anchor, *screen, kGap);
+    // Whole pixels inside the room, so the popover neither covers the anchor nor leaves the free area.
+    const QRectF room = PanelSide::room(anchor, *screen, kGap);
+    const double top = std::clamp(std::round(placed.top()), std::ceil(room.top()),
+                                  std::max(std::ceil(room.top()), std::floor(room.bottom() - placed.height())));
+    return QRectF(QPointF(std::round(placed.left()), top), placed.size());
 }
 
 void PopoverHost::setPanelHeight(double height) {
     const QSize size(int(PanelSize::kWidth), int(std::round(height)));
     if (isVisible())
-        setGeometry(place(size, m_anchor, availableFor(m_anchor)).toRect());
+        setGeometry(place(size, m_anchor, PanelSide::screenOf(m_anchor)).toRect());
     else
         resize(size);
 }
 
 void PopoverHost::showUnder(const QRectF& anchor, bool animated) {
     m_anchor = anchor;
-    setGeometry(place(size(), anchor, availableFor(anchor)).toRect());
+    setGeometry(place(size(), anchor, PanelSide::screenOf(anchor)).toRect());
     m_fade.stop();
     setWindowOpacity(animated ? 0.0 : 1.0);
+    // The window manager reads these states when it maps the window and forgets them when it is withdrawn.
+    if (!isVisible()) {
+        if (const std::optional<X11Clients> clients = X11Clients::application())
+            clients->keepOutOfTaskbars(quint32(winId()));
+    }
     show();
     raise();
     activateWindow();
@@ -114,6 +109,16 @@ bool PopoverHost::ownsActiveWindow() const {
 void PopoverHost::closeUnlessOwnWindowIsActive() {
     if (isVisible() && !isActiveWindow() && !ownsActiveWindow())
         hide();
+}
+
+void PopoverHost::keyPressEvent(QKeyEvent* event) {
+    // Reaches the window only when no sheet, menu or field inside took the key first.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PopoverHost::hideEvent(QHideEvent* event) {

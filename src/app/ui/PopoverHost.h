@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PanelSide.h"
+
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QRectF>
@@ -7,13 +9,12 @@
 
 #include <optional>
 
-class QScreen;
-
 namespace ombrix {
 
-// The window that hangs under the status item and hosts the accounts window: frameless, out of the task bar,
-// 420 points wide. It closes when the application leaves it for another window, but not for its own dialogs, menus
-// and alerts, which are parented to it. Closing it, by any path, is announced once by `closed`.
+// The window that hangs beside the status item and hosts the accounts window: frameless, kept out of task bars,
+// pagers and window cycling, 420 points wide. It closes when the application leaves it for another window, but not
+// for its own dialogs, menus and alerts, which are parented to it, and on Escape that nothing inside it took. Closing
+// it, by any path, is announced once by `closed`.
 class PopoverHost : public QWidget {
     Q_OBJECT
 public:
@@ -24,12 +25,12 @@ public:
     void setContent(QWidget* content);
     QWidget* content() const { return m_content; }
 
-    // The screen the popover opens on for `anchor`, and its area free of panels; none when Qt knows no screen.
-    static QScreen* screenFor(const QRectF& anchor);
+    // The room the popover has for `anchor`: its screen's area free of panels on the panel's side of the anchor;
+    // none when Qt knows no screen.
     static std::optional<QRectF> availableFor(const QRectF& anchor);
-    // Where a popover of `size` goes for `anchor`: centred under it, inside `available`; above it when it does not
-    // fit below.
-    static QRectF place(const QSizeF& size, const QRectF& anchor, const std::optional<QRectF>& available);
+    // Where a popover of `size` goes for `anchor`: centred on it, on the panel's side (under an anchor in the top half
+    // of its screen, above one in the bottom half), inside the free area and never over the anchor.
+    static QRectF place(const QSizeF& size, const QRectF& anchor, const std::optional<PanelSide::Screen>& screen);
 
     void setPanelHeight(double height);
     // Shows the popover under `anchor` and gives it the keyboard; fades in when `animated`.
@@ -42,6 +43,7 @@ signals:
 protected:
     void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void closeUnlessOwnWindowIsActive();

@@ -79,6 +79,13 @@ const std::optional<MenuRowLayout::Measured>& MenuRow::measured() {
     return none;
 }
 
+void MenuRow::setTitleX(std::optional<qreal> x) {
+    if (x == m_titleX)
+        return;
+    m_titleX = x;
+    update();
+}
+
 MenuRow::MenuRow(Content content, qreal width, QWidget* parent)
     : QWidget(parent), m_content(std::move(content)), m_initialWidth(width) {
     static const bool factoryInstalled = [] {
@@ -90,6 +97,9 @@ MenuRow::MenuRow(Content content, qreal width, QWidget* parent)
     setFixedHeight(int(MenuRowLayout::height));
     resize(int(std::ceil(width)), int(MenuRowLayout::height));
     setAttribute(Qt::WA_Hover);
+    // The pointer's moves reach the menu through the row (a row takes none): the menu then follows the pointer over
+    // rows as over its own items, and highlights the row under it. Without tracking, Qt drops them at the row.
+    setMouseTracking(true);
     setFont(MenuRowLayout::menuFont());
     m_spinner = new QTimer(this);
     m_spinner->setInterval(SpinnerFace::kTickMs);
@@ -121,6 +131,13 @@ void MenuRow::setHighlighted(bool highlighted) {
         return;
     m_highlighted = highlighted;
     restyle();
+}
+
+void MenuRow::setWidthHint(qreal width) {
+    if (width == m_initialWidth)
+        return;
+    m_initialWidth = width;
+    updateGeometry();
 }
 
 void MenuRow::setMenuItem(QAction* item) {
@@ -220,9 +237,9 @@ MenuRow::Measures MenuRow::measures() const {
     Measures measures;
     measures.x = inWindow.x();
     measures.height = height();
-    if (const auto& found = measured()) {
-        measures.menuX = found->x;
-        measures.menuHeight = found->height;
+    if (m_titleX) {
+        measures.menuX = *m_titleX;
+        measures.menuHeight = height();
     }
     return measures;
 }
@@ -238,9 +255,11 @@ MenuRowLayout::Frames MenuRow::frames() const {
     MenuRowLayout::Input input;
     input.size = QSizeF(QWidget::width(), height());
     input.content = m_content;
-    input.measured = measured();
     const Brand::Title pixel = pixelTitle(m_content.title);
     input.labelHeight = std::ceil(QFontMetricsF(m_content.header ? pixel.font : MenuRowLayout::menuFont()).height());
+    if (m_titleX)
+        input.measured =
+            MenuRowLayout::Measured{*m_titleX, (input.size.height() - input.labelHeight) * 0.5, input.labelHeight};
     if (m_content.detail) {
         const QFontMetricsF metrics(detailFont());
         input.detailSize = QSizeF(metrics.horizontalAdvance(*m_content.detail), metrics.height());

@@ -41,6 +41,9 @@ public:
     void setOnClick(std::function<void()> onClick) { m_onClick = std::move(onClick); }
     // The menu's entry that holds this row: it takes the row's title and check state.
     void setMenuItem(QAction* item);
+    // The width the row asks of its menu.
+    qreal widthHint() const { return m_initialWidth; }
+    void setWidthHint(qreal width);
 
     const QString& title() const { return m_content.title; }
     // Whether the mouse is over the row.
@@ -64,8 +67,12 @@ public:
     static qreal fieldWidth(const QString& text) { return MenuRowLayout::fieldWidth(text); }
     static Brand::Title pixelTitle(const QString& title) { return MenuRowLayout::pixelTitle(title); }
     // The last measured menu title. Qt's menus draw their items' titles without a widget to measure, so it stays
-    // absent and rows stand at the guessed position.
+    // absent; a menu that knows where its own items start their titles tells its rows (`setTitleX`).
     static const std::optional<MenuRowLayout::Measured>& measured();
+    // Where the titles of the menu's own items start, in the row's coordinates, as the menu that holds the row
+    // measured them; absent: the guessed position. Rows centre their titles in their own height.
+    void setTitleX(std::optional<qreal> x);
+    std::optional<qreal> titleX() const { return m_titleX; }
 
     // Accessibility: the label read out, the role, and the press an assistive tool may ask for.
     QString accessibilityLabel() const;
@@ -104,6 +111,7 @@ private:
     QTimer* m_spinner = nullptr;
     SpinnerFace m_spinnerFace;
     qreal m_initialWidth = 0;
+    std::optional<qreal> m_titleX;
     int m_restyles = 0;
 };
 

@@ -19,21 +19,32 @@ namespace {
 constexpr qreal kDisabledOpacity = 0.4;
 constexpr qreal kPadX = OmbTokens::Space::s12;
 constexpr qreal kPadY = OmbTokens::Space::s4 + 2;
+// As much taller and wider than the regular size as the desktop's large push buttons are.
+constexpr qreal kLargePadX = OmbTokens::Space::s16;
+constexpr qreal kLargePadY = OmbTokens::Space::s8 + 2;
 constexpr qreal kRadius = OmbTokens::Radius::key;
 
 } // namespace
 
-NativeProminentButton::NativeProminentButton(const QString& title, QWidget* parent) : QAbstractButton(parent) {
+NativeProminentButton::NativeProminentButton(const QString& title, QWidget* parent)
+    : NativeProminentButton(title, Size::regular, parent) {}
+
+NativeProminentButton::NativeProminentButton(const QString& title, Size size, QWidget* parent)
+    : QAbstractButton(parent), m_size(size) {
     setText(title);
     setFont(Brand::body(OmbTokens::TextSize::control, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+qreal NativeProminentButton::padX() const { return m_size == Size::large ? kLargePadX : kPadX; }
+
+qreal NativeProminentButton::padY() const { return m_size == Size::large ? kLargePadY : kPadY; }
+
 QSize NativeProminentButton::sizeHint() const {
     const QFontMetricsF metrics(font());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(text()) + 2 * kPadX)),
-                 int(std::ceil(metrics.height() + 2 * kPadY)));
+    return QSize(int(std::ceil(metrics.horizontalAdvance(text()) + 2 * padX())),
+                 int(std::ceil(metrics.height() + 2 * padY())));
 }
 
 void NativeProminentButton::paintEvent(QPaintEvent*) {
@@ -45,7 +56,7 @@ void NativeProminentButton::paintEvent(QPaintEvent*) {
     painter.fillPath(shape, OmbPalette::of(KitEnvironment::scheme(this)).accent.color());
     painter.setPen(Qt::white);
     painter.setFont(font());
-    const QRectF title = QRectF(rect()).adjusted(kPadX, 0, -kPadX, 0);
+    const QRectF title = QRectF(rect()).adjusted(padX(), 0, -padX(), 0);
     painter.drawText(title, Qt::AlignCenter | Qt::TextSingleLine,
                      QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, title.width()));
 }

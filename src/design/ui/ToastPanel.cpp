@@ -1,6 +1,7 @@
 #include "design/ui/ToastPanel.h"
 
 #include "design/ToastPainter.h"
+#include "platform/X11Clients.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -29,8 +30,13 @@ PillView::PillView(QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
+    m_compositing = [] {
+        const std::optional<X11Clients> clients = X11Clients::application();
+        return !clients || clients->compositing();
+    };
     m_frames.setInterval(kFrameInterval);
     QObject::connect(&m_frames, &QTimer::timeout, this, [this] {
+        reshape();
         update();
         if (!m_composition || !m_composition->animatingAt(Toast::mediaTime()))
             m_frames.stop();
@@ -49,19 +55,37 @@ void PillView::setPress(const QRectF& pill, std::function<void()> press) {
     m_pill = pill;
     m_press = std::move(press);
     setTransparentForInput(!m_press);
-    if (m_press)
-        setMask(QRegion(pill.adjusted(-kInputSlack, -kInputSlack, kInputSlack, kInputSlack).toAlignedRect()));
-    else
-        clearMask();
+    reshape();
     unsetCursor();
 }
 
 void PillView::setComposition(std::shared_ptr<const Toast::Composition> composition) {
     m_composition = std::move(composition);
+    m_shaped = m_composition && m_compositing && !m_compositing();
+    reshape();
     update();
 }
 
+void PillView::reshape() {
+    QRegion shape;
+    if (m_shaped) {
+        const QPainterPath outline = ToastPainter::outline(*m_composition, Toast::mediaTime());
+        // An empty mask would show the whole window: a stage that shows nothing keeps one pixel in the margin.
+        shape = outline.isEmpty() ? QRegion(0, 0, 1, 1) : QRegion(outline.toFillPolygon().toPolygon());
+    } else if (m_press) {
+        shape = QRegion(m_pill.adjusted(-kInputSlack, -kInputSlack, kInputSlack, kInputSlack).toAlignedRect());
+    }
+    if (shape == m_shape)
+        return;
+    m_shape = shape;
+    if (shape.isEmpty())
+        clearMask();
+    else
+        setMask(shape);
+}
+
 void PillView::animate() {
+    reshape();
     update();
     if (m_composition && m_composition->animatingAt(Toast::mediaTime()))
         m_frames.start();
@@ -105,7 +129,7 @@ ToastPanel::~ToastPanel() = default;
 QList<Toast::Screen> ToastPanel::screens() const {
     QList<Toast::Screen> result;
     for (const QScreen* screen : QGuiApplication::screens())
-        result.append({QRectF(screen->geometry()), screen->devicePixelRatio()});
+        result.append({QRectF(screen->geometry()), screen->devicePixelRatio(), QRectF(screen->availableGeometry())});
     return result;
 }
 

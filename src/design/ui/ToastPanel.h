@@ -2,6 +2,7 @@
 
 #include "design/Toast.h"
 
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -12,9 +13,19 @@ namespace ombrix {
 
 // The toast's window and content: frameless, above other windows, never activated. Only the pill of a staying
 // toast takes clicks; everywhere else, and for a passing toast everywhere, clicks go through to what lies below.
+//
+// Its margins are transparent, which takes a compositing manager. Without one (asked each time a toast shows) the
+// window is cut to the pill as it shows at each frame, so no black margin covers the panel; the pill has no shadow
+// to lose.
 class PillView : public QWidget {
 public:
     explicit PillView(QWidget* parent = nullptr);
+
+    // Whether a compositing manager draws translucent windows now; by default asked of the X11 display, and true
+    // where Qt runs on no X11 display.
+    void setCompositing(std::function<bool()> compositing) { m_compositing = std::move(compositing); }
+    // Whether the window is cut to the pill now.
+    bool shaped() const { return m_shaped; }
 
     // Empty `press`: transparent to the mouse.
     void setPress(const QRectF& pill, std::function<void()> press);
@@ -34,7 +45,12 @@ protected:
 
 private:
     void setTransparentForInput(bool transparent);
+    // The window's shape: the pill as it shows now when cut to it, the input slack of a staying toast otherwise.
+    void reshape();
 
+    std::function<bool()> m_compositing;
+    bool m_shaped = false;
+    QRegion m_shape;
     std::function<void()> m_press;
     QRectF m_pill;
     std::shared_ptr<const Toast::Composition> m_composition;

@@ -2,11 +2,11 @@
 
 #include "platform/DesktopAppearance.h"
 #include "platform/StatusAnchor.h"
+#include "platform/ui/PanelMenu.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QMenu>
 #include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -77,11 +77,15 @@ void StatusItem::activate() {
     StatusAnchor::shared().setTrayGeometry(m_tray ? m_tray->geometry() : QRect());
     StatusAnchor::shared().noteClick(QCursor::pos());
     emit activated();
-    QMenu* menu = m_menu ? m_menu() : nullptr;
+    PanelMenu* menu = m_menu ? m_menu() : nullptr;
     if (!menu)
         return;
-    const QRectF anchor = StatusAnchor::shared().rect();
-    menu->popup(QPoint(int(anchor.left()), int(anchor.bottom())));
+    // A second click while the menu shows closes it.
+    if (menu->isVisible()) {
+        menu->close();
+        return;
+    }
+    menu->popupBeside(StatusAnchor::shared().rect());
 }
 
 } // namespace ombrix

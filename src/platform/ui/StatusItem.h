@@ -11,21 +11,22 @@
 #include <memory>
 #include <optional>
 
-class QMenu;
 class QSystemTrayIcon;
 
 namespace ombrix {
 
 class DesktopAppearance;
+class PanelMenu;
 
 // The application's item in the desktop's tray. It shows a `StatusGlyph`, and any activation (click, middle
-// click, context request) pops up the menu that the provider gives, at the item, never the tray's exported menu,
-// which cannot carry our rows. Each activation also tells `StatusAnchor::shared()` where the item is.
+// click, context request) pops up the menu that the provider gives, beside the item, never the tray's exported menu,
+// which cannot carry our rows; an activation while that menu shows closes it. Each activation also tells
+// `StatusAnchor::shared()` where the item is.
 class StatusItem : public QObject {
     Q_OBJECT
 public:
     // Answers the menu to pop up now; the item does not own it. Null: nothing pops up.
-    using MenuProvider = std::function<QMenu*()>;
+    using MenuProvider = std::function<PanelMenu*()>;
 
     explicit StatusItem(const DesktopAppearance* appearance, QObject* parent = nullptr);
     ~StatusItem() override;
@@ -39,7 +40,7 @@ public:
     void setMenuProvider(MenuProvider provider) { m_menu = std::move(provider); }
     // Where the item is on screen, as the anchor rule reads it; absent while the item is not installed.
     std::optional<QRectF> frame() const;
-    // What an activation does: tells the anchor where the item is and pops up the menu.
+    // What an activation does: tells the anchor where the item is and pops up the menu, or closes it when it shows.
     void activate();
     bool installed() const { return m_installed; }
 

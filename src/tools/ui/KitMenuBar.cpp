@@ -27,19 +27,19 @@ constexpr qint64 kWaiting = 2;
 
 OmbPalette paletteOf(const QWidget* widget) { return OmbPalette::of(KitEnvironment::scheme(widget)); }
 
-QFont itemFont() { return Brand::body(OmbTokens::TextSize::control); }
-
 } // namespace
 
 KitMenuBar::KitMenuBar(KitWords words, const QDateTime& now, QWidget* parent) : QWidget(parent), words(words) {
     m_titles = {QString(), TowerGlyph::title(KitClock::afternoon(now), locale()), TowerGlyph::count(kWaiting)};
     const QStringList tones{QStringLiteral("calm"), QStringLiteral("soon"), QStringLiteral("waiting")};
+    const QList<TowerGlyph::TitleStyle> styles{TowerGlyph::TitleStyle::clock, TowerGlyph::TitleStyle::clock,
+                                               TowerGlyph::TitleStyle::count};
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(int(Space::s12), 0, int(Space::s12), 0);
     line->setSpacing(int(Space::s16));
     line->addStretch(1);
     for (qsizetype at = 0; at < tones.size(); ++at)
-        line->addWidget(new KitStatusItem(tones[at], m_titles[at], this), 0, Qt::AlignVCenter);
+        line->addWidget(new KitStatusItem(tones[at], m_titles[at], styles[at], this), 0, Qt::AlignVCenter);
     line->addWidget(new NativeSymbolView(QStringLiteral("wifi"), int(OmbTokens::TextSize::control),
                                          SymbolIcons::Weight::semibold, this),
                     0, Qt::AlignVCenter);
@@ -70,14 +70,25 @@ void KitMenuBar::paintEvent(QPaintEvent*) {
     painter.strokePath(border, QPen(palette.line.color(), rim));
 }
 
-KitStatusItem::KitStatusItem(const QString& tone, const QString& text, QWidget* parent)
-    : QWidget(parent), m_tone(tone), m_text(text) {
+KitStatusItem::KitStatusItem(const QString& tone, const QString& text, TowerGlyph::TitleStyle style, QWidget* parent)
+    : QWidget(parent), m_tone(tone), m_text(text), m_style(style) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+QFont KitStatusItem::font() const {
+    return Brand::body(OmbTokens::TextSize::control,
+                       m_style == TowerGlyph::TitleStyle::count ? QFont::DemiBold : QFont::Normal);
+}
+
+QColor KitStatusItem::textColor() const {
+    if (m_style == TowerGlyph::TitleStyle::count)
+        return TowerGlyph::titleColor(m_style, KitEnvironment::scheme(this));
+    return paletteOf(this).text.color();
+}
+
 QSize KitStatusItem::sizeHint() const {
-    const qreal text = m_text.isEmpty() ? 0 : Brand::figuresWidth(m_text, itemFont());
-    return QSize(int(std::ceil(kSprite + text)), int(std::ceil(std::max(kSprite, QFontMetricsF(itemFont()).height()))));
+    const qreal text = m_text.isEmpty() ? 0 : Brand::figuresWidth(m_text, font());
+    return QSize(int(std::ceil(kSprite + text)), int(std::ceil(std::max(kSprite, QFontMetricsF(font()).height()))));
 }
 
 void KitStatusItem::paintEvent(QPaintEvent*) {
@@ -90,10 +101,10 @@ void KitStatusItem::paintEvent(QPaintEvent*) {
     if (m_text.isEmpty())
         return;
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setPen(ink);
-    const QFont font = itemFont();
-    const QFontMetricsF metrics(font);
-    Brand::drawFigures(painter, QPointF(kSprite, middle - metrics.height() / 2 + metrics.ascent()), m_text, font);
+    painter.setPen(textColor());
+    const QFont text = font();
+    const QFontMetricsF metrics(text);
+    Brand::drawFigures(painter, QPointF(kSprite, middle - metrics.height() / 2 + metrics.ascent()), m_text, text);
 }
 
 } // namespace ombrix

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/KitWords.h"
+#include "tower/TowerGlyph.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -30,13 +31,20 @@ private:
     QStringList m_titles;
 };
 
-// The status item of a tone, as the menu bar shows it: the tone's sprite, then the text when there is one.
+// The status item of a tone, as the menu bar shows it: the tone's sprite, then the text when there is one, a clock
+// in the bar's ink or a count in the tray's bolder orange.
 class KitStatusItem : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text)
 public:
-    KitStatusItem(const QString& tone, const QString& text, QWidget* parent = nullptr);
+    KitStatusItem(const QString& tone, const QString& text,
+                  TowerGlyph::TitleStyle style = TowerGlyph::TitleStyle::clock, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
+    TowerGlyph::TitleStyle style() const { return m_style; }
+    QFont font() const;
+    // The text's colour in this item's colour scheme.
+    QColor textColor() const;
     QSize sizeHint() const override;
 
 protected:
@@ -45,6 +53,7 @@ protected:
 private:
     QString m_tone;
     QString m_text;
+    TowerGlyph::TitleStyle m_style;
 };
 
 } // namespace ombrix

@@ -20,6 +20,7 @@ namespace ombrix {
 // A width of its own, when given, holds the text at its alignment in that width.
 class KitText : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text)
 public:
     using Role = OmbColor OmbPalette::*;
 

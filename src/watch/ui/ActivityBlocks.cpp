@@ -52,6 +52,7 @@ protected:
 QFont headingFont() { return ActivityPaint::body(TextSize::step, QFont::DemiBold); }
 QFont headingNoteFont() { return ActivityPaint::body(TextSize::note); }
 QFont strongFiguresFont() { return ActivityPaint::body(TextSize::control, QFont::Medium); }
+QFont memoryFont() { return ActivityPaint::body(TextSize::control); }
 
 } // namespace
 
@@ -171,12 +172,12 @@ ActivityHead::ActivityHead(double top, QWidget* parent) : QWidget(parent), m_top
 void ActivityHead::set(const Shown& shown) {
     if (shown == m_shown)
         return;
-    const bool hadLine = gaugeLine();
+    const QSize before = sizeHint();
     m_shown = shown;
     m_gauge->setVisible(gaugeLine());
     if (m_shown.share)
         m_gauge->setGauge(*m_shown.share);
-    if (hadLine != gaugeLine())
+    if (sizeHint() != before)
         updateGeometry();
     setAccessibleName(m_shown.memory.value_or(QString()));
     placeGauge();
@@ -193,10 +194,22 @@ double ActivityHead::firstLineHeight() const {
 }
 
 double ActivityHead::secondLineHeight() const {
-    return std::max(ShareGauge::height, ActivityPaint::height(ActivityPaint::body(TextSize::control)));
+    return std::max(ShareGauge::height, ActivityPaint::height(memoryFont()));
 }
 
 QSize ActivityHead::sizeHint() const {
+    const Brand::Title title = Brand::title(m_shown.title);
+    double first = ActivityPaint::width(title.text, title.font);
+    if (m_shown.count)
+        first += Space::s12 + ActivityPaint::width(*m_shown.count, ActivityPaint::body(TextSize::detail));
+    double second = 0;
+    if (gaugeLine())
+        second = kGaugeWidth + Space::s12 + ActivityPaint::width(*m_shown.memory, memoryFont(), true);
+    return {up(2 * Space::s24 + std::max(first, second)), minimumSizeHint().height()};
+}
+
+// Narrower than its texts: they are cut before the window grows.
+QSize ActivityHead::minimumSizeHint() const {
     double height = m_top + firstLineHeight() + Space::s16;
     if (gaugeLine())
         height += Space::s12 + secondLineHeight();
@@ -232,7 +245,7 @@ void ActivityHead::paintEvent(QPaintEvent*) {
     }
     ActivityPaint::line(painter, title.text, title.font, palette.text.color(), left, baseline, titleRoom);
     if (gaugeLine()) {
-        const QFont memory = ActivityPaint::body(TextSize::control);
+        const QFont memory = memoryFont();
         const double top = m_top + firstLineHeight() + Space::s12;
         const double middle = top + secondLineHeight() / 2;
         const double x = left + kGaugeWidth + Space::s12;
@@ -284,15 +297,26 @@ ActivityCardHeader::ActivityCardHeader(QWidget* parent) : QWidget(parent) {
 void ActivityCardHeader::set(const Shown& shown) {
     if (shown == m_shown)
         return;
-    const bool lined = m_shown.line.has_value();
+    const QSize before = sizeHint();
     m_shown = shown;
     setAccessibleName(m_shown.title);
-    if (lined != m_shown.line.has_value())
+    if (sizeHint() != before)
         updateGeometry();
     update();
 }
 
 QSize ActivityCardHeader::sizeHint() const {
+    double text = ActivityPaint::width(m_shown.title, headingFont());
+    if (m_shown.line)
+        text = std::max(text, ActivityPaint::width(*m_shown.line, headingNoteFont()));
+    const bool figures = m_shown.bytes || m_shown.cpu;
+    if (figures)
+        text += Space::s8 + ActivityView::memoryColumn + ActivityView::cpuColumn;
+    return {up(2 * Space::s16 + text), minimumSizeHint().height()};
+}
+
+// Narrower than its texts: they are cut before the window grows.
+QSize ActivityCardHeader::minimumSizeHint() const {
     double height = Space::s12 + ActivityPaint::height(headingFont()) + Space::s12;
     if (m_shown.line)
         height += 2 + ActivityPaint::height(headingNoteFont());

@@ -21,6 +21,7 @@ class ShareGauge;
 // ellipsis, wrapping it takes the lines it needs.
 class ActivityText : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text)
 public:
     ActivityText(QFont font, ActivityPaint::Role role, bool wrap, QMarginsF margins = {}, QWidget* parent = nullptr);
 
@@ -81,6 +82,7 @@ private:
 // The head: the window's title with the session count, then the memory gauge and the memory text.
 class ActivityHead : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text)
 public:
     struct Shown {
         QString title;
@@ -94,10 +96,11 @@ public:
     explicit ActivityHead(double top, QWidget* parent = nullptr);
     void set(const Shown& shown);
     const Shown& shown() const { return m_shown; }
+    QString text() const { return m_shown.title; }
     ShareGauge* gauge() const { return m_gauge; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -133,6 +136,7 @@ private:
 // A card's header: a semibold title with a note under it and, for a project, its figures on the title's baseline.
 class ActivityCardHeader : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text)
 public:
     struct Shown {
         QString title;
@@ -144,8 +148,9 @@ public:
     explicit ActivityCardHeader(QWidget* parent = nullptr);
     void set(const Shown& shown);
     const Shown& shown() const { return m_shown; }
+    QString text() const { return m_shown.title; }
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

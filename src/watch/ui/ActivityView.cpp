@@ -74,14 +74,14 @@ ActivityView::ActivityView(ActivityModel* model, bool scrolls, QWidget* parent)
     auto* footRow = new QHBoxLayout(foot);
     footRow->setContentsMargins(int(Space::s24), int(Space::s16), int(Space::s24), int(Space::s16));
     footRow->setSpacing(int(Space::s12));
-    m_read = new ActivityText(ActivityPaint::body(TextSize::note), &OmbPalette::text3, false, {}, foot);
-    m_read->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // The reading time takes a second line rather than lose its end beside a wide button.
+    m_read = new ActivityText(ActivityPaint::body(TextSize::note), &OmbPalette::text3, true, {}, foot);
     m_stop = new PillButton(QString(), true, [this] {
         if (m_model)
             m_model->sayGoodbye();
     });
     m_stop->setParent(foot);
-    footRow->addWidget(m_read, 1);
+    footRow->addWidget(m_read, 1, Qt::AlignVCenter);
     footRow->addWidget(m_stop, 0, Qt::AlignVCenter);
     root->addWidget(foot);
 

@@ -40,11 +40,31 @@ LeftoverRow::LeftoverRow(ActivityPage::Leftover leftover, QWidget* parent)
 void LeftoverRow::set(const ActivityPage::Leftover& leftover) {
     if (leftover == m_leftover)
         return;
+    const QSize before = sizeHint();
     m_leftover = leftover;
+    if (sizeHint() != before)
+        updateGeometry();
     update();
 }
 
+double LeftoverRow::fixedWidth() const {
+    double fixed = 0;
+    for (const QString& port : m_leftover.ports)
+        fixed += kSpacing + Tag::size(port).width();
+    if (m_leftover.session)
+        fixed += kSpacing + ActivityPaint::width(*m_leftover.session, sessionFont());
+    return fixed;
+}
+
 QSize LeftoverRow::sizeHint() const {
+    const double text = ActivityPaint::width(m_leftover.title, titleFont()) + fixedWidth();
+    return {int(std::ceil(Space::s16 + text + Space::s8 + ActivityView::memoryColumn + ActivityView::cpuColumn +
+                          Space::s16)),
+            minimumSizeHint().height()};
+}
+
+// Narrower than its texts: they are cut before the window grows.
+QSize LeftoverRow::minimumSizeHint() const {
     return {int(2 * Space::s16 + Space::s8 + ActivityView::memoryColumn + ActivityView::cpuColumn),
             int(std::ceil(Space::s8 + lineHeight() + Space::s8))};
 }
@@ -60,13 +80,8 @@ void LeftoverRow::paintEvent(QPaintEvent*) {
 
     const QFont title = titleFont();
     const QFont session = sessionFont();
-    double fixed = 0;
-    for (const QString& port : m_leftover.ports)
-        fixed += kSpacing + Tag::size(port).width();
-    if (m_leftover.session)
-        fixed += kSpacing + ActivityPaint::width(*m_leftover.session, session);
     // The name gives way first, then the session text.
-    const double titleRoom = std::max(0.0, end - left - fixed);
+    const double titleRoom = std::max(0.0, end - left - fixedWidth());
     double x = left;
     ActivityPaint::line(painter, m_leftover.title, title, palette.text.color(), x, centred(middle, title), titleRoom);
     x += std::min(ActivityPaint::width(m_leftover.title, title), titleRoom);

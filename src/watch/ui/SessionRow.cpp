@@ -29,6 +29,22 @@ double titleLineHeight(const ActivityPage::Session& session) {
     return height;
 }
 
+// The tags after a process group's name: the detached word first, then its ports.
+QList<QString> tagsOf(const ActivityPage::Means& means, const QString& detached) {
+    QList<QString> tags;
+    if (means.detached)
+        tags.append(detached);
+    tags.append(means.ports);
+    return tags;
+}
+
+double tagsWidth(const QList<QString>& tags) {
+    double width = 0;
+    for (const QString& tag : tags)
+        width += SessionRow::kMeansSpacing + Tag::size(tag).width();
+    return width;
+}
+
 double meansLineHeight() {
     return std::max(
         {ActivityPaint::height(noteFont()), Tag::size(QStringLiteral("0")).height(), SessionRow::kArrowSize});
@@ -56,7 +72,7 @@ SessionRow::SessionRow(ActivityPage::Session session, QString hint, QString deta
 void SessionRow::set(const ActivityPage::Session& session, const QString& hint, const QString& detached) {
     if (session == m_session && hint == m_hint && detached == m_detached)
         return;
-    const int before = rowHeight();
+    const QSize before = sizeHint();
     m_session = session;
     m_detached = detached;
     if (hint != m_hint) {
@@ -65,7 +81,7 @@ void SessionRow::set(const ActivityPage::Session& session, const QString& hint, 
         setAccessibleDescription(m_hint);
     }
     setAccessibleName(m_session.title);
-    if (rowHeight() != before)
+    if (sizeHint() != before)
         updateGeometry();
     update();
 }
@@ -78,12 +94,26 @@ int SessionRow::rowHeight() const {
     return int(std::ceil(height));
 }
 
+double SessionRow::textWidth() const {
+    double widest = std::max(ActivityPaint::width(m_session.title, titleFont()),
+                             m_session.line.isEmpty() ? 0 : ActivityPaint::width(m_session.line, noteFont()));
+    for (const ActivityPage::Means& means : m_session.means)
+        widest = std::max(widest, kArrowSize + kMeansSpacing + ActivityPaint::width(means.title, noteFont()) +
+                                      tagsWidth(tagsOf(means, m_detached)));
+    return widest;
+}
+
 QSize SessionRow::sizeHint() const {
-    return {int(textLeft() + Space::s16 + Space::s8 + ActivityView::memoryColumn + ActivityView::cpuColumn),
+    return {int(std::ceil(textLeft() + textWidth() + Space::s8 + ActivityView::memoryColumn + ActivityView::cpuColumn +
+                          Space::s16)),
             rowHeight()};
 }
 
-QSize SessionRow::minimumSizeHint() const { return sizeHint(); }
+// Narrower than its texts: they are cut before the window grows.
+QSize SessionRow::minimumSizeHint() const {
+    return {int(textLeft() + Space::s16 + Space::s8 + ActivityView::memoryColumn + ActivityView::cpuColumn),
+            rowHeight()};
+}
 
 void SessionRow::enterEvent(QEnterEvent* event) {
     setHover(true);
@@ -155,15 +185,9 @@ void SessionRow::paintEvent(QPaintEvent*) {
         double x = left + kArrowSize + kMeansSpacing;
         const double end = memoryLeft - Space::s8;
 
-        QList<QString> tags;
-        if (means.detached)
-            tags.append(m_detached);
-        tags.append(means.ports);
-        double tagsWidth = 0;
-        for (const QString& tag : tags)
-            tagsWidth += kMeansSpacing + Tag::size(tag).width();
+        const QList<QString> tags = tagsOf(means, m_detached);
         // The name gives way to the tags when the line is short of room.
-        const double nameRoom = std::max(0.0, end - x - tagsWidth);
+        const double nameRoom = std::max(0.0, end - x - tagsWidth(tags));
         const double nameWidth = std::min(ActivityPaint::width(means.title, note), nameRoom);
         ActivityPaint::line(painter, means.title, note, palette.text2.color(), x, meansBaseline, nameRoom);
         x += nameWidth;

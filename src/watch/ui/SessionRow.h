@@ -46,6 +46,8 @@ protected:
 private:
     void setHover(bool hover);
     int rowHeight() const;
+    // The widest of the title, the state line and the process lines.
+    double textWidth() const;
 
     ActivityPage::Session m_session;
     QString m_hint;

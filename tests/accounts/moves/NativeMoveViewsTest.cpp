@@ -9,6 +9,7 @@
 
 #include "MoveRender.h"
 #include "MoveTestSupport.h"
+#include "support/TextFits.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -295,6 +296,8 @@ TEST(NativeMoveRender, ProgressAndFollowUpInBothSchemesAndLanguages) {
                 }
                 const QImage image = test::renderPng(*canvas, QStringLiteral("moves/%1%2").arg(sheet.name, suffix));
                 EXPECT_FALSE(image.isNull());
+                const QList<test::CutText> cut = test::cutTexts(*canvas);
+                EXPECT_TRUE(cut.isEmpty()) << sheet.name << suffix.toStdString() << "\n" << test::describe(cut);
             }
             // The follow-up list with a running move, a failed one and a finished one.
             StoreRig rig;
@@ -309,6 +312,10 @@ TEST(NativeMoveRender, ProgressAndFollowUpInBothSchemesAndLanguages) {
             canvas->layout()->addWidget(new NativeMoveFollowUp(*rig.store));
             const QImage image = test::renderPng(*canvas, QStringLiteral("moves/follow-up%1").arg(suffix));
             EXPECT_GT(image.height(), 3 * 2 * NativeMoveReturnButton::padding * 2);
+            // A row keeps to one line: only the title made too long for it is cut.
+            const QList<test::CutText> cut = test::cutTexts(*canvas);
+            ASSERT_EQ(cut.size(), 1) << "follow-up" << suffix.toStdString() << "\n" << test::describe(cut);
+            EXPECT_TRUE(cut[0].text.contains(u"much longer title")) << test::describe(cut);
         }
     }
 }

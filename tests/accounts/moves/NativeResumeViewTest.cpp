@@ -11,6 +11,7 @@
 
 #include "MoveRender.h"
 #include "MoveTestSupport.h"
+#include "support/TextFits.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -275,10 +276,17 @@ TEST(NativeResumeRender, ThePanelInBothSchemesAndLanguages) {
             for (const auto& row : plans) {
                 PanelRig panel(locale, row.staged, row.bringBack ? away() : test::codexForward(), scheme);
                 panel.show();
+                const QList<test::CutText> cut = test::cutTexts(*panel.panel);
+                EXPECT_TRUE(cut.isEmpty()) << row.name << suffix.toStdString() << "\n" << test::describe(cut);
                 if (row.openDetails)
                     for (auto* group : panel.shown<NativeDisclosure>())
                         group->setExpanded(true);
                 panel.save(QString::fromUtf8(row.name) + suffix);
+                // Only a forward plan's action, the move or the hand-off, is of the large size.
+                const bool forward = QString::fromUtf8(row.name).startsWith(u"resume-forward");
+                for (const auto* button : panel.shown<NativeProminentButton>())
+                    EXPECT_EQ(button->controlSize() == NativeProminentButton::Size::large, forward)
+                        << row.name << " " << button->text().toStdString();
             }
             {
                 PanelRig panel(locale, std::nullopt, test::codexForward(), scheme);

@@ -19,8 +19,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "WindowTestPrinters.h"
+#include "support/TextFits.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +253,12 @@ TEST(NativeAccountPage, RendersLightAndDarkInBothLanguages) {
                 r.root->resize(NativeAccountsRoot::kWidth, 1600);
                 settle();
                 r.root->grab().save(folder + u'/' + QString::fromUtf8(id) + u'-' + tag + QStringLiteral(".png"));
+                // At the height its content asks for, as the popover sizes itself.
+                const int chrome = r.root->height() - r.root->scrollArea()->height();
+                r.root->resize(NativeAccountsRoot::kWidth, int(r.root->contentHeight()) + chrome);
+                settle();
+                const QList<test::CutText> cut = test::cutTexts(*r.root);
+                EXPECT_TRUE(cut.isEmpty()) << id << " " << tag.toStdString() << "\n" << test::describe(cut);
             }
             NativeRenameSheet sheet(r.store(), *r.store().account(QStringLiteral("claude-work")));
             sheet.setAttribute(Qt::WA_DontShowOnScreen);
@@ -258,9 +266,13 @@ TEST(NativeAccountPage, RendersLightAndDarkInBothLanguages) {
             sheet.show();
             settle();
             sheet.grab().save(folder + QStringLiteral("/rename-") + tag + QStringLiteral(".png"));
+            EXPECT_TRUE(test::cutTexts(sheet).isEmpty()) << "rename " << tag.toStdString() << "\n"
+                                                         << test::describe(test::cutTexts(sheet));
             sheet.reject();
             r.go(AccountsRoute::preferences());
             r.root->grab().save(folder + QStringLiteral("/settings-") + tag + QStringLiteral(".png"));
+            EXPECT_TRUE(test::cutTexts(*r.root).isEmpty()) << "settings " << tag.toStdString() << "\n"
+                                                           << test::describe(test::cutTexts(*r.root));
         }
 }
 

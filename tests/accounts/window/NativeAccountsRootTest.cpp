@@ -25,6 +25,7 @@
 #include <QShortcut>
 
 #include "WindowTestPrinters.h"
+#include "support/TextFits.h"
 
 #include <gtest/gtest.h>
 
@@ -481,6 +482,8 @@ TEST(NativeAccountsRoot, RendersEveryStateInBothAppearancesAndLanguages) {
                 stage(r);
                 r.root->reload();
                 shots.append({name, renderFitted(r)});
+                const QList<test::CutText> cut = test::cutTexts(*r.root);
+                EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << suffix.toStdString() << "\n" << test::describe(cut);
             };
             const auto statePage = [&](const std::function<void(AccountsPageState&)>& edit = {}) {
                 return std::optional(pageState(locale, edit));

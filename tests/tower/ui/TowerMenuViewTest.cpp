@@ -3,12 +3,14 @@
 #include "design/OmbTokens.h"
 #include "design/ui/KitEnvironment.h"
 #include "design/ui/MenuRow.h"
+#include "platform/ui/PanelMenu.h"
 #include "tower/ui/TowerMenuView.h"
 #include "tower/ui/UpdateRow.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
@@ -188,6 +190,159 @@ TEST(TowerMenuView, TheUpdateRowTakesItsControllersStates) {
     EXPECT_TRUE(test::spinUntil([&] { return row->state() == UpdateRowState::offer("Update to Ombrix 9.9.9"); }, 3s));
     EXPECT_EQ(row->content().accessory, MenuRowContent::Accessory::dot);
     menu.menu->closed();
+}
+
+TEST(TowerMenuView, OpensBesideThePanelInOneColumnScrollingWhenTallerThanTheRoom) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect area = screen->availableGeometry();
+    for (const bool page : {true, false}) {
+        MenuRig menu(true);
+        if (page)
+            stage(menu, false);
+        TowerMenuView view(menu.menu.get());
+        struct Case {
+            const char* why;
+            QRectF anchor;
+        };
+        const Case cases[] = {
+            {"an icon at the top right", QRectF(area.right() - 30, area.top(), 22, 22)},
+            {"an icon at the bottom right", QRectF(area.right() - 30, area.bottom() - 22, 22, 22)},
+            {"an icon at the top left", QRectF(area.left() + 4, area.top(), 22, 22)},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.why) + (page ? ", tall menu" : ", short menu"));
+            view.popupBeside(c.anchor);
+            ASSERT_TRUE(view.menu()->isVisible());
+            const QRect window = view.menu()->geometry();
+            const QSize wanted = view.menu()->QMenu::sizeHint();
+            EXPECT_EQ(view.menu()->columnCount(), 1);
+            EXPECT_TRUE(area.contains(window)) << "inside the available geometry";
+            EXPECT_FALSE(QRectF(window).intersects(c.anchor)) << "never over the icon";
+            if (c.anchor.center().y() < area.center().y())
+                EXPECT_GE(window.top(), c.anchor.bottom());
+            else
+                EXPECT_LE(window.bottom() + 1, c.anchor.top());
+            EXPECT_EQ(window.width(), wanted.width());
+            if (page)
+                EXPECT_LT(window.height(), wanted.height()) << "taller than the screen: it scrolls";
+            else
+                EXPECT_EQ(window.height(), wanted.height());
+            view.menu()->close();
+        }
+    }
+}
+
+TEST(TowerMenuView, ABuildWhileOpenKeepsEntriesInPlaceAndNeverEmptiesTheMenu) {
+    MenuRig menu(true);
+    stage(menu, false);
+    TowerMenuView view(menu.menu.get());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRectF anchor(screen->availableGeometry().right() - 30, screen->availableGeometry().top(), 22, 22);
+    view.popupBeside(anchor);
+    ASSERT_TRUE(view.menu()->isVisible());
+    const QRect before = view.menu()->geometry();
+
+    // Watches the open menu's entries and size through the build.
+    struct Watch : QObject {
+        QMenu* menu = nullptr;
+        int fewest = INT_MAX;
+        int lowest = INT_MAX;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::ActionRemoved)
+                fewest = std::min(fewest, int(menu->actions().size()) - 1);
+            if (event->type() == QEvent::Resize)
+                lowest = std::min(lowest, static_cast<QResizeEvent*>(event)->size().height());
+            return false;
+        }
+    } watch;
+    watch.menu = view.menu();
+    view.menu()->installEventFilter(&watch);
+
+    QAction* claude = actionTitled(view.menu(), "Claude");
+    ASSERT_TRUE(claude);
+    const QPointer<MenuRow> claudeRow = TowerMenuView::rowOf(claude);
+    const QList<QAction*> entries = view.menu()->actions();
+
+    // The same page again: every entry stays, and the window with it.
+    menu.menu->build();
+    EXPECT_EQ(view.menu()->actions(), entries);
+    EXPECT_EQ(view.menu()->geometry(), before);
+
+    // Two waiting sessions fewer, and with them the submenu of the others: entries go, the rest stay and show the new
+    // build.
+    menu.waiting.sessions.removeLast();
+    menu.waiting.sessions.removeLast();
+    menu.menu->build();
+    EXPECT_TRUE(view.menu()->isVisible());
+    EXPECT_LT(view.menu()->actions().size(), entries.size());
+    EXPECT_TRUE(claudeRow) << "a row of the same kind at the same place is kept";
+    EXPECT_GT(watch.fewest, 0) << "the open menu never empties";
+    EXPECT_GT(watch.lowest, 0);
+    EXPECT_EQ(view.menu()->columnCount(), 1);
+    EXPECT_FALSE(QRectF(view.menu()->geometry()).intersects(anchor));
+
+    // A kept entry acts for the new build: Quit still quits once.
+    QAction* quit = actionTitled(view.menu(), "Quit Ombrix");
+    ASSERT_TRUE(quit);
+    quit->trigger();
+    EXPECT_EQ(menu.quits, 1);
+    view.menu()->removeEventFilter(&watch);
+    view.menu()->close();
+}
+
+TEST(TowerMenuView, OpenRowsStartTheirTitlesWhereTheMenusOwnItemsDo) {
+    MenuRig menu;
+    stage(menu, false);
+    TowerMenuView view(menu.menu.get());
+    view.popup(QPoint(10, 10));
+    ASSERT_TRUE(view.menu()->isVisible());
+    const std::optional<double> titleX = view.menu()->plainTitleX();
+    ASSERT_TRUE(titleX);
+    int rows = 0;
+    for (QAction* action : view.menu()->actions()) {
+        MenuRow* row = TowerMenuView::rowOf(action);
+        if (!row || row->content().indent != 0)
+            continue;
+        ++rows;
+        EXPECT_EQ(row->titleX(), titleX);
+        // The row stands where the menu lays its items, so its own x is the menu's.
+        EXPECT_EQ(row->geometry().left(), view.menu()->actionGeometry(action).left());
+        EXPECT_DOUBLE_EQ(row->frames().title.left(), *titleX) << row->title().toStdString();
+    }
+    EXPECT_GT(rows, 3);
+    // As much wider as the titles moved right of where the rows measured themselves.
+    EXPECT_EQ(view.menu()->minimumWidth(),
+              int(std::ceil(menu.menu->minimumWidth() + std::max(0.0, *titleX - MenuRowLayout::guessedTitleX))));
+    view.menu()->close();
+}
+
+TEST(TowerMenuView, RowsHighlightUnderThePointerAsTheMenusOwnItemsDo) {
+    MenuRig menu;
+    stage(menu, false);
+    TowerMenuView view(menu.menu.get());
+    view.popup(QPoint(10, 10));
+    ASSERT_TRUE(view.menu()->isVisible());
+    QAction* claude = actionTitled(view.menu(), "Claude");
+    ASSERT_TRUE(claude);
+    MenuRow* row = TowerMenuView::rowOf(claude);
+    ASSERT_TRUE(row);
+    // Moves over the row reach the menu, which makes its entry the active one; the row follows.
+    for (int x = 20; x < 120; x += 10) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 11), row->mapToGlobal(QPointF(x, 11)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(row, &move);
+    }
+    EXPECT_EQ(view.menu()->activeAction(), claude);
+    EXPECT_TRUE(row->highlighted());
+    EXPECT_TRUE(row->selectionShown());
+    // Leaving the menu takes the highlight away, as from the menu's own items.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view.menu(), &leave);
+    test::drainEvents();
+    EXPECT_EQ(view.menu()->activeAction(), nullptr);
+    EXPECT_FALSE(row->highlighted());
+    view.menu()->close();
 }
 
 // The menu as a person sees it, for each language and appearance, with and without a page.

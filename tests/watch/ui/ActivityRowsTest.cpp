@@ -84,8 +84,9 @@ TEST(ShareGauge, FillWidth) {
     for (const auto& row : rows) {
         const std::optional<double> fill = ShareGauge::fill(row.share, 160);
         ASSERT_EQ(fill.has_value(), row.fill.has_value()) << row.share;
-        if (fill)
+        if (fill) {
             EXPECT_NEAR(*fill, *row.fill, 1e-9) << row.share;
+        }
     }
 }
 

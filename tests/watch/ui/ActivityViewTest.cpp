@@ -1,6 +1,7 @@
 #include "ActivityRender.h"
 
 #include "design/ui/PillButton.h"
+#include "support/TextFits.h"
 #include "watch/ui/ActivityBlocks.h"
 #include "watch/ui/LeftoverRow.h"
 #include "watch/ui/SessionRow.h"
@@ -194,6 +195,50 @@ TEST(ActivityView, FullHeightWithoutScrollingAndTheMinimumWidth) {
     ActivityView scrolling(rig.model.get(), true);
     EXPECT_EQ(scrolling.minimumHeight(), ActivityView::kMinimumHeight);
     EXPECT_NE(scrolling.scrollArea(), nullptr);
+}
+
+TEST(ActivityView, EveryTextIsDrawnWholeAtTheWindowsSizeInBothLanguages) {
+    // A reading three days old: the foot names its date and time, the longest it gets.
+    const struct {
+        const char* name;
+        std::optional<AgentsFrame> frame;
+    } rows[] = {{"running", test::busyFrame()}, {"idle", test::idleFrame()}, {"no frame", std::nullopt}};
+    for (const char* locale : {"en_US", "fr_FR"})
+        for (const auto& row : rows)
+            for (const bool scrolls : {true, false}) {
+                test::ViewRig rig(row.frame, QString::fromUtf8(locale));
+                rig.now = test::kReadAt + 3 * 86'400'000.0;
+                ActivityView view(rig.model.get(), scrolls);
+                view.setAttribute(Qt::WA_DontShowOnScreen);
+                view.resize(ActivityView::size);
+                view.show();
+                test::drainEvents();
+                if (!scrolls) {
+                    view.resize(ActivityView::size.width(), view.heightForWidth(ActivityView::size.width()));
+                    QCoreApplication::processEvents();
+                }
+                test::picture(view, QStringLiteral("fits-%1-%2%3")
+                                        .arg(QString::fromUtf8(row.name), QString::fromUtf8(locale).left(2),
+                                             scrolls ? QStringLiteral("-window") : QString()));
+                const QList<test::CutText> cut = test::cutTexts(view);
+                EXPECT_TRUE(cut.isEmpty())
+                    << locale << ", " << row.name << (scrolls ? ", scrolling\n" : "\n") << test::describe(cut);
+            }
+}
+
+TEST(ActivityView, TheFitCheckSeesNamesTooLongForTheWindow) {
+    AgentsFrame frame = test::busyFrame();
+    frame.projects[1].name = QString(QStringLiteral("a-very-long-project-name-")).repeated(4);
+    frame.projects[1].sessions[0].label = QString(QStringLiteral("a-very-long-session-label-")).repeated(4);
+    frame.leftovers.items[1].means = QString(QStringLiteral("a-very-long-command-")).repeated(4);
+    test::ViewRig rig(frame);
+    ActivityView view(rig.model.get(), false);
+    test::layOut(view, ColorScheme::light);
+    QStringList cut;
+    for (const test::CutText& text : test::cutTexts(view))
+        cut << text.widget;
+    cut.sort();
+    EXPECT_EQ(cut, QStringList({"ombrix::ActivityCardHeader", "ombrix::LeftoverRow", "ombrix::SessionRow"}));
 }
 
 TEST(ActivityView, BadNumbersAndEmptyListsLayOutCleanly) {

@@ -378,7 +378,7 @@ void NativeResumeView::showPlan(const NativeMovePlanReading& r) {
             block->addWidget(new NativeFlowMessage(refusal, true, plan));
         for (const QString& leave : r.leaves)
             block->addWidget(new NativeFlowMessage(leave, false, plan));
-        auto* action = new NativeProminentButton(r.action, plan);
+        auto* action = new NativeProminentButton(r.action, NativeProminentButton::Size::large, plan);
         action->setEnabled(r.actionEnabled);
         connect(action, &QAbstractButton::clicked, this, [this] { m_flow->execute(); });
         block->addWidget(action, 0, Qt::AlignLeft);

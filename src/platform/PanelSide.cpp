@@ -1,0 +1,51 @@
+#include "platform/PanelSide.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace ombrix {
+
+QScreen* PanelSide::screenFor(const QRectF& anchor) {
+    if (QScreen* screen = QGuiApplication::screenAt(anchor.center().toPoint()))
+        return screen;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (QRectF(screen->geometry()).adjusted(0, 0, 1, 1).contains(anchor.topLeft()))
+            return screen;
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+std::optional<PanelSide::Screen> PanelSide::screenOf(const QRectF& anchor) {
+    const QScreen* screen = screenFor(anchor);
+    if (!screen)
+        return std::nullopt;
+    return Screen{QRectF(screen->geometry()), QRectF(screen->availableGeometry())};
+}
+
+PanelSide::Side PanelSide::sideOf(const QRectF& anchor, const Screen& screen) {
+    return anchor.center().y() < screen.frame.center().y() ? Side::below : Side::above;
+}
+
+QRectF PanelSide::room(const QRectF& anchor, const Screen& screen, double gap) {
+    double top = screen.available.top();
+    double bottom = screen.available.bottom();
+    if (sideOf(anchor, screen) == Side::below)
+        top = std::max(top, anchor.bottom() + gap);
+    else
+        bottom = std::min(bottom, anchor.top() - gap);
+    return QRectF(screen.available.left(), top, screen.available.width(), std::max(0.0, bottom - top));
+}
+
+QRectF PanelSide::place(const QSizeF& size, double x, const QRectF& anchor, const Screen& screen, double gap) {
+    const QRectF within = room(anchor, screen, gap);
+    const double height = std::min(size.height(), within.height());
+    // The right-hand limit wins when the room is narrower than the window: the right end stays on screen, where
+    // trays usually sit.
+    const double left = std::min(std::max(x, within.left()), within.right() - size.width());
+    const double top = sideOf(anchor, screen) == Side::below ? within.top() : within.bottom() - height;
+    return QRectF(left, top, size.width(), height);
+}
+
+} // namespace ombrix

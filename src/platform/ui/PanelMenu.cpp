@@ -1,0 +1,167 @@
+#include "platform/ui/PanelMenu.h"
+
+#include "platform/PanelSide.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyleOptionMenuItem>
+#include <QWidgetAction>
+
+#include <cmath>
+
+namespace ombrix {
+
+namespace {
+
+// The application's style, except that menus scroll instead of spilling into more columns.
+class ScrollingMenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_Menu_Scrollable)
+            return 1;
+        // The menu keeps the height it was placed at; it does not grow over the panel to show more.
+        if (hint == SH_Menu_FillScreenWithScroll)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+QStyle* scrollingStyle() {
+    // One for every menu of the process, made on first use and kept with the application.
+    static QStyle* const style = [] {
+        auto* made = new ScrollingMenuStyle;
+        made->setParent(QApplication::instance());
+        return made;
+    }();
+    return style;
+}
+
+// Renders one item as the style draws it, on a blank image of the item's size.
+QImage drawn(const QStyle* style, const QStyleOptionMenuItem& option, const QWidget* menu) {
+    QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    style->drawControl(QStyle::CE_MenuItem, &option, &painter, menu);
+    return image;
+}
+
+} // namespace
+
+PanelMenu::PanelMenu(QWidget* parent) : QMenu(parent) { scrollInOneColumn(this); }
+
+PanelMenu::~PanelMenu() = default;
+
+void PanelMenu::scrollInOneColumn(QMenu* menu) { menu->setStyle(scrollingStyle()); }
+
+std::optional<QRect> PanelMenu::place(const QSize& size) const {
+    if (!m_anchor)
+        return std::nullopt;
+    const std::optional<PanelSide::Screen> screen = PanelSide::screenOf(*m_anchor);
+    if (!screen)
+        return std::nullopt;
+    const QRectF placed = PanelSide::place(QSizeF(size), m_anchor->left(), *m_anchor, *screen);
+    // Whole pixels inside the room: rounding outward could reach over the icon or off the work area.
+    const int left = int(std::ceil(placed.left()));
+    const int top = int(std::ceil(placed.top()));
+    const int bottom = int(std::floor(placed.bottom()));
+    return QRect(left, top, size.width(), std::max(0, bottom - top));
+}
+
+void PanelMenu::popupBeside(const QRectF& anchor) {
+    m_anchor = anchor;
+    popupPlaced();
+}
+
+void PanelMenu::popupPlaced() {
+    m_placed.reset();
+    m_placing = true;
+    // Qt builds the content (aboutToShow), asks the size hint, where the placement is made, and shows the menu; the
+    // point only picks the screen.
+    popup(m_anchor->center().toPoint());
+    m_placing = false;
+}
+
+void PanelMenu::refit() {
+    if (!isVisible() || !m_anchor)
+        return;
+    const QSize size = QMenu::sizeHint();
+    const std::optional<QRect> placed = place(size);
+    if (!placed)
+        return;
+    if (scrolls(size, *placed) != m_scrolling) {
+        // Whether the menu scrolls is decided when it pops up; Qt decides again for an open menu only in a new
+        // popup, which for a shown menu only lays it out (it is shown already). Its own signals stay quiet: this is
+        // no new opening.
+        const QSignalBlocker quiet(this);
+        popupPlaced();
+    }
+    setGeometry(*placed);
+}
+
+QSize PanelMenu::sizeHint() const {
+    const QSize size = QMenu::sizeHint();
+    if (!m_placing)
+        return size;
+    m_placed = place(size);
+    m_scrolling = m_placed && scrolls(size, *m_placed);
+    if (!m_scrolling)
+        return size;
+    // Qt turns a menu's scroller on only when the menu is taller than its whole screen; a menu taller than the
+    // room beside the panel but not than the screen would otherwise be cut, not scroll. Asked during the popup, the
+    // hint says "taller than the screen"; the menu is then laid at its placement when it shows.
+    const QScreen* screen = PanelSide::screenFor(*m_anchor);
+    return QSize(size.width(), (screen ? screen->geometry().height() : size.height()) + 1);
+}
+
+void PanelMenu::showEvent(QShowEvent* event) {
+    QMenu::showEvent(event);
+    // Shown, not yet mapped: the window appears where the rule puts it, never first where Qt's own rule did.
+    if (m_placed)
+        setGeometry(*m_placed);
+}
+
+void PanelMenu::hideEvent(QHideEvent* event) {
+    m_placed.reset();
+    QMenu::hideEvent(event);
+}
+
+std::optional<double> PanelMenu::plainTitleX() {
+    QAction* plain = nullptr;
+    for (QAction* action : actions()) {
+        if (!action->isSeparator() && action->isVisible() && !qobject_cast<QWidgetAction*>(action) &&
+            !action->text().isEmpty()) {
+            plain = action;
+            break;
+        }
+    }
+    if (!plain)
+        return std::nullopt;
+    ensurePolished();
+    QStyleOptionMenuItem option;
+    initStyleOption(&option, plain);
+    const QRect item = actionGeometry(plain);
+    option.rect = QRect(0, 0, std::max(item.width(), width()), std::max(item.height(), 1));
+    option.state &= ~QStyle::State_Selected;
+    // The same item drawn with a title and without: the first column where they differ is where the title's ink
+    // starts, one side bearing right of where the title stands.
+    const QString probe = QStringLiteral("MMMM");
+    option.text = probe;
+    const QImage titled = drawn(style(), option, this);
+    option.text.clear();
+    const QImage bare = drawn(style(), option, this);
+    for (int x = 0; x < titled.width(); ++x) {
+        for (int y = 0; y < titled.height(); ++y) {
+            if (titled.pixel(x, y) != bare.pixel(x, y))
+                return double(x) - QFontMetricsF(option.font).leftBearing(probe.front());
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace ombrix

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QMenu>
+#include <QRectF>
+
+#include <optional>
+
+namespace ombrix {
+
+// A menu that opens from the status item: one column always, scrolling when it is taller than the room beside the
+// panel, placed by `PanelSide` (below an icon in the top half of its screen, above one in the bottom half, inside
+// the available geometry, never over the icon). Its submenus scroll in one column too.
+class PanelMenu : public QMenu {
+    Q_OBJECT
+public:
+    explicit PanelMenu(QWidget* parent = nullptr);
+    ~PanelMenu() override;
+
+    // Makes any menu scroll in one column instead of splitting into columns; for submenus made elsewhere.
+    static void scrollInOneColumn(QMenu* menu);
+
+    // Pops up beside the panel that holds `anchor` (screen coordinates).
+    void popupBeside(const QRectF& anchor);
+    // Places the open menu again after its content changed: the same side, the same rule.
+    void refit();
+
+    // Where the menu's own items start their titles, in an item's coordinates, as its style draws them now; none
+    // while the menu holds no plain item with a title.
+    std::optional<double> plainTitleX();
+
+    // How many columns the menu lays its items in: one, whatever its height.
+    using QMenu::columnCount;
+
+    // Qt's own hint, except while Qt lays out a popup of ours (see the source).
+    QSize sizeHint() const override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    // The rectangle for a menu of `size` beside the anchor; its height is the room's when the menu is taller.
+    std::optional<QRect> place(const QSize& size) const;
+    bool scrolls(const QSize& size, const QRect& placed) const { return size.height() > placed.height(); }
+    void popupPlaced();
+
+    std::optional<QRectF> m_anchor;
+    // Set while laying out a popup; the window takes it when it shows.
+    mutable std::optional<QRect> m_placed;
+    // Whether the last popup left Qt's scroller on.
+    mutable bool m_scrolling = false;
+    // True while Qt lays out a popup of ours: the size hint then steers Qt's own overflow rule (see sizeHint).
+    bool m_placing = false;
+};
+
+} // namespace ombrix

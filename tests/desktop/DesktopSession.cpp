@@ -1,0 +1,350 @@
+#include "desktop/DesktopSession.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QImage>
+#include <QStandardPaths>
+
+#include <nlohmann/json.hpp>
+
+namespace ombrix::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Bounds of the waits: generous, for two loaded cores and a build with sanitizers. A wait ends as soon as what it
+// waits for is on the screen.
+constexpr auto kServerUp = 20s;
+constexpr auto kAppUp = 60s;
+constexpr auto kInputDone = 10s;
+
+// The screen of every session: as wide as a laptop's, and about as high as the menu is tall.
+constexpr const char* kScreen = "1280x800x24";
+
+QString locate(const QString& program) { return QStandardPaths::findExecutable(program); }
+
+} // namespace
+
+DesktopSession::DesktopSession(Tray tray) {
+    QStringList needed{QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xdotool"),
+                       QStringLiteral("dbus-daemon"), QStringLiteral("node")};
+    if (tray == Tray::trayer)
+        needed << QStringLiteral("trayer");
+    if (tray == Tray::tint2)
+        needed << QStringLiteral("tint2");
+    for (const QString& program : needed) {
+        if (locate(program).isEmpty()) {
+            m_missing = program + QStringLiteral(" is not installed");
+            return;
+        }
+    }
+    if (!start(tray) && m_failure.isEmpty())
+        m_failure = QStringLiteral("the session did not start");
+}
+
+DesktopSession::~DesktopSession() {
+    // Last started, first stopped. The engine ends with tallyport: its input closes.
+    for (std::unique_ptr<QProcess>* process : {&m_app, &m_tray, &m_manager}) {
+        if (*process && (*process)->state() != QProcess::NotRunning) {
+            (*process)->kill();
+            (*process)->waitForFinished(5000);
+        }
+    }
+    m_x.reset();
+    if (m_server && m_server->state() != QProcess::NotRunning) {
+        m_server->terminate();
+        if (!m_server->waitForFinished(5000)) {
+            m_server->kill();
+            m_server->waitForFinished(5000);
+        }
+    }
+}
+
+QProcessEnvironment DesktopSession::environment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The test itself runs offscreen; the desktop's programs run on its X server, whatever the caller's desktop is.
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    if (m_bus)
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
+    const QString home = m_home.path();
+    environment.insert(QStringLiteral("HOME"), home);
+    for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        environment.insert(QString::fromLatin1(folder), home + QLatin1Char('/') + QString::fromLatin1(folder));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    return environment;
+}
+
+bool DesktopSession::startProgram(QProcess& process, const QString& program, const QStringList& arguments) {
+    process.setProcessEnvironment(environment());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(m_home.filePath(QFileInfo(program).fileName() + QStringLiteral(".log")));
+    process.start(program, arguments);
+    if (!process.waitForStarted(int(std::chrono::milliseconds(kServerUp).count()))) {
+        m_failure = program + QStringLiteral(" did not start");
+        return false;
+    }
+    return true;
+}
+
+bool DesktopSession::waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit, const QString& what) {
+    if (spinUntil(done, limit))
+        return true;
+    m_failure = QStringLiteral("timed out waiting for ") + what + QStringLiteral("; on the screen:\n") + windows() +
+                log();
+
+    return false;
+}
+
+QString DesktopSession::windows() const {
+    QString list;
+    if (!m_x)
+        return list;
+    for (const XDisplay::Window& w : m_x->viewable()) {
+        list += QStringLiteral("  %1 %2x%3+%4+%5 pid %6 %7%8\n")
+                    .arg(w.id, 0, 16)
+                    .arg(w.frame.width())
+                    .arg(w.frame.height())
+                    .arg(w.frame.x())
+                    .arg(w.frame.y())
+                    .arg(w.pid)
+                    .arg(QString::fromLatin1(w.instance))
+                    .arg(w.overrideRedirect ? QStringLiteral(" override") : QString());
+    }
+    return list;
+}
+
+bool DesktopSession::start(Tray tray) {
+    if (!m_home.isValid()) {
+        m_failure = QStringLiteral("no scratch folder");
+        return false;
+    }
+    QDir(m_home.path()).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(m_home.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner |
+                                                                          QFile::ExeOwner);
+
+    // The X server picks a free display number and writes it on its standard output.
+    m_server = std::make_unique<QProcess>();
+    m_server->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                             QStringLiteral("0"), QString::fromLatin1(kScreen),
+                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!waitFor([&] { return m_server->canReadLine() || m_server->state() == QProcess::NotRunning; }, kServerUp,
+                 QStringLiteral("Xvfb's display number")) ||
+        !m_server->canReadLine())
+        return false;
+    m_display = QLatin1Char(':') + QString::fromLatin1(m_server->readLine()).trimmed();
+    m_x = XDisplay::connect(m_display);
+    if (!m_x) {
+        m_failure = QStringLiteral("no connection to ") + m_display;
+        return false;
+    }
+
+    m_bus = std::make_unique<PrivateBus>();
+    if (m_bus->address().isEmpty()) {
+        m_failure = QStringLiteral("no private bus");
+        return false;
+    }
+
+    // The order of the window manager and the tray host matters. trayer shows its panel at once: started after the
+    // window manager, it may ask to be shown while openbox is still starting up, which then never shows it; started
+    // first, it is taken over as openbox starts. tint2 waits for a window manager before it shows anything.
+    if (tray == Tray::trayer && !startTray(tray))
+        return false;
+    m_manager = std::make_unique<QProcess>();
+    if (!startProgram(*m_manager, QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}) ||
+        !waitFor([&] { return m_x->rootHas("_NET_SUPPORTING_WM_CHECK") && m_x->rootHas("_NET_WORKAREA"); },
+                 kServerUp, QStringLiteral("openbox")))
+        return false;
+    if (tray != Tray::trayer && !startTray(tray))
+        return false;
+
+    // The bundled engine's sample page, with frames of the test's own: the tower, then one session that asks,
+    // whose toast shows under the icon.
+    nlohmann::json scenario;
+    {
+        QFile bundled(resourcesDirectory() + QStringLiteral("/brain-dist/scenario.json"));
+        if (!bundled.open(QIODevice::ReadOnly)) {
+            m_failure = QStringLiteral("no bundled scenario");
+            return false;
+        }
+        scenario = nlohmann::json::parse(bundled.readAll().toStdString());
+    }
+    scenario["frames"] = nlohmann::json::parse(readFixture(QStringLiteral("desktop/frames.json")).toStdString());
+    const QString scenarioPath = m_home.filePath(QStringLiteral("scenario.json"));
+    {
+        QFile file(scenarioPath);
+        if (!file.open(QIODevice::WriteOnly)) {
+            m_failure = QStringLiteral("cannot write the scenario");
+            return false;
+        }
+        file.write(QByteArray::fromStdString(scenario.dump()));
+    }
+
+    m_app = std::make_unique<QProcess>();
+    QProcessEnvironment app = environment();
+    app.insert(QStringLiteral("TALLYPORT_DEMO_SCENARIO"), scenarioPath);
+    // The program is stopped, not quit: its leak report would only slow the session down.
+    app.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    m_app->setProcessEnvironment(app);
+    m_app->setProcessChannelMode(QProcess::MergedChannels);
+    m_app->setStandardOutputFile(m_home.filePath(QStringLiteral("tallyport.log")));
+    m_app->start(tallyportPath(), {});
+    if (!m_app->waitForStarted(int(std::chrono::milliseconds(kServerUp).count()))) {
+        m_failure = QStringLiteral("tallyport did not start");
+        return false;
+    }
+    if (tray == Tray::statusNotifier)
+        return waitFor([&] { return !m_watcher.items().isEmpty(); }, kAppUp,
+                       QStringLiteral("tallyport's item on the bus"));
+    return waitFor([&] { return icon().has_value(); }, kAppUp, QStringLiteral("tallyport's icon in the tray"));
+}
+
+bool DesktopSession::startTray(Tray tray) {
+    switch (tray) {
+    case Tray::trayer:
+        m_tray = std::make_unique<QProcess>();
+        if (!startProgram(*m_tray, QStringLiteral("trayer"),
+                          {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                           QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                           QStringLiteral("--width"), QStringLiteral("120"), QStringLiteral("--height"),
+                           QStringLiteral("24")}))
+            return false;
+        break;
+    case Tray::tint2:
+        m_tray = std::make_unique<QProcess>();
+        if (!startProgram(*m_tray, QStringLiteral("tint2"),
+                          {QStringLiteral("-c"), fixturePath(QStringLiteral("desktop/tint2rc"))}))
+            return false;
+        break;
+    case Tray::statusNotifier:
+        if (!m_watcher.serve(m_bus->connect())) {
+            m_failure = QStringLiteral("the watcher could not take its name on the bus");
+            return false;
+        }
+        return true;
+    }
+    return waitFor([&] { return m_x->selectionOwned("_NET_SYSTEM_TRAY_S0") && panel(); }, kServerUp,
+                   QStringLiteral("the tray"));
+}
+
+namespace {
+
+std::optional<XDisplay::Window> first(const QList<XDisplay::Window>& windows,
+                                      const std::function<bool(const XDisplay::Window&)>& wanted) {
+    for (const XDisplay::Window& window : windows)
+        if (wanted(window))
+            return window;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<XDisplay::Window> DesktopSession::icon() const {
+    const qint64 owner = pid();
+    return first(m_x->viewable(), [owner](const XDisplay::Window& w) {
+        // The tray holds it as a small window that the window manager does not manage.
+        return w.pid == owner && w.frame.width() >= 8 && w.frame.width() <= 64 && w.frame.height() >= 8 &&
+               w.frame.height() <= 64;
+    });
+}
+
+std::optional<XDisplay::Window> DesktopSession::menu() const {
+    const qint64 owner = pid();
+    // A popup the window manager does not manage, taller than a tooltip (the tray icon's own is one).
+    return first(m_x->viewable(), [owner](const XDisplay::Window& w) {
+        return w.pid == owner && w.overrideRedirect && w.frame.height() >= 150;
+    });
+}
+
+std::optional<XDisplay::Window> DesktopSession::toast() const {
+    const qint64 owner = pid();
+    // The toast's window is the pill with a 26-point margin on every side: 104 high.
+    return first(m_x->viewable(), [owner](const XDisplay::Window& w) {
+        return w.pid == owner && !w.overrideRedirect && w.frame.height() == 104;
+    });
+}
+
+std::optional<XDisplay::Window> DesktopSession::popover() const {
+    const qint64 owner = pid();
+    return first(m_x->viewable(), [owner](const XDisplay::Window& w) {
+        return w.pid == owner && !w.overrideRedirect && w.frame.width() == 420;
+    });
+}
+
+std::optional<XDisplay::Window> DesktopSession::panel() const {
+    return first(m_x->viewable(), [](const XDisplay::Window& w) {
+        return (w.instance == "panel" || w.instance == "tint2") && w.frame.width() > 64;
+    });
+}
+
+bool DesktopSession::run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(program, arguments);
+    return process.waitForFinished(int(std::chrono::milliseconds(kInputDone).count())) && process.exitCode() == 0;
+}
+
+void DesktopSession::click(const QPoint& at, int button) {
+    // Without --sync, which waits forever when the pointer is there already; the server takes the move and the
+    // click in order anyway.
+    EXPECT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                QString::number(at.y()), QStringLiteral("click"),
+                                                QString::number(button)}));
+}
+
+void DesktopSession::pointAt(const QPoint& at) {
+    EXPECT_TRUE(run(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
+}
+
+void DesktopSession::key(const char* name) {
+    EXPECT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(name)}));
+}
+
+int DesktopSession::launchAgain() {
+    QProcess second;
+    QProcessEnvironment app = environment();
+    app.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    second.setProcessEnvironment(app);
+    second.start(tallyportPath(), {});
+    if (!second.waitForFinished(int(std::chrono::milliseconds(kAppUp).count())))
+        return -1;
+    return second.exitCode();
+}
+
+QString DesktopSession::log() const {
+    QString logs;
+    // The ends say what went wrong, if anything did.
+    for (const char* name : {"tallyport", "trayer", "tint2", "openbox"}) {
+        QFile file(m_home.filePath(QString::fromLatin1(name) + QStringLiteral(".log")));
+        if (file.open(QIODevice::ReadOnly))
+            logs += QString::fromLatin1(name) + QStringLiteral(":\n") + QString::fromUtf8(file.readAll().right(2000));
+    }
+    for (const auto* process : {&m_app, &m_tray, &m_manager}) {
+        if (*process && (*process)->state() == QProcess::NotRunning)
+            logs += (*process)->program() + QStringLiteral(" ended with status ") +
+                    QString::number((*process)->exitCode()) + QLatin1Char('\n');
+    }
+    return logs;
+}
+
+void DesktopSession::shoot(const QString& name) const {
+    const QRect screen = m_x->screen();
+    const QList<quint32> colours = m_x->pixels(screen);
+    if (colours.size() != screen.width() * screen.height())
+        return;
+    QImage image(screen.size(), QImage::Format_RGB32);
+    for (int y = 0; y < screen.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < screen.width(); ++x)
+            line[x] = 0xFF000000 | colours[y * screen.width() + x];
+    }
+    image.save(outputPath(QStringLiteral("desktop/") + name + QStringLiteral(".png")));
+}
+
+} // namespace ombrix::test

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "desktop/StatusNotifierWatcher.h"
+#include "desktop/XDisplay.h"
+#include "support/PrivateBus.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace ombrix::test {
+
+// A desktop of the test's own, as a user's session has one: an X server (Xvfb, on a display number it picks
+// itself), the openbox window manager, a tray host, a private session bus, and a real tallyport from the build with
+// the bundled demonstration engine playing a fixed set of frames. Everything it starts it stops.
+//
+// The tray host is trayer along the top edge (an XEmbed tray whose panel reserves no strip of the screen), tint2
+// along the bottom (an XEmbed tray and task list that reserves its strip), or a StatusNotifier watcher on the bus
+// (the icon then has no window; the test plays the host).
+class DesktopSession {
+public:
+    enum class Tray { trayer, tint2, statusNotifier };
+
+    explicit DesktopSession(Tray tray);
+    ~DesktopSession();
+    DesktopSession(const DesktopSession&) = delete;
+    DesktopSession& operator=(const DesktopSession&) = delete;
+
+    // A program this machine lacks, which skips the test; empty when all are there.
+    const QString& missing() const { return m_missing; }
+    // Why the session did not come up; empty once tallyport's icon is in the tray (or on the bus).
+    const QString& failure() const { return m_failure; }
+
+    XDisplay& x() const { return *m_x; }
+    qint64 pid() const { return m_app ? m_app->processId() : -1; }
+    StatusNotifierWatcher& watcher() { return m_watcher; }
+
+    // tallyport's windows as they stand now.
+    std::optional<XDisplay::Window> icon() const;
+    std::optional<XDisplay::Window> menu() const;
+    std::optional<XDisplay::Window> toast() const;
+    std::optional<XDisplay::Window> popover() const;
+    // The tray host's panel window.
+    std::optional<XDisplay::Window> panel() const;
+
+    // Input as a user gives it, through xdotool.
+    void click(const QPoint& at, int button);
+    void pointAt(const QPoint& at);
+    void key(const char* name);
+    // Launches tallyport a second time, which asks the running one to open its popover and ends; answers its exit
+    // status.
+    int launchAgain();
+
+    // The end of tallyport's output, and the windows on the screen, for a failure's message.
+    QString log() const;
+    QString windows() const;
+    // Saves a picture of the whole screen under the build's test output.
+    void shoot(const QString& name) const;
+
+private:
+    bool start(Tray tray);
+    bool startTray(Tray tray);
+    bool startProgram(QProcess& process, const QString& program, const QStringList& arguments);
+    bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit, const QString& what);
+    QProcessEnvironment environment() const;
+    bool run(const QString& program, const QStringList& arguments);
+
+    QString m_missing;
+    QString m_failure;
+    QTemporaryDir m_home;
+    QString m_display;
+    std::unique_ptr<PrivateBus> m_bus;
+    StatusNotifierWatcher m_watcher;
+    std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<XDisplay> m_x;
+    std::unique_ptr<QProcess> m_manager;
+    std::unique_ptr<QProcess> m_tray;
+    std::unique_ptr<QProcess> m_app;
+};
+
+} // namespace ombrix::test

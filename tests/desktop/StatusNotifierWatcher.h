@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
+#include <QStringList>
+
+namespace ombrix::test {
+
+// The smallest StatusNotifier watcher and host a program's tray icon registers with: it answers that a host is there,
+// so Qt puts the icon on the bus instead of in an XEmbed tray, and it keeps the items that register. The test then
+// acts as the host does when the user clicks the icon: it calls the item's Activate or ContextMenu.
+class StatusNotifierWatcher : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+public:
+    static constexpr const char* kService = "org.kde.StatusNotifierWatcher";
+
+    // Takes the watcher's name and object on `connection`; answers whether both could be had.
+    bool serve(QDBusConnection connection);
+
+    bool hostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+    const QStringList& items() const { return m_items; }
+
+    // Calls one of the item's click methods, `Activate` or `ContextMenu`, at a screen point, as a host does.
+    void click(const QString& item, const char* method, int x, int y);
+
+public slots:
+    void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message);
+    void RegisterStatusNotifierHost(const QString& service);
+
+signals:
+    void StatusNotifierItemRegistered(const QString& service);
+    void StatusNotifierItemUnregistered(const QString& service);
+    void StatusNotifierHostRegistered();
+
+private:
+    QDBusConnection m_connection{QString()};
+    QStringList m_items;
+};
+
+} // namespace ombrix::test

@@ -1,0 +1,198 @@
+#include "desktop/XDisplay.h"
+
+#include <QSocketNotifier>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace ombrix::test {
+
+namespace {
+
+// Frees an xcb reply when it goes.
+template <typename Reply>
+struct Owned {
+    Reply* reply = nullptr;
+    explicit Owned(Reply* r) : reply(r) {}
+    ~Owned() { std::free(reply); }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    Reply* operator->() const { return reply; }
+    explicit operator bool() const { return reply != nullptr; }
+};
+
+constexpr quint32 kLongest = 1024; // 32-bit values read of a property: more than any property here holds
+
+} // namespace
+
+std::unique_ptr<XDisplay> XDisplay::connect(const QString& display) {
+    xcb_connection_t* connection = xcb_connect(display.toUtf8().constData(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    return std::unique_ptr<XDisplay>(new XDisplay(connection));
+}
+
+XDisplay::XDisplay(xcb_connection_t* connection) : m_connection(connection) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    m_root = screen->root;
+    m_size = QSize(screen->width_in_pixels, screen->height_in_pixels);
+    // Windows coming and going at the top level, and the root's properties (work area, window manager check).
+    const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(m_connection);
+    m_events = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
+    QObject::connect(m_events.get(), &QSocketNotifier::activated, m_events.get(), [this] { drain(); });
+}
+
+XDisplay::~XDisplay() {
+    m_events.reset();
+    xcb_disconnect(m_connection);
+}
+
+void XDisplay::drain() {
+    // The events only wake the loop; what they say is read again from the server.
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
+        std::free(event);
+}
+
+quint32 XDisplay::atom(const char* name) const {
+    const QByteArray key(name);
+    if (const auto known = m_atoms.constFind(key); known != m_atoms.constEnd())
+        return *known;
+    Owned reply(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name), nullptr));
+    const quint32 found = reply ? reply->atom : XCB_ATOM_NONE;
+    m_atoms.insert(key, found);
+    return found;
+}
+
+QByteArray XDisplay::atomName(quint32 value) const {
+    Owned reply(xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, value), nullptr));
+    if (!reply)
+        return {};
+    return QByteArray(xcb_get_atom_name_name(reply.reply), xcb_get_atom_name_name_length(reply.reply));
+}
+
+QList<quint32> XDisplay::cardinals(quint32 window, const char* property, quint32 type) const {
+    QList<quint32> values;
+    Owned reply(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, atom(property), type, 0, kLongest), nullptr));
+    if (!reply || reply->format != 32)
+        return values;
+    const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply.reply));
+    for (int i = 0; i < xcb_get_property_value_length(reply.reply) / 4; ++i)
+        values.append(data[i]);
+    return values;
+}
+
+QRect XDisplay::screen() const { return QRect(QPoint(0, 0), m_size); }
+
+QRect XDisplay::workArea() const {
+    const QList<quint32> area = cardinals(m_root, "_NET_WORKAREA", XCB_ATOM_CARDINAL);
+    if (area.size() < 4)
+        return screen();
+    return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
+}
+
+bool XDisplay::selectionOwned(const char* name) const {
+    Owned reply(
+        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, atom(name)), nullptr));
+    return reply && reply->owner != XCB_NONE;
+}
+
+bool XDisplay::rootHas(const char* property) const {
+    Owned reply(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, m_root, atom(property), XCB_ATOM_ANY, 0, 1), nullptr));
+    return reply && reply->type != XCB_ATOM_NONE;
+}
+
+QList<XDisplay::Window> XDisplay::viewable() const {
+    QList<Window> found;
+    // Level by level: all questions of a level first, then all answers, so a tree of a few hundred windows costs a
+    // few round trips per level.
+    QList<quint32> level{m_root};
+    while (!level.isEmpty()) {
+        QList<xcb_query_tree_cookie_t> trees;
+        for (const quint32 window : level)
+            trees.append(xcb_query_tree(m_connection, window));
+        QList<QPair<quint32, quint32>> children; // window, parent
+        for (qsizetype i = 0; i < level.size(); ++i) {
+            Owned tree(xcb_query_tree_reply(m_connection, trees[i], nullptr));
+            if (!tree)
+                continue;
+            const xcb_window_t* list = xcb_query_tree_children(tree.reply);
+            for (int c = 0; c < xcb_query_tree_children_length(tree.reply); ++c)
+                children.append({list[c], level[i]});
+        }
+        QList<xcb_get_window_attributes_cookie_t> attributes;
+        for (const auto& child : children)
+            attributes.append(xcb_get_window_attributes(m_connection, child.first));
+        QList<quint32> next;
+        for (qsizetype i = 0; i < children.size(); ++i) {
+            Owned attribute(xcb_get_window_attributes_reply(m_connection, attributes[i], nullptr));
+            if (!attribute || attribute->map_state != XCB_MAP_STATE_VIEWABLE)
+                continue;
+            next.append(children[i].first);
+            Window window;
+            window.id = children[i].first;
+            window.parent = children[i].second;
+            window.overrideRedirect = attribute->override_redirect;
+            found.append(window);
+        }
+        level = next;
+    }
+    for (Window& window : found) {
+        Owned geometry(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window.id), nullptr));
+        Owned origin(xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, window.id, m_root, 0, 0), nullptr));
+        if (geometry && origin)
+            window.frame = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        const QList<quint32> pid = cardinals(window.id, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+        if (!pid.isEmpty())
+            window.pid = pid.first();
+        for (const quint32 type : cardinals(window.id, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM))
+            window.types.append(atomName(type));
+        Owned name(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window.id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+            nullptr));
+        if (name && name->format == 8) {
+            const QByteArray value(static_cast<const char*>(xcb_get_property_value(name.reply)),
+                                   xcb_get_property_value_length(name.reply));
+            window.instance = value.left(value.indexOf('\0'));
+        }
+    }
+    return found;
+}
+
+QList<QByteArray> XDisplay::states(quint32 window) const {
+    QList<QByteArray> names;
+    for (const quint32 state : cardinals(window, "_NET_WM_STATE", XCB_ATOM_ATOM))
+        names.append(atomName(state));
+    return names;
+}
+
+QList<quint32> XDisplay::pixels(const QRect& rect) const {
+    QList<quint32> colours;
+    const QRect inside = rect.intersected(screen());
+    if (inside.isEmpty())
+        return colours;
+    Owned image(xcb_get_image_reply(m_connection,
+                                    xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, qint16(inside.x()),
+                                                  qint16(inside.y()), quint16(inside.width()),
+                                                  quint16(inside.height()), ~0u),
+                                    nullptr));
+    // Xvfb's 24-bit screens keep each pixel in 32 bits, blue first.
+    if (!image || image->depth != 24)
+        return colours;
+    const auto* data = reinterpret_cast<const quint32*>(xcb_get_image_data(image.reply));
+    const int count = xcb_get_image_data_length(image.reply) / 4;
+    for (int i = 0; i < count && i < inside.width() * inside.height(); ++i)
+        colours.append(data[i] & 0xFFFFFF);
+    return colours;
+}
+
+} // namespace ombrix::test

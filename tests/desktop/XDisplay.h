@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+struct xcb_connection_t;
+class QSocketNotifier;
+
+namespace ombrix::test {
+
+// The test's own connection to an X server, to look at what the programs on it show: which windows are mapped,
+// where they stand, their properties, who owns a selection. Every X event wakes the test's event loop, so a wait on
+// the screen (test::spinUntil) looks again as soon as something changes there.
+class XDisplay {
+public:
+    // A window of the screen as it stands now.
+    struct Window {
+        quint32 id = 0;
+        quint32 parent = 0;
+        QRect frame; // in root coordinates
+        bool overrideRedirect = false;
+        qint64 pid = -1; // its _NET_WM_PID, when it says
+        QList<QByteArray> types; // its _NET_WM_WINDOW_TYPE names
+        QByteArray instance;     // the first part of its WM_CLASS
+    };
+
+    // None when no server answers at `display` (such as ":5").
+    static std::unique_ptr<XDisplay> connect(const QString& display);
+    ~XDisplay();
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+
+    QRect screen() const;
+    // The work area the window manager announces (_NET_WORKAREA); the whole screen when it announces none.
+    QRect workArea() const;
+    bool selectionOwned(const char* name) const;
+    bool rootHas(const char* property) const;
+
+    // Every viewable window, at any depth, with its frame and what it says of itself.
+    QList<Window> viewable() const;
+    QList<QByteArray> states(quint32 window) const;
+    // The colours of the screen's pixels in `rect`, as 0xRRGGBB.
+    QList<quint32> pixels(const QRect& rect) const;
+
+private:
+    explicit XDisplay(xcb_connection_t* connection);
+    quint32 atom(const char* name) const;
+    QList<quint32> cardinals(quint32 window, const char* property, quint32 type) const;
+    QByteArray atomName(quint32 atom) const;
+    void drain();
+
+    xcb_connection_t* m_connection = nullptr;
+    mutable QHash<QByteArray, quint32> m_atoms;
+    quint32 m_root = 0;
+    QSize m_size;
+    std::unique_ptr<QSocketNotifier> m_events;
+};
+
+} // namespace ombrix::test
