@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 
 namespace ombrix {
 namespace {
@@ -55,7 +56,7 @@ AccountsPageState pageOf(int accounts, double at, double used) {
 }
 
 // A fresh 200-account page applied to a shown window on the agent page: the store publishes, the window updates
-// its rows in place. "laid out" adds the layout pass that follows, before anything is painted.
+// the rows it has built in place. "laid out" adds the layout pass that follows, before anything is painted.
 void applyPage(benchmark::State& state, bool layOut) {
     ensureApplication();
     const double at = 1'765'700'000'000;
@@ -80,6 +81,40 @@ void applyPage(benchmark::State& state, bool layOut) {
     }
     QCoreApplication::processEvents();
 }
+
+// Hands the window everything the event loop holds for it (the reload, layout requests, deferred deletes) and
+// paints it, as the frame after a change would.
+void settle(QWidget& window) {
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::sendPostedEvents();
+    window.repaint();
+}
+
+// The user opens the agent page of a kind with `range(0)` accounts from the home page: the route changes, the page
+// is made or shown, filled, laid out and painted. The way back to the home page is not timed.
+void BM_AccountsWindowSwitchToAgent(benchmark::State& state) {
+    ensureApplication();
+    const double at = 1'765'700'000'000;
+    AccountsStore store(AccountsClock::system(), {});
+    store.setState(pageOf(int(state.range(0)), at, 0.2));
+    store.showDesignRoute(AccountsRoute::home());
+    NativeAccountsRoot root(&store);
+    root.setClock([at] { return at + 60'000; });
+    root.setAttribute(Qt::WA_DontShowOnScreen);
+    root.resize(NativeAccountsRoot::kWidth, 720);
+    root.show();
+    settle(root);
+    for (auto _ : state) {
+        store.push(AccountsRoute::agent(QStringLiteral("claude")));
+        settle(root);
+        state.PauseTiming();
+        store.back();
+        settle(root);
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::to_string(state.range(0)) + " accounts");
+}
+BENCHMARK(BM_AccountsWindowSwitchToAgent)->Arg(12)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_AccountsWindowApplyPage(benchmark::State& state) { applyPage(state, false); }
 void BM_AccountsWindowApplyPageLaidOut(benchmark::State& state) { applyPage(state, true); }

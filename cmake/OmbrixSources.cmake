@@ -1,5 +1,6 @@
-# Sources are found by folder: a file under a `ui/` folder is a widget and belongs to ombrix_ui; every other file
-# of an area belongs to ombrix_core, which never links QtWidgets.
+# Sources are found by folder: a file under a `ui/` folder is a widget and belongs to ombrix_ui; a file under a
+# `module/` folder belongs to a module that the program loads when it first needs it; every other file of an area
+# belongs to ombrix_core, which never links QtWidgets.
 set(OMBRIX_AREAS
     foundation
     app
@@ -15,9 +16,10 @@ set(OMBRIX_AREAS
     tools
     platform)
 
-function(ombrix_collect_sources out_core out_ui)
+function(ombrix_collect_sources out_core out_ui out_module)
     set(core)
     set(ui)
+    set(module)
     foreach(area IN LISTS OMBRIX_AREAS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS
              "${PROJECT_SOURCE_DIR}/src/${area}/*.cpp" "${PROJECT_SOURCE_DIR}/src/${area}/*.h")
@@ -29,6 +31,8 @@ function(ombrix_collect_sources out_core out_ui)
             endif()
             if(relative MATCHES "(^|/)ui/")
                 list(APPEND ui "${file}")
+            elseif(relative MATCHES "(^|/)module/")
+                list(APPEND module "${file}")
             else()
                 list(APPEND core "${file}")
             endif()
@@ -37,6 +41,7 @@ function(ombrix_collect_sources out_core out_ui)
     list(REMOVE_ITEM ui "${PROJECT_SOURCE_DIR}/src/app/ui/main.cpp")
     set(${out_core} ${core} PARENT_SCOPE)
     set(${out_ui} ${ui} PARENT_SCOPE)
+    set(${out_module} ${module} PARENT_SCOPE)
 endfunction()
 
 # With globbed sources, Ninja's moc step does not notice a newly added file that includes its own .moc (its extra

@@ -3,6 +3,7 @@
 #include "platform/Bundle.h"
 #include "platform/SystemLog.h"
 
+#include <QCache>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -51,6 +52,24 @@ void logOnce(const QString& symbol, const QString& why) {
     told.insert(symbol);
     SystemLog::write(QStringLiteral("ombrix: no icon for the symbol %1 (%2)").arg(symbol, why));
 }
+
+// One drawn symbol, as the views ask for it.
+struct Look {
+    QString symbol;
+    SymbolIcons::Weight weight;
+    int pixels;
+    QRgba64 color;
+    qreal scale;
+
+    bool operator==(const Look&) const = default;
+};
+
+size_t qHash(const Look& look, size_t seed = 0) {
+    return qHashMulti(seed, look.symbol, int(look.weight), look.pixels, quint64(look.color), look.scale);
+}
+
+// A few dozen looks at a few kilobytes each.
+constexpr qsizetype kKeptIconBytes = 512 * 1024;
 
 struct Drawing {
     QByteArray shape;  // what is painted
@@ -129,6 +148,12 @@ QImage SymbolIcons::image(const QString& symbol, qreal size, const QColor& color
     const int pixels = int(std::ceil(size * scale));
     if (!svg || pixels <= 0)
         return {};
+    // Views paint the same few symbols over and over (every row of a long list has its chevron): each is drawn
+    // from its SVG once per look and kept, within a bound.
+    const Look look{symbol, weight, pixels, color.rgba64(), scale};
+    static QCache<Look, QImage> drawn(kKeptIconBytes);
+    if (const QImage* kept = drawn.object(look))
+        return *kept;
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -143,6 +168,7 @@ QImage SymbolIcons::image(const QString& symbol, qreal size, const QColor& color
     painter.fillRect(area, color);
     painter.end();
     image.setDevicePixelRatio(scale);
+    drawn.insert(look, new QImage(image), qsizetype(image.sizeInBytes()));
     return image;
 }
 

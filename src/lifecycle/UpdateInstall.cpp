@@ -4,13 +4,16 @@
 #include "lifecycle/DesktopUpdate.h"
 
 #include "platform/Bundle.h"
+#include "platform/SystemLog.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,8 +21,10 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <tuple>
+#include <type_traits>
 #include <unistd.h>
 
 namespace ombrix::DesktopUpdate {
@@ -149,8 +154,52 @@ bool canReplace(const QString& bundle) {
     return releaseKey(bundle).has_value();
 }
 
+// The few functions of the system's cryptography library that check a signature. The library is loaded when the
+// first archive is checked, not at start: a running copy that never updates keeps its memory for other things.
+struct Crypto {
+    decltype(&EVP_PKEY_new_raw_public_key) newRawPublicKey = nullptr;
+    decltype(&EVP_PKEY_free) freeKey = nullptr;
+    decltype(&EVP_MD_CTX_new) newContext = nullptr;
+    decltype(&EVP_MD_CTX_free) freeContext = nullptr;
+    decltype(&EVP_DigestVerifyInit) verifyInit = nullptr;
+    decltype(&EVP_DigestVerify) verify = nullptr;
+
+    // The loaded functions; none when the library or one of them is missing (said once in the system log).
+    static const Crypto* loaded() {
+        // Made once, by whichever thread checks first; the library stays loaded for the run.
+        static const std::optional<Crypto> crypto = load();
+        return crypto ? &*crypto : nullptr;
+    }
+
+private:
+    static std::optional<Crypto> load() {
+        QLibrary library(QStringLiteral("crypto"), OPENSSL_VERSION_MAJOR);
+        Crypto c;
+        if (library.load()) {
+            const auto find = [&library](auto& function, const char* name) {
+                function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
+            };
+            find(c.newRawPublicKey, "EVP_PKEY_new_raw_public_key");
+            find(c.freeKey, "EVP_PKEY_free");
+            find(c.newContext, "EVP_MD_CTX_new");
+            find(c.freeContext, "EVP_MD_CTX_free");
+            find(c.verifyInit, "EVP_DigestVerifyInit");
+            find(c.verify, "EVP_DigestVerify");
+        }
+        if (!c.newRawPublicKey || !c.freeKey || !c.newContext || !c.freeContext || !c.verifyInit || !c.verify) {
+            SystemLog::write(QStringLiteral("ombrix update: the cryptography library is missing: ") +
+                             library.errorString());
+            return std::nullopt;
+        }
+        return c;
+    }
+};
+
 bool verifies(const QString& archive, const QByteArray& signature, const QByteArray& key) {
     if (signature.size() != kSignatureBytes || key.size() != kKeyBytes)
+        return false;
+    const Crypto* crypto = Crypto::loaded();
+    if (!crypto)
         return false;
     QFile file(archive);
     if (!file.open(QIODevice::ReadOnly))
@@ -166,16 +215,16 @@ bool verifies(const QString& archive, const QByteArray& signature, const QByteAr
         data = &kNothing;
     }
     const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> publicKey(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const uchar*>(key.constData()),
-                                    size_t(key.size())),
-        &EVP_PKEY_free);
+        crypto->newRawPublicKey(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const uchar*>(key.constData()),
+                                size_t(key.size())),
+        crypto->freeKey);
     if (!publicKey)
         return false;
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, publicKey.get()) != 1)
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(crypto->newContext(), crypto->freeContext);
+    if (!context || crypto->verifyInit(context.get(), nullptr, nullptr, nullptr, publicKey.get()) != 1)
         return false;
-    return EVP_DigestVerify(context.get(), reinterpret_cast<const uchar*>(signature.constData()),
-                            size_t(signature.size()), data, size_t(size)) == 1;
+    return crypto->verify(context.get(), reinterpret_cast<const uchar*>(signature.constData()),
+                          size_t(signature.size()), data, size_t(size)) == 1;
 }
 
 std::optional<QString> candidateFailure(const QString& candidate, const QString& version, const QByteArray& key,

@@ -1,10 +1,9 @@
 #include "platform/SoundClip.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QMediaDevices>
+#include "platform/SystemLog.h"
+
+#include <QCoreApplication>
+#include <QLibrary>
 #include <QtEndian>
 
 namespace ombrix {
@@ -13,41 +12,45 @@ namespace {
 
 constexpr qsizetype kHeaderSize = 44;
 
-class AudioSinkClip final : public SoundClip {
-public:
-    AudioSinkClip(QByteArray pcm, QAudioFormat format) : m_pcm(std::move(pcm)), m_format(format) {
-        m_buffer.setData(m_pcm);
-    }
+// The module's one entry: a playing clip of the samples.
+using MakeClip = SoundClip* (*)(const SoundClip::Pcm*);
 
-    ~AudioSinkClip() override { stop(); }
+// The sound module, loaded once, the first time a clip plays; none when it cannot be (said once in the system
+// log). It stays loaded: its clips live as long as the program's chime player.
+MakeClip soundModule() {
+    static const MakeClip make = [] {
+        QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/ombrix/libombrix_sound.so"));
+        const auto entry = module.load() ? reinterpret_cast<MakeClip>(module.resolve("ombrix_sound_clip")) : nullptr;
+        if (!entry)
+            SystemLog::write(QStringLiteral("ombrix: no sound output: ") + module.errorString());
+        return entry;
+    }();
+    return make;
+}
+
+// A clip whose sound is made by the module when it first plays.
+class ModuleClip final : public SoundClip {
+public:
+    explicit ModuleClip(Pcm pcm) : m_pcm(std::move(pcm)) {}
 
     void play() override {
-        stop();
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull() || !device.isFormatSupported(m_format))
-            return; // no way to sound: silence
-        if (!m_sink || m_device != device) {
-            m_sink = std::make_unique<QAudioSink>(device, m_format);
-            m_device = device;
+        if (!m_sound) {
+            const MakeClip make = soundModule();
+            if (!make)
+                return; // no sound output: silence
+            m_sound.reset(make(&m_pcm));
         }
-        if (!m_buffer.open(QIODevice::ReadOnly))
-            return;
-        m_sink->start(&m_buffer);
+        m_sound->play();
     }
 
     void stop() override {
-        if (m_sink)
-            m_sink->stop();
-        if (m_buffer.isOpen())
-            m_buffer.close();
+        if (m_sound)
+            m_sound->stop();
     }
 
 private:
-    QByteArray m_pcm;
-    QAudioFormat m_format;
-    QBuffer m_buffer;
-    QAudioDevice m_device;
-    std::unique_ptr<QAudioSink> m_sink;
+    Pcm m_pcm;
+    std::unique_ptr<SoundClip> m_sound;
 };
 
 quint16 read16(const QByteArray& bytes, qsizetype offset) {
@@ -70,12 +73,7 @@ std::unique_ptr<SoundClip> SoundClip::fromWav(const QByteArray& wav) {
     if (encoding != 1 || bits != 16 || channels == 0 || channels > 8 || sampleRate == 0 || sampleRate > 384000 ||
         dataSize > quint64(wav.size() - kHeaderSize))
         return nullptr;
-
-    QAudioFormat format;
-    format.setSampleRate(int(sampleRate));
-    format.setChannelCount(channels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return std::make_unique<AudioSinkClip>(wav.mid(kHeaderSize, dataSize), format);
+    return std::make_unique<ModuleClip>(Pcm{wav.mid(kHeaderSize, dataSize), int(sampleRate), channels});
 }
 
 } // namespace ombrix

@@ -1,12 +1,30 @@
 #include "platform/SoundClip.h"
 #include "design/Chime.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace ombrix {
 namespace {
 
 using Sound = Chime::Sound;
+
+// Whether the audio libraries are in this process's memory.
+bool audioLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Multimedia");
+}
+
+TEST(SoundClip, TheAudioLibrariesComeWithTheFirstSoundPlayed) {
+    const QByteArray chime = Chime::wav(Chime::samples(Sound::done));
+    auto clip = SoundClip::fromWav(chime);
+    ASSERT_TRUE(clip);
+    EXPECT_FALSE(audioLoaded()) << "reading a sound loads nothing";
+    clip->play();
+    EXPECT_TRUE(audioLoaded()) << "the sound module beside the program plays it";
+    clip->stop();
+}
 
 TEST(SoundClip, ReadsOnly16BitPcmWavAndPlaysSilentlyWithoutADevice) {
     const QByteArray good = Chime::wav(Chime::samples(Sound::check));

@@ -110,6 +110,29 @@ TEST(NativeScreenshotsRun, TheProgramDrawsEveryScreenOfOnePassHeadless) {
     EXPECT_EQ(sheet.height(), 1200);
 }
 
+TEST(NativeScreenshotsRun, APictureThatCannotBeWrittenEndsTheRunAfterItsLine) {
+    // The pictures are written while the next render settles; the run still ends at the first one that fails,
+    // with the same lines and files as if each were written in turn.
+    QTemporaryDir output;
+    const QDir folder(output.path());
+    ASSERT_TRUE(folder.mkdir("agent-dark.png")); // a folder stands where the second picture goes
+    testing::internal::CaptureStdout();
+    QString failure;
+    try {
+        NativeScreenshots::run(test::fixturePath("design/state.json"), output.path(), QStringLiteral("dark"));
+    } catch (const NativeFlowError& error) {
+        failure = error.message;
+    }
+    const QStringList lines =
+        QString::fromUtf8(testing::internal::GetCapturedStdout()).split(u'\n', Qt::SkipEmptyParts);
+
+    EXPECT_TRUE(failure.contains("agent-dark.png")) << failure.toStdString();
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("render home-dark.png ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("render agent-dark.png ")) << lines[1].toStdString();
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList{"home-dark.png"});
+}
+
 TEST(NativeScreenshotsRun, NothingIsDrawnWhenTheInputsDoNotRead) {
     QTemporaryDir fixtures;
     const QString state = copyFixtures(fixtures, {"state.json"});

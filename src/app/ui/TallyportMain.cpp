@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QThreadPool>
 
 #include <csignal>
 #include <cstdio>
@@ -24,6 +25,8 @@
 namespace ombrix {
 
 namespace {
+
+constexpr int kIdleThreadExpiryMs = 2000;
 
 template <typename... Ts>
 struct Overloaded : Ts... {
@@ -49,6 +52,9 @@ TallyportMain::Tools realTools() {
     };
     tools.film = [](const QString& output) { return KitFilm::run(output); };
     tools.application = [] {
+        // Qt spreads large image work over the shared pool's threads; in a tray program that mostly rests they
+        // would idle for half a minute after each use, holding their stacks.
+        QThreadPool::globalInstance()->setExpiryTimeout(kIdleThreadExpiryMs);
         DesktopServices services;
         TallyportDelegate delegate(services.desktop());
         QObject::connect(&services.quitSignals(), &QuitSignals::requested, &delegate, &TallyportDelegate::requestQuit);

@@ -6,6 +6,7 @@
 #include "platform/ColorScheme.h"
 #include "tools/KitFrame.h"
 #include "tools/KitWords.h"
+#include "tools/NativeShotOutput.h"
 #include "tools/ui/KitBrandSheet.h"
 #include "tools/ui/KitButtonsSheet.h"
 #include "tools/ui/KitHero.h"
@@ -14,12 +15,12 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
 #include <QScopeGuard>
-#include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -42,19 +43,27 @@ int fittingHeight(QLayout& layout, int width) {
     return std::max(layout.totalSizeHint().height(), least);
 }
 
-void settleFor(std::chrono::milliseconds settle) {
+// Answers the time it took, in milliseconds.
+double settleFor(std::chrono::milliseconds settle) {
+    QElapsedTimer clock;
+    clock.start();
     QEventLoop loop;
     QTimer::singleShot(settle, &loop, &QEventLoop::quit);
     loop.exec();
+    return double(clock.nsecsElapsed()) / 1e6;
 }
 
-QByteArray pictureOf(QWidget& window, const KitFrame& frame) {
+QImage pictureOf(QWidget& window, const KitFrame& frame) {
     QImage image(frame.pixels(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         throw NativeFlowError(exportFailed());
     image.setDevicePixelRatio(KitFrame::kScale);
     image.fill(Qt::transparent);
     window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+QByteArray encoded(const QImage& image) {
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
@@ -94,12 +103,22 @@ QString KitGallery::suffix(bool dark) { return dark ? QStringLiteral("-dark.png"
 
 void KitGallery::draw(std::unique_ptr<QWidget> view, int width, bool dark, const QString& file,
                       std::chrono::milliseconds settle) {
-    const KitFrame size = picture(std::move(view), width, dark, file, settle);
-    QTextStream(stdout) << QStringLiteral("render ") << QFileInfo(file).fileName() << ' ' << size.text() << '\n';
+    QElapsedTimer clock;
+    clock.start();
+    double settled = 0;
+    const KitFrame size = picture(std::move(view), width, dark, file, settle, &settled);
+    NativeShotOutput::line(QStringLiteral("render ") + QFileInfo(file).fileName() + QLatin1Char(' ') + size.text());
+    NativeShotOutput::timing(file, double(clock.nsecsElapsed()) / 1e6, settled);
 }
 
 KitFrame KitGallery::picture(std::unique_ptr<QWidget> view, int width, bool dark, const QString& file,
                              std::chrono::milliseconds settle) {
+    return picture(std::move(view), width, dark, file, settle, nullptr);
+}
+
+KitFrame KitGallery::picture(std::unique_ptr<QWidget> view, int width, bool dark, const QString& file,
+                             std::chrono::milliseconds settle, double* settled) {
+    NativeShotOutput::check();
     if (!view)
         throw NativeFlowError(exportFailed());
     QWidget window;
@@ -126,9 +145,12 @@ KitFrame KitGallery::picture(std::unique_ptr<QWidget> view, int width, bool dark
     window.setFixedSize(size->width, size->height);
     window.show();
     frame->activate();
-    settleFor(settle);
+    const double waited = settleFor(settle);
+    if (settled)
+        *settled = waited;
 
-    write(file, pictureOf(window, *size));
+    // Encoded and written while the next picture settles, when the run has a queue for it.
+    NativeShotOutput::later([file, image = pictureOf(window, *size)] { write(file, encoded(image)); });
     return *size;
 }
 

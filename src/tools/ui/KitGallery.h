@@ -30,7 +30,8 @@ public:
     static void draw(std::unique_ptr<QWidget> view, int width, bool dark, const QString& file,
                      std::chrono::milliseconds settle = kSettle);
 
-    // The same without the printed line: answers the picture's size in points.
+    // The same without the printed line: answers the picture's size in points. While the screenshot run's output
+    // queue is open, the file is encoded and written on its worker (NativeShotOutput).
     static KitFrame picture(std::unique_ptr<QWidget> view, int width, bool dark, const QString& file,
                             std::chrono::milliseconds settle = kSettle);
 
@@ -45,6 +46,11 @@ public:
     };
     static const QList<Entry>& entries();
     static QString suffix(bool dark);
+
+private:
+    // `settled`, when given, receives the milliseconds spent letting the views settle.
+    static KitFrame picture(std::unique_ptr<QWidget> view, int width, bool dark, const QString& file,
+                            std::chrono::milliseconds settle, double* settled);
 };
 
 } // namespace ombrix

@@ -43,10 +43,7 @@ void drawToasts(bool french, const QString& locale, bool dark, const QString& fi
     const QImage sheet = NativeToastSheet::sheet(images, dark);
     if (sheet.isNull())
         throw NativeFlowError(QStringLiteral("Toast canvas failed"));
-    const QByteArray data = NativeShotOutput::png(sheet);
-    if (data.isEmpty())
-        throw NativeFlowError(QStringLiteral("Toast export failed"));
-    NativeShotOutput::write(file, data);
+    NativeShotOutput::save(file, sheet, QStringLiteral("Toast export failed"));
     NativeShotOutput::line(
         QStringLiteral("render %1 toasts=%2").arg(QFileInfo(file).fileName()).arg(qsizetype(images.size())));
     NativeShotOutput::timing(file, double(clock.nsecsElapsed()) / 1e6, 0);
@@ -90,12 +87,20 @@ void run(const QString& stateFile, const QString& output, const std::optional<QS
         }
     } ending{watchdog, store};
 
-    // 11-12.
-    for (const bool dark : passes)
-        list.pass(dark);
+    // 11-12. Each image is encoded and written while the next render settles. A render that fails after an image
+    // that could not be written reports the image, which failed first.
+    NativeShotOutput::Queue queue;
+    try {
+        for (const bool dark : passes)
+            list.pass(dark);
+    } catch (...) {
+        queue.finish();
+        throw;
+    }
 
-    // 13.
+    // 13. Said once every file is written.
     NativeShotOutput::line(QStringLiteral("Native design views rendered without network or screen recording"));
+    queue.finish();
 }
 
 } // namespace ombrix::NativeScreenshots

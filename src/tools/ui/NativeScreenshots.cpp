@@ -44,6 +44,8 @@ double pump(std::chrono::milliseconds time) {
 
 void draw(std::unique_ptr<QWidget> view, double height, bool dark, const QString& file, double width,
           NativeShotFit::Want fit) {
+    // A run whose last image could not be written ends here rather than after another render.
+    NativeShotOutput::check();
     QElapsedTimer clock;
     clock.start();
     // The window takes the view and closes with it, also when a step below throws.
@@ -65,10 +67,7 @@ void draw(std::unique_ptr<QWidget> view, double height, bool dark, const QString
     image.setDevicePixelRatio(kRenderScale);
     image.fill(Qt::transparent);
     window.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    const QByteArray data = NativeShotOutput::png(image);
-    if (data.isEmpty())
-        throw NativeFlowError(QStringLiteral("Native view rendering failed"));
-    NativeShotOutput::write(file, data);
+    NativeShotOutput::save(file, std::move(image), QStringLiteral("Native view rendering failed"));
     window.hide();
     NativeShotOutput::timing(file, double(clock.nsecsElapsed()) / 1e6, pumped);
 }

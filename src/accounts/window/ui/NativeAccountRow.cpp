@@ -24,6 +24,10 @@ constexpr int kFrameMs = 16;
 
 NativeAccountRow::NativeAccountRow(QWidget* parent) : NativeRowButton(parent) {
     setMinimumHeight(Look::minimumHeight);
+    // As tall as its lines ask and no taller. A column adds up how tall each item may grow; rows that may grow
+    // without bound make that sum overflow in a list of a hundred accounts or so, and every row is then squeezed to
+    // its least height.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(Look::horizontal, Look::vertical, Look::horizontal, Look::vertical);
     row->setSpacing(Look::spacing);

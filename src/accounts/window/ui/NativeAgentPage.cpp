@@ -12,10 +12,14 @@
 #include "design/ui/NativeSection.h"
 #include "design/ui/NativeText.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -48,6 +52,9 @@ protected:
 // A rule indented from the card's leading edge.
 QWidget* indentedRule(QWidget* parent) {
     auto* holder = new QWidget(parent);
+    // Only as tall as the rule: a column sums the tallest each of its items may grow to, and with a few hundred
+    // rows of unbounded ones that sum runs past what it can count, which squeezes every row to its least height.
+    holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(Look::ruleIndent, 0, 0, 0);
     row->addWidget(new NativeRule(holder));
@@ -136,8 +143,14 @@ NativeAgentPage::NativeAgentPage(NativeAccountsRoot& root, QString kind, QWidget
     auto* card = new AccountsCard(accounts);
     accountsColumn->addWidget(m_accountsHeader);
     accountsColumn->addWidget(card);
+    QVBoxLayout* cardColumn = stack(card, 0);
+    m_accountRows = new QWidget(card);
+    m_accountsTail = new QWidget(card);
+    m_accountsTail->hide();
+    cardColumn->addWidget(m_accountRows);
+    cardColumn->addWidget(m_accountsTail);
     m_accounts = std::make_unique<NativeRowList<NativeAccountRow>>(
-        card, stack(card, 0),
+        m_accountRows, stack(m_accountRows, 0),
         NativeRowList<NativeAccountRow>::Hooks{[this](const QString& id, QWidget* parent) {
                                                    auto* row = new NativeAccountRow(parent);
                                                    connect(row, &QAbstractButton::clicked, this, [this, id] {
@@ -149,6 +162,11 @@ NativeAgentPage::NativeAgentPage(NativeAccountsRoot& root, QString kind, QWidget
                                                indentedRule,
                                                {}});
     page->addWidget(accounts);
+
+    if (QScrollArea* scroll = root.scrollArea()) {
+        connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &NativeAgentPage::scrolled);
+        scroll->viewport()->installEventFilter(this);
+    }
 
     if (root.viewSlots().usageDetails) {
         m_usage = root.viewSlots().usageDetails(root.store(), false);
@@ -199,6 +217,16 @@ void NativeAgentPage::reload() {
 
     m_accountsHeader->titleLabel()->setText(store.text(QStringLiteral("Comptes"), QStringLiteral("Accounts")));
     m_accountsHeader->detailLabel()->setText(store.text(QStringLiteral("Quota utilisé"), QStringLiteral("Quota used")));
+    reloadAccounts();
+
+    if (m_usage) {
+        const AccountUsageByTranscriptView* usage = state ? state->view.usageFor(m_kind) : nullptr;
+        m_usage->setUsage(usage ? std::optional(*usage) : std::nullopt);
+    }
+}
+
+void NativeAgentPage::reloadAccounts() {
+    AccountsStore& store = m_root.store();
     const QList<AccountView> accounts = store.rows(m_kind);
     // The list is keyed by `id`; a repeated id keeps its first account. Looked up by hash: a kind may list hundreds.
     QList<QString> ids;
@@ -209,15 +237,58 @@ void NativeAgentPage::reload() {
             first.insert(accounts[i].id, i);
             ids << accounts[i].id;
         }
+    m_accountCount = ids.size();
+    const QScrollArea* scroll = m_root.scrollArea();
+    m_wantedAccounts = std::max(m_wantedAccounts, reachedAccounts(scroll ? scroll->verticalScrollBar()->value() : 0));
+    ids.resize(std::min(m_accountCount, m_wantedAccounts));
     m_accounts->sync(ids);
+    const AccountsPresentation presentation = store.presentation();
+    const double now = m_root.now();
     const std::optional<QString> recent = store.recentAccountID();
     for (const QString& id : ids)
         m_accounts->row(id)->setReading(NativeAccountReading::of(presentation, accounts[first.value(id)], now, recent));
 
-    if (m_usage) {
-        const AccountUsageByTranscriptView* usage = state ? state->view.usageFor(m_kind) : nullptr;
-        m_usage->setUsage(usage ? std::optional(*usage) : std::nullopt);
+    // The rows not built yet are as tall as the built ones: a rule and a row each.
+    const qsizetype missing = m_accountCount - ids.size();
+    QLayout* rows = m_accountRows->layout();
+    if (missing > 0 && rows->count() >= 2) {
+        const int pitch = rows->itemAt(0)->sizeHint().height() + rows->itemAt(1)->sizeHint().height();
+        m_accountsTail->setFixedHeight(int(missing) * pitch);
+        m_accountsTail->show();
+    } else {
+        m_accountsTail->hide();
     }
+}
+
+int NativeAgentPage::visibleHeight() const {
+    // The window is shown no taller than the screen, unless it is drawn off screen at a height of its own.
+    const QScreen* screen = m_root.screen();
+    const QScrollArea* scroll = m_root.scrollArea();
+    return std::max(screen ? screen->availableGeometry().height() : 0, scroll ? scroll->viewport()->height() : 0);
+}
+
+qsizetype NativeAgentPage::reachedAccounts(int offset) const {
+    // Counted from the top of the column, which lies above the card, so never fewer rows than can be seen: a row is
+    // at least its least height tall.
+    return (std::max(offset, 0) + visibleHeight()) / NativeWindowLook::Row::minimumHeight + 2;
+}
+
+void NativeAgentPage::scrolled(int offset) {
+    if (m_accounts->size() >= m_accountCount || reachedAccounts(offset) <= m_wantedAccounts)
+        return;
+    // A screenful ahead, so that scrolling on finds its rows built.
+    m_wantedAccounts = reachedAccounts(offset + visibleHeight());
+    reloadAccounts();
+    // Placed before the scrolled column is painted, not after.
+    if (QLayout* column = m_root.column() ? m_root.column()->layout() : nullptr)
+        column->activate();
+}
+
+bool NativeAgentPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize)
+        if (const QScrollArea* scroll = m_root.scrollArea(); scroll && watched == scroll->viewport())
+            scrolled(scroll->verticalScrollBar()->value());
+    return NativePage::eventFilter(watched, event);
 }
 
 void NativeAgentPage::reloadAdvice() {

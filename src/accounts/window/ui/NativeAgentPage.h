@@ -15,6 +15,10 @@ class NativeText;
 
 // The page of one agent kind: its balance, the sessions that draw on it with their menus, the suggested move, its
 // accounts, and the measurement details. Built for one kind; another kind gets a page of its own.
+//
+// A kind may list hundreds of accounts. Only the rows that the window can show from where it is scrolled, and a
+// screenful beyond, are built; the rest of the card keeps their exact height until scrolling comes near, so the page
+// measures, sizes and scrolls as if every row were there.
 class NativeAgentPage : public NativePage {
     Q_OBJECT
 public:
@@ -27,9 +31,19 @@ public:
     NativeDemandRow* sessionRow(const QString& key) const { return m_sessions->row(key); }
     NativeAccountRow* accountRow(const QString& id) const { return m_accounts->row(id); }
     NativeAdviceCard* advice() const { return m_advice; }
+    // How many account rows are built now.
+    qsizetype builtAccounts() const { return m_accounts->size(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void reloadAdvice();
+    void reloadAccounts();
+    // How many account rows must exist for the column scrolled to `offset` (points) to show all it can.
+    qsizetype reachedAccounts(int offset) const;
+    int visibleHeight() const;
+    void scrolled(int offset);
 
     NativeAccountsRoot& m_root;
     QString m_kind;
@@ -42,6 +56,11 @@ private:
     NativeAdviceCard* m_advice = nullptr;
     NativeSection* m_accountsHeader = nullptr;
     std::unique_ptr<NativeRowList<NativeAccountRow>> m_accounts;
+    QWidget* m_accountRows = nullptr;
+    // Stands for the rows not built yet, at their height.
+    QWidget* m_accountsTail = nullptr;
+    qsizetype m_accountCount = 0;
+    qsizetype m_wantedAccounts = 0;
     NativeUsagePane* m_usage = nullptr;
 };
 

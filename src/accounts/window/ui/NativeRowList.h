@@ -58,6 +58,9 @@ public:
 
 private:
     void relayout(const QList<QString>& order) {
+        // A widget shown in a shown window lays its ancestors out at once, so showing the rows one by one would lay
+        // the column out once per row; it is laid out once, when all are in place.
+        m_layout->setEnabled(false);
         for (const QString& key : m_order)
             if (Row* row = m_rows.value(key))
                 m_layout->removeWidget(row);
@@ -78,6 +81,8 @@ private:
             row->show();
         }
         m_order = order;
+        m_layout->setEnabled(true);
+        m_layout->activate();
     }
 
     QWidget* m_host;

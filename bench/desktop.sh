@@ -1,0 +1,68 @@
+# A desktop for the benchmarks that need one, sourced by them: an X server (Xvfb) with a window manager (openbox) and
+# an XEmbed tray (trayer) at the top right, a session bus, and the bare tray program tallyport is measured against.
+# Everything started here is stopped by desktop_stop. Waits are on events (a display answering, a window mapped),
+# each bounded.
+
+desktop_pids=()
+
+# until_true SECONDS COMMAND...: runs COMMAND every 50 ms (UNTIL_STEP seconds when set) until it succeeds; fails
+# after SECONDS.
+until_true() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        ((SECONDS < deadline)) || return 1
+        sleep "${UNTIL_STEP:-0.05}"
+    done
+}
+
+# desktop_start DISPLAY LOG: the X server, window manager and tray on DISPLAY, which it exports; output to LOG.
+desktop_start() {
+    export DISPLAY=$1
+    unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+    Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >>"$2" 2>&1 &
+    desktop_pids+=($!)
+    until_true 20 xdpyinfo || { echo "desktop: Xvfb did not start on $DISPLAY" >&2; return 1; }
+    openbox >>"$2" 2>&1 &
+    desktop_pids+=($!)
+    until_true 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+    trayer --edge top --align right --widthtype pixel --width 120 --height 24 >>"$2" 2>&1 &
+    desktop_pids+=($!)
+    until_true 20 sh -c 'xwininfo -root -tree | grep -q "(\"panel\" \"trayer\")"'
+}
+
+# desktop_bus FOLDER: a session bus of its own, exported through DBUS_SESSION_BUS_ADDRESS.
+desktop_bus() {
+    dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$1/bus" 4>"$1/bus.pid"
+    desktop_pids+=("$(cat "$1/bus.pid")")
+    DBUS_SESSION_BUS_ADDRESS=$(cat "$1/bus")
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
+desktop_stop() {
+    local pid
+    for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    desktop_pids=()
+}
+
+# tray_icon_centre CLASS: "X Y", the centre of the icon the tray embedded for the window class CLASS; nothing yet.
+tray_icon_centre() {
+    xwininfo -root -tree | awk -v name="\"$1\"" '
+        $2 == name ":" && $3 == "(" name && $5 ~ /^22x22/ { split($6, at, "+"); print at[2] + 11, at[3] + 11; exit }'
+}
+tray_icon_shown() { [ -n "$(tray_icon_centre "$1")" ]; }
+
+# bare_tray BUILD FOLDER: the path of the bare tray program (bench/baretray), built in the build tree BUILD when it
+# is one, else compiled into FOLDER.
+bare_tray() {
+    if [ -f "$1/build.ninja" ]; then
+        cmake --build "$1" --target bare_tray >/dev/null
+        echo "$1/bench/bare_tray"
+    elif [ -x "$1/bench/bare_tray" ]; then
+        echo "$1/bench/bare_tray"
+    else
+        # shellcheck disable=SC2046 # pkg-config answers several words
+        g++ -O2 -fPIC -std=c++20 bench/baretray/BareTray.cpp -o "$2/bare_tray" $(pkg-config --cflags --libs Qt6Widgets)
+        echo "$2/bare_tray"
+    fi
+}

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Idle memory of tallyport beside the bare Qt tray program (bench/baretray: an application object, a tray icon and a
+# menu with one action), both built optimised in the same build tree and measured in the same run.
+#
+# Each program runs alone under Xvfb with openbox and an XEmbed tray (trayer), on a session bus of its own (see
+# bench/desktop.sh). Its menu is opened from the tray icon, looked at for a second and closed with Escape; tallyport's
+# popover is opened and closed the same way, through the bus as a second launch does. After 10 s of rest the script
+# reads the process's VmRSS, its threads, and how many times its threads woke while resting (context switches).
+#
+# The figure to hold: tallyport's RSS at most 1.5 times the bare program's. Exits 1 when it is missed.
+#
+#   bench/idle-memory.sh [build tree]        (default build-bench, configured as ./dev bench does if need be)
+#   OMBRIX_BENCH_DISPLAY=:170   the X display to use (default :170)
+#   OMBRIX_BENCH_MAPS=1         also lists what holds tallyport's memory, by mapping, and its threads' wakeups
+#   OMBRIX_BENCH_KEEP=1         keeps the run's folder (logs, /proc/PID/smaps of both programs)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source bench/desktop.sh
+build=$(realpath "${1:-build-bench}")
+rest=10
+look=1
+
+if [ -z "${1:-}" ] && [ ! -f "$build/build.ninja" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOMBRIX_TESTS=OFF >/dev/null
+fi
+# A folder that is not a build tree (an earlier build's bin/, lib/, share/ and bench/ set aside) is taken as it is.
+[ -f "$build/build.ninja" ] && cmake --build "$build" --target tallyport >/dev/null
+
+work=$(mktemp -d)
+cleanup() {
+    desktop_stop
+    wait 2>/dev/null || true
+    if [ -n "${OMBRIX_BENCH_KEEP:-}" ]; then echo "idle-memory: kept $work" >&2; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+tallyport=$build/bin/tallyport
+bare=$(bare_tray "$build" "$work")
+# Nothing of the user's own folders is read or written.
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
+export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+desktop_start "${OMBRIX_BENCH_DISPLAY:-:170}" "$work/log"
+
+# visible PID: how many windows of the process are mapped (the tray icon is one).
+visible() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
+visible_is() { [ "$(visible "$1")" = "$2" ]; }
+visible_above() { [ "$(visible "$1")" -gt "$2" ]; }
+
+# thread_wakeups PID: one line per thread, "TID NAME SWITCHES", by thread id.
+thread_wakeups() {
+    local task
+    for task in /proc/"$1"/task/*; do
+        awk -v tid="${task##*/}" '/^Name:/ { $1 = ""; name = substr($0, 2) } /_ctxt_switches/ { n += $2 }
+            END { gsub(/ /, "_", name); print tid, name, n }' "$task/status" 2>/dev/null
+    done | sort
+}
+
+# measure NAME PROGRAM...: runs the program alone in the tray and prints "rss_kb threads wakeups".
+measure() {
+    local name=$1
+    shift
+    desktop_bus "$work"
+    "$@" >>"$work/$name.log" 2>&1 &
+    local pid=$!
+    until_true 30 tray_icon_shown "$name" || { echo "idle-memory: $name put no icon in the tray" >&2; exit 1; }
+    local windows
+    windows=$(visible "$pid")
+
+    # The menu, from the tray icon.
+    local x y
+    read -r x y < <(tray_icon_centre "$name")
+    xdotool mousemove "$x" "$y" click 1
+    until_true 20 visible_above "$pid" "$windows" || { echo "idle-memory: $name opened no menu" >&2; exit 1; }
+    sleep "$look"
+    xdotool key Escape
+    until_true 20 visible_is "$pid" "$windows" || { echo "idle-memory: $name's menu stayed open" >&2; exit 1; }
+
+    # tallyport's popover: a second launch opens it, a third closes it.
+    if [ "$name" = tallyport ]; then
+        xdotool mousemove 600 400
+        "$tallyport" >>"$work/$name.log" 2>&1
+        until_true 20 visible_above "$pid" "$windows" || { echo "idle-memory: no popover opened" >&2; exit 1; }
+        sleep "$look"
+        "$tallyport" >>"$work/$name.log" 2>&1
+        until_true 20 visible_is "$pid" "$windows" || { echo "idle-memory: the popover stayed open" >&2; exit 1; }
+    fi
+
+    thread_wakeups "$pid" >"$work/$name.threads-before"
+    sleep "$rest"
+    thread_wakeups "$pid" >"$work/$name.threads-after"
+    # Threads that ended while resting are not counted; one that began counts all it did.
+    local woke rss threads
+    woke=$(join -a 2 -e 0 -o 2.3,1.3 "$work/$name.threads-before" "$work/$name.threads-after" |
+        awk '{ n += $1 - $2 } END { print n + 0 }')
+    rss=$(awk '/^VmRSS/ { print $2 }' /proc/"$pid"/status)
+    threads=$(awk '/^Threads/ { print $2 }' /proc/"$pid"/status)
+    cp /proc/"$pid"/smaps "$work/$name.smaps"
+    if [ "$name" = tallyport ] && [ -n "${OMBRIX_BENCH_MAPS:-}" ]; then
+        awk '/^[0-9a-f]+-[0-9a-f]+ / { name = $6 == "" ? "[anonymous]" : $6 } /^Rss:/ { rss[name] += $2 }
+             END { for (n in rss) if (rss[n] >= 256) printf "%8d kB  %s\n", rss[n], n }' "$work/$name.smaps" |
+            sort -rn | head -25 >&2
+        echo "threads and their wakeups while resting:" >&2
+        join -a 2 -e 0 -o 2.2,1.3,2.3 "$work/$name.threads-before" "$work/$name.threads-after" |
+            awk '{ printf "  %-20s %d\n", $1, $3 - $2 }' >&2
+    fi
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    echo "$rss $threads $woke"
+}
+
+measure bare_tray "$bare" >"$work/bare.figures"
+measure tallyport "$tallyport" >"$work/tallyport.figures"
+read -r bare_rss bare_threads bare_woke <"$work/bare.figures"
+read -r tally_rss tally_threads tally_woke <"$work/tallyport.figures"
+
+awk -v b="$bare_rss" -v bt="$bare_threads" -v bw="$bare_woke" \
+    -v t="$tally_rss" -v tt="$tally_threads" -v tw="$tally_woke" -v rest="$rest" 'BEGIN {
+    printf "bare tray   %6.1f MB  %2d threads  %4d wakeups in %d s of rest\n", b / 1024, bt, bw, rest
+    printf "tallyport   %6.1f MB  %2d threads  %4d wakeups in %d s of rest\n", t / 1024, tt, tw, rest
+    printf "ratio       %6.2fx (must be at most 1.50x)\n", t / b
+    exit (t <= 1.5 * b) ? 0 : 1
+}'
