@@ -10,8 +10,9 @@
 //                            timed `frames`, the resting `sessions` by account id, and how a `move` ends
 //                            ({"outcome": "moved" or "back" (either ends a forward move moved and a bring-back
 //                            back), "ordered", "handed" (with "started"), "stopped", "error" or "refused", "stepMs":
-//                            the time per step}), and how a sample sign-in ends (`login.outcome`); welcome.json
-//                            beside it plays a first run
+//                            the time per step}), how a sample sign-in ends (`login.outcome`), and how often the
+//                            tower and agents readings are made again (`readEvery`, in ms; a minute when absent);
+//                            welcome.json beside it plays a first run
 //   TALLYPORT_PAGE_DIR       the folder of the web page served at "/"
 //   TALLYPORT_LOCALE, LC_ALL, LC_MESSAGES, LANG
 //                            the user's locale, the first one set winning, unless the scenario's page names its own:
@@ -41,7 +42,7 @@ function note(text) {
 const started = Date.now();
 
 // Times in a scenario: "$now" is the moment the frame or the page is sent (a reading made just now); "$now+60000"
-// and "$now-5000" count from the moment the engine started.
+// and "$now-5000" count from the moment the engine started, so a frame sent again tells the same moments.
 function timed(value, now = Date.now()) {
   if (typeof value === "string") {
     const match = /^\$now(?:([+-])(\d+))?$/.exec(value);
@@ -68,10 +69,11 @@ function readScenario() {
       sessions: scenario.sessions && typeof scenario.sessions === "object" ? scenario.sessions : {},
       move: scenario.move && typeof scenario.move === "object" ? scenario.move : {},
       login: scenario.login && typeof scenario.login === "object" ? scenario.login : {},
+      readEvery: Number.isFinite(scenario.readEvery) && scenario.readEvery > 0 ? scenario.readEvery : 60000,
     };
   } catch (error) {
     note(`cannot read the scenario ${scenarioPath}: ${error.message}`);
-    return { page: null, frames: [], welcome: {}, sessions: {}, move: {}, login: {}, computers: {} };
+    return { page: null, frames: [], welcome: {}, sessions: {}, move: {}, login: {}, computers: {}, readEvery: 60000 };
   }
 }
 
@@ -84,14 +86,18 @@ const locale = typeof read.page?.locale === "string" ? read.page.locale : enviro
 const french = isFrench(locale);
 const scenario = localized(read, french);
 if (scenario.page) scenario.page.locale = locale;
-// The last frame of each kind, as sent, so that "refresh" can say it again and commands can change it.
+// The last frame of each kind as written, its times not yet made moments, so that "refresh" and the next reading say
+// it again made just then and commands can change it. What happened at a moment (a clean-up) is written as that
+// moment, so that saying it again does not move it.
 const latest = new Map();
 
 function send(frame) {
-  const sent = timed(frame, Date.now());
-  if (typeof sent.kind === "string") latest.set(sent.kind, sent);
-  process.stdout.write(`${marker}${JSON.stringify(sent)}\n`);
+  if (typeof frame.kind === "string") latest.set(frame.kind, frame);
+  process.stdout.write(`${marker}${JSON.stringify(timed(frame, Date.now()))}\n`);
 }
+
+// The readings a real engine keeps making: the accounts' tower and the agents' processes.
+const readings = ["tower", "agents"];
 
 function tokenMatches(given) {
   if (typeof given !== "string") return false;
@@ -197,7 +203,7 @@ const commands = {
       at: "$now",
       leftovers: { processes: leftovers.kept.processes, bytes: leftovers.kept.bytes, cpu: 0, items: [], kept: leftovers.kept },
       goodbye: {
-        at: "$now",
+        at: Date.now(),
         stopped: leftovers.processes - leftovers.kept.processes,
         bytes: leftovers.bytes - leftovers.kept.bytes,
         refused: [],
@@ -243,9 +249,11 @@ function answer(line) {
 }
 
 const timers = [];
+let reading = null;
 
 function shutDown() {
   for (const timer of timers) clearTimeout(timer);
+  clearInterval(reading);
   clearTimeout(triedTimer);
   server.close();
   process.exit(0);
@@ -258,6 +266,11 @@ server.listen(0, "127.0.0.1", () => {
     const after = Number.isFinite(step.after) ? step.after : 0;
     timers.push(setTimeout(() => send(step.frame), after));
   }
+  reading = setInterval(() => {
+    for (const kind of readings) {
+      if (latest.has(kind)) send(latest.get(kind));
+    }
+  }, scenario.readEvery);
   const input = createInterface({ input: process.stdin });
   input.on("line", (line) => answer(line.replace(/\r$/, "")));
   input.on("close", shutDown);

@@ -625,7 +625,8 @@ void TowerMenu::build() {
             if (self)
                 self->refreshPressed();
         },
-        store.state().has_value() && !store.busy());
+        // A stopped engine has no page, and the refresh is what starts it again.
+        (store.state().has_value() || store.engineStopped()) && !store.busy());
     refresh.key = QLatin1Char('r');
     m_items.push_back(std::move(refresh));
     if (const auto& page = store.state()) {
@@ -677,7 +678,11 @@ void TowerMenu::retry() {
     if (!m_store)
         return;
     m_store->setNotice(std::nullopt);
-    loadPage(m_store);
+    // No service answers while the engine is stopped: trying again starts it, as the refresh does.
+    if (m_store->engineStopped())
+        m_callbacks.refresh();
+    else
+        loadPage(m_store);
 }
 
 void TowerMenu::author() { m_environment.openUrl(authorUrl()); }

@@ -3,7 +3,9 @@
 #include "foundation/RecordCodec.h"
 #include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -22,10 +24,10 @@ namespace {
 using namespace std::chrono_literals;
 
 // The bundled demonstration engine under the real Node runtime, playing the test scenario, or with `locale` its own
-// bundled scenario as the application launches it on a desktop in that locale.
+// bundled scenario as the application launches it on a desktop in that locale; `more` adds to its environment.
 class DemoEngine {
 public:
-    explicit DemoEngine(std::optional<QString> locale = std::nullopt) {
+    explicit DemoEngine(std::optional<QString> locale = std::nullopt, const QMap<QString, QString>& more = {}) {
         BrainProcess::Configuration configuration;
         configuration.environment = {
             {"HOME", m_home.path()},
@@ -37,6 +39,7 @@ public:
             configuration.locale = *locale;
         else
             configuration.environment.insert("TALLYPORT_DEMO_SCENARIO", test::fixturePath("brain/scenario.json"));
+        configuration.environment.insert(more);
         configuration.resourceDirectory = test::resourcesDirectory();
         host = std::make_unique<BrainProcess>(configuration);
         host->onLog = [this](const QString& line) { logs << line; };
@@ -274,6 +277,54 @@ TEST(BrainDemoEngine, TellsItsBundledStoryInTheUsersLanguage) {
         ASSERT_TRUE(test::spinUntil([&] { return engine.services > services + 1; }));
         EXPECT_EQ(engine.service->up, true);
     }
+}
+
+// A real engine keeps reading: the tower and the agents come again, each reading made just then, while every other
+// moment they tell stays where it was (times counted from the engine's start do not drift), and a clean-up already
+// told keeps its own moment, so it is not told again. The bundled story, read every 200 ms instead of every minute.
+TEST(BrainDemoEngine, KeepsSendingFreshReadingsOfTheTowerAndTheAgents) {
+    QTemporaryDir folder;
+    QFile bundled(test::resourcesDirectory() + "/brain-dist/scenario.json");
+    ASSERT_TRUE(bundled.open(QIODevice::ReadOnly));
+    codec::Json scenario = codec::Json::parse(bundled.readAll().toStdString());
+    EXPECT_FALSE(scenario.contains("readEvery")) << "the bundled story reads every minute";
+    scenario["readEvery"] = 200;
+    const QString path = folder.filePath("scenario.json");
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write(QByteArray::fromStdString(scenario.dump()));
+    written.close();
+
+    DemoEngine engine(QStringLiteral("en_US"), {{"TALLYPORT_DEMO_SCENARIO", path}});
+    QList<TowerFrame> towers;
+    QList<AgentsFrame> agents;
+    engine.host->onTower = [&](const TowerFrame& frame) { towers << frame; };
+    engine.host->onAgents = [&](const AgentsFrame& frame) { agents << frame; };
+    ASSERT_EQ(QCoro::waitFor(engine.host->start()), std::nullopt);
+    ASSERT_TRUE(test::spinUntil([&] { return !towers.isEmpty() && !agents.isEmpty(); }, 15s))
+        << engine.logs.join('\n').toStdString();
+    ASSERT_TRUE(towers.first().clock && !towers.first().agents.isEmpty());
+
+    engine.host->send("goodbye");
+    ASSERT_TRUE(test::spinUntil([&] { return agents.last().goodbye.has_value(); }));
+    const AgentsFrame told = agents.last();
+    const qsizetype saidTowers = towers.size();
+    const qsizetype saidAgents = agents.size();
+    ASSERT_TRUE(test::spinUntil([&] { return towers.size() >= saidTowers + 2 && agents.size() >= saidAgents + 2; }));
+
+    const double now = double(QDateTime::currentMSecsSinceEpoch());
+    TowerFrame tower = towers.last();
+    EXPECT_GT(tower.at, towers.first().at);
+    EXPECT_LE(now - tower.at, 5000) << "a reading made just now";
+    tower.at = towers.first().at;
+    EXPECT_EQ(tower, towers.first()) << "the wall, the clock and the return tell the same moments";
+
+    AgentsFrame reading = agents.last();
+    EXPECT_GT(reading.at, told.at);
+    EXPECT_LE(now - reading.at, 5000);
+    EXPECT_EQ(reading.goodbye, told.goodbye) << "the clean-up keeps its moment";
+    reading.at = told.at;
+    EXPECT_EQ(reading, told);
 }
 
 // The engine run on its own reads the user's locale as the C library would for messages, unless the application

@@ -4,6 +4,7 @@
 #include "accounts/window/ui/NativeAccountsRoot.h"
 #include "app/BrainProcess.h"
 #include "app/ui/PopoverHost.h"
+#include "design/ui/PillButton.h"
 #include "foundation/RecordCodec.h"
 #include "lifecycle/ui/OnboardingHost.h"
 #include "platform/SystemLog.h"
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <limits>
@@ -71,7 +73,8 @@ struct Harness {
     std::shared_ptr<test::ManualAccountsClock> clock = std::make_shared<test::ManualAccountsClock>();
     std::unique_ptr<TallyportDelegate> delegate;
 
-    explicit Harness(const QString& brainMode = QStringLiteral("quiet")) {
+    // `more` adds to the engine's environment.
+    explicit Harness(const QString& brainMode = QStringLiteral("quiet"), const QMap<QString, QString>& more = {}) {
         TallyportDelegate::Desktop desktop;
         desktop.item = std::make_unique<StatusItem>(StatusItem::Detached{});
         QMap<QString, QString> environment;
@@ -84,6 +87,7 @@ struct Harness {
             environment.insert("TALLYPORT_NODE", test::fixturePath("brain/fake-node"));
         environment.insert("SHELL", test::fixturePath("brain/quiet-shell"));
         environment.insert("FAKE_BRAIN", brainMode);
+        environment.insert(more);
         desktop.brain.environment = environment;
         desktop.toast = [this](const Toast::Style& style, const QRectF& anchor, std::function<void()> press) {
             toasts.append({style, anchor, std::move(press)});
@@ -109,7 +113,10 @@ struct Harness {
         desktop.exit = [this](int status) { exits.append(status); };
         delegate = std::make_unique<TallyportDelegate>(std::move(desktop));
         delegate->applicationDidFinishLaunching();
-        EXPECT_TRUE(test::spinUntil([&] { return delegate->brain().processIdentifier().has_value(); }, 10s));
+        // An engine that falters may be gone before it is seen running.
+        if (brainMode != QStringLiteral("falter")) {
+            EXPECT_TRUE(test::spinUntil([&] { return delegate->brain().processIdentifier().has_value(); }, 10s));
+        }
     }
     ~Harness() {
         if (delegate && delegate->brain().processIdentifier()) {
@@ -647,6 +654,77 @@ TEST(TallyportDelegate, ThePopoversRefreshStartsAnEngineThatGaveUp) {
     EXPECT_TRUE(root->alert());
     root->alert()->reject();
     test::drainEvents();
+}
+
+// An engine that dies on its way up, before it ever served a page, spends its revival budget with no page held. Every
+// place that then offers a refresh or a retry starts it again, as the menu's refresh does, and the page comes.
+TEST(TallyportDelegate, AnEngineThatDiedBeforeItsFirstPageStartsAgainFromEveryRefreshOnceItGaveUp) {
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    ASSERT_FALSE(node.isEmpty());
+    const auto choose = [](const std::vector<TowerMenuItem>& items, const QString& title) -> const TowerMenuItem* {
+        for (const TowerMenuItem& item : items)
+            if (item.title == title)
+                return &item;
+        return nullptr;
+    };
+    enum class Place { popoverTryAgain, popoverRefresh, menuTryAgain, menuRefresh };
+    for (const Place place : {Place::popoverTryAgain, Place::popoverRefresh, Place::menuTryAgain, Place::menuRefresh}) {
+        SCOPED_TRACE(int(place));
+        QTemporaryDir home;
+        const QString falter = home.filePath(QStringLiteral("falter"));
+        ASSERT_TRUE(QFile(falter).open(QIODevice::WriteOnly));
+        Harness h(QStringLiteral("falter"), {{"FAKE_FALTER", falter},
+                                             {"FAKE_NODE", node},
+                                             {"TALLYPORT_DEMO_SCENARIO", test::fixturePath("brain/scenario.json")}});
+        // Each death waits its delay on the delegate's clock, which moves only here; the sixth gives up.
+        for (const auto delay : {1s, 2s, 4s, 8s, 16s}) {
+            ASSERT_TRUE(test::spinUntil([&] { return h.clock->pending() == 1; }, 10s));
+            h.clock->advance(delay);
+        }
+        ASSERT_TRUE(test::spinUntil([&] { return h.store().engineStopped(); }, 10s));
+        ASSERT_TRUE(h.store().notice());
+        EXPECT_TRUE(h.store().notice()->text.endsWith(QStringLiteral("Refresh to start it again.")));
+        EXPECT_FALSE(h.store().state());
+        EXPECT_FALSE(h.store().api());
+        ASSERT_TRUE(QFile::remove(falter));
+
+        h.delegate->toggle();
+        test::drainEvents();
+        NativeAccountsRoot* root = h.delegate->accountsRoot();
+        ASSERT_TRUE(root && root->isVisible());
+        ASSERT_TRUE(root->retryButton()->isVisible()) << "the failure form shows";
+        EXPECT_TRUE(root->retryButton()->isEnabled());
+        EXPECT_TRUE(root->refreshButton()->isEnabled());
+        h.delegate->towerMenu()->aboutToOpen();
+        h.delegate->towerMenu()->closed();
+        const auto& items = h.delegate->towerMenu()->items();
+        const TowerMenuItem* menuRetry = choose(items, QStringLiteral("Try Again"));
+        const TowerMenuItem* menuRefresh = choose(items, QStringLiteral("Refresh Accounts"));
+        ASSERT_TRUE(menuRetry && menuRefresh);
+        EXPECT_TRUE(menuRefresh->enabled);
+
+        switch (place) {
+        case Place::popoverTryAgain:
+            root->retryButton()->click();
+            break;
+        case Place::popoverRefresh:
+            root->refreshButton()->click();
+            break;
+        case Place::menuTryAgain:
+            menuRetry->action();
+            break;
+        case Place::menuRefresh:
+            menuRefresh->action();
+            break;
+        }
+        ASSERT_TRUE(test::spinUntil([&] { return h.store().state().has_value(); }, 20s));
+        EXPECT_FALSE(h.store().engineStopped());
+        EXPECT_TRUE(h.questions.isEmpty()) << "starting the engine reads no quota";
+        EXPECT_FALSE(h.delegate->revived()) << "the return was announced";
+        ASSERT_TRUE(h.store().notice());
+        EXPECT_FALSE(h.store().notice()->error);
+        EXPECT_EQ(h.delegate->brain().processIdentifier().has_value(), true);
+    }
 }
 
 TEST(TallyportDelegate, ASecondQuitRequestEndsAtOnce) {

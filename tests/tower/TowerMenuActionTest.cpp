@@ -275,6 +275,31 @@ TEST(TowerMenuActions, RetryDismissesTheNoticeBeforeLoading) {
     EXPECT_TRUE(menu.rig.store->state().has_value());
 }
 
+// An engine that stopped before its first page: no service answers, so both the retry and the refresh hand the
+// application its refresh, which starts the engine, and nothing is sent to the service.
+TEST(TowerMenuActions, WithTheEngineStoppedTryAgainAndRefreshStartItInsteadOfLoading) {
+    MenuRig menu;
+    menu.rig.store->show("Ombrix’s engine stopped (7). Refresh to start it again.", true);
+    menu.rig.store->setEngineStopped(true);
+    menu.menu->aboutToOpen();
+    menu.menu->closed();
+    const auto* refresh = entry(menu.menu->items(), "Refresh Accounts");
+    ASSERT_TRUE(refresh);
+    EXPECT_TRUE(refresh->enabled) << "no page is needed to start the engine";
+    refresh->action();
+    EXPECT_EQ(menu.refreshes, 1);
+    const auto* retry = entry(menu.menu->items(), "Try Again");
+    ASSERT_TRUE(retry);
+    retry->action();
+    EXPECT_EQ(menu.refreshes, 2);
+    EXPECT_FALSE(menu.rig.store->notice().has_value()) << "the retry still dismisses the notice first";
+    EXPECT_TRUE(menu.rig.transport->requests().isEmpty());
+
+    // Started again, the engine has not sent its page yet: nothing to refresh.
+    menu.rig.store->setEngineStopped(false);
+    EXPECT_FALSE(entry(menu.build(), "Refresh Accounts")->enabled);
+}
+
 TEST(TowerMenuActions, TheUpdateRowFollowsItsController) {
     MenuRig menu(true);
     menu.menu->aboutToOpen();

@@ -74,6 +74,11 @@ void AccountsStore::recordWaitAlert(std::optional<qint64> minutes) {
     emit waitAlertChanged();
 }
 
+void AccountsStore::setEngineStopped(bool stopped) {
+    m_engineStopped = stopped;
+    emit engineStoppedChanged();
+}
+
 void AccountsStore::setSendWaitAlert(SendWaitAlert hook) {
     m_sendWaitAlert = hook ? std::move(hook) : SendWaitAlert([](qint64) {});
 }

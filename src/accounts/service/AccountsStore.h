@@ -81,6 +81,10 @@ public:
     std::optional<qint64> waitAlert() const { return m_waitAlert; }
     // Stores the minutes without telling the engine: for the waiting frame's report and for staged screens.
     void recordWaitAlert(std::optional<qint64> minutes);
+    // No engine runs and none is on its way: it ended for good or could not start. The refresh and try-again the
+    // views offer then start it again instead of reading a service that is not there. Set by the application.
+    bool engineStopped() const { return m_engineStopped; }
+    void setEngineStopped(bool stopped);
 
     // Plain fields.
     bool navigationBlocked() const { return m_navigationBlocked; }
@@ -201,6 +205,7 @@ signals:
     void recentAccountIDChanged();
     void moveOperationsChanged();
     void waitAlertChanged();
+    void engineStoppedChanged();
 
 private:
     void setBusy(bool busy);
@@ -253,6 +258,7 @@ private:
     QString m_loginAccountName;
     QMap<QString, std::shared_ptr<NativeMoveOperation>> m_moveOperations;
     std::optional<qint64> m_waitAlert;
+    bool m_engineStopped = false;
     SendWaitAlert m_sendWaitAlert = [](qint64) {};
     ShowWelcome m_showWelcome = [] {};
     std::shared_ptr<AccountsAPI> m_api;

@@ -48,7 +48,8 @@ NativeFrameReading NativeFrameReading::of(const AccountsStore& store, double now
     r.title = titleOf(store, route);
     r.actions = route.kind() == Kind::home || route.kind() == Kind::agent || route.kind() == Kind::account;
     r.spinner = r.actions && store.busy();
-    r.refreshEnabled = !store.busy() && state.has_value();
+    // A stopped engine has no page to read, and the refresh is what starts it again.
+    r.refreshEnabled = !store.busy() && (state.has_value() || store.engineStopped());
     r.refreshTooltip = store.text(QStringLiteral("Actualiser les comptes"), QStringLiteral("Refresh accounts"));
     if (state)
         r.refreshTooltip += u'\n' + NativeFormat::time(state->view.at, locale, at);
@@ -89,7 +90,7 @@ NativeFrameReading NativeFrameReading::of(const AccountsStore& store, double now
     if (r.body == Body::failure)
         r.failureTooltip = store.display(notice->text);
     r.retryText = store.text(QStringLiteral("Réessayer"), QStringLiteral("Try again"));
-    r.retryEnabled = !store.busy() && store.api() != nullptr;
+    r.retryEnabled = !store.busy() && (store.api() != nullptr || store.engineStopped());
 
     // No banner before the first page state, whatever the notice.
     if (state && notice)

@@ -171,7 +171,8 @@ void TallyportDelegate::launch() {
     fillWindowViews(views, kWaitAlertMinutes);
     NativeMoveSlots::fill(views);
     auto* root = new NativeAccountsRoot(m_store.get(), std::move(views));
-    // While no engine runs, the window's refresh is the menu's: it starts the engine instead of reading nothing.
+    // While no engine runs, the window's refresh and try-again are the menu's refresh: they start the engine instead
+    // of reading nothing.
     root->setRefreshFirst([this, alive] {
         if (alive.expired() || m_brain->processIdentifier())
             return false;
@@ -205,11 +206,15 @@ void TallyportDelegate::launch() {
 
 QCoro::Task<> TallyportDelegate::startBrain() {
     const Lifetime::Witness alive = m_life.witness();
+    m_store->setEngineStopped(false);
     const auto failure = co_await m_brain->start();
     if (alive.expired())
         co_return;
-    if (failure && !failure->isCancellation())
+    if (failure && !failure->isCancellation()) {
         m_store->show(failure->localizedDescription(), true);
+        // Nothing starts it again on its own: the refresh is left to do it.
+        m_store->setEngineStopped(true);
+    }
     emit brainStartEnded();
 }
 
@@ -451,6 +456,7 @@ void TallyportDelegate::onExit(qint32 status) {
         m_store->show(start + m_store->text(QStringLiteral(". Actualisez pour le relancer."),
                                             QStringLiteral(". Refresh to start it again.")),
                       true);
+        m_store->setEngineStopped(true);
         return;
     }
     m_store->show(start + m_store->text(QStringLiteral(", il redémarre."), QStringLiteral(", it is starting again.")),

@@ -152,8 +152,16 @@ TEST(NativeFrameReading, BeforeTheFirstPageTheFailureFormNeedsAnErrorAndNoLoad) 
         }
     }
     StoreRig rig;
-    const NativeFrameReading frame = NativeFrameReading::of(*rig.store, kAt);
+    NativeFrameReading frame = NativeFrameReading::of(*rig.store, kAt);
     EXPECT_TRUE(frame.refreshTooltip == u"Refresh accounts" || frame.refreshTooltip == u"Actualiser les comptes");
+
+    // An engine that stopped before its first page: the refresh and the retry are what start it again.
+    rig.store->show(QStringLiteral("Engine stopped"), true);
+    rig.store->setEngineStopped(true);
+    frame = NativeFrameReading::of(*rig.store, kAt);
+    EXPECT_EQ(frame.body, NativeFrameReading::Body::failure);
+    EXPECT_TRUE(frame.refreshEnabled);
+    EXPECT_TRUE(frame.retryEnabled);
 }
 
 TEST(NativeFrameReading, TheBannerAndTheFooterFollowTheNoticeTheMaskAndTheReadingsAge) {

@@ -244,6 +244,8 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
             if (!m_frame.retryEnabled)
                 return;
             m_store->setNotice(std::nullopt);
+            if (m_refreshFirst && m_refreshFirst())
+                return;
             m_store->load();
         },
         m_failureForm);
@@ -354,7 +356,8 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
 
     for (auto signal : {&AccountsStore::stateChanged, &AccountsStore::routeChanged, &AccountsStore::noticeChanged,
                         &AccountsStore::busyChanged, &AccountsStore::loadingChanged,
-                        &AccountsStore::recentAccountIDChanged, &AccountsStore::moveOperationsChanged})
+                        &AccountsStore::recentAccountIDChanged, &AccountsStore::moveOperationsChanged,
+                        &AccountsStore::engineStoppedChanged})
         connect(m_store, signal, this, &NativeAccountsRoot::storeChanged);
     connect(m_store, &AccountsStore::resumeChanged, this, &NativeAccountsRoot::presentResume);
     m_scroll->viewport()->installEventFilter(this);

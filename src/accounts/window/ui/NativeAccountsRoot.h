@@ -67,8 +67,8 @@ public:
     NativeAlert makeAlert(const NativeConfirm& action) const;
     void confirm(const NativeConfirm& action);
     void askRefresh();
-    // Asked first by the refresh button: answers true when it took the refresh itself (the application's own, which
-    // starts an engine that is not running), so that the window neither asks nor reads.
+    // Asked first by the refresh and try-again buttons: answers true when it took the refresh itself (the
+    // application's own, which starts an engine that is not running), so that the window neither asks nor reads.
     void setRefreshFirst(std::function<bool()> refresh) { m_refreshFirst = std::move(refresh); }
     QString sessionName(const AccountDemandSessionView& session) const;
     // Raises a new confirmation (a new alert, replacing one still open).
