@@ -45,7 +45,7 @@ struct FakeDraw {
 
     TowerRenders::Draw draw() {
         return [this](std::unique_ptr<QWidget> view, double height, bool dark, const QString& file, double width) {
-            Drawn made{QFileInfo(file).fileName(), height, width, dark};
+            Drawn made{.file = QFileInfo(file).fileName(), .height = height, .width = width, .dark = dark};
             if (auto* sketch = qobject_cast<TowerSketch*>(view.get())) {
                 made.kind = "sketch";
                 made.panel = sketch->layout().panel.height();
