@@ -38,8 +38,7 @@ struct FakeTime {
 
 struct FakePanel : Toast::Panel {
     struct Log {
-        QList<Toast::Screen> screens{{.frame = QRectF(0, 0, 1280, 800), .scale = 2},
-                                     {.frame = QRectF(1280, 0, 800, 600), .scale = 1}};
+        QList<Toast::Screen> screens{{QRectF(0, 0, 1280, 800), 2, QRectF()}, {QRectF(1280, 0, 800, 600), 1, QRectF()}};
         QRectF frame;
         std::shared_ptr<const Toast::Composition> composition;
         int presented = 0;

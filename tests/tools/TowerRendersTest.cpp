@@ -31,10 +31,10 @@ struct Drawn {
     double height = 0;
     double width = 0;
     bool dark = false;
-    QString kind; // "sketch", "scrolling" or "full"
+    QString kind{}; // "sketch", "scrolling" or "full"
     double panel = 0;
-    std::optional<AccountsPageState> state;
-    std::optional<QString> version;
+    std::optional<AccountsPageState> state{};
+    std::optional<QString> version{};
 };
 
 // Stands in for the render procedure: notes each call, and fails at the file named `failAt`.
@@ -45,7 +45,7 @@ struct FakeDraw {
 
     TowerRenders::Draw draw() {
         return [this](std::unique_ptr<QWidget> view, double height, bool dark, const QString& file, double width) {
-            Drawn made{.file = QFileInfo(file).fileName(), .height = height, .width = width, .dark = dark};
+            Drawn made{QFileInfo(file).fileName(), height, width, dark};
             if (auto* sketch = qobject_cast<TowerSketch*>(view.get())) {
                 made.kind = "sketch";
                 made.panel = sketch->layout().panel.height();

@@ -53,6 +53,13 @@ AccountsFleetSessionView sessionOf(const QByteArray& json) {
     return decoded.value_or(AccountsFleetSessionView{});
 }
 
+AccountsFleetMachineView computer(const QString& name, const QString& status) {
+    AccountsFleetMachineView machine;
+    machine.name = name;
+    machine.status = status;
+    return machine;
+}
+
 struct FleetRig {
     StoreRig rig;
     std::unique_ptr<NativeFleetFlow> flow;
@@ -204,15 +211,14 @@ TEST(NativeFleetFlow, ActionsFollowWhereTheSessionIsItsStateAndTheComputer) {
     };
     for (const auto& row : rows) {
         FleetRig r([&](AccountsPageState& page) { page.moves = row.moves; });
-        AccountsFleetMachineView machine{.name = "studio", .status = row.status};
+        const AccountsFleetMachineView machine = computer("studio", row.status);
         const auto one = sessionOf(session("studio", 1, row.state, row.here));
         EXPECT_EQ(r.flow->actions(machine, one), row.actions) << row.status << ' ' << row.here << ' ' << row.state;
     }
     // No page at all counts as no moves.
     FleetRig r;
     r.rig.store->setState(std::nullopt);
-    EXPECT_FALSE(
-        r.flow->actions({.name = "studio", .status = "online"}, sessionOf(session("studio", 1, "open"))).bring);
+    EXPECT_FALSE(r.flow->actions(computer("studio", "online"), sessionOf(session("studio", 1, "open"))).bring);
 }
 
 TEST(NativeFleetFlow, WordsForStatusesStatesAndThisComputer) {
@@ -222,14 +228,14 @@ TEST(NativeFleetFlow, WordsForStatusesStatesAndThisComputer) {
         {"refused", "Access refused"}, {"unreadable", "Could not read"}, {"Online", "Unknown state"},
     };
     for (const auto& [status, word] : statuses)
-        EXPECT_EQ(r.flow->statusWord({.name = "studio", .status = status}), word);
+        EXPECT_EQ(r.flow->statusWord(computer("studio", status)), word);
     const std::pair<const char*, QString> states[] = {
         {"open", "Terminal open"}, {"detached", "In the background"}, {"running", "Running"},
         {"app", "In an app"},      {"stopped", "Ready to resume"},    {"gone", "Unknown state"},
     };
     for (const auto& [state, word] : states)
         EXPECT_EQ(r.flow->stateWord(sessionOf(session("studio", 1, state))), word);
-    AccountsFleetMachineView here{.name = "desk@home.example", .status = "online"};
+    AccountsFleetMachineView here = computer("desk@home.example", "online");
     EXPECT_EQ(r.flow->machineLabel(here), "desk@home.example");
     here.here = true;
     EXPECT_EQ(r.flow->machineLabel(here), "This computer");
