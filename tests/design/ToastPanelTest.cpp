@@ -38,7 +38,7 @@ struct FakeTime {
 
 struct FakePanel : Toast::Panel {
     struct Log {
-        QList<Toast::Screen> screens{{QRectF(0, 0, 1280, 800), 2}, {QRectF(1280, 0, 800, 600), 1}};
+        QList<Toast::Screen> screens{{QRectF(0, 0, 1280, 800), 2, QRectF()}, {QRectF(1280, 0, 800, 600), 1, QRectF()}};
         QRectF frame;
         std::shared_ptr<const Toast::Composition> composition;
         int presented = 0;

@@ -65,7 +65,7 @@ quint32 XDisplay::atom(const char* name) const {
         return *known;
     Owned reply(xcb_intern_atom_reply(
         m_connection, xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name), nullptr));
-    const quint32 found = reply ? reply->atom : XCB_ATOM_NONE;
+    const quint32 found = reply ? reply->atom : quint32(XCB_ATOM_NONE);
     m_atoms.insert(key, found);
     return found;
 }

@@ -31,10 +31,10 @@ struct Drawn {
     double height = 0;
     double width = 0;
     bool dark = false;
-    QString kind; // "sketch", "scrolling" or "full"
+    QString kind{}; // "sketch", "scrolling" or "full"
     double panel = 0;
-    std::optional<AccountsPageState> state;
-    std::optional<QString> version;
+    std::optional<AccountsPageState> state{};
+    std::optional<QString> version{};
 };
 
 // Stands in for the render procedure: notes each call, and fails at the file named `failAt`.

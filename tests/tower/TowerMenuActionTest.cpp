@@ -150,7 +150,7 @@ TEST(TowerMenuActions, OpeningASessionByProcessOrByTarget) {
 
     // With terminals the first one is named; a failure is told.
     menu.rig.store->setState(MenuRig::english([](AccountsPageState& page) {
-        page.terminals = QList<AccountsTerminalView>{{"term-a"}, {"term-b"}};
+        page.terminals = QList<AccountsTerminalView>{{"term-a", QString()}, {"term-b", QString()}};
     }));
     menu.rig.transport->answer(500, R"({"error":"nope"})");
     menu.menu->open({QStringLiteral("host:session-2"), std::nullopt});

@@ -412,8 +412,9 @@ TEST(TowerMenuBuild, GestureGainNeedsARecentGlanceAndOrderedWalls) {
         a.wallAfter = c.after;
         const auto gain = TowerMenu::gain(a, *rig.store, c.now);
         EXPECT_EQ(gain.has_value(), c.shown) << c.now - at;
-        if (gain)
+        if (gain) {
             EXPECT_EQ(*gain, "+" + NativeFormat::duration(*c.after, *c.before, false));
+        }
     }
 }
 
@@ -504,8 +505,9 @@ TEST(TowerMenuBuild, BusyStoreDisablesGesturesRefreshAndSessions) {
     EXPECT_FALSE(entry(items, "Refresh Accounts")->enabled);
     EXPECT_FALSE(items[3].enabled);
     for (const auto& item : items)
-        if (item.call && !item.call->target)
+        if (item.call && !item.call->target) {
             EXPECT_FALSE(item.row->content().enabled);
+        }
     menu.menu->closed();
     release = true;
     menu.rig.clock->advance(std::chrono::seconds(1));

@@ -1,23 +1,15 @@
 #include "accounts/service/AccountsPresentation.h"
 
+#include "accounts/service/EmailAddresses.h"
 #include "design/NativeFormat.h"
 
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 namespace ombrix {
 
 namespace {
-
-// A local part of letters, digits and the address punctuation, "@", dot-ended labels, and a last label of at least
-// two letters.
-const QRegularExpression& addressPattern() {
-    static const QRegularExpression pattern(
-        QStringLiteral("[\\p{L}\\p{N}.!#$%&'*+/=?^_`{|}~-]+@(?:[\\p{L}\\p{N}-]+\\.)+[\\p{L}]{2,}"));
-    return pattern;
-}
 
 // Characters as the user sees them, not UTF-16 units: a letter outside the basic plane counts once.
 // The first `count` of them.
@@ -76,15 +68,17 @@ bool AccountsPresentation::hidden() const { return m_state && m_state->hidden();
 QString AccountsPresentation::display(const QString& text) const { return hidden() ? maskAddresses(text) : text; }
 
 QString AccountsPresentation::maskAddresses(const QString& text) {
-    QList<QRegularExpressionMatch> matches;
-    for (auto it = addressPattern().globalMatch(text); it.hasNext();)
-        matches << it.next();
-    QString masked = text;
-    // From the last match back, so each replacement leaves the earlier positions valid.
-    for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
-        if (const auto replacement = maskedAddress(match->captured()))
-            masked.replace(match->capturedStart(), match->capturedLength(), *replacement);
+    QString masked;
+    masked.reserve(text.size());
+    qsizetype copied = 0;
+    for (const EmailAddresses::Span& span : EmailAddresses::spans(text)) {
+        if (const auto replacement = maskedAddress(text.sliced(span.start, span.end - span.start))) {
+            masked += QStringView(text).sliced(copied, span.start - copied);
+            masked += *replacement;
+            copied = span.end;
+        }
     }
+    masked += QStringView(text).sliced(copied);
     return masked;
 }
 

@@ -201,8 +201,9 @@ TEST(RecordCodec, AnswersAlikeWhereParsersDiffer) {
         const auto tree = codec::parseDocument(c.json);
         const auto fromTree = tree ? codec::fromJson<Sample>(*tree) : std::nullopt;
         EXPECT_EQ(fromTree.has_value(), c.readable) << c.why;
-        if (decoded && fromTree)
+        if (decoded && fromTree) {
             EXPECT_EQ(*decoded, *fromTree) << c.why;
+        }
     }
 
     const auto numbers = decodeSample(R"({"name":"a","name":"b","on":true,"share":123456789012345678901234567890,

@@ -140,8 +140,9 @@ TEST(ComputersDemoEngine, PlaysLinksTheServiceAndTheFleetFromSampleData) {
     const auto after = await(api.fleet(true));
     ASSERT_TRUE(after.ok());
     for (const auto& session : after.value().sessions)
-        if (session.target == target)
+        if (session.target == target) {
             EXPECT_EQ(session.state, "stopped");
+        }
     EXPECT_FALSE(await(api.closeSession(QStringLiteral("nowhere/none"))).value().ok);
     // Opening needs a terminal, which this engine never starts: it refuses, as it refuses an unknown target.
     EXPECT_FALSE(await(api.openSession({target, QStringLiteral("lanterm")})).ok());

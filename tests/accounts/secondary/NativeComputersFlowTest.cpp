@@ -492,8 +492,9 @@ TEST(NativeComputersFlow, ConfirmingSendsTheNameShowsTheNoticeAndAlwaysReloads) 
         EXPECT_FALSE(r.flow->confirmation());
         test::drainEvents();
         EXPECT_EQ(r.pathsSince(from), (QList<QString>{row.path, kComputers}));
-        if (row.path == kForget)
+        if (row.path == kForget) {
             EXPECT_EQ(body(r.rig.transport->requests().at(from)).value("name").toString(), "atelier");
+        }
         ASSERT_TRUE(r.rig.store->notice());
         EXPECT_EQ(r.rig.store->notice()->error, row.error);
         EXPECT_TRUE(r.rig.chimes.isEmpty());

@@ -70,10 +70,10 @@ void attach(StoreRig& rig, bool french, bool hidden = false) {
 
 struct ComputersCase {
     QString caption;
-    std::optional<QByteArray> computers; // absent: the service never answers
-    std::optional<AccountsLinkState> link;
+    std::optional<QByteArray> computers{}; // absent: the service never answers
+    std::optional<AccountsLinkState> link{};
     ComputerLinkEntry entry = ComputerLinkEntry::list;
-    QString pasted;
+    QString pasted{};
     bool failing = false;
     bool hidden = false;
 };
@@ -232,8 +232,9 @@ TEST(NativeComputersView, ConfirmationsAskPlainlyAndEscapeCancels) {
                 ASSERT_TRUE(box);
                 KitEnvironment::setScheme(box, scheme);
                 EXPECT_EQ(box->textFormat(), Qt::PlainText);
-                if (!french)
+                if (!french) {
                     EXPECT_EQ(box->text(), row.title);
+                }
                 for (auto* button : box->findChildren<QPushButton*>())
                     EXPECT_FALSE(button->isDefault());
                 box->adjustSize();

@@ -53,6 +53,13 @@ AccountsFleetSessionView sessionOf(const QByteArray& json) {
     return decoded.value_or(AccountsFleetSessionView{});
 }
 
+AccountsFleetMachineView computer(const QString& name, const QString& status) {
+    AccountsFleetMachineView machine;
+    machine.name = name;
+    machine.status = status;
+    return machine;
+}
+
 struct FleetRig {
     StoreRig rig;
     std::unique_ptr<NativeFleetFlow> flow;
@@ -162,8 +169,9 @@ TEST(NativeFleetFlow, ShowsSixSessionsThenAllOnceAskedEvenAfterRefresh) {
         const auto& machine = r.flow->view()->machines.at(0);
         EXPECT_EQ(r.flow->sessionsOf(machine).size(), row.count);
         EXPECT_EQ(r.flow->shownSessionsOf(machine).size(), row.shown) << row.count;
-        if (row.showAll)
+        if (row.showAll) {
             EXPECT_EQ(r.flow->showAllTitle(row.count), *row.showAll);
+        }
         r.flow->showAll(machine.name);
         r.rig.transport->answer(200, fleet(true, row.count));
         r.flow->refresh();
@@ -203,14 +211,14 @@ TEST(NativeFleetFlow, ActionsFollowWhereTheSessionIsItsStateAndTheComputer) {
     };
     for (const auto& row : rows) {
         FleetRig r([&](AccountsPageState& page) { page.moves = row.moves; });
-        AccountsFleetMachineView machine{"studio", row.status};
+        const AccountsFleetMachineView machine = computer("studio", row.status);
         const auto one = sessionOf(session("studio", 1, row.state, row.here));
         EXPECT_EQ(r.flow->actions(machine, one), row.actions) << row.status << ' ' << row.here << ' ' << row.state;
     }
     // No page at all counts as no moves.
     FleetRig r;
     r.rig.store->setState(std::nullopt);
-    EXPECT_FALSE(r.flow->actions({"studio", "online"}, sessionOf(session("studio", 1, "open"))).bring);
+    EXPECT_FALSE(r.flow->actions(computer("studio", "online"), sessionOf(session("studio", 1, "open"))).bring);
 }
 
 TEST(NativeFleetFlow, WordsForStatusesStatesAndThisComputer) {
@@ -220,14 +228,14 @@ TEST(NativeFleetFlow, WordsForStatusesStatesAndThisComputer) {
         {"refused", "Access refused"}, {"unreadable", "Could not read"}, {"Online", "Unknown state"},
     };
     for (const auto& [status, word] : statuses)
-        EXPECT_EQ(r.flow->statusWord({"studio", status}), word);
+        EXPECT_EQ(r.flow->statusWord(computer("studio", status)), word);
     const std::pair<const char*, QString> states[] = {
         {"open", "Terminal open"}, {"detached", "In the background"}, {"running", "Running"},
         {"app", "In an app"},      {"stopped", "Ready to resume"},    {"gone", "Unknown state"},
     };
     for (const auto& [state, word] : states)
         EXPECT_EQ(r.flow->stateWord(sessionOf(session("studio", 1, state))), word);
-    AccountsFleetMachineView here{"desk@home.example", "online"};
+    AccountsFleetMachineView here = computer("desk@home.example", "online");
     EXPECT_EQ(r.flow->machineLabel(here), "desk@home.example");
     here.here = true;
     EXPECT_EQ(r.flow->machineLabel(here), "This computer");
@@ -248,8 +256,9 @@ TEST(NativeFleetFlow, OpenSendsTheFirstTerminalOrNoneAndNeitherReloadsNorTellsAn
         const QJsonObject sent = body(r.rig.transport->last());
         EXPECT_EQ(sent.value("target").toString(), "studio/s1");
         EXPECT_EQ(sent.contains("terminal"), terminals);
-        if (terminals)
+        if (terminals) {
             EXPECT_EQ(sent.value("terminal").toString(), firstTerminal);
+        }
         EXPECT_FALSE(r.rig.store->notice());
         EXPECT_TRUE(r.rig.chimes.isEmpty());
     }

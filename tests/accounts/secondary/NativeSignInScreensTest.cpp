@@ -26,13 +26,13 @@ LoginPhase phaseOf(const char* json) {
 
 struct LoginCase {
     QString caption;
-    std::optional<QString> kind;
-    QString account;
-    std::optional<LoginPhase> phase;
-    std::function<void(AccountsPageState&)> edit;
+    std::optional<QString> kind{};
+    QString account{};
+    std::optional<LoginPhase> phase{};
+    std::function<void(AccountsPageState&)> edit{};
     bool expanded = false;
     bool hidden = false;
-    std::optional<QString> chosen; // chosen on the screen rather than preset
+    std::optional<QString> chosen{}; // chosen on the screen rather than preset
 };
 
 QWidget* loginScreen(StoreRig& rig, const LoginCase& one, bool french) {
@@ -190,8 +190,8 @@ TEST(NativeLoginView, ClosingThePopoverKeepsTheSignInAndLeavingTheRouteEndsIt) {
 
 struct ReadyCase {
     QString caption;
-    std::optional<QByteArray> answer;
-    std::optional<QString> waiting;
+    std::optional<QByteArray> answer{};
+    std::optional<QString> waiting{};
     bool failing = false;
 };
 
