@@ -16,6 +16,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 namespace ombrix {
@@ -325,6 +328,11 @@ TEST(NativeResumeRender, ThePanelInBothSchemesAndLanguages) {
                     settle();
                     const QList<test::CutText> open = test::cutTexts(*panel.panel);
                     EXPECT_TRUE(open.isEmpty()) << row.name << suffix.toStdString() << " open\n" << test::describe(open);
+                    auto* area = panel.panel->findChild<QScrollArea*>();
+                    ASSERT_TRUE(area);
+                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                    panel.save(QString::fromUtf8(row.name) + suffix + QStringLiteral("-end"));
+                    area->verticalScrollBar()->setValue(0);
                 }
                 panel.save(QString::fromUtf8(row.name) + suffix);
                 // Only a forward plan's action, the move or the hand-off, is of the large size.
