@@ -325,7 +325,7 @@ TEST(NativeResumeRender, ThePanelInBothSchemesAndLanguages) {
                     // The open details make the panel scroll: the column loses the scroll bar's width.
                     for (auto* group : panel.shown<NativeDisclosure>())
                         group->setExpanded(true);
-                    settle();
+                    settleResume();
                     const QList<test::CutText> open = test::cutTexts(*panel.panel);
                     EXPECT_TRUE(open.isEmpty()) << row.name << suffix.toStdString() << " open\n" << test::describe(open);
                     auto* area = panel.panel->findChild<QScrollArea*>();
