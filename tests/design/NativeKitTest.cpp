@@ -49,6 +49,26 @@ TEST(NativeText, OneLineIsCutToItsWidthAndTheToneFollowsTheAppearance) {
     EXPECT_EQ(nativeColor(NativeTone::secondary, &text), OmbTokens::light.text2.color());
 }
 
+// A title of up to two lines breaks inside a long word rather than ask for that word's width: the column it stands
+// in may be narrowed by a scroll bar.
+TEST(NativeText, TwoLinesGiveWayInsideALongWord) {
+    QWidget window;
+    QFont font;
+    font.setPixelSize(30);
+    NativeText text(font, NativeTone::primary, &window);
+    text.setMaxLines(2);
+    text.setShown(QStringLiteral("Work (someone.with.a.long.name@studio.example)"));
+    const int word = QFontMetrics(font).horizontalAdvance(QStringLiteral("(someone.with.a.long.name@studio.example)"));
+    const int narrow = word * 3 / 4;
+    EXPECT_LT(text.minimumSizeHint().width(), narrow);
+    text.resize(narrow, text.heightForWidth(narrow));
+    EXPECT_EQ(text.heightForWidth(narrow), text.maximumHeight()) << "two lines, no more";
+    QImage image(text.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    text.render(&image);
+    EXPECT_LE(inkedColumns(image), narrow);
+}
+
 TEST(NativeDisclosure, ATitleToldAgainKeepsTheGroupAsTheUserLeftIt) {
     NativeDisclosure disclosure(QStringLiteral("Details"), new QWidget);
     disclosure.setAttribute(Qt::WA_DontShowOnScreen);

@@ -278,6 +278,19 @@ TEST(KitBrandSheet, TypeScaleAndSwatchesFollowTheLanguageAndTheScheme) {
         EXPECT_TRUE(shown.contains(QString::fromUtf8(title))) << title;
 }
 
+// The strip stands for the desktop panel and its tray, so its section is named after them, never the Mac's bar.
+TEST(KitBrandSheet, NamesThePanelsTrayInBothLanguages) {
+    for (const auto& [french, title] : {std::pair{false, "YOUR PANEL’S TRAY"},
+                                        std::pair{true, "LA ZONE DE NOTIFICATION DE VOTRE TABLEAU DE BORD"}}) {
+        KitBrandSheet sheet(KitWords{french});
+        const QStringList shown = texts(sheet);
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(title))) << title;
+        for (const QString& text : shown)
+            for (const char* mac : {"MENU BAR", "BARRE DES MENUS", "MAC"})
+                EXPECT_FALSE(text.toUpper().contains(QLatin1String(mac))) << text.toStdString();
+    }
+}
+
 TEST(KitHero, IsTheHelloPageInTheGalleryLanguage) {
     for (const bool french : {false, true}) {
         KitHero hero(KitWords{french});

@@ -114,11 +114,18 @@ QSize NativeText::sizeHint() const {
 }
 
 QSize NativeText::minimumSizeHint() const {
+    const int ellipsis = QFontMetrics(font()).horizontalAdvance(QStringLiteral("…")) * 2;
+    if (m_maxLines > 1) {
+        // Its lines break inside a word when they must and the last one ends in an ellipsis, so its longest word is
+        // no least width: claiming it would widen the page past a column narrowed by the scroll bar.
+        const QSize hint = sizeHint();
+        return {std::min(hint.width(), ellipsis), linesHeight(1)};
+    }
     if (m_maxLines != 1)
         return QLabel::minimumSizeHint();
     // A one-line text may be cut down to its ellipsis, unless its width is fixed by its owner.
     const QSize hint = sizeHint();
-    return {std::min(hint.width(), QFontMetrics(font()).horizontalAdvance(QStringLiteral("…")) * 2), hint.height()};
+    return {std::min(hint.width(), ellipsis), hint.height()};
 }
 
 void NativeText::paintEvent(QPaintEvent* event) {

@@ -208,7 +208,8 @@ QList<QList<KitBrandSheet::Swatch>> KitBrandSheet::swatches(const OmbPalette& pa
 
 KitBrandSheet::KitBrandSheet(KitWords words, QWidget* parent) : KitSheet(parent), words(words) {
     add(new KitSection(words(QStringLiteral("L’icône"), QStringLiteral("The icon")), {new IconRow}));
-    add(new KitSection(words(QStringLiteral("La barre des menus"), QStringLiteral("The menu bar")),
+    add(new KitSection(words(QStringLiteral("La zone de notification de votre tableau de bord"),
+                             QStringLiteral("Your panel’s tray")),
                        {new KitMenuBar(words)}));
 
     QList<QWidget*> type{

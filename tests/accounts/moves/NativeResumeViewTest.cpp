@@ -16,6 +16,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 namespace ombrix {
@@ -318,9 +321,19 @@ TEST(NativeResumeRender, ThePanelInBothSchemesAndLanguages) {
                 panel.show();
                 const QList<test::CutText> cut = test::cutTexts(*panel.panel);
                 EXPECT_TRUE(cut.isEmpty()) << row.name << suffix.toStdString() << "\n" << test::describe(cut);
-                if (row.openDetails)
+                if (row.openDetails) {
+                    // The open details make the panel scroll: the column loses the scroll bar's width.
                     for (auto* group : panel.shown<NativeDisclosure>())
                         group->setExpanded(true);
+                    settleResume();
+                    const QList<test::CutText> open = test::cutTexts(*panel.panel);
+                    EXPECT_TRUE(open.isEmpty()) << row.name << suffix.toStdString() << " open\n" << test::describe(open);
+                    auto* area = panel.panel->findChild<QScrollArea*>();
+                    ASSERT_TRUE(area);
+                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                    panel.save(QString::fromUtf8(row.name) + suffix + QStringLiteral("-end"));
+                    area->verticalScrollBar()->setValue(0);
+                }
                 panel.save(QString::fromUtf8(row.name) + suffix);
                 // Only a forward plan's action, the move or the hand-off, is of the large size.
                 const bool forward = QString::fromUtf8(row.name).startsWith(u"resume-forward");

@@ -343,6 +343,14 @@ TEST(NativeAccountPage, RendersLightAndDarkInBothLanguages) {
                 settle();
                 const QList<test::CutText> cut = test::cutTexts(*r.root);
                 EXPECT_TRUE(cut.isEmpty()) << id << " " << tag.toStdString() << "\n" << test::describe(cut);
+                // Shorter than the page, as on a small screen: the scroll bar takes its width from the column.
+                r.root->resize(NativeAccountsRoot::kWidth, chrome + int(r.root->contentHeight()) / 2);
+                settle();
+                EXPECT_TRUE(r.root->scrollArea()->verticalScrollBar()->isVisible()) << id;
+                r.root->grab().save(folder + u'/' + QString::fromUtf8(id) + u'-' + tag + QStringLiteral("-scrolled.png"));
+                const QList<test::CutText> scrolled = test::cutTexts(*r.root);
+                EXPECT_TRUE(scrolled.isEmpty()) << id << " " << tag.toStdString() << " scrolled\n"
+                                                << test::describe(scrolled);
             }
             NativeRenameSheet sheet(r.store(), *r.store().account(QStringLiteral("claude-work")));
             sheet.setAttribute(Qt::WA_DontShowOnScreen);

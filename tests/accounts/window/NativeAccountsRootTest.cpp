@@ -474,6 +474,17 @@ TEST(NativeAccountsRoot, RendersEveryStateInBothAppearancesAndLanguages) {
                 shots.append({name, renderFitted(r)});
                 const QList<test::CutText> cut = test::cutTexts(*r.root);
                 EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << suffix.toStdString() << "\n" << test::describe(cut);
+                if (!r.root->scrollArea()->isVisible())
+                    return;
+                // Half as tall, as on a small screen: the column gives the scroll bar its width.
+                const int chrome = r.root->height() - r.root->scrollArea()->height();
+                r.root->resize(NativeAccountsRoot::kWidth, chrome + int(r.root->contentHeight()) / 2);
+                settle();
+                EXPECT_TRUE(r.root->scrollArea()->verticalScrollBar()->isVisible()) << name.toStdString();
+                shots.append({name + QStringLiteral("-scrolled"), render(r.root.get())});
+                const QList<test::CutText> scrolled = test::cutTexts(*r.root);
+                EXPECT_TRUE(scrolled.isEmpty()) << name.toStdString() << suffix.toStdString() << " scrolled\n"
+                                                << test::describe(scrolled);
             };
             const auto statePage = [&](const std::function<void(AccountsPageState&)>& edit = {}) {
                 return std::optional(pageState(locale, edit));

@@ -183,7 +183,6 @@ NativeResumeView::NativeResumeView(AccountsStore& store, NativeResumeRequest req
     auto* column = new QVBoxLayout(m_column);
     column->setContentsMargins(columnInset, columnInset, columnInset, columnInset);
     column->setSpacing(columnSpacing);
-    column->setAlignment(Qt::AlignTop);
     m_title = new NativeText(Brand::body(titleSize, QFont::DemiBold, titleTracking), NativeTone::primary, m_column);
     m_title->setMaxLines(0);
     m_title->setShown(store.display(m_flow->request().title));
@@ -200,6 +199,9 @@ NativeResumeView::NativeResumeView(AccountsStore& store, NativeResumeRequest req
     column->addWidget(m_loadingRow);
     m_error = new NativeFlowMessage(QString(), true, m_column);
     column->addWidget(m_error);
+    // Room left below the content goes to a stretch: a top alignment would lay the column out at its size hint,
+    // which is measured at no particular width and leaves wrapped text a line short when the scroll bar narrows it.
+    column->addStretch(1);
     m_scroll->setWidget(m_column);
     m_column->setAutoFillBackground(false); // the scroll area fills its widget; the panel's colour shows through
     m_column->installEventFilter(this);
