@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+#include "BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -12,19 +14,6 @@
 
 namespace ombrix {
 namespace {
-
-// The widgets need an application object; the benchmark runner's own main makes none.
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "ombrix_benchmarks";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> application;
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    application = std::make_unique<QApplication>(argc, argv);
-}
 
 // The fixture page with `accounts` accounts of the kind "claude", all listed by its offer, read at `at`.
 AccountsPageState pageOf(int accounts, double at, double used) {
@@ -58,7 +47,7 @@ AccountsPageState pageOf(int accounts, double at, double used) {
 // A fresh 200-account page applied to a shown window on the agent page: the store publishes, the window updates
 // the rows it has built in place. "laid out" adds the layout pass that follows, before anything is painted.
 void applyPage(benchmark::State& state, bool layOut) {
-    ensureApplication();
+    bench::ensureApplication();
     const double at = 1'765'700'000'000;
     const AccountsPageState pages[] = {pageOf(200, at, 0.2), pageOf(200, at + 15'000, 0.3)};
     AccountsStore store(AccountsClock::system(), {});
@@ -93,7 +82,7 @@ void settle(QWidget& window) {
 // The user opens the agent page of a kind with `range(0)` accounts from the home page: the route changes, the page
 // is made or shown, filled, laid out and painted. The way back to the home page is not timed.
 void BM_AccountsWindowSwitchToAgent(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication();
     const double at = 1'765'700'000'000;
     AccountsStore store(AccountsClock::system(), {});
     store.setState(pageOf(int(state.range(0)), at, 0.2));

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 namespace ombrix {
@@ -15,20 +17,8 @@ using namespace std::chrono_literals;
 // One gallery picture beyond the time it lets its views settle: building the sheet, laying it out, painting it at
 // twice its size, encoding the PNG and writing it. Each should stay under 20 ms.
 
-void ensureApplication() {
-    if (QApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "ombrix_benchmarks";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static auto* app = new QApplication(argc, argv);
-    (void)app;
-}
-
 void BM_KitGalleryPicture(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication();
     const KitGallery::Entry& entry = KitGallery::entries()[state.range(0)];
     const bool dark = state.range(1) != 0;
     QTemporaryDir folder;

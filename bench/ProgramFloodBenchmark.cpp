@@ -10,6 +10,8 @@
 
 #include <QCoroTask>
 
+#include "BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,19 +19,6 @@
 
 namespace ombrix {
 namespace {
-
-// The delegate builds widgets; the benchmark runner's own main makes no application object.
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "ombrix_benchmarks";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> application;
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    application = std::make_unique<QApplication>(argc, argv);
-}
 
 // A memory figure of this process from /proc/self/status ("VmRSS:" now, "VmHWM:" the most so far), in MiB.
 double residentMiB(const QByteArray& field) {
@@ -49,7 +38,7 @@ double residentMiB(const QByteArray& field) {
 // frame, and each would reach outside the process. The rate is frames handled per second of wall time, from the
 // start of the engine to its last frame.
 void BM_ProgramTowerFrames(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication();
     const qint64 count = state.range(0);
     QTemporaryDir directory;
     const QDir root(directory.path());

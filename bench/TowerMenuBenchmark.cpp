@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+#include "BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -13,16 +15,7 @@ namespace {
 
 // Row widths are measured with the system font, which needs the application object before any benchmark runs. It is
 // a widget application: the one binary also holds the accounts window's benchmark, which builds widgets.
-QGuiApplication& guiApplication() {
-    static int argc = 1;
-    static char name[] = "ombrix_benchmarks";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
-[[maybe_unused]] QGuiApplication& kApplication = guiApplication();
+[[maybe_unused]] const bool kApplication = (bench::ensureApplication(), true);
 
 // The fixture page with its rows repeated under fresh ids up to `accounts` listed rows.
 AccountsPageState pageOf(int accounts) {
