@@ -12,7 +12,7 @@ using Daemon = OnboardingModel::Daemon;
 using Owner = OnboardingReadyReading::ReturnOwner;
 using test::OnboardingRig;
 
-const ServiceFrame kUp{true, true, std::nullopt, false};
+const ServiceFrame kServiceUp{true, true, std::nullopt, false};
 
 // The fixture page with only the named accounts, by kind, and the given command state.
 void onlyAccounts(AccountsPageState& page, const QList<std::pair<QString, QString>>& accounts) {
@@ -94,10 +94,10 @@ TEST(OnboardingReadyReading, GivesReturnToOneButtonAtATime) {
         {"accounts in", true, std::nullopt, Daemon::idle(), std::nullopt, false, Owner::service},
         {"service starting", true, std::nullopt, Daemon::starting(), std::nullopt, false, Owner::none},
         {"service failed", true, std::nullopt, Daemon::failed("No"), std::nullopt, false, Owner::service},
-        {"service on", true, kUp, Daemon::idle(), std::nullopt, false, Owner::command},
-        {"command elsewhere", true, kUp, Daemon::started(), "elsewhere", false, Owner::command},
-        {"installing", true, kUp, Daemon::started(), std::nullopt, true, Owner::none},
-        {"all done", true, kUp, Daemon::idle(), "here", false, Owner::continuing},
+        {"service on", true, kServiceUp, Daemon::idle(), std::nullopt, false, Owner::command},
+        {"command elsewhere", true, kServiceUp, Daemon::started(), "elsewhere", false, Owner::command},
+        {"installing", true, kServiceUp, Daemon::started(), std::nullopt, true, Owner::none},
+        {"all done", true, kServiceUp, Daemon::idle(), "here", false, Owner::continuing},
     };
     for (const Case& c : cases) {
         OnboardingRig rig;
@@ -203,7 +203,7 @@ TEST(OnboardingTryReading, NamesTheSessionItSaw) {
         OnboardingRig rig;
         rig.rig.store->setState(
             test::fixturePage([&](AccountsPageState& page) { page.locale = c.french ? "fr" : "en"; }));
-        auto model = rig.make(Step::ready, false, kUp);
+        auto model = rig.make(Step::ready, false, kServiceUp);
         model->go(Step::tryIt);
         OnboardingTryReading waiting(*model);
         EXPECT_FALSE(waiting.seen);
@@ -231,7 +231,7 @@ TEST(OnboardingWords, SpeaksOneLanguageAtATime) {
         EXPECT_EQ(done.button, french ? "Commencer" : "Start Using Ombrix");
         EXPECT_EQ(done.title, french ? "C’est prêt" : "You’re all set");
         EXPECT_EQ(OnboardingWords::windowTitle(say), french ? "Bienvenue dans Ombrix" : "Welcome to Ombrix");
-        model->setService(kUp);
+        model->setService(kServiceUp);
         model->go(Step::tryIt);
         model->setHintAfter(0);
         const OnboardingTryReading reading(*model);

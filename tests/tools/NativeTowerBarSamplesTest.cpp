@@ -11,13 +11,13 @@
 namespace ombrix {
 namespace {
 
-constexpr double kNow = 1'765'700'000'000;
+constexpr double kSampleNow = 1'765'700'000'000;
 
 TEST(NativeTowerBarSamples, CallsAreAPureFunctionOfTheMoment) {
-    const WaitingFrame frame = NativeTowerBarSamples::calls(kNow);
-    EXPECT_EQ(frame, NativeTowerBarSamples::calls(kNow));
-    EXPECT_NE(frame, NativeTowerBarSamples::calls(kNow + 1));
-    EXPECT_EQ(frame.at, kNow);
+    const WaitingFrame frame = NativeTowerBarSamples::calls(kSampleNow);
+    EXPECT_EQ(frame, NativeTowerBarSamples::calls(kSampleNow));
+    EXPECT_NE(frame, NativeTowerBarSamples::calls(kSampleNow + 1));
+    EXPECT_EQ(frame.at, kSampleNow);
     EXPECT_TRUE(frame.daemon);
     EXPECT_EQ(frame.registry, true);
     EXPECT_FALSE(frame.alertMinutes);
@@ -42,7 +42,7 @@ TEST(NativeTowerBarSamples, CallsAreAPureFunctionOfTheMoment) {
         EXPECT_EQ(s.session, QStringLiteral("s-") + rows[i].id);
         EXPECT_EQ(s.kind, QString(rows[i].kind));
         EXPECT_EQ(s.reason, rows[i].reason);
-        EXPECT_EQ(s.since, kNow - rows[i].ago);
+        EXPECT_EQ(s.since, kSampleNow - rows[i].ago);
         EXPECT_EQ(s.target, rows[i].target);
         EXPECT_EQ(s.pid, rows[i].pid);
     }
@@ -53,30 +53,30 @@ TEST(NativeTowerBarSamples, CallsAreAPureFunctionOfTheMoment) {
 
 TEST(NativeTowerBarSamples, FiveChipsReadAsTheTrayWould) {
     const QString locale = QStringLiteral("en_US");
-    const auto rows = NativeTowerBarSamples::rows(kNow);
+    const auto rows = NativeTowerBarSamples::rows(kSampleNow);
     ASSERT_EQ(rows.size(), 5);
     using Chip = NativeTowerBarSamples::Chip;
     const QList<Chip> expected = {
         {"calm", "", false, false},
-        {"soon", TowerGlyph::title(kNow + 5'400'000, locale), false, false},
-        {"out", TowerGlyph::title(kNow + 7'200'000, locale), false, false},
+        {"soon", TowerGlyph::title(kSampleNow + 5'400'000, locale), false, false},
+        {"out", TowerGlyph::title(kSampleNow + 7'200'000, locale), false, false},
         {"unknown", "", false, true},
         // The waiting count wins over the frame's clock.
         {"waiting", TowerGlyph::count(2), true, false},
     };
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(NativeTowerBarSamples::chip(rows[i].frame, rows[i].waiting, kNow, locale), expected[i]) << i;
-        EXPECT_EQ(rows[i].frame.at, kNow) << i;
+        EXPECT_EQ(NativeTowerBarSamples::chip(rows[i].frame, rows[i].waiting, kSampleNow, locale), expected[i]) << i;
+        EXPECT_EQ(rows[i].frame.at, kSampleNow) << i;
         EXPECT_EQ(rows[i].frame.focus, QStringLiteral("claude")) << i;
     }
     EXPECT_EQ(rows[3].frame.agents.size(), 1);
     EXPECT_EQ(rows[2].frame.agents[0].free, 0);
-    EXPECT_EQ(rows[2].frame.agents[0].backAt, kNow + 7'200'000);
-    EXPECT_EQ(rows[1].frame.agents[1].wallAt, kNow + 108'000'000);
-    EXPECT_EQ(rows[4].waiting, NativeTowerBarSamples::calls(kNow));
+    EXPECT_EQ(rows[2].frame.agents[0].backAt, kSampleNow + 7'200'000);
+    EXPECT_EQ(rows[1].frame.agents[1].wallAt, kSampleNow + 108'000'000);
+    EXPECT_EQ(rows[4].waiting, NativeTowerBarSamples::calls(kSampleNow));
 
-    const QString english = NativeTowerBarSamples::tooltip(rows[4].frame, rows[4].waiting, kNow, false, locale);
-    const QString french = NativeTowerBarSamples::tooltip(rows[4].frame, rows[4].waiting, kNow, true, "fr_FR");
+    const QString english = NativeTowerBarSamples::tooltip(rows[4].frame, rows[4].waiting, kSampleNow, false, locale);
+    const QString french = NativeTowerBarSamples::tooltip(rows[4].frame, rows[4].waiting, kSampleNow, true, "fr_FR");
     EXPECT_EQ(english.count(u'\n'), 4) << "two agents and three sessions";
     EXPECT_NE(english, french);
     EXPECT_EQ(NativeTowerBarSamples::now(), NativeTowerBarSamples::now());

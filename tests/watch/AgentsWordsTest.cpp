@@ -5,8 +5,8 @@
 namespace ombrix {
 namespace {
 
-constexpr double kMiB = 1'048'576;
-constexpr double kGiB = 1024 * kMiB;
+constexpr double kWordsMiB = 1'048'576;
+constexpr double kWordsGiB = 1024 * kWordsMiB;
 const QString kNoBreak = QStringLiteral("\u00A0");
 
 AgentsFrame::Goodbye goodbye(qint64 stopped, double bytes, const QStringList& refusals) {
@@ -27,17 +27,17 @@ TEST(AgentsWords, SizesChooseTheUnitBeforeRounding) {
         {524'288'000, "en", "500 MB", "500 Mo"},
         {0, "en", "0 MB", "0 Mo"},
         {1'048'575'999, "en", "1000 MB", "1000 Mo"}, // 999.99 MiB: megabytes, no grouping
-        {1000 * kMiB, "en", "1 GB", "1 Go"},         // 0.977 GiB rounds to 1.0, shown without a fraction
-        {kGiB, "en", "1 GB", "1 Go"},
-        {1.5 * kGiB, "en_US", "1.5 GB", "1,5 Go"},
-        {2.25 * kGiB, "en", "2.2 GB", "2,2 Go"}, // half to even
-        {2.75 * kGiB, "en", "2.8 GB", "2,8 Go"},
-        {0.5 * kMiB, "en", "0 MB", "0 Mo"},
-        {1.5 * kMiB, "en", "2 MB", "2 Mo"},
-        {99.96 * kGiB, "en", "100 GB", "100 Go"},
-        {102'400 * kMiB, "en", "100 GB", "100 Go"},
-        {150.4 * kGiB, "en", "150 GB", "150 Go"},
-        {2048 * kGiB, "en", "2048 GB", "2048 Go"},
+        {1000 * kWordsMiB, "en", "1 GB", "1 Go"},         // 0.977 GiB rounds to 1.0, shown without a fraction
+        {kWordsGiB, "en", "1 GB", "1 Go"},
+        {1.5 * kWordsGiB, "en_US", "1.5 GB", "1,5 Go"},
+        {2.25 * kWordsGiB, "en", "2.2 GB", "2,2 Go"}, // half to even
+        {2.75 * kWordsGiB, "en", "2.8 GB", "2,8 Go"},
+        {0.5 * kWordsMiB, "en", "0 MB", "0 Mo"},
+        {1.5 * kWordsMiB, "en", "2 MB", "2 Mo"},
+        {99.96 * kWordsGiB, "en", "100 GB", "100 Go"},
+        {102'400 * kWordsMiB, "en", "100 GB", "100 Go"},
+        {150.4 * kWordsGiB, "en", "150 GB", "150 Go"},
+        {2048 * kWordsGiB, "en", "2048 GB", "2048 Go"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(AgentsWords::bytes(row.bytes, false, row.locale), row.english) << row.bytes;
@@ -59,8 +59,8 @@ TEST(AgentsWords, ProcessorUseAndMemoryOfTheMachine) {
         EXPECT_EQ(AgentsWords::cpu(row.percent, row.locale), row.expected) << row.percent << " " << row.locale;
 
     AgentsFrame frame;
-    frame.machineBytes = 16 * kGiB;
-    frame.total.bytes = 1.5 * kGiB;
+    frame.machineBytes = 16 * kWordsGiB;
+    frame.total.bytes = 1.5 * kWordsGiB;
     EXPECT_EQ(AgentsWords::memory(frame, false, "en"), "1.5 GB of 16 GB");
     EXPECT_EQ(AgentsWords::memory(frame, true, "fr"), "1,5 Go sur 16 Go");
 }
@@ -77,17 +77,17 @@ TEST(AgentsWords, MemoryGaugeOnlyForAReadingWithSessions) {
         std::optional<Gauge> gauge;
     };
     const Row rows[] = {
-        {"half", true, 16 * kGiB, 1, 8 * kGiB, Gauge{0.5, Tone::calm}},
+        {"half", true, 16 * kWordsGiB, 1, 8 * kWordsGiB, Gauge{0.5, Tone::calm}},
         {"just under 0.7", true, 100, 1, 69.99, Gauge{0.6999, Tone::calm}},
         {"0.7", true, 100, 1, 70, Gauge{0.7, Tone::soon}},
-        {"12 of 16", true, 16 * kGiB, 2, 12 * kGiB, Gauge{0.75, Tone::soon}},
+        {"12 of 16", true, 16 * kWordsGiB, 2, 12 * kWordsGiB, Gauge{0.75, Tone::soon}},
         {"0.9", true, 100, 1, 90, Gauge{0.9, Tone::out}},
-        {"15 of 16", true, 16 * kGiB, 1, 15 * kGiB, Gauge{0.9375, Tone::out}},
+        {"15 of 16", true, 16 * kWordsGiB, 1, 15 * kWordsGiB, Gauge{0.9375, Tone::out}},
         {"more than the machine, not held", true, 100, 1, 150, Gauge{1.5, Tone::out}},
-        {"no session", true, 16 * kGiB, 0, 8 * kGiB, std::nullopt},
-        {"reading failed", false, 16 * kGiB, 1, 8 * kGiB, std::nullopt},
-        {"no machine size", true, 0, 1, 8 * kGiB, std::nullopt},
-        {"a negative machine size", true, -1, 1, 8 * kGiB, std::nullopt},
+        {"no session", true, 16 * kWordsGiB, 0, 8 * kWordsGiB, std::nullopt},
+        {"reading failed", false, 16 * kWordsGiB, 1, 8 * kWordsGiB, std::nullopt},
+        {"no machine size", true, 0, 1, 8 * kWordsGiB, std::nullopt},
+        {"a negative machine size", true, -1, 1, 8 * kWordsGiB, std::nullopt},
     };
     for (const auto& row : rows) {
         AgentsFrame frame;
@@ -162,14 +162,14 @@ TEST(AgentsWords, LeftoversHeading) {
         AgentsWords::Heading french;
     };
     const Row rows[] = {
-        {0, 5 * kMiB, {"All tidy", {}}, {"Tout est rangé", {}}},
+        {0, 5 * kWordsMiB, {"All tidy", {}}, {"Tout est rangé", {}}},
         {-1, 0, {"All tidy", {}}, {"Tout est rangé", {}}},
         {1,
-         200 * kMiB,
+         200 * kWordsMiB,
          {"Left by ended sessions", "1 process · 200 MB"},
          {"Restes de sessions finies", "1 processus · 200 Mo"}},
         {4,
-         1.5 * kGiB,
+         1.5 * kWordsGiB,
          {"Left by ended sessions", "4 processes · 1.5 GB"},
          {"Restes de sessions finies", "4 processus · 1,5 Go"}},
     };
@@ -211,9 +211,9 @@ TEST(AgentsWords, RefusalsAndCleanUpResults) {
     };
     const GoodbyeRow goodbyes[] = {
         {"nothing at all", goodbye(0, 0, {}), "", ""},
-        {"stopped only", goodbye(1, 20 * kMiB, {}), "Stopped: 1 process, 20 MB freed",
+        {"stopped only", goodbye(1, 20 * kWordsMiB, {}), "Stopped: 1 process, 20 MB freed",
          "Arrêté : 1 processus, 20 Mo rendus"},
-        {"stopped and one refusal", goodbye(3, 300 * kMiB, {"gone"}),
+        {"stopped and one refusal", goodbye(3, 300 * kWordsMiB, {"gone"}),
          "Stopped: 3 processes, 300 MB freed · Nothing stopped for node: it was already gone",
          "Arrêté : 3 processus, 300 Mo rendus · Rien arrêté pour node : il était déjà parti"},
         {"two refusals", goodbye(0, 0, {"kept", "gone"}),

@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 using test::fixturePage;
 using test::StoreRig;
 
-void settle() {
+void settleResume() {
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
@@ -33,7 +33,7 @@ void settle() {
 }
 
 template <typename Record>
-QByteArray body(const Record& record) {
+QByteArray encoded(const Record& record) {
     return QByteArray::fromStdString(codec::encode(record));
 }
 
@@ -97,10 +97,10 @@ struct PanelRig {
     }
     void show() {
         panel->show();
-        settle();
+        settleResume();
     }
     void save(const QString& name) {
-        settle();
+        settleResume();
         QImage image(panel->size() * 2, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(2);
         const OmbPalette tokens = OmbPalette::of(KitEnvironment::scheme(panel.get()));
@@ -133,21 +133,21 @@ std::unique_ptr<NativeAccountsRoot> movesWindow(StoreRig& rig, const char* local
     window->setAttribute(Qt::WA_DontShowOnScreen);
     window->resize(NativeAccountsRoot::kWidth, 560);
     window->show();
-    settle();
+    settleResume();
     return window;
 }
 
 TEST(NativeResumeView, PlansMovesAndLetsARunningMoveGoOnWhenClosed) {
     PanelRig panel("en_US", std::nullopt, test::codexForward());
     panel.rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
-    panel.rig.transport->answer(200, body(someMachines()));
-    panel.rig.transport->answer(200, body(someMachines()));
+    panel.rig.transport->answer(200, encoded(someMachines()));
+    panel.rig.transport->answer(200, encoded(someMachines()));
     panel.show();
     ASSERT_TRUE(panel.button("studio"));
     EXPECT_FALSE(panel.button("attic")->isEnabled());
-    panel.rig.transport->answer(200, body(forwardPlan()));
+    panel.rig.transport->answer(200, encoded(forwardPlan()));
     panel.button("studio")->click();
-    settle();
+    settleResume();
     ASSERT_TRUE(panel.button("Move"));
     EXPECT_TRUE(panel.button("Move")->isEnabled());
 
@@ -156,7 +156,7 @@ TEST(NativeResumeView, PlansMovesAndLetsARunningMoveGoOnWhenClosed) {
     ASSERT_TRUE(details);
     details->setExpanded(true);
     panel.rig.store->setState(fixturePage([](AccountsPageState& p) { p.locale = "en_US"; }));
-    settle();
+    settleResume();
     EXPECT_TRUE(panel.shown<NativeDisclosure>().value(0)->expanded());
 
     // Another agent plans again, from the user's choice only.
@@ -164,22 +164,22 @@ TEST(NativeResumeView, PlansMovesAndLetsARunningMoveGoOnWhenClosed) {
     ASSERT_TRUE(agents);
     EXPECT_EQ(agents->currentData().toString(), QStringLiteral("codex"));
     const auto sent = panel.rig.transport->requests().size();
-    panel.rig.transport->answer(200, body(forwardPlan(2)));
+    panel.rig.transport->answer(200, encoded(forwardPlan(2)));
     emit agents->activated(agents->findData(QStringLiteral("claude")));
-    settle();
+    settleResume();
     EXPECT_EQ(panel.rig.transport->requests().size(), sent + 1);
     ASSERT_TRUE(panel.button("Hand off"));
 
     // The move starts; while its start is out there are no buttons, and closing leaves it running.
     panel.rig.transport->answer(200, test::startReply(test::running()), 10ms);
     panel.button("Hand off")->click();
-    settle();
+    settleResume();
     EXPECT_EQ(panel.shown<NativeMoveProgressView>().size(), 1);
     EXPECT_FALSE(panel.button("Close"));
     EXPECT_FALSE(panel.button("Another move"));
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(panel.panel.get(), &escape);
-    settle();
+    settleResume();
     EXPECT_FALSE(panel.panel->isVisible());
     EXPECT_FALSE(panel.rig.store->resume());
     ASSERT_EQ(panel.rig.store->moveOperations().size(), 1);
@@ -190,7 +190,7 @@ TEST(NativeResumeView, PlansMovesAndLetsARunningMoveGoOnWhenClosed) {
     panel.rig.transport->answer(200, test::moveState(test::ended(test::result("moved", "studio"))));
     panel.rig.passAnswerTime(10ms);
     panel.rig.clock->advance(1s);
-    settle();
+    settleResume();
     EXPECT_FALSE(operation->running());
     EXPECT_FALSE(panel.measured.isEmpty());
     for (const double height : panel.measured) {
@@ -207,7 +207,7 @@ TEST(NativeResumeView, DismissedFromOutsideItLetsGoOfNothing) {
     panel.show();
     ASSERT_TRUE(panel.button("Close"));
     panel.panel->close(); // as the window does when the store's request is cleared
-    settle();
+    settleResume();
     EXPECT_EQ(panel.rig.store->moveOperations().size(), 1);
     EXPECT_FALSE(operation->reviewed());
 }
@@ -224,34 +224,34 @@ TEST(NativeResumeView, TheWindowShowsAPanelPerRequestAndDropsItWithTheRequest) {
         return open;
     };
 
-    rig.transport->answer(200, body(someMachines()));
-    rig.transport->answer(200, body(someMachines()));
+    rig.transport->answer(200, encoded(someMachines()));
+    rig.transport->answer(200, encoded(someMachines()));
     rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
-    settle();
+    settleResume();
     ASSERT_EQ(panels().size(), 1);
     QPointer<NativeResumeView> first = panels()[0];
     EXPECT_EQ(first->flow().request().id(), QStringLiteral("codex:42:"));
 
     // Another request: a fresh panel for it.
-    rig.transport->answer(200, body(backPlan(false)));
+    rig.transport->answer(200, encoded(backPlan(false)));
     rig.store->setResume(std::make_shared<NativeResumeRequest>(away()));
-    settle();
+    settleResume();
     ASSERT_EQ(panels().size(), 1);
     EXPECT_EQ(panels()[0]->flow().request().id(), QStringLiteral("codex:42:studio"));
     EXPECT_TRUE(!first || !first->isVisible());
 
     // Its close button clears the request; clearing the request closes the next one.
     panels()[0]->flow().close();
-    settle();
+    settleResume();
     EXPECT_FALSE(rig.store->resume());
     EXPECT_TRUE(panels().isEmpty());
-    rig.transport->answer(200, body(someMachines()));
-    rig.transport->answer(200, body(someMachines()));
+    rig.transport->answer(200, encoded(someMachines()));
+    rig.transport->answer(200, encoded(someMachines()));
     rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
-    settle();
+    settleResume();
     ASSERT_EQ(panels().size(), 1);
     rig.store->setResume(nullptr);
-    settle();
+    settleResume();
     EXPECT_TRUE(panels().isEmpty());
 }
 
@@ -263,10 +263,10 @@ TEST(NativeResumeView, IsASheetOfTheWindowWithOneCloseAndEscapeClosesIt) {
         StoreRig rig;
         const auto shown = movesWindow(rig, locale);
         NativeAccountsRoot& window = *shown;
-        rig.transport->answer(200, body(someMachines()));
-        rig.transport->answer(200, body(someMachines()));
+        rig.transport->answer(200, encoded(someMachines()));
+        rig.transport->answer(200, encoded(someMachines()));
         rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
-        settle();
+        settleResume();
         auto* panel = window.window()->findChild<NativeResumeView*>();
         ASSERT_TRUE(panel && panel->isVisible()) << locale;
         EXPECT_EQ(panel->parentWidget(), window.window());
@@ -281,7 +281,7 @@ TEST(NativeResumeView, IsASheetOfTheWindowWithOneCloseAndEscapeClosesIt) {
 
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(panel, &escape);
-        settle();
+        settleResume();
         EXPECT_TRUE(escape.isAccepted());
         EXPECT_FALSE(rig.store->resume()) << "closed as by its button";
         EXPECT_TRUE(window.isVisible());
@@ -330,18 +330,18 @@ TEST(NativeResumeRender, ThePanelInBothSchemesAndLanguages) {
             }
             {
                 PanelRig panel(locale, std::nullopt, test::codexForward(), scheme);
-                panel.rig.transport->answer(200, body(AccountsMachinesView{}));
-                panel.rig.transport->answer(200, body(AccountsMachinesView{}));
+                panel.rig.transport->answer(200, encoded(AccountsMachinesView{}));
+                panel.rig.transport->answer(200, encoded(AccountsMachinesView{}));
                 panel.show();
                 panel.save(QStringLiteral("resume-picker-empty") + suffix);
             }
             {
                 PanelRig panel(locale, std::nullopt, test::codexForward(), scheme);
-                panel.rig.transport->answer(200, body(someMachines()));
-                panel.rig.transport->answer(200, body(someMachines()));
+                panel.rig.transport->answer(200, encoded(someMachines()));
+                panel.rig.transport->answer(200, encoded(someMachines()));
                 panel.show();
                 panel.save(QStringLiteral("resume-picker") + suffix);
-                panel.rig.transport->answer(200, body(forwardPlan()), 10ms);
+                panel.rig.transport->answer(200, encoded(forwardPlan()), 10ms);
                 panel.panel->flow().choose("mini");
                 panel.save(QStringLiteral("resume-picker-loading") + suffix);
                 panel.rig.passAnswerTime(10ms);

@@ -23,7 +23,7 @@ const QString kSessions = QStringLiteral("/api/accounts/sessions");
 
 QByteArray reply(const char* json) { return QByteArray(json); }
 
-QJsonObject body(const AccountsTransportRequest& request) {
+QJsonObject sentBody(const AccountsTransportRequest& request) {
     return QJsonDocument::fromJson(request.body.value_or(QByteArray())).object();
 }
 
@@ -59,8 +59,8 @@ TEST(NativeLoginFlow, StartSendsThePresetAccountAndPollsEveryPauseUntilConnected
     test::drainEvents();
     const auto& start = r.rig.transport->requests().at(from);
     EXPECT_EQ(start.path, kLogin);
-    EXPECT_EQ(body(start).value("name").toString(), "codex-team");
-    EXPECT_EQ(body(start).value("how").toString(), "browser");
+    EXPECT_EQ(sentBody(start).value("name").toString(), "codex-team");
+    EXPECT_EQ(sentBody(start).value("how").toString(), "browser");
     EXPECT_EQ(r.flow->ticket(), QStringLiteral("t1"));
     EXPECT_FALSE(r.flow->working());
 
@@ -185,7 +185,7 @@ TEST(NativeLoginFlow, HidingChangesNothingButLeavingTheRouteEndsTheSignIn) {
     EXPECT_FALSE(r.flow->active());
     EXPECT_FALSE(r.flow->polling());
     EXPECT_EQ(r.pathsSince(from), (QList<QString>{kCancel, kPage}));
-    EXPECT_EQ(body(r.rig.transport->requests().at(from)).value("ticket").toString(), "t1");
+    EXPECT_EQ(sentBody(r.rig.transport->requests().at(from)).value("ticket").toString(), "t1");
     EXPECT_FALSE(r.flow->error());
 }
 
@@ -204,7 +204,7 @@ TEST(NativeLoginFlow, AStartReplyAfterLeavingCancelsItsTicketSilently) {
         r.rig.passAnswerTime(100ms);
         r.pass(10s);
         EXPECT_EQ(r.pathsSince(from), (QList<QString>{kCancel, kPage})) << destroyed;
-        EXPECT_EQ(body(r.rig.transport->requests().at(from)).value("ticket").toString(), "late");
+        EXPECT_EQ(sentBody(r.rig.transport->requests().at(from)).value("ticket").toString(), "late");
         if (!destroyed) {
             EXPECT_FALSE(r.flow->error());
             EXPECT_FALSE(r.flow->phase());
@@ -243,7 +243,7 @@ TEST(NativeLoginFlow, TryAgainCancelsTheOldTicketAndRepeatsTheMethod) {
     r.flow->tryAgain();
     test::drainEvents();
     EXPECT_EQ(r.pathsSince(from), (QList<QString>{kCancel, kLogin}));
-    EXPECT_EQ(body(r.rig.transport->last()).value("how").toString(), "device");
+    EXPECT_EQ(sentBody(r.rig.transport->last()).value("how").toString(), "device");
     EXPECT_EQ(r.flow->ticket(), QStringLiteral("t2"));
 }
 
@@ -298,8 +298,8 @@ TEST(NativeLoginFlow, OpenTerminalSendsTheChosenTerminalAndLeaves) {
     test::drainEvents();
     const auto& sent = r.rig.transport->last();
     EXPECT_EQ(sent.path, "/api/accounts/open-terminal");
-    EXPECT_EQ(body(sent).value("terminal").toString(), "lanterm");
-    EXPECT_EQ(body(sent).value("kind").toString(), "codex");
+    EXPECT_EQ(sentBody(sent).value("terminal").toString(), "lanterm");
+    EXPECT_EQ(sentBody(sent).value("kind").toString(), "codex");
     EXPECT_EQ(r.rig.store->route(), AccountsRoute::ready());
 
     // Every showing takes the first terminal again, or the fixed word without a list.

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 using test::DemoEngine;
 
 // Runs the event loop until the task ends.
-bool finish(QCoro::Task<bool> task) {
+bool completes(QCoro::Task<bool> task) {
     bool done = false;
     [](QCoro::Task<bool> inner, bool* flag) -> QCoro::Task<> {
         co_await std::move(inner);
@@ -51,7 +51,7 @@ TEST(AccountsStoreIntegration, TheStoreDrivesTheRealServiceThroughItsClient) {
 
     // The demonstration service declines moves: its notice is shown as an error, with the error chime.
     const auto atlas = store.state()->view.demandFor("claude").first();
-    EXPECT_TRUE(finish(store.move(atlas, "claude", "claude-old")));
+    EXPECT_TRUE(completes(store.move(atlas, "claude", "claude-old")));
     ASSERT_TRUE(store.notice().has_value());
     EXPECT_TRUE(store.notice()->error);
     EXPECT_EQ(chimes, QList<Chime::Sound>{Chime::Sound::refused});
@@ -59,10 +59,10 @@ TEST(AccountsStoreIntegration, TheStoreDrivesTheRealServiceThroughItsClient) {
     // Shown: the page and the resting sessions are read; the priority change reads the page again.
     store.setVisible(true);
     ASSERT_TRUE(test::spinUntil([&] { return store.asleep().has_value(); }, 10s));
-    EXPECT_TRUE(finish(store.setPriority(QStringLiteral("/home/ana/src/atlas"))));
+    EXPECT_TRUE(completes(store.setPriority(QStringLiteral("/home/ana/src/atlas"))));
     EXPECT_EQ(store.state()->priorityProject, std::optional<QString>("/home/ana/src/atlas"));
 
-    EXPECT_TRUE(finish(store.refresh()));
+    EXPECT_TRUE(completes(store.refresh()));
     EXPECT_EQ(store.notice()->text, QStringLiteral("Comptes actualisés"));
     EXPECT_FALSE(store.notice()->error);
     EXPECT_EQ(chimes.last(), Chime::Sound::done);

@@ -3,6 +3,7 @@
 #include "accounts/service/AccountsStore.h"
 
 #include "FakeAccountsTransport.h"
+#include "accounts/records/RecordsTestSupport.h"
 #include "support/ManualAccountsClock.h"
 #include "support/TestSupport.h"
 
@@ -24,14 +25,11 @@ public:
 namespace test {
 
 // The fixture page, changed by `edit`.
-inline AccountsPageState fixturePage(const std::function<void(AccountsPageState&)>& edit = {}) {
-    auto page = codec::decode<AccountsPageState>(readFixture(QStringLiteral("page-state.json")).toStdString());
-    EXPECT_TRUE(page.has_value());
-    if (!page)
-        return {};
+inline AccountsPageState fixturePage(const std::function<void(AccountsPageState&)>& edit) {
+    AccountsPageState page = fixturePage();
     if (edit)
-        edit(*page);
-    return *page;
+        edit(page);
+    return page;
 }
 
 inline QByteArray json(const AccountsPageState& page) { return QByteArray::fromStdString(codec::encode(page)); }

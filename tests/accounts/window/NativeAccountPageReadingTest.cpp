@@ -5,6 +5,8 @@
 
 #include "design/NativeFormat.h"
 
+#include "accounts/records/RecordsTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,7 +16,7 @@ namespace ombrix {
 namespace {
 
 constexpr double kNow = 1'765'700'000'000;
-constexpr double kMinute = 60'000;
+using test::kMinute;
 
 std::optional<AccountsPageState> englishPage(const std::function<void(AccountsPageState&)>& edit = {}) {
     AccountsPageState page;

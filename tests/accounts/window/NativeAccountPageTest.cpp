@@ -1,5 +1,6 @@
 #include "accounts/window/ui/NativeAccountPage.h"
 
+#include "WindowPages.h"
 #include "accounts/service/AccountsStoreRig.h"
 #include "accounts/window/ui/NativeAccountsRoot.h"
 #include "accounts/window/ui/NativeRenameSheet.h"
@@ -36,31 +37,16 @@ namespace {
 
 using test::fixturePage;
 using test::StoreRig;
+using test::kAt;
+using test::kMinute;
+using test::pageState;
+using test::settle;
 
-constexpr double kAt = 1'765'700'000'000;
-constexpr double kMinute = 60'000;
 const QList<int> kWaitAlerts{0, 2, 5, 15};
-
-AccountsPageState pageState(const QString& locale = QStringLiteral("en_US"),
-                            const std::function<void(AccountsPageState&)>& edit = {}) {
-    return fixturePage([&](AccountsPageState& p) {
-        p.locale = locale;
-        p.view.at = kAt;
-        if (edit)
-            edit(p);
-    });
-}
 
 void press(QWidget* widget, int key) {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(widget, &down);
-}
-
-void settle() {
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
 }
 
 struct PageRig {

@@ -1,5 +1,6 @@
 #include "accounts/window/ui/NativeAccountsRoot.h"
 
+#include "WindowPages.h"
 #include "accounts/service/AccountsStoreRig.h"
 #include "accounts/window/ui/NativeAccountRow.h"
 #include "accounts/window/ui/NativeAdviceCard.h"
@@ -38,26 +39,11 @@ namespace {
 
 using test::fixturePage;
 using test::StoreRig;
+using test::kAt;
+using test::kMinute;
+using test::pageState;
+using test::settle;
 
-constexpr double kAt = 1'765'700'000'000;
-constexpr double kMinute = 60'000;
-
-AccountsPageState pageState(const QString& locale = QStringLiteral("en_US"),
-                            const std::function<void(AccountsPageState&)>& edit = {}) {
-    return fixturePage([&](AccountsPageState& p) {
-        p.locale = locale;
-        p.view.at = kAt;
-        if (edit)
-            edit(p);
-    });
-}
-
-void settle() {
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
 
 // A shown root on a store that holds the fixture page, read five minutes after the page.
 struct RootRig {

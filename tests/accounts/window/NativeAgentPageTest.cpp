@@ -1,5 +1,6 @@
 #include "accounts/window/ui/NativeAgentPage.h"
 
+#include "WindowPages.h"
 #include "accounts/service/AccountsStoreRig.h"
 #include "accounts/window/ui/NativeAccountRow.h"
 #include "accounts/window/ui/NativeAccountsRoot.h"
@@ -19,8 +20,9 @@ namespace {
 
 using test::fixturePage;
 using test::StoreRig;
+using test::kAt;
+using test::settle;
 
-constexpr double kAt = 1'765'700'000'000;
 
 // The fixture page with `count` accounts of the kind "claude", each its own name, all offered.
 AccountsPageState pageWith(int count) {
@@ -42,13 +44,6 @@ AccountsPageState pageWith(int count) {
         (*p.view.offerByKind)[QStringLiteral("claude")].accountIds = ids;
         (*p.view.offerByKind)[QStringLiteral("claude")].total = count;
     });
-}
-
-void settle() {
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
 }
 
 struct AgentRig {

@@ -4,6 +4,8 @@
 
 #include "WindowTestPrinters.h"
 
+#include "accounts/records/RecordsTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,7 @@ namespace ombrix {
 namespace {
 
 constexpr double kNow = 1'765'700'000'000;
-constexpr double kMinute = 60'000;
+using test::kMinute;
 
 AccountAgentOffer offer(qint64 total, qint64 free, qint64 known, bool margin = true,
                         std::optional<double> resetAt = std::nullopt) {

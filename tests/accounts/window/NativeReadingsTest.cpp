@@ -17,10 +17,10 @@ namespace {
 
 using test::fixturePage;
 
-constexpr double kNow = 1'765'700'000'000;
-constexpr double kMinute = 60'000;
+constexpr double kReadNow = 1'765'700'000'000;
+constexpr double kReadMinute = 60'000;
 
-QDateTime nowDate() { return QDateTime::fromMSecsSinceEpoch(qint64(kNow)); }
+QDateTime readDate() { return QDateTime::fromMSecsSinceEpoch(qint64(kReadNow)); }
 
 AccountView boundAccount(double used) {
     AccountView account;
@@ -33,7 +33,7 @@ AccountView boundAccount(double used) {
     AccountWindowView window;
     window.name = QStringLiteral("5h");
     window.used = used;
-    window.resetsAt = kNow + 60 * kMinute;
+    window.resetsAt = kReadNow + 60 * kReadMinute;
     counter.windows << window;
     account.counters << counter;
     account.binding = AccountBindingView{QStringLiteral("c"), QStringLiteral("5h")};
@@ -70,7 +70,7 @@ TEST(NativeAccountReading, TheQuotaElementFollowsTheBoundWindowAndTheReadingStat
         {"refused", [](AccountView& a) { a.refusal = QStringLiteral("binary_missing"); }, Quota::unknown, true, "0 %"},
         {"a failure keeps the meter",
          [](AccountView& a) {
-             a.failure = AccountFailureView{kNow - kMinute, kNow - 10 * kMinute, std::nullopt};
+             a.failure = AccountFailureView{kReadNow - kReadMinute, kReadNow - 10 * kReadMinute, std::nullopt};
          },
          Quota::meter, true, "40 %"},
     };
@@ -80,7 +80,7 @@ TEST(NativeAccountReading, TheQuotaElementFollowsTheBoundWindowAndTheReadingStat
     for (const Row& row : rows) {
         AccountView account = boundAccount(0.4);
         row.edit(account);
-        const NativeAccountReading r = NativeAccountReading::of(presentation, account, kNow, std::nullopt);
+        const NativeAccountReading r = NativeAccountReading::of(presentation, account, kReadNow, std::nullopt);
         EXPECT_EQ(r.quota, row.quota) << row.name;
         EXPECT_EQ(r.warning, row.warning) << row.name;
         if (r.quota != Quota::unknown) {
@@ -98,21 +98,21 @@ TEST(NativeAccountReading, TheTooltipTellsTheReadingHistoryMaskedAndTheNameFalls
     state->emailsHidden = true;
     const AccountsPresentation presentation(state);
     AccountView account = boundAccount(0.4);
-    EXPECT_EQ(NativeAccountReading::of(presentation, account, kNow, std::nullopt).help, QStringLiteral("Available"));
+    EXPECT_EQ(NativeAccountReading::of(presentation, account, kReadNow, std::nullopt).help, QStringLiteral("Available"));
 
     account.name.reset();
     account.failure =
-        AccountFailureView{kNow - kMinute, kNow - 10 * kMinute, QStringLiteral("denied for ana@studio.example")};
-    account.readAt = kNow - 20 * kMinute;
-    const NativeAccountReading r = NativeAccountReading::of(presentation, account, kNow, QStringLiteral("a1"));
+        AccountFailureView{kReadNow - kReadMinute, kReadNow - 10 * kReadMinute, QStringLiteral("denied for ana@studio.example")};
+    account.readAt = kReadNow - 20 * kReadMinute;
+    const NativeAccountReading r = NativeAccountReading::of(presentation, account, kReadNow, QStringLiteral("a1"));
     EXPECT_EQ(r.name, QStringLiteral("Local account"));
     EXPECT_TRUE(r.recent);
-    const auto time = [](double at) { return NativeFormat::time(at, QStringLiteral("en_US"), nowDate()); };
-    EXPECT_EQ(r.help, QStringList({"Reading failed", "Last failure: " + time(kNow - kMinute),
-                                   "Failing since: " + time(kNow - 10 * kMinute), "denied for an••••@••••.example",
-                                   "Last successful reading: " + time(kNow - 20 * kMinute)})
+    const auto time = [](double at) { return NativeFormat::time(at, QStringLiteral("en_US"), readDate()); };
+    EXPECT_EQ(r.help, QStringList({"Reading failed", "Last failure: " + time(kReadNow - kReadMinute),
+                                   "Failing since: " + time(kReadNow - 10 * kReadMinute), "denied for an••••@••••.example",
+                                   "Last successful reading: " + time(kReadNow - 20 * kReadMinute)})
                           .join(u'\n'));
-    EXPECT_FALSE(NativeAccountReading::of(presentation, account, kNow, QStringLiteral("other")).recent);
+    EXPECT_FALSE(NativeAccountReading::of(presentation, account, kReadNow, QStringLiteral("other")).recent);
 }
 
 TEST(NativeSessionReading, RowsNameTheirSessionAndOfferOnlyWhatItsControlAllows) {
@@ -192,44 +192,44 @@ TEST(NativeSessionReading, RowsNameTheirSessionAndOfferOnlyWhatItsControlAllows)
 TEST(NativeAdviceReading, TheCardTellsTheGestureItsGainAndOnlyTheWallsAhead) {
     std::optional<AccountsPageState> state = fixturePage([](AccountsPageState& page) {
         page.locale = QStringLiteral("en_US");
-        page.view.at = kNow - 5 * kMinute;
+        page.view.at = kReadNow - 5 * kReadMinute;
     });
     const AccountsPresentation presentation(state);
     const auto gesture = AccountsGesture::find(state, QStringLiteral("claude"));
     ASSERT_TRUE(gesture);
     AccountsGesture move = *gesture;
     move.advice.share = 1.7;
-    move.advice.wallBefore = kNow + 60 * kMinute;
-    move.advice.wallAfter = kNow + 150 * kMinute;
-    const auto time = [](double at) { return NativeFormat::time(at, QStringLiteral("en_US"), nowDate()); };
-    NativeAdviceReading r = NativeAdviceReading::of(presentation, move, kNow);
+    move.advice.wallBefore = kReadNow + 60 * kReadMinute;
+    move.advice.wallAfter = kReadNow + 150 * kReadMinute;
+    const auto time = [](double at) { return NativeFormat::time(at, QStringLiteral("en_US"), readDate()); };
+    NativeAdviceReading r = NativeAdviceReading::of(presentation, move, kReadNow);
     EXPECT_EQ(r.button, QStringLiteral("Move"));
     EXPECT_EQ(r.title, presentation.title(move.advice));
-    EXPECT_EQ(r.benefit, presentation.benefit(move.advice, kNow));
+    EXPECT_EQ(r.benefit, presentation.benefit(move.advice, kReadNow));
     EXPECT_EQ(r.details, (QList<QString>{"This session represents " + NativeFormat::consumed(1, "en_US") +
                                              " of observed activity.",
                                          "Moving keeps the agent’s total demand unchanged.",
-                                         "Current estimated limit: " + time(kNow + 60 * kMinute),
-                                         "Estimated limit afterwards: " + time(kNow + 150 * kMinute)}));
+                                         "Current estimated limit: " + time(kReadNow + 60 * kReadMinute),
+                                         "Estimated limit afterwards: " + time(kReadNow + 150 * kReadMinute)}));
 
     AccountsGesture interrupt = move;
     interrupt.advice.verb = QStringLiteral("interrupt");
-    interrupt.advice.wallBefore = kNow - 1;
+    interrupt.advice.wallBefore = kReadNow - 1;
     interrupt.advice.wallAfter = std::numeric_limits<double>::infinity();
-    r = NativeAdviceReading::of(presentation, interrupt, kNow);
+    r = NativeAdviceReading::of(presentation, interrupt, kReadNow);
     EXPECT_EQ(r.button, QStringLiteral("Interrupt"));
     ASSERT_EQ(r.details.size(), 2);
     EXPECT_EQ(r.details[1], QStringLiteral("Estimated at the current pace, if this session stops consuming quota."));
 
     // A reading 30 minutes old gains nothing.
-    state->view.at = kNow - 30 * kMinute;
-    EXPECT_FALSE(NativeAdviceReading::of(AccountsPresentation(state), move, kNow).benefit);
+    state->view.at = kReadNow - 30 * kReadMinute;
+    EXPECT_FALSE(NativeAdviceReading::of(AccountsPresentation(state), move, kReadNow).benefit);
 }
 
 TEST(NativeAgentCardReading, CardsCountRunningSessionsAndShowTheMeterOnlyWhenMeasured) {
     std::optional<AccountsPageState> state = fixturePage([](AccountsPageState& page) {
         page.locale = QStringLiteral("en_US");
-        page.view.at = kNow - 5 * kMinute;
+        page.view.at = kReadNow - 5 * kReadMinute;
         page.view.offerByKind->insert(QStringLiteral("claude"), [] {
             AccountAgentOffer o;
             o.total = 4;
@@ -240,7 +240,7 @@ TEST(NativeAgentCardReading, CardsCountRunningSessionsAndShowTheMeterOnlyWhenMea
         }());
     });
     const AccountsPresentation presentation(state);
-    const auto claude = NativeAgentCardReading::of(state, presentation, QStringLiteral("claude"), kNow);
+    const auto claude = NativeAgentCardReading::of(state, presentation, QStringLiteral("claude"), kReadNow);
     EXPECT_EQ(claude.symbol, QStringLiteral("asterisk"));
     EXPECT_TRUE(claude.brandTint);
     EXPECT_EQ(claude.name, QStringLiteral("Claude"));
@@ -251,10 +251,10 @@ TEST(NativeAgentCardReading, CardsCountRunningSessionsAndShowTheMeterOnlyWhenMea
     EXPECT_EQ(claude.meter->label, "Known headroom: " + NativeFormat::consumed(1, "en_US") + ". " +
                                        QStringLiteral("Partial reading · 3 of 4 accounts"));
 
-    const auto codex = NativeAgentCardReading::of(state, presentation, QStringLiteral("codex"), kNow);
+    const auto codex = NativeAgentCardReading::of(state, presentation, QStringLiteral("codex"), kReadNow);
     EXPECT_EQ(codex.symbol, QStringLiteral("terminal"));
     EXPECT_EQ(codex.sessions, QStringLiteral("1 session"));
-    const auto gemini = NativeAgentCardReading::of(state, presentation, QStringLiteral("gemini"), kNow);
+    const auto gemini = NativeAgentCardReading::of(state, presentation, QStringLiteral("gemini"), kReadNow);
     EXPECT_EQ(gemini.symbol, QStringLiteral("sparkle"));
     EXPECT_FALSE(gemini.brandTint);
     EXPECT_EQ(gemini.sessions, QStringLiteral("0 sessions"));
@@ -262,7 +262,7 @@ TEST(NativeAgentCardReading, CardsCountRunningSessionsAndShowTheMeterOnlyWhenMea
     EXPECT_FALSE(gemini.meter);
 
     state->view.offerByKind->find(QStringLiteral("codex"))->knownCount = 0;
-    const auto unmeasured = NativeAgentCardReading::of(state, presentation, QStringLiteral("codex"), kNow);
+    const auto unmeasured = NativeAgentCardReading::of(state, presentation, QStringLiteral("codex"), kReadNow);
     EXPECT_EQ(unmeasured.caption, QStringLiteral("No quota has been measured"));
     EXPECT_FALSE(unmeasured.meter);
 }

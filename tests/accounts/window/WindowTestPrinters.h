@@ -3,12 +3,12 @@
 #include "accounts/window/NativeConfirm.h"
 #include "accounts/window/NativeSessionReading.h"
 
+// Readable failures: texts as text.
+#include "accounts/records/RecordsTestSupport.h"
+
 #include <QString>
 
 #include <ostream>
-
-// Readable failures: texts as text.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace ombrix {
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "accounts/service/AccountsStoreRig.h"
+
+#include <QCoreApplication>
+
+namespace ombrix::test {
+
+// The moment the window tests' pages are read.
+inline constexpr double kAt = kFixtureAt;
+
+// The fixture page in `locale`, read at kAt, then changed by `edit`.
+inline AccountsPageState pageState(const QString& locale = QStringLiteral("en_US"),
+                                   const std::function<void(AccountsPageState&)>& edit = {}) {
+    return fixturePage([&](AccountsPageState& p) {
+        p.locale = locale;
+        p.view.at = kAt;
+        if (edit)
+            edit(p);
+    });
+}
+
+// Delivers what the widgets posted to themselves, a few rounds deep (a layout posts a layout).
+inline void settle() {
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace ombrix::test
