@@ -578,6 +578,29 @@ TEST(TallyportDelegate, ThePopoverAnimatesOnlyFromAClickWithMotionOnAndClosingHi
     }
 }
 
+TEST(TallyportDelegate, TheClosedPopoverGivesBackItsWindowUnlessADialogOfItsIsOpen) {
+    Harness h;
+    h.delegate->toggle();
+    PopoverHost* popover = h.delegate->popover();
+    ASSERT_TRUE(popover->shown());
+    const QRect placed = popover->geometry();
+    h.delegate->toggle();
+    ASSERT_TRUE(test::spinUntil([&] { return !popover->windowHandle(); }, 2s)) << "the closed popover keeps no window";
+
+    h.delegate->toggle();
+    ASSERT_TRUE(popover->shown());
+    EXPECT_TRUE(popover->windowHandle());
+    EXPECT_EQ(popover->geometry(), placed);
+    EXPECT_EQ(popover->content()->parentWidget(), popover);
+
+    // A dialog standing over the popover keeps the window while the popover closes under it.
+    QWidget dialog(popover, Qt::Dialog);
+    dialog.show();
+    popover->hide();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(popover->windowHandle());
+}
+
 TEST(TallyportDelegate, TheRefreshQuestionIsAskedOnlyForQuotaAndRecheckedAfterwards) {
     struct Case {
         const char* why;

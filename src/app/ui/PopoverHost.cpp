@@ -125,6 +125,21 @@ void PopoverHost::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_fade.stop();
     emit closed();
+    // Not while Qt is still hiding the window.
+    QTimer::singleShot(0, this, &PopoverHost::releaseWindow);
+}
+
+void PopoverHost::releaseWindow() {
+    if (isVisible() || !windowHandle())
+        return;
+    // A dialog of ours still open keeps the window it stands over.
+    for (const QWidget* child : findChildren<QWidget*>()) {
+        if (child->isWindow() && child->isVisible())
+            return;
+    }
+    // The closed popover spends most of its life hidden: its window and the shared-memory picture behind it (a
+    // megabyte and more) go, and the next opening makes them again, as the first one did.
+    destroy();
 }
 
 } // namespace ombrix

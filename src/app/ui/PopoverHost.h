@@ -48,6 +48,7 @@ protected:
 private:
     void closeUnlessOwnWindowIsActive();
     bool ownsActiveWindow() const;
+    void releaseWindow();
 
     QPointer<QWidget> m_content;
     QRectF m_anchor;

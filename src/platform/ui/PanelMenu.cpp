@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyleOptionMenuItem>
+#include <QTimer>
 #include <QWidgetAction>
 
 #include <cmath>
@@ -129,6 +130,16 @@ void PanelMenu::showEvent(QShowEvent* event) {
 void PanelMenu::hideEvent(QHideEvent* event) {
     m_placed.reset();
     QMenu::hideEvent(event);
+    // Not while Qt is still closing the popup.
+    QTimer::singleShot(0, this, &PanelMenu::releaseWindow);
+}
+
+void PanelMenu::releaseWindow() {
+    // The menu is closed far longer than it is open: its window and the shared-memory picture behind it go, and
+    // the next opening makes them again, as the first one did. A closed popup may already count as not created
+    // while it still holds both, so the window itself is what is asked for.
+    if (!isVisible() && windowHandle())
+        destroy();
 }
 
 std::optional<double> PanelMenu::plainTitleX() {

@@ -43,6 +43,7 @@ private:
     std::optional<QRect> place(const QSize& size) const;
     bool scrolls(const QSize& size, const QRect& placed) const { return size.height() > placed.height(); }
     void popupPlaced();
+    void releaseWindow();
 
     std::optional<QRectF> m_anchor;
     // Set while laying out a popup; the window takes it when it shows.

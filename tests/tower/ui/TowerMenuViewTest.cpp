@@ -4,6 +4,7 @@
 #include "design/ui/KitEnvironment.h"
 #include "design/ui/MenuRow.h"
 #include "platform/ui/PanelMenu.h"
+#include "support/TestSupport.h"
 #include "tower/ui/TowerMenuView.h"
 #include "tower/ui/UpdateRow.h"
 
@@ -231,6 +232,29 @@ TEST(TowerMenuView, OpensBesideThePanelInOneColumnScrollingWhenTallerThanTheRoom
             view.menu()->close();
         }
     }
+}
+
+TEST(TowerMenuView, AClosedMenuGivesBackItsWindowAndOpensAgainAsBefore) {
+    MenuRig menu(true);
+    stage(menu, false);
+    TowerMenuView view(menu.menu.get());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRectF anchor(screen->availableGeometry().right() - 30, screen->availableGeometry().top(), 22, 22);
+    view.popupBeside(anchor);
+    ASSERT_TRUE(view.menu()->isVisible());
+    const QRect placed = view.menu()->geometry();
+    const QImage drawn = view.menu()->grab().toImage();
+
+    view.menu()->close();
+    ASSERT_TRUE(test::spinUntil([&] { return !view.menu()->windowHandle(); }, 2s)) << "the closed menu keeps no window";
+
+    view.popupBeside(anchor);
+    ASSERT_TRUE(view.menu()->isVisible());
+    EXPECT_TRUE(view.menu()->windowHandle());
+    EXPECT_EQ(view.menu()->geometry(), placed);
+    EXPECT_EQ(view.menu()->grab().toImage(), drawn);
+    view.menu()->close();
 }
 
 TEST(TowerMenuView, ABuildWhileOpenKeepsEntriesInPlaceAndNeverEmptiesTheMenu) {
