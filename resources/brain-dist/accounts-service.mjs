@@ -272,12 +272,29 @@ export function createAccountsService({
     return { ok, notice, view: view() };
   }
 
+  // A conversation the fleet lists on another computer rests over there: the sessions screen offers to bring it
+  // here, so the moves know it too, as one made once and kept (a move back changes it like any other).
+  const restingAway = new Map(); // "kind/sid" -> resting session made from the fleet
+
   function restingSession(kind, sid) {
     for (const account of Object.values(asleep)) {
       const found = (account.sessions ?? []).find((session) => session.kind === kind && session.sid === sid);
       if (found) return found;
     }
-    return undefined;
+    const key = `${kind}/${sid}`;
+    if (!restingAway.has(key)) {
+      const listed = fleet.sessions.find((session) => !session.here && session.kind === kind && session.sid === sid);
+      if (!listed) return undefined;
+      restingAway.set(key, {
+        kind,
+        sid,
+        cwd: listed.where,
+        title: listed.title,
+        lastActivityAt: listed.lastActivityAt,
+        away: { machine: listed.machine, since: listed.lastActivityAt, pending: false },
+      });
+    }
+    return restingAway.get(key);
   }
 
   // The account a resting conversation belongs to, by the page's label for it.

@@ -255,6 +255,25 @@ TEST(BrainDemoEngine, TellsItsBundledStoryInTheUsersLanguage) {
             serviceJson(ready, "/api/accounts/fleet/open", codec::Json{{"target", "studio/s-201"}}, &status);
         EXPECT_EQ(status, 409);
         EXPECT_EQ(QString::fromStdString(opened.value("error", std::string())), c.declined);
+        // What the sessions screen offers to bring here from a computer that is on, the moves can plan.
+        int offered = 0;
+        const codec::Json fleet = serviceJson(ready, "/api/accounts/fleet");
+        for (const auto& session : fleet.at("sessions")) {
+            const std::string machine = session.value("machine", std::string());
+            if (session.value("here", false) || machine != "studio")
+                continue;
+            QUrl plan = ready;
+            plan.setPath(QStringLiteral("/api/accounts/move-plan"));
+            QUrlQuery query(plan);
+            query.addQueryItem("kind", QString::fromStdString(session.at("kind").get<std::string>()));
+            query.addQueryItem("sid", QString::fromStdString(session.at("sid").get<std::string>()));
+            query.addQueryItem("from", QString::fromStdString(machine));
+            plan.setQuery(query);
+            const codec::Json answer = codec::Json::parse(get(plan).body.toStdString(), nullptr, false);
+            EXPECT_TRUE(answer.value("ok", false)) << answer.dump();
+            ++offered;
+        }
+        EXPECT_GT(offered, 0);
 
         // The service is down as the tower says, so the readiness list asks for it and the computers screen offers
         // to start it; no need is listed for what the sample already has (accounts of each kind, linked computers).
