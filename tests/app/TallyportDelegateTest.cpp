@@ -599,6 +599,19 @@ TEST(TallyportDelegate, TheClosedPopoverGivesBackItsWindowUnlessADialogOfItsIsOp
     popover->hide();
     QCoreApplication::processEvents();
     EXPECT_TRUE(popover->windowHandle());
+
+    // Opened again, the popover brings the dialog back over itself: under it, the dialog would hold its input unseen.
+    struct Raises : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::ZOrderChange;
+            return false;
+        }
+    } raises;
+    dialog.installEventFilter(&raises);
+    h.delegate->toggle();
+    ASSERT_TRUE(popover->shown());
+    EXPECT_GE(raises.count, 1) << "the dialog is raised after the popover";
 }
 
 TEST(TallyportDelegate, TheRefreshQuestionIsAskedOnlyForQuotaAndRecheckedAfterwards) {

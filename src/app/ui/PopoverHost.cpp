@@ -83,6 +83,14 @@ void PopoverHost::showUnder(const QRectF& anchor, bool animated) {
     show();
     raise();
     activateWindow();
+    // A sheet left open when the popover closed comes back over it: under the popover, the modal sheet would hold
+    // its input with nothing to show for it.
+    for (QWidget* sheet : findChildren<QWidget*>()) {
+        if (sheet->isWindow() && sheet->isVisible() && sheet->windowType() != Qt::Popup) {
+            sheet->raise();
+            sheet->activateWindow();
+        }
+    }
     if (animated)
         m_fade.start();
 }
