@@ -341,6 +341,10 @@ TEST(BrainProcess, RedactsTheTokenInEveryFormItIsSaid) {
         "brain: [redacted]",
         "brain: as written [redacted], escaped [redacted].",
     };
+    // The two outputs are read apart: the marker from one says nothing of how far the other has come.
+    test::spinUntil([&] {
+        return std::all_of(said.begin(), said.end(), [&](const QString& line) { return engine.logs.count(line) >= 2; });
+    }, 20s);
     for (const auto& line : said)
         EXPECT_EQ(engine.logs.count(line), 2) << line.toStdString(); // once from each output
     for (const auto& line : engine.logs)
