@@ -9,7 +9,7 @@
 
 namespace ombrix {
 
-// The user's trash, laid out as the freedesktop.org trash specification says: `Trash/files` holds what was thrown
+// The user's trash, laid out as every freedesktop desktop reads it: `Trash/files` holds what was thrown
 // away and `Trash/info` one `.trashinfo` per item, saying where it was and when it went, so that the desktop's file
 // manager can show it and put it back.
 class Trash {

@@ -85,11 +85,9 @@ void PopoverHost::showUnder(const QRectF& anchor, bool animated) {
     activateWindow();
     // A sheet left open when the popover closed comes back over it: under the popover, the modal sheet would hold
     // its input with nothing to show for it.
-    for (QWidget* sheet : findChildren<QWidget*>()) {
-        if (sheet->isWindow() && sheet->isVisible() && sheet->windowType() != Qt::Popup) {
-            sheet->raise();
-            sheet->activateWindow();
-        }
+    for (QWidget* sheet : openSheets()) {
+        sheet->raise();
+        sheet->activateWindow();
     }
     if (animated)
         m_fade.start();
@@ -137,14 +135,21 @@ void PopoverHost::hideEvent(QHideEvent* event) {
     QTimer::singleShot(0, this, &PopoverHost::releaseWindow);
 }
 
+QList<QWidget*> PopoverHost::openSheets() const {
+    QList<QWidget*> sheets;
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (child->isWindow() && child->isVisible() && child->windowType() != Qt::Popup)
+            sheets << child;
+    }
+    return sheets;
+}
+
 void PopoverHost::releaseWindow() {
     if (isVisible() || !windowHandle())
         return;
     // A dialog of ours still open keeps the window it stands over.
-    for (const QWidget* child : findChildren<QWidget*>()) {
-        if (child->isWindow() && child->isVisible())
-            return;
-    }
+    if (!openSheets().isEmpty())
+        return;
     // The closed popover spends most of its life hidden: its window and the shared-memory picture behind it (a
     // megabyte and more) go, and the next opening makes them again, as the first one did.
     destroy();

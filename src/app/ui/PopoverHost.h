@@ -49,6 +49,8 @@ private:
     void closeUnlessOwnWindowIsActive();
     bool ownsActiveWindow() const;
     void releaseWindow();
+    // The sheets and dialogs of the popover that are on the screen (menus, which close with it, are not).
+    QList<QWidget*> openSheets() const;
 
     QPointer<QWidget> m_content;
     QRectF m_anchor;
