@@ -160,11 +160,12 @@ TEST(PillButton, HoverFadesInPressDipsAndTheCapsuleTakesTheClick) {
     const QRectF capsule = pill.capsule();
     const QPoint middle = capsule.center().toPoint();
 
+    // Read before the move: a loaded machine may take long between the event and a later reading.
+    const double now = pill.clock();
     sendMouse(&pill, QEvent::MouseMove, Qt::NoButton, middle);
     ASSERT_TRUE(pill.hovered());
-    const double now = pill.clock();
     EXPECT_LT(pill.presentationAt(now).hover, 0.2);
-    EXPECT_EQ(pill.presentationAt(now + OmbTokens::Motion::hover).hover, 1);
+    EXPECT_EQ(pill.presentationAt(pill.clock() + OmbTokens::Motion::hover).hover, 1);
 
     sendMouse(&pill, QEvent::MouseButtonPress, Qt::LeftButton, middle);
     const double pressed = pill.clock();
