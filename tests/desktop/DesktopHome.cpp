@@ -39,4 +39,20 @@ std::optional<QString> DesktopHome::writeScenario(const QString& home, QString& 
     return path;
 }
 
+QString DesktopHome::tails(const QString& home, const QStringList& names,
+                           std::initializer_list<const std::unique_ptr<QProcess>*> processes) {
+    QString logs;
+    for (const QString& name : names) {
+        QFile file(home + QLatin1Char('/') + name + QStringLiteral(".log"));
+        if (file.open(QIODevice::ReadOnly))
+            logs += name + QStringLiteral(":\n") + QString::fromUtf8(file.readAll().right(2000));
+    }
+    for (const std::unique_ptr<QProcess>* process : processes) {
+        if (*process && (*process)->state() == QProcess::NotRunning)
+            logs += (*process)->program() + QStringLiteral(" ended with status ") +
+                    QString::number((*process)->exitCode()) + QLatin1Char('\n');
+    }
+    return logs;
+}
+
 } // namespace ombrix::test

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QList>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 #include <optional>
 
@@ -16,6 +21,10 @@ public:
     static void enter(QProcessEnvironment& environment, const QString& home);
     // Writes the scenario under `home`; answers its path, or none with `failure` set.
     static std::optional<QString> writeScenario(const QString& home, QString& failure);
+    // For a failure's message: the ends of the programs' outputs, written under `home` as `<name>.log`, and the
+    // status of each of `processes` that has ended (which say what went wrong, if anything did).
+    static QString tails(const QString& home, const QStringList& names,
+                         std::initializer_list<const std::unique_ptr<QProcess>*> processes);
 };
 
 } // namespace ombrix::test

@@ -291,19 +291,8 @@ int DesktopSession::launchAgain() {
 }
 
 QString DesktopSession::log() const {
-    QString logs;
-    // The ends say what went wrong, if anything did.
-    for (const char* name : {"tallyport", "trayer", "tint2", "openbox"}) {
-        QFile file(m_home.filePath(QString::fromLatin1(name) + QStringLiteral(".log")));
-        if (file.open(QIODevice::ReadOnly))
-            logs += QString::fromLatin1(name) + QStringLiteral(":\n") + QString::fromUtf8(file.readAll().right(2000));
-    }
-    for (const auto* process : {&m_app, &m_tray, &m_manager}) {
-        if (*process && (*process)->state() == QProcess::NotRunning)
-            logs += (*process)->program() + QStringLiteral(" ended with status ") +
-                    QString::number((*process)->exitCode()) + QLatin1Char('\n');
-    }
-    return logs;
+    return DesktopHome::tails(m_home.path(), {"tallyport", "trayer", "tint2", "openbox"},
+                              {&m_app, &m_tray, &m_manager});
 }
 
 void DesktopSession::shoot(const QString& name) const {

@@ -285,18 +285,7 @@ QString WaylandSession::programOutput() const {
 }
 
 QString WaylandSession::log() const {
-    QString logs;
-    for (const char* name : {"tallyport", "sway"}) {
-        QFile file(m_home.filePath(QString::fromLatin1(name) + QStringLiteral(".log")));
-        if (file.open(QIODevice::ReadOnly))
-            logs += QString::fromLatin1(name) + QStringLiteral(":\n") + QString::fromUtf8(file.readAll().right(2000));
-    }
-    for (const auto* process : {&m_app, &m_sway}) {
-        if (*process && (*process)->state() == QProcess::NotRunning)
-            logs += (*process)->program() + QStringLiteral(" ended with status ") +
-                    QString::number((*process)->exitCode()) + QLatin1Char('\n');
-    }
-    return logs;
+    return DesktopHome::tails(m_home.path(), {"tallyport", "sway"}, {&m_app, &m_sway});
 }
 
 } // namespace ombrix::test
