@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ombrix {
 
@@ -47,6 +48,11 @@ double wanted(const AccountsRoute& route, const std::optional<AccountsPageState>
 
 double PanelSize::limit(const std::optional<QRectF>& available) {
     return available ? available->height() - kScreenMargin : kUnknownScreenLimit;
+}
+
+double PanelSize::whileFloating(double height, double shortest, double screenHeight) {
+    const double room = (screenHeight + shortest) / 2 - kScreenMargin / 2;
+    return std::min(height, std::max(shortest, std::floor(room)));
 }
 
 double PanelSize::height(const AccountsRoute& route, const std::optional<AccountsPageState>& state,

@@ -24,6 +24,12 @@ public:
     // The tallest the popover may be on a screen whose area free of panels is `available` (none: not known).
     static double limit(const std::optional<QRectF>& available);
 
+    // The height of a popover that floats (Wayland) and is shown: the compositor centred it on its screen,
+    // `screenHeight` high, at a height no shorter than `shortest`, and keeps its top where it is. It grows only as far
+    // as keeps its bottom as far from the screen's edge as the limit keeps; what is left scrolls until the next
+    // opening.
+    static double whileFloating(double height, double shortest, double screenHeight);
+
     // The popover's height.
     static double height(const AccountsRoute& route, const std::optional<AccountsPageState>& state,
                          std::optional<double> measured, bool notice, double limit);

@@ -2,12 +2,22 @@
 
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <QStringList>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QVariantMap>
 
 namespace ombrix {
 
-DesktopNotifications::DesktopNotifications(QDBusConnection bus) : m_bus(std::move(bus)) {}
+DesktopNotifications::DesktopNotifications(QDBusConnection bus, QObject* parent)
+    : QObject(parent), m_bus(std::move(bus)) {
+    if (!m_bus.isConnected())
+        return;
+    // Any sender may emit these signals under the server's name; only the numbers we were given are acted on.
+    m_bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                  SLOT(onActionInvoked(uint, QString)));
+    m_bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                  SLOT(onClosed(uint, uint)));
+}
 
 QString DesktopNotifications::escaped(const QString& body) {
     // Quotes are escaped too: a server may put the body inside an attribute.
@@ -17,14 +27,45 @@ QString DesktopNotifications::escaped(const QString& body) {
 }
 
 void DesktopNotifications::post(const QString& title, const QString& body) {
+    Notice notice;
+    notice.title = title;
+    notice.body = body;
+    post(notice, {});
+}
+
+void DesktopNotifications::post(const Notice& notice, std::function<void(quint32 id)> posted) {
     if (!m_bus.isConnected())
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    call << kApplicationName << quint32(0) << QString() << title << escaped(body) << QStringList() << QVariantMap()
-         << qint32(-1);
+    call << kApplicationName << notice.replaces << QString() << notice.title << escaped(notice.body) << notice.actions
+         << QVariantMap() << notice.timeout;
     call.setAutoStartService(true);
-    // The answer (the notification's number) is of no use; the call is only sent.
+    if (!posted) {
+        // The answer (the notification's number) is of no use; the call is only sent.
+        m_bus.asyncCall(call);
+        return;
+    }
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [watcher, posted = std::move(posted)] {
+                watcher->deleteLater();
+                const QDBusPendingReply<uint> reply = *watcher;
+                if (reply.isValid())
+                    posted(reply.value());
+            });
+}
+
+void DesktopNotifications::close(quint32 id) {
+    if (!m_bus.isConnected() || id == 0)
+        return;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
+    call << id;
     m_bus.asyncCall(call);
 }
+
+void DesktopNotifications::onActionInvoked(uint id, const QString& key) { emit actionInvoked(id, key); }
+
+void DesktopNotifications::onClosed(uint id, uint) { emit closed(id); }
 
 } // namespace ombrix

@@ -1,26 +1,58 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace ombrix {
 
 // System notifications through the desktop's notification server on the session bus. Posting never waits and has
 // no failure path: with no server, nothing shows.
-class DesktopNotifications {
+class DesktopNotifications : public QObject {
+    Q_OBJECT
 public:
     static inline const QString kService = QStringLiteral("org.freedesktop.Notifications");
     static inline const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
     static inline const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
     static inline const QString kApplicationName = QStringLiteral("Ombrix");
+    // The action a server runs when the notification itself is clicked.
+    static inline const QString kDefaultAction = QStringLiteral("default");
 
-    explicit DesktopNotifications(QDBusConnection bus = QDBusConnection::sessionBus());
+    // One notification as the server is asked to show it.
+    struct Notice {
+        QString title;
+        QString body;
+        // The notification it takes the place of; 0 for a new one.
+        quint32 replaces = 0;
+        // Pairs of an action's key and its label.
+        QStringList actions;
+        // Milliseconds; -1 leaves it to the server, 0 keeps it until it is closed.
+        qint32 timeout = -1;
+    };
+
+    explicit DesktopNotifications(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
 
     // `title` becomes the summary, which servers never read as markup; the body is escaped, because servers may.
     void post(const QString& title, const QString& body);
+    // Posts `notice`; `posted` gets the number the server gave it, once it answers (never without a server).
+    void post(const Notice& notice, std::function<void(quint32 id)> posted);
+    void close(quint32 id);
 
     // The body as sent: every character a server could take for markup written as an entity.
     static QString escaped(const QString& body);
+
+signals:
+    // The user chose an action of a notification (`kDefaultAction` for the notification itself).
+    void actionInvoked(quint32 id, const QString& key);
+    // A notification left the screen, for whatever reason.
+    void closed(quint32 id);
+
+private slots:
+    void onActionInvoked(uint id, const QString& key);
+    void onClosed(uint id, uint reason);
 
 private:
     QDBusConnection m_bus;

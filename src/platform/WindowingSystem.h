@@ -2,18 +2,29 @@
 
 #include <QByteArray>
 #include <QProcessEnvironment>
+#include <QString>
 
 #include <optional>
 
 namespace ombrix {
 
-// Which Qt platform plugin to ask for before the application object exists.
+// Which Qt platform plugin to ask for before the application object exists, and what the one Qt runs on lets us do.
 class WindowingSystem {
 public:
-    // X11 (or XWayland) when both displays are offered, because Wayland forbids placing our own windows; the
-    // offscreen platform for a tool mode that has no display at all; otherwise Qt's own choice.
+    // X11 (or XWayland) whenever an X server is offered, because Wayland forbids placing our own windows: GNOME,
+    // Plasma and sway sessions run XWayland and set DISPLAY. Wayland when it is the only display, so that Qt does not
+    // try X11 first. The offscreen platform for a tool mode that has no display at all. A platform the user names
+    // is kept; otherwise Qt's own choice.
     static std::optional<QByteArray> platformFor(const QProcessEnvironment& environment, bool toolMode);
     static void choose(bool toolMode);
+
+    // Whether windows of ours can be placed beside the status item on `platform` (a Qt platform name): not on
+    // Wayland, where the compositor places every window.
+    static bool placesWindows(const QString& platform);
+    // The same for the platform the application runs on.
+    static bool placesWindows();
+    // What the log says once when the application runs where it cannot place its windows.
+    static QString unplacedNote();
 };
 
 } // namespace ombrix

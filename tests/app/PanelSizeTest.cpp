@@ -60,6 +60,28 @@ TEST(PanelSize, HeightsByRouteMeasureNoticeAndScreen) {
     EXPECT_DOUBLE_EQ(PanelSize::limit(std::nullopt), 724);
 }
 
+// A floating popover was centred at a height no shorter than its shortest since it opened, and keeps its top: it
+// grows only while its bottom keeps the screen's margin, and shrinks freely.
+TEST(PanelSize, AFloatingPopoverGrowsOnlyAsFarAsItsBottomStaysOnTheScreen) {
+    const struct {
+        double wanted;
+        double shortest;
+        double screen;
+        double height;
+    } cases[] = {
+        {720, 260, 720, 462},  // top at 230: the bottom stops 28 above the edge
+        {400, 260, 720, 400},  // room enough
+        {200, 365, 720, 200},  // shrinking
+        {664, 664, 720, 664},  // as tall as the limit allows
+        {720, 260, 1080, 642}, // a taller screen leaves room for more
+        {500, 600, 500, 500},  // already taller than the room: never made to grow, nor cut under what it had
+        {700, 600, 500, 600},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(PanelSize::whileFloating(c.wanted, c.shortest, c.screen), c.height)
+            << c.wanted << " after " << c.shortest << " on " << c.screen;
+}
+
 TEST(PopoverHost, HangsBesideThePanelInsideTheScreenAndNeverOverTheAnchor) {
     const QRectF frame(0, 0, 1280, 800);
     const PanelSide::Screen topPanel{frame, QRectF(0, 24, 1280, 776)};

@@ -73,10 +73,12 @@ struct Harness {
     std::shared_ptr<test::ManualAccountsClock> clock = std::make_shared<test::ManualAccountsClock>();
     std::unique_ptr<TallyportDelegate> delegate;
 
-    // `more` adds to the engine's environment.
-    explicit Harness(const QString& brainMode = QStringLiteral("quiet"), const QMap<QString, QString>& more = {}) {
+    // `more` adds to the engine's environment; `placesWindows` false plays Wayland.
+    explicit Harness(const QString& brainMode = QStringLiteral("quiet"), const QMap<QString, QString>& more = {},
+                     bool placesWindows = true) {
         TallyportDelegate::Desktop desktop;
         desktop.item = std::make_unique<StatusItem>(StatusItem::Detached{});
+        desktop.placesWindows = placesWindows;
         QMap<QString, QString> environment;
         const auto system = QProcessEnvironment::systemEnvironment();
         for (const QString& name : system.keys())
@@ -253,6 +255,47 @@ TEST(TallyportDelegate, AnActivationOfTheItemOpensTheTowerMenuBuiltFromTheHeldFr
     h.delegate->towerMenu()->quit();
     ASSERT_TRUE(test::spinUntil([&] { return h.delegate->terminating(); }, 2s));
     ASSERT_TRUE(test::spinUntil([&] { return !h.exits.isEmpty(); }, 10s));
+}
+
+// Where no window can be placed beside the item (Wayland), every activation of the item opens or closes the popover
+// as a dialog of fixed size, which the compositor floats, and never the tower menu, which would become an ordinary
+// window; the log says why once.
+TEST(TallyportDelegate, WhereWindowsCannotBePlacedTheItemTogglesAFloatingPopoverInsteadOfTheMenu) {
+    QStringList logs;
+    SystemLog::setSink([&](const QString& line) { logs << line; });
+    Harness h(QStringLiteral("quiet"), {}, false);
+    SystemLog::setSink({});
+    EXPECT_EQ(logs.filter(QStringLiteral("on Wayland without an X server")).size(), 1) << logs.join('\n').toStdString();
+
+    h.store().setState(page());
+    PopoverHost* popover = h.delegate->popover();
+    ASSERT_TRUE(popover->floating());
+    EXPECT_TRUE(popover->windowFlags().testFlag(Qt::Dialog));
+    EXPECT_EQ(popover->windowTitle(), "Ombrix");
+    QMenu* menu = h.delegate->menuView()->menu();
+    for (int round = 0; round < 2; ++round) {
+        h.delegate->item()->activate();
+        ASSERT_TRUE(test::spinUntil([&] { return popover->shown(); }, 2s));
+        EXPECT_FALSE(menu->isVisible());
+        // Fixed in both directions: a compositor floats such a window.
+        EXPECT_EQ(popover->minimumSize(), popover->maximumSize());
+        EXPECT_EQ(popover->size(), popover->minimumSize());
+        EXPECT_EQ(popover->width(), 420);
+        h.delegate->item()->activate();
+        ASSERT_TRUE(test::spinUntil([&] { return !popover->shown(); }, 2s));
+    }
+
+    // With X11 the item keeps its menu, and nothing is logged.
+    logs.clear();
+    SystemLog::setSink([&](const QString& line) { logs << line; });
+    Harness placed;
+    SystemLog::setSink({});
+    EXPECT_TRUE(logs.filter(QStringLiteral("Wayland")).isEmpty());
+    EXPECT_FALSE(placed.delegate->popover()->floating());
+    placed.delegate->item()->activate();
+    EXPECT_TRUE(test::spinUntil([&] { return placed.delegate->menuView()->menu()->isVisible(); }, 2s));
+    EXPECT_FALSE(placed.delegate->popover()->shown());
+    placed.delegate->menuView()->menu()->close();
 }
 
 TEST(TallyportDelegate, TheActivityWindowOpensWithTheHeldFrameAndFollowsTheAgentsAndTheEngine) {

@@ -1,14 +1,13 @@
 #include "desktop/DesktopSession.h"
 
+#include "desktop/DesktopHome.h"
+
 #include "support/TestSupport.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QStandardPaths>
-
-#include <nlohmann/json.hpp>
 
 namespace ombrix::test {
 
@@ -72,11 +71,7 @@ QProcessEnvironment DesktopSession::environment() const {
     environment.insert(QStringLiteral("DISPLAY"), m_display);
     if (m_bus)
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
-    const QString home = m_home.path();
-    environment.insert(QStringLiteral("HOME"), home);
-    for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-        environment.insert(QString::fromLatin1(folder), home + QLatin1Char('/') + QString::fromLatin1(folder));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    DesktopHome::enter(environment, m_home.path());
     return environment;
 }
 
@@ -124,10 +119,6 @@ bool DesktopSession::start(Tray tray) {
         m_failure = QStringLiteral("no scratch folder");
         return false;
     }
-    QDir(m_home.path()).mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(m_home.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner |
-                                                                          QFile::ExeOwner);
-
     // The X server picks a free display number and writes it on its standard output.
     m_server = std::make_unique<QProcess>();
     m_server->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
@@ -163,31 +154,13 @@ bool DesktopSession::start(Tray tray) {
     if (tray != Tray::trayer && !startTray(tray))
         return false;
 
-    // The bundled engine's sample page, with frames of the test's own: the tower, then one session that asks,
-    // whose toast shows under the icon.
-    nlohmann::json scenario;
-    {
-        QFile bundled(resourcesDirectory() + QStringLiteral("/brain-dist/scenario.json"));
-        if (!bundled.open(QIODevice::ReadOnly)) {
-            m_failure = QStringLiteral("no bundled scenario");
-            return false;
-        }
-        scenario = nlohmann::json::parse(bundled.readAll().toStdString());
-    }
-    scenario["frames"] = nlohmann::json::parse(readFixture(QStringLiteral("desktop/frames.json")).toStdString());
-    const QString scenarioPath = m_home.filePath(QStringLiteral("scenario.json"));
-    {
-        QFile file(scenarioPath);
-        if (!file.open(QIODevice::WriteOnly)) {
-            m_failure = QStringLiteral("cannot write the scenario");
-            return false;
-        }
-        file.write(QByteArray::fromStdString(scenario.dump()));
-    }
+    const std::optional<QString> scenarioPath = DesktopHome::writeScenario(m_home.path(), m_failure);
+    if (!scenarioPath)
+        return false;
 
     m_app = std::make_unique<QProcess>();
     QProcessEnvironment app = environment();
-    app.insert(QStringLiteral("TALLYPORT_DEMO_SCENARIO"), scenarioPath);
+    app.insert(QStringLiteral("TALLYPORT_DEMO_SCENARIO"), *scenarioPath);
     // The program is stopped, not quit: its leak report would only slow the session down.
     app.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     m_app->setProcessEnvironment(app);
@@ -318,19 +291,8 @@ int DesktopSession::launchAgain() {
 }
 
 QString DesktopSession::log() const {
-    QString logs;
-    // The ends say what went wrong, if anything did.
-    for (const char* name : {"tallyport", "trayer", "tint2", "openbox"}) {
-        QFile file(m_home.filePath(QString::fromLatin1(name) + QStringLiteral(".log")));
-        if (file.open(QIODevice::ReadOnly))
-            logs += QString::fromLatin1(name) + QStringLiteral(":\n") + QString::fromUtf8(file.readAll().right(2000));
-    }
-    for (const auto* process : {&m_app, &m_tray, &m_manager}) {
-        if (*process && (*process)->state() == QProcess::NotRunning)
-            logs += (*process)->program() + QStringLiteral(" ended with status ") +
-                    QString::number((*process)->exitCode()) + QLatin1Char('\n');
-    }
-    return logs;
+    return DesktopHome::tails(m_home.path(), {"tallyport", "trayer", "tint2", "openbox"},
+                              {&m_app, &m_tray, &m_manager});
 }
 
 void DesktopSession::shoot(const QString& name) const {

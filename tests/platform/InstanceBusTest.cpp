@@ -1,5 +1,6 @@
 #include "platform/InstanceBus.h"
 #include "platform/DesktopNotifications.h"
+#include "support/FakeNotificationServer.h"
 #include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 
@@ -64,36 +65,20 @@ TEST(InstanceBus, TheNameIsFreeAgainOnceTheOwnerGoes) {
               InstanceBus::Claim::noBus);
 }
 
-// A notification server that writes down what it is asked to show.
-class FakeNotificationServer : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    QList<QVariantList> calls;
-
-public slots:
-    uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary, const QString& body,
-                const QStringList& actions, const QVariantMap& hints, int timeout) {
-        calls.append({app, replaces, icon, summary, body, actions, hints.size(), timeout});
-        return uint(calls.size());
-    }
-};
-
 TEST(DesktopNotifications, PostsTheTitleAsSummaryAndTheBodyEscaped) {
     test::PrivateBus bus;
     QDBusConnection server = bus.connect();
-    FakeNotificationServer fake;
-    ASSERT_TRUE(server.registerService(DesktopNotifications::kService));
-    ASSERT_TRUE(server.registerObject(DesktopNotifications::kPath, &fake, QDBusConnection::ExportAllSlots));
+    test::FakeNotificationServer fake;
+    ASSERT_TRUE(fake.serve(server));
 
     DesktopNotifications notifications(bus.connect());
     notifications.post(QStringLiteral("Build <done>"), QStringLiteral("<b>5</b> tests & 'one' \"ok\""));
-    ASSERT_TRUE(test::spinUntil([&] { return !fake.calls.isEmpty(); }, 5s));
-    const QVariantList& call = fake.calls.first();
-    EXPECT_EQ(call[0].toString(), "Ombrix");
-    EXPECT_EQ(call[3].toString(), "Build <done>");
-    EXPECT_EQ(call[4].toString(), "&lt;b&gt;5&lt;/b&gt; tests &amp; &#39;one&#39; &quot;ok&quot;");
-    EXPECT_EQ(call[7].toInt(), -1);
+    ASSERT_TRUE(test::spinUntil([&] { return !fake.shown.isEmpty(); }, 5s));
+    const test::FakeNotificationServer::Shown& call = fake.shown.first();
+    EXPECT_EQ(call.application, "Ombrix");
+    EXPECT_EQ(call.summary, "Build <done>");
+    EXPECT_EQ(call.body, "&lt;b&gt;5&lt;/b&gt; tests &amp; &#39;one&#39; &quot;ok&quot;");
+    EXPECT_EQ(call.timeout, -1);
 
     // With no server nothing fails.
     DesktopNotifications(QDBusConnection(QStringLiteral("not-connected"))).post("a", "b");
@@ -101,5 +86,3 @@ TEST(DesktopNotifications, PostsTheTitleAsSummaryAndTheBodyEscaped) {
 
 } // namespace
 } // namespace ombrix
-
-#include "InstanceBusTest.moc"

@@ -18,22 +18,60 @@ QProcessEnvironment environmentOf(std::initializer_list<std::pair<const char*, c
     return environment;
 }
 
-TEST(WindowingSystem, ChoosesX11WhenBothDisplaysAndOffscreenForToolsWithNone) {
+// DISPLAY x WAYLAND_DISPLAY x QT_QPA_PLATFORM, for the application and for a tool mode.
+TEST(WindowingSystem, TakesX11WheneverAnXServerIsReachableUnlessThePlatformIsNamed) {
     struct Case {
-        QProcessEnvironment environment;
-        bool toolMode;
-        std::optional<QByteArray> expected;
+        const char* display;
+        const char* wayland;
+        const char* platform;
+        std::optional<QByteArray> application;
+        std::optional<QByteArray> tool;
     };
+    const std::optional<QByteArray> qtChooses;
+    const QByteArray xcb("xcb"), wayland("wayland"), offscreen("offscreen");
     const Case cases[] = {
-        {environmentOf({{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}}), false, QByteArray("xcb")},
-        {environmentOf({{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "w"}, {"QT_QPA_PLATFORM", "wayland"}}), false, {}},
-        {environmentOf({{"WAYLAND_DISPLAY", "wayland-0"}}), false, {}},
-        {environmentOf({{"DISPLAY", ":0"}}), true, {}},
-        {environmentOf({}), true, QByteArray("offscreen")},
-        {environmentOf({}), false, {}},
+        {":0", nullptr, nullptr, xcb, xcb},
+        // GNOME, Plasma and sway sessions: XWayland beside Wayland.
+        {":0", "wayland-0", nullptr, xcb, xcb},
+        // Wayland alone: asked for by name, so that Qt does not try X11 first.
+        {nullptr, "wayland-0", nullptr, wayland, wayland},
+        {nullptr, nullptr, nullptr, qtChooses, offscreen},
+        // A platform the user names wins, whatever the displays.
+        {":0", "wayland-0", "wayland", qtChooses, qtChooses},
+        {":0", nullptr, "offscreen", qtChooses, qtChooses},
+        {nullptr, "wayland-0", "xcb", qtChooses, qtChooses},
+        {nullptr, nullptr, "vnc", qtChooses, qtChooses},
+        // Empty variables count as unset.
+        {"", "wayland-0", "", wayland, wayland},
+        {":0", "", "", xcb, xcb},
+        {"", "", "", qtChooses, offscreen},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(WindowingSystem::platformFor(c.environment, c.toolMode), c.expected);
+    for (const Case& c : cases) {
+        QProcessEnvironment environment;
+        for (const auto& [name, value] :
+             {std::pair{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", c.wayland}, {"QT_QPA_PLATFORM", c.platform}}) {
+            if (value)
+                environment.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+        }
+        SCOPED_TRACE(environment.toStringList().join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(WindowingSystem::platformFor(environment, false), c.application);
+        EXPECT_EQ(WindowingSystem::platformFor(environment, true), c.tool);
+    }
+
+    // A Wayland session says so, and Qt would take Wayland for it: an X server still wins.
+    EXPECT_EQ(WindowingSystem::platformFor(environmentOf({{"DISPLAY", ":1"}, {"WAYLAND_DISPLAY", "wayland-1"},
+                                                          {"XDG_SESSION_TYPE", "wayland"}}),
+                                           false),
+              xcb);
+}
+
+TEST(WindowingSystem, PlacesWindowsEverywhereButOnWayland) {
+    for (const char* platform : {"xcb", "offscreen", "minimal", "vnc"})
+        EXPECT_TRUE(WindowingSystem::placesWindows(QString::fromLatin1(platform))) << platform;
+    for (const char* platform : {"wayland", "wayland-egl"})
+        EXPECT_FALSE(WindowingSystem::placesWindows(QString::fromLatin1(platform))) << platform;
+    // The tests run offscreen.
+    EXPECT_TRUE(WindowingSystem::placesWindows());
 }
 
 TEST(XdgFolders, UsesAbsoluteVariablesElseHomeDefaults) {

@@ -4,6 +4,7 @@
 #include "accounts/service/ui/AccountsInstallOfferBox.h"
 #include "design/ChimePlayer.h"
 #include "design/Toast.h"
+#include "design/ToastNotifications.h"
 #include "design/ui/ToastPanel.h"
 #include "foundation/NativeFlowError.h"
 #include "platform/Bundle.h"
@@ -11,6 +12,7 @@
 #include "platform/DesktopNotifications.h"
 #include "platform/InstanceBus.h"
 #include "platform/QuitSignals.h"
+#include "platform/WindowingSystem.h"
 #include "platform/ui/StatusItem.h"
 #include "tools/ui/NativeScreenshots.h"
 
@@ -43,13 +45,22 @@ TallyportDelegate::Desktop DesktopServices::desktop() {
     desktop.item = std::make_unique<StatusItem>(m_appearance.get());
     desktop.appearance = m_appearance.get();
     desktop.bus = std::make_unique<InstanceBus>(desktop.identifier);
-    desktop.toast = [this](const Toast::Style& style, const QRectF& anchor, std::function<void()> press) {
-        toast().show(style, anchor, std::move(press));
-    };
-    desktop.dismissToast = [this] {
-        if (m_toast)
-            m_toast->dismiss();
-    };
+    desktop.placesWindows = WindowingSystem::placesWindows();
+    if (desktop.placesWindows) {
+        desktop.toast = [this](const Toast::Style& style, const QRectF& anchor, std::function<void()> press) {
+            toast().show(style, anchor, std::move(press));
+        };
+        desktop.dismissToast = [this] {
+            if (m_toast)
+                m_toast->dismiss();
+        };
+    } else {
+        m_notifiedToasts = std::make_unique<ToastNotifications>(*m_notifications);
+        desktop.toast = [this](const Toast::Style& style, const QRectF&, std::function<void()> press) {
+            m_notifiedToasts->show(style, std::move(press));
+        };
+        desktop.dismissToast = [this] { m_notifiedToasts->dismiss(); };
+    }
     desktop.play = [this](Chime::Sound sound) { m_chimes->play(sound); };
     desktop.notify = [this](const NotificationFrame& frame) { m_notifications->post(frame.title, frame.body); };
     desktop.reducedMotion = [this] { return m_appearance->reducedMotion(); };

@@ -12,10 +12,12 @@ class DesktopNotifications;
 class KeyPressWatch;
 class QuitSignals;
 class Toast;
+class ToastNotifications;
 
 // The application's own desktop facilities, made once by the application and handed to the delegate: the reader
 // of the desktop's appearance, the key-press watch, the chime player, the notifications, the toast panel (made on
-// the first toast, so that a second instance that only hands over never makes a window) and the quit signals.
+// the first toast, so that a second instance that only hands over never makes a window; the desktop's notifications
+// where the windowing system places every window itself) and the quit signals.
 class DesktopServices {
 public:
     DesktopServices();
@@ -38,6 +40,8 @@ private:
     std::unique_ptr<DesktopNotifications> m_notifications;
     std::unique_ptr<QuitSignals> m_quitSignals;
     std::unique_ptr<Toast> m_toast;
+    // The toasts where the toast panel cannot stand beside the status item.
+    std::unique_ptr<ToastNotifications> m_notifiedToasts;
 };
 
 } // namespace ombrix

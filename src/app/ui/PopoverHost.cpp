@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -62,9 +63,23 @@ QRectF PopoverHost::place(const QSizeF& size, const QRectF& anchor, const std::o
     return QRectF(QPointF(std::round(placed.left()), top), placed.size());
 }
 
+void PopoverHost::setFloating() {
+    m_floating = true;
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("Ombrix"));
+    // A compositor floats a window whose size cannot change rather than tiling it.
+    setFixedSize(size());
+}
+
 void PopoverHost::setPanelHeight(double height) {
+    if (m_floating && isVisible() && screen()) {
+        height = PanelSize::whileFloating(height, m_shortestShown, screen()->geometry().height());
+        m_shortestShown = std::min(m_shortestShown, std::round(height));
+    }
     const QSize size(int(PanelSize::kWidth), int(std::round(height)));
-    if (isVisible())
+    if (m_floating)
+        setFixedSize(size);
+    else if (isVisible())
         setGeometry(place(size, m_anchor, PanelSide::screenOf(m_anchor)).toRect());
     else
         resize(size);
@@ -72,6 +87,15 @@ void PopoverHost::setPanelHeight(double height) {
 
 void PopoverHost::showUnder(const QRectF& anchor, bool animated) {
     m_anchor = anchor;
+    if (m_floating) {
+        // The compositor neither lets a window say where it goes nor fades it in.
+        m_shortestShown = height();
+        show();
+        raise();
+        activateWindow();
+        raiseOpenSheets();
+        return;
+    }
     setGeometry(place(size(), anchor, PanelSide::screenOf(anchor)).toRect());
     m_fade.stop();
     setWindowOpacity(animated ? 0.0 : 1.0);
@@ -83,14 +107,18 @@ void PopoverHost::showUnder(const QRectF& anchor, bool animated) {
     show();
     raise();
     activateWindow();
+    raiseOpenSheets();
+    if (animated)
+        m_fade.start();
+}
+
+void PopoverHost::raiseOpenSheets() {
     // A sheet left open when the popover closed comes back over it: under the popover, the modal sheet would hold
     // its input with nothing to show for it.
     for (QWidget* sheet : openSheets()) {
         sheet->raise();
         sheet->activateWindow();
     }
-    if (animated)
-        m_fade.start();
 }
 
 void PopoverHost::changeEvent(QEvent* event) {

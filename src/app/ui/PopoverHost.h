@@ -32,8 +32,14 @@ public:
     // of its screen, above one in the bottom half), inside the free area and never over the anchor.
     static QRectF place(const QSizeF& size, const QRectF& anchor, const std::optional<PanelSide::Screen>& screen);
 
+    // Where the compositor places every window (Wayland): the popover becomes a dialog of a fixed size, which the
+    // compositor floats and centres, titled with the application's name. Before the first showing.
+    void setFloating();
+    bool floating() const { return m_floating; }
+
     void setPanelHeight(double height);
-    // Shows the popover under `anchor` and gives it the keyboard; fades in when `animated`.
+    // Shows the popover under `anchor` (a floating one where the compositor puts it) and gives it the keyboard;
+    // fades in when `animated`.
     void showUnder(const QRectF& anchor, bool animated);
     bool shown() const { return isVisible(); }
 
@@ -49,12 +55,17 @@ private:
     void closeUnlessOwnWindowIsActive();
     bool ownsActiveWindow() const;
     void releaseWindow();
+    void raiseOpenSheets();
     // The sheets and dialogs of the popover that are on the screen (menus, which close with it, are not).
     QList<QWidget*> openSheets() const;
 
     QPointer<QWidget> m_content;
     QRectF m_anchor;
     QPropertyAnimation m_fade;
+    bool m_floating = false;
+    // The shortest the floating popover has been since it was shown: the compositor centred it at one of the heights
+    // it had before it first drew, and the shortest leaves the least room under it.
+    double m_shortestShown = 0;
 };
 
 } // namespace ombrix

@@ -18,6 +18,7 @@
 #include "platform/DesktopAppearance.h"
 #include "platform/InstanceBus.h"
 #include "platform/SystemLog.h"
+#include "platform/WindowingSystem.h"
 #include "platform/ui/StatusItem.h"
 #include "tower/TowerMenu.h"
 #include "tower/TowerStatusGlyph.h"
@@ -116,6 +117,8 @@ void TallyportDelegate::launch() {
         }
     }
     m_launched = true;
+    if (!m_desktop.placesWindows)
+        SystemLog::write(WindowingSystem::unplacedNote());
 
     // 3-4. The status item and the tower menu, which any activation of the item opens; the update controller's
     // timers start once the menu shows its row.
@@ -124,6 +127,8 @@ void TallyportDelegate::launch() {
         controller->start();
     if (m_item) {
         m_item->setMenuProvider([this] { return m_menuView ? m_menuView->menu() : nullptr; });
+        if (!m_desktop.placesWindows)
+            m_item->setActivation([this] { toggle(); });
         connect(m_item.get(), &StatusItem::schemeChanged, this, &TallyportDelegate::renderTower);
         m_item->install();
     }
@@ -167,6 +172,8 @@ void TallyportDelegate::launch() {
 
     // 9-10. The popover and the accounts window in it, which the popover alone sizes.
     m_popover = std::make_unique<PopoverHost>();
+    if (!m_desktop.placesWindows)
+        m_popover->setFloating();
     NativeAccountsSlots views;
     fillWindowViews(views, kWaitAlertMinutes);
     NativeMoveSlots::fill(views);

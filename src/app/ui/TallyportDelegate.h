@@ -79,6 +79,10 @@ public:
         // The running bundle's identifier (the object of the open call a second instance posts).
         std::optional<QString> identifier;
         BrainProcessConfiguration brain;
+        // Whether windows of ours can stand beside the status item. Where they cannot (Wayland), an activation of
+        // the item opens the popover as a floating dialog instead of the tower menu, and the toasts given below are
+        // the desktop's notifications; the log says so once.
+        bool placesWindows = true;
 
         std::function<void(const Toast::Style&, const QRectF& anchor, std::function<void()> press)> toast;
         std::function<void()> dismissToast;

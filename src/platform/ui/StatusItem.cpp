@@ -77,6 +77,10 @@ void StatusItem::activate() {
     StatusAnchor::shared().setTrayGeometry(m_tray ? m_tray->geometry() : QRect());
     StatusAnchor::shared().noteClick(QCursor::pos());
     emit activated();
+    if (m_activation) {
+        m_activation();
+        return;
+    }
     PanelMenu* menu = m_menu ? m_menu() : nullptr;
     if (!menu)
         return;

@@ -38,6 +38,9 @@ public:
     void setGlyph(const StatusGlyph& glyph);
     const StatusGlyph& glyph() const { return m_glyph; }
     void setMenuProvider(MenuProvider provider) { m_menu = std::move(provider); }
+    // Where no menu of ours can stand beside the item (Wayland), every activation runs `action` instead of popping
+    // up the menu. A host that shows the item's exported menu on a right click never hands that click to us.
+    void setActivation(std::function<void()> action) { m_activation = std::move(action); }
     // Where the item is on screen, as the anchor rule reads it; absent while the item is not installed.
     std::optional<QRectF> frame() const;
     // What an activation does: tells the anchor where the item is and pops up the menu, or closes it when it shows.
@@ -65,6 +68,7 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_tray;
     StatusGlyph m_glyph;
     MenuProvider m_menu;
+    std::function<void()> m_activation;
     bool m_installed = false;
     bool m_detached = false;
 };
