@@ -175,7 +175,7 @@ void StatusItem::showMenu(PanelMenu* menu) {
 bool StatusItem::eventFilter(QObject* watched, QEvent* event) {
     // A press outside the open menu closes it (its pointer grab takes every press); one on the icon is the first
     // half of a click whose activation may follow.
-    if (watched == m_watched && event->type() == QEvent::MouseButtonPress && m_watched->isVisible()) {
+    if (watched == m_watched.data() && event->type() == QEvent::MouseButtonPress && m_watched->isVisible()) {
         const auto* press = static_cast<const QMouseEvent*>(event);
         if (!m_watched->rect().contains(press->position().toPoint()))
             m_guard.closedByPress(press->globalPosition(), StatusAnchor::shared().rect());

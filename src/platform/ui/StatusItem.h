@@ -16,6 +16,7 @@
 
 class QMenu;
 class QSystemTrayIcon;
+class QWidget;
 
 namespace ombrix {
 
@@ -94,8 +95,8 @@ private:
     bool m_installed = false;
     bool m_detached = false;
     StatusReopenGuard m_guard;
-    // The menu whose closing presses are watched.
-    QPointer<PanelMenu> m_watched;
+    // The menu whose closing presses are watched (held as a widget: its filter still sees it while it is destroyed).
+    QPointer<QWidget> m_watched;
     // While a pointer button the host took is still held: the menu waits for it to come up.
     QTimer m_held;
     QDeadlineTimer m_heldUntil;
