@@ -74,6 +74,8 @@ void StatusItem::offerMenu() {
         m_tray->setContextMenu(nullptr);
         return;
     }
+    if (m_exporting && m_tray->contextMenu() == m_exported)
+        return;
     // Through StatusNotifier, Qt gives the menu a platform menu on the bus; with an XEmbed tray it gives none and
     // would pop the plain menu up itself on a right click, beside our own: there the item keeps no menu.
     const bool before = m_exported->platformMenu() != nullptr;
