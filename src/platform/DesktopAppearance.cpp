@@ -4,12 +4,15 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QEvent>
 #include <QGuiApplication>
 
 namespace ombrix {
 
 DesktopAppearance::DesktopAppearance(QDBusConnection bus, QObject* parent)
     : QObject(parent), m_bus(std::move(bus)), m_platformPalette(QGuiApplication::palette()) {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
     if (!m_bus.isConnected())
         return;
     m_bus.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
@@ -22,13 +25,24 @@ ColorScheme DesktopAppearance::scheme() const { return schemeFrom(m_colorScheme,
 
 bool DesktopAppearance::reducedMotion() const { return reducedMotionFrom(m_enableAnimations); }
 
-ColorScheme DesktopAppearance::schemeFrom(const QVariant& portalColorScheme, const QPalette& palette) {
+namespace {
+
+// The portal's stated preference: 1 prefers dark, 2 prefers light, anything else states none.
+std::optional<ColorScheme> preferred(const QVariant& portalColorScheme) {
     bool known = false;
-    const uint preference = unwrapped(portalColorScheme).toUInt(&known);
+    const uint preference = DesktopAppearance::unwrapped(portalColorScheme).toUInt(&known);
     if (known && preference == 1)
         return ColorScheme::dark;
     if (known && preference == 2)
         return ColorScheme::light;
+    return std::nullopt;
+}
+
+} // namespace
+
+ColorScheme DesktopAppearance::schemeFrom(const QVariant& portalColorScheme, const QPalette& palette) {
+    if (const std::optional<ColorScheme> preference = preferred(portalColorScheme))
+        return *preference;
     const int window = palette.color(QPalette::Active, QPalette::Window).lightness();
     const int text = palette.color(QPalette::Active, QPalette::WindowText).lightness();
     return window < text ? ColorScheme::dark : ColorScheme::light;
@@ -62,6 +76,21 @@ void DesktopAppearance::read(const QString& group, const QString& key) {
             return;
         take(group, key, reply.value().variant());
     });
+}
+
+bool DesktopAppearance::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+        paletteChanged();
+    return QObject::eventFilter(watched, event);
+}
+
+void DesktopAppearance::paletteChanged() {
+    if (preferred(m_colorScheme))
+        return;
+    const ColorScheme before = scheme();
+    m_platformPalette = QGuiApplication::palette();
+    if (scheme() != before)
+        emit changed();
 }
 
 void DesktopAppearance::settingChanged(const QString& group, const QString& key, const QDBusVariant& value) {

@@ -14,8 +14,10 @@ namespace ombrix {
 
 // The desktop's appearance (dark or light) and its wish for reduced motion, read from the desktop portal's
 // settings and followed as they change. The portal is asked without blocking; until it answers, and on desktops
-// without one, the appearance is the one of the palette the platform gave the application at start (the program
-// then replaces that palette with its own, which must not decide in turn) and motion stays on.
+// without one, the appearance is the one of the application's palette, as the platform gave it at start and as the
+// desktop replaces it while the program runs (a platform theme that follows the desktop's colours sets the
+// application's palette anew); motion stays on. The program puts its own palette for the scheme in place, which
+// reads as that same scheme and so changes nothing; while the portal states a preference, palettes decide nothing.
 class DesktopAppearance : public QObject {
     Q_OBJECT
 
@@ -44,12 +46,16 @@ public:
 signals:
     void changed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private slots:
     void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 
 private:
     void read(const QString& group, const QString& key);
     void take(const QString& group, const QString& key, const QVariant& value);
+    void paletteChanged();
 
     QDBusConnection m_bus;
     QPalette m_platformPalette;

@@ -137,6 +137,19 @@ std::optional<quint32> X11Clients::activeWindow() const {
     return window.first();
 }
 
+bool X11Clients::pointerButtonHeld() const {
+    if (!m_root)
+        return false;
+    xcb_query_pointer_reply_t* reply =
+        xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr);
+    if (!reply)
+        return false;
+    const quint16 buttons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
+    const bool held = (reply->mask & buttons) != 0;
+    std::free(reply);
+    return held;
+}
+
 bool X11Clients::compositing() const {
     const quint32 selection = atom("_NET_WM_CM_S0");
     if (selection == XCB_ATOM_NONE)

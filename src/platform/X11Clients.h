@@ -30,6 +30,8 @@ public:
     void activate(quint32 window) const;
     // The window the window manager reports as active, when it says.
     std::optional<quint32> activeWindow() const;
+    // Whether a pointer button is held down now, whoever's window took the press (a panel's own button, say).
+    bool pointerButtonHeld() const;
 
     // Whether a compositing manager runs on the first screen (someone owns `_NET_WM_CM_S0`). Without one, the
     // transparent parts of a translucent window show black.

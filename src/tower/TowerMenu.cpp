@@ -320,6 +320,7 @@ TowerMenuItem TowerMenu::option(const QString& title, std::function<bool()> on,
         return content;
     };
     TowerMenuItem item = row(contentOf(), contentOf, {});
+    item.toggles = true;
     const std::weak_ptr<TowerMenuRow> weak = item.row;
     item.row->onClick = [self = QPointer<TowerMenu>(this), weak, on, set, title] {
         if (!self)

@@ -117,6 +117,8 @@ struct TowerMenuItem {
     std::optional<TowerMenuCall> call;
     std::optional<std::vector<TowerMenuItem>> submenu;
     std::shared_ptr<TowerMenuRow> row; // row and update entries
+    // A switch: its row shows a check mark while it is on, and choosing it turns it over.
+    bool toggles = false;
 
     bool checked() const { return row && row->content().checked; }
 };

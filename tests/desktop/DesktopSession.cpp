@@ -226,12 +226,25 @@ std::optional<XDisplay::Window> DesktopSession::icon() const {
     });
 }
 
+namespace {
+
+// A popup the window manager does not manage, taller than a tooltip (the tray icon's own is one).
+bool isMenuOf(qint64 owner, const XDisplay::Window& w) {
+    return w.pid == owner && w.overrideRedirect && w.frame.height() >= 150;
+}
+
+} // namespace
+
 std::optional<XDisplay::Window> DesktopSession::menu() const {
     const qint64 owner = pid();
-    // A popup the window manager does not manage, taller than a tooltip (the tray icon's own is one).
-    return first(m_x->viewable(), [owner](const XDisplay::Window& w) {
-        return w.pid == owner && w.overrideRedirect && w.frame.height() >= 150;
-    });
+    return first(m_x->viewable(), [owner](const XDisplay::Window& w) { return isMenuOf(owner, w); });
+}
+
+int DesktopSession::menus() const {
+    const qint64 owner = pid();
+    const QList<XDisplay::Window> windows = m_x->viewable();
+    return int(std::count_if(windows.begin(), windows.end(),
+                             [owner](const XDisplay::Window& w) { return isMenuOf(owner, w); }));
 }
 
 std::optional<XDisplay::Window> DesktopSession::toast() const {
@@ -274,6 +287,14 @@ void DesktopSession::pointAt(const QPoint& at) {
     EXPECT_TRUE(run(QStringLiteral("xdotool"),
                     {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
 }
+
+void DesktopSession::press(const QPoint& at) {
+    EXPECT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                QString::number(at.y()), QStringLiteral("mousedown"),
+                                                QStringLiteral("1")}));
+}
+
+void DesktopSession::release() { EXPECT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")})); }
 
 void DesktopSession::key(const char* name) {
     EXPECT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(name)}));

@@ -36,11 +36,15 @@ public:
 
     XDisplay& x() const { return *m_x; }
     qint64 pid() const { return m_app ? m_app->processId() : -1; }
+    // Whether tallyport still runs.
+    bool running() const { return m_app && m_app->state() != QProcess::NotRunning; }
     StatusNotifierWatcher& watcher() { return m_watcher; }
 
     // tallyport's windows as they stand now.
     std::optional<XDisplay::Window> icon() const;
     std::optional<XDisplay::Window> menu() const;
+    // How many menus of tallyport show at once.
+    int menus() const;
     std::optional<XDisplay::Window> toast() const;
     std::optional<XDisplay::Window> popover() const;
     // The tray host's panel window.
@@ -49,6 +53,9 @@ public:
     // Input as a user gives it, through xdotool.
     void click(const QPoint& at, int button);
     void pointAt(const QPoint& at);
+    // The two halves of a left click, as a person holding the button gives them.
+    void press(const QPoint& at);
+    void release();
     void key(const char* name);
     // Launches tallyport a second time, which asks the running one to open its popover and ends; answers its exit
     // status.

@@ -10,6 +10,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::DesktopSession;
+using test::StatusNotifierWatcher;
 using test::XDisplay;
 
 // How long the menu may take to appear after a click (about a tenth of a second with sanitizers on a loaded machine;
@@ -88,6 +89,8 @@ void checkClicks(DesktopSession& session, const QRect& icon, Side side, int butt
     ::testing::Test::RecordProperty(button == 1 ? "left_click_ms" : "right_click_ms", int(clock.elapsed()));
     expectBeside(menu->frame, icon, session.x().workArea(), side, "the menu");
     EXPECT_TRUE(session.x().screen().contains(menu->frame));
+    // Ours alone: no plain copy of it pops up beside it.
+    EXPECT_FALSE(test::spinUntil([&] { return session.menus() > 1; }, kStays / 3)) << "two menus show";
     EXPECT_LT(menu->frame.width(), kOneColumn) << "one column";
     session.shoot(QStringLiteral("menu-%1-%2").arg(side == Side::below ? "top" : "bottom").arg(button));
 
@@ -137,13 +140,25 @@ TEST(DesktopTray, TrayerAlongTheTopEdge) { checkXEmbedTray(DesktopSession::Tray:
 
 TEST(DesktopTray, Tint2AlongTheBottomEdge) { checkXEmbedTray(DesktopSession::Tray::tint2, Side::above); }
 
+// The labels of a menu's entries, "—" for a separator.
+QStringList labelsOf(const StatusNotifierWatcher::MenuEntry& menu) {
+    QStringList labels;
+    for (const auto& entry : menu.children)
+        labels << (entry.separator ? QStringLiteral("—") : entry.label);
+    return labels;
+}
+
+const StatusNotifierWatcher::MenuEntry* entryLabelled(const StatusNotifierWatcher::MenuEntry& menu,
+                                                       const QString& label) {
+    for (const auto& entry : menu.children)
+        if (!entry.separator && entry.label == label)
+            return &entry;
+    return nullptr;
+}
+
 // Through StatusNotifier the icon has no window of its own: the host calls the item's methods with the point of
 // the click, and the program stands the menu beside that point.
-TEST(DesktopTray, StatusNotifierActivateAndContextMenu) {
-    DesktopSession session(DesktopSession::Tray::statusNotifier);
-    START_OR_SKIP(session);
-    ASSERT_FALSE(session.icon()) << "no XEmbed icon while a StatusNotifier host is there";
-    const QString item = session.watcher().items().first();
+void checkActivateAndContextMenu(DesktopSession& session, const QString& item) {
     const QRect screen = session.x().screen();
     const struct {
         const char* method;
@@ -167,6 +182,92 @@ TEST(DesktopTray, StatusNotifierActivateAndContextMenu) {
         session.watcher().click(item, click.method, click.at.x(), click.at.y());
         EXPECT_TRUE(test::spinUntil([&] { return !session.menu(); }, kShows));
     }
+}
+
+// KDE Plasma's second click: its press reaches the open menu, whose grab closes it, and its release reaches the
+// host, which then activates the item. That activation opens nothing; the next click opens the menu again.
+void checkSecondClickAsPlasmaGivesIt(DesktopSession& session, const QString& item) {
+    SCOPED_TRACE("Plasma's second click");
+    const QRect screen = session.x().screen();
+    const QPoint icon(screen.right() - 20, screen.bottom() - 10);
+    session.pointAt(icon);
+    session.watcher().click(item, "Activate", icon.x(), icon.y());
+    ASSERT_TRUE(test::spinUntil([&] { return session.menu().has_value(); }, kMenuShows)) << session.log().toStdString();
+    session.press(icon);
+    EXPECT_TRUE(test::spinUntil([&] { return !session.menu(); }, kShows)) << "the press closes the menu";
+    session.watcher().click(item, "Activate", icon.x(), icon.y());
+    EXPECT_FALSE(test::spinUntil([&] { return session.menu().has_value(); }, kStays))
+        << "the activation of the click that closed the menu opened it again";
+    session.release();
+    EXPECT_FALSE(test::spinUntil([&] { return session.menu().has_value(); }, kStays / 3))
+        << "the menu opened once the button came up";
+
+    session.watcher().click(item, "Activate", icon.x(), icon.y());
+    EXPECT_TRUE(test::spinUntil([&] { return session.menu().has_value(); }, kMenuShows)) << "a new click opens it";
+    session.watcher().click(item, "Activate", icon.x(), icon.y());
+    EXPECT_TRUE(test::spinUntil([&] { return !session.menu(); }, kShows));
+}
+
+// Hosts that show only the item's exported menu (GNOME's AppIndicator extension, XFCE's tray) read the tower menu's
+// entries there, under the program's name, and choosing one runs what the tower menu's entry runs.
+void checkExportedMenu(DesktopSession& session, const QString& item) {
+    SCOPED_TRACE("the exported menu");
+    EXPECT_EQ(session.watcher().property(item, "Id").toString(), "Ombrix");
+    EXPECT_EQ(session.watcher().property(item, "Title").toString(), "Ombrix");
+    const std::optional<StatusNotifierWatcher::MenuEntry> menu = session.watcher().openMenu(item);
+    ASSERT_TRUE(menu) << "the item exports no menu";
+    const QStringList labels = labelsOf(*menu);
+    const std::string shown = labels.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_GE(labels.size(), 12) << shown;
+
+    // The tower menu's sections and commands, in its order; the status line first, informing only.
+    EXPECT_FALSE(menu->children.first().enabled) << shown;
+    EXPECT_FALSE(menu->children.first().label.isEmpty()) << shown;
+    const QStringList order{"Accounts",         "Running",  "Add Account…",   "Refresh Accounts",
+                            "Settings…",        "Made by Corvel", "—",         "Quit Ombrix"};
+    qsizetype from = 0;
+    for (const QString& label : order) {
+        const qsizetype at = labels.indexOf(label, from);
+        EXPECT_GE(at, from) << label.toStdString() << " in its place: " << shown;
+        if (at >= 0)
+            from = at + 1;
+    }
+    EXPECT_EQ(labels.last(), "Quit Ombrix") << shown;
+    for (const char* header : {"Accounts", "Running"}) {
+        const auto* entry = entryLabelled(*menu, QString::fromLatin1(header));
+        ASSERT_TRUE(entry) << header;
+        EXPECT_FALSE(entry->enabled) << header << " names its section";
+    }
+    const auto* sound = entryLabelled(*menu, QStringLiteral("Sound"));
+    ASSERT_TRUE(sound) << shown;
+    EXPECT_TRUE(sound->checked.has_value()) << "a switch carries its check mark";
+    const auto* quit = entryLabelled(*menu, QStringLiteral("Quit Ombrix"));
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->shortcut, QStringList({"Control", "Q"}));
+
+    // "Settings…" opens the popover on its page; Escape closes it.
+    const auto* settings = entryLabelled(*menu, QStringLiteral("Settings…"));
+    ASSERT_TRUE(settings);
+    session.watcher().choose(item, settings->id);
+    EXPECT_TRUE(test::spinUntil([&] { return session.popover().has_value(); }, kShows * 4))
+        << "choosing Settings… showed no popover\n"
+        << session.log().toStdString();
+    session.key("Escape");
+    EXPECT_TRUE(test::spinUntil([&] { return !session.popover(); }, kShows));
+
+    // "Quit Ombrix" ends the program.
+    session.watcher().choose(item, quit->id);
+    EXPECT_TRUE(test::spinUntil([&] { return !session.running(); }, kShows * 4)) << "choosing Quit Ombrix left it running";
+}
+
+TEST(DesktopTray, StatusNotifierHost) {
+    DesktopSession session(DesktopSession::Tray::statusNotifier);
+    START_OR_SKIP(session);
+    ASSERT_FALSE(session.icon()) << "no XEmbed icon while a StatusNotifier host is there";
+    const QString item = session.watcher().items().first();
+    checkActivateAndContextMenu(session, item);
+    checkSecondClickAsPlasmaGivesIt(session, item);
+    checkExportedMenu(session, item);
 }
 
 } // namespace

@@ -48,20 +48,31 @@ TEST(DesktopAppearance, ThePortalPreferenceDecidesAndThePaletteStandsInForNone) 
         EXPECT_EQ(DesktopAppearance::schemeFrom(row.portal, row.palette), row.expected) << row.what;
 }
 
-// The program puts a palette of its own in place once it knows the scheme: without a portal, the appearance stays
-// the one of the palette the platform gave at start, which the program's own must not overrule.
-TEST(DesktopAppearance, WithoutAPortalThePaletteAtStartDecidesNotOneSetLater) {
+// Without a portal the application's palette decides: the one the platform gave at start, and the one a platform
+// theme that follows the desktop puts in place while the program runs. The program's own palette for the scheme in
+// force reads as that same scheme and changes nothing.
+TEST(DesktopAppearance, WithoutAPortalAPaletteChangeWhileRunningIsReadAgain) {
     const QPalette start = QGuiApplication::palette();
     const auto restore = qScopeGuard([&] { QGuiApplication::setPalette(start); });
-    for (const auto& [what, first, later] :
-         {std::tuple{"light at start", paletteOf(QColor(0xF0F0F0), Qt::black), paletteOf(QColor(0x202020), Qt::white)},
-          std::tuple{"dark at start", paletteOf(QColor(0x202020), Qt::white), paletteOf(QColor(0xF0F0F0), Qt::black)}}) {
+    const QPalette light = paletteOf(QColor(0xF0F0F0), Qt::black);
+    const QPalette dark = paletteOf(QColor(0x202020), Qt::white);
+    for (const auto& [what, first, later, ownLater] :
+         {std::tuple{"light, then dark", light, dark, paletteOf(QColor(0x2A2630), QColor(0xEEEEEE))},
+          std::tuple{"dark, then light", dark, light, paletteOf(QColor(0xF6F4F2), QColor(0x202020))}}) {
+        SCOPED_TRACE(what);
         QGuiApplication::setPalette(first);
         const DesktopAppearance appearance(QDBusConnection(QStringLiteral("ombrix-no-bus")));
-        const ColorScheme atStart = DesktopAppearance::schemeFrom({}, first);
-        EXPECT_EQ(appearance.scheme(), atStart) << what;
+        int changes = 0;
+        QObject::connect(&appearance, &DesktopAppearance::changed, [&] { ++changes; });
+        EXPECT_EQ(appearance.scheme(), DesktopAppearance::schemeFrom({}, first));
+        // The desktop's colours change while the program runs.
         QGuiApplication::setPalette(later);
-        EXPECT_EQ(appearance.scheme(), atStart) << what;
+        EXPECT_EQ(appearance.scheme(), DesktopAppearance::schemeFrom({}, later));
+        EXPECT_EQ(changes, 1);
+        // The program then puts its own palette of that scheme in place.
+        QGuiApplication::setPalette(ownLater);
+        EXPECT_EQ(appearance.scheme(), DesktopAppearance::schemeFrom({}, later));
+        EXPECT_EQ(changes, 1);
     }
 }
 
@@ -177,6 +188,15 @@ TEST(DesktopAppearance, ReadsThePortalWithoutBlockingAndFollowsItsChanges) {
     QObject::connect(&appearance, &DesktopAppearance::changed, [&] { ++changes; });
     ASSERT_TRUE(
         test::spinUntil([&] { return appearance.scheme() == ColorScheme::dark && appearance.reducedMotion(); }));
+    // While the portal states a preference, a palette decides nothing.
+    {
+        const QPalette start = QGuiApplication::palette();
+        const auto restore = qScopeGuard([&] { QGuiApplication::setPalette(start); });
+        const int told = changes;
+        QGuiApplication::setPalette(paletteOf(QColor(0xF0F0F0), Qt::black));
+        EXPECT_EQ(appearance.scheme(), ColorScheme::dark);
+        EXPECT_EQ(changes, told);
+    }
 
     auto announce = [&](const QString& group, const QString& key, const QVariant& value) {
         QDBusMessage signal = QDBusMessage::createSignal(

@@ -23,6 +23,7 @@
 #include "tower/TowerMenu.h"
 #include "tower/TowerStatusGlyph.h"
 #include "tower/TowerWords.h"
+#include "tower/ui/TowerMenuExportView.h"
 #include "tower/ui/TowerMenuView.h"
 #include "watch/ActivityModel.h"
 #include "watch/AgentsWords.h"
@@ -130,7 +131,11 @@ void TallyportDelegate::launch() {
         if (!m_desktop.placesWindows)
             m_item->setActivation([this] { toggle(); });
         connect(m_item.get(), &StatusItem::schemeChanged, this, &TallyportDelegate::renderTower);
+        m_item->setExportedMenu(m_exportView->menu());
         m_item->install();
+        // A host may read the exported menu as soon as the item appears, before anyone opens it.
+        if (m_item->exportsMenu())
+            m_towerMenu->build();
     }
 
     // 6. Store hooks.
@@ -278,6 +283,7 @@ void TallyportDelegate::makeTowerMenu() {
     m_towerMenu = std::make_unique<TowerMenu>(m_store.get(), std::move(frames), std::move(callbacks), updates(),
                                               std::move(environment));
     m_menuView = std::make_unique<TowerMenuView>(m_towerMenu.get());
+    m_exportView = std::make_unique<TowerMenuExportView>(m_towerMenu.get());
 }
 
 void TallyportDelegate::followAppearance() {

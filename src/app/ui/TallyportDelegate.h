@@ -48,6 +48,7 @@ class NativeAccountsRoot;
 class OnboardingHost;
 class PopoverHost;
 class TowerMenu;
+class TowerMenuExportView;
 class TowerMenuView;
 
 // The menu-bar application's delegate: owns the long-lived objects of the interface, keeps the engine's latest
@@ -222,6 +223,8 @@ private:
     std::unique_ptr<DesktopUpdates> m_updates;
     std::unique_ptr<TowerMenu> m_towerMenu;
     std::unique_ptr<TowerMenuView> m_menuView;
+    // The tower menu's entries as the status item exports them.
+    std::unique_ptr<TowerMenuExportView> m_exportView;
     std::unique_ptr<OnboardingHost> m_welcome;
     std::unique_ptr<ActivityWindow> m_activity;
     bool m_terminating = false;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScreen>
@@ -132,6 +133,24 @@ void PanelMenu::hideEvent(QHideEvent* event) {
     QMenu::hideEvent(event);
     // Not while Qt is still closing the popup.
     QTimer::singleShot(0, this, &PanelMenu::releaseWindow);
+}
+
+void PanelMenu::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    if (at.y() >= 0 && at.y() < height()) {
+        QMenu::mouseMoveEvent(event);
+        return;
+    }
+    // Qt's scroller takes a pointer anywhere below a scrolling menu for one on its lower arrow (and above it for the
+    // upper one), and scrolls while it stays there: the pointer resting on the icon under a menu that opened above a
+    // bottom panel would scroll it to its end. Above or below the menu, the pointer is only outside it, as it is
+    // beside it. (Qt reads the position from the global one.)
+    const QPointF beside(-1, at.y());
+    QMouseEvent outside(event->type(), beside, beside, QPointF(mapToGlobal(beside.toPoint())), event->button(),
+                        event->buttons(), event->modifiers(), event->pointingDevice());
+    outside.setTimestamp(event->timestamp());
+    QMenu::mouseMoveEvent(&outside);
+    event->setAccepted(outside.isAccepted());
 }
 
 void PanelMenu::releaseWindow() {

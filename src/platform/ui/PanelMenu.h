@@ -37,6 +37,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     // The rectangle for a menu of `size` beside the anchor; its height is the room's when the menu is taller.

@@ -2,19 +2,32 @@
 
 #include "platform/DesktopAppearance.h"
 #include "platform/StatusAnchor.h"
+#include "platform/X11Clients.h"
 #include "platform/ui/PanelMenu.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
 
 namespace ombrix {
 
+namespace {
+
+// How often a held pointer button is looked at while the menu waits for it; a person does not see the wait.
+constexpr std::chrono::milliseconds kHeldEvery{25};
+
+} // namespace
+
 StatusItem::StatusItem(const DesktopAppearance* appearance, QObject* parent)
     : QObject(parent), m_appearance(appearance) {
+    m_held.setInterval(kHeldEvery);
+    connect(&m_held, &QTimer::timeout, this, &StatusItem::popUpOnceReleased);
     if (m_appearance) {
         connect(m_appearance, &DesktopAppearance::changed, this, [this] {
             redraw();
@@ -31,15 +44,45 @@ void StatusItem::install() {
     m_installed = true;
     if (m_tray || m_detached)
         return;
+    // Qt names the StatusNotifier item after the application: its Id and Title, which hosts list in their settings.
+    // Nothing stored follows that name: settings and state live under the bundle identifier.
+    QCoreApplication::setApplicationName(kName);
     m_tray = std::make_unique<QSystemTrayIcon>();
     connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason) { activate(); });
     redraw();
     m_tray->show();
+    offerMenu();
 }
 
 void StatusItem::remove() {
     m_installed = false;
+    m_exporting = false;
+    m_held.stop();
     m_tray.reset();
+}
+
+void StatusItem::setExportedMenu(QMenu* menu) {
+    m_exported = menu;
+    offerMenu();
+}
+
+void StatusItem::offerMenu() {
+    if (!m_tray)
+        return;
+    if (!m_exported) {
+        m_exporting = false;
+        m_tray->setContextMenu(nullptr);
+        return;
+    }
+    if (m_exporting && m_tray->contextMenu() == m_exported)
+        return;
+    // Through StatusNotifier, Qt gives the menu a platform menu on the bus; with an XEmbed tray it gives none and
+    // would pop the plain menu up itself on a right click, beside our own: there the item keeps no menu.
+    const bool before = m_exported->platformMenu() != nullptr;
+    m_tray->setContextMenu(m_exported);
+    m_exporting = !before && m_exported->platformMenu() != nullptr;
+    if (!m_exporting)
+        m_tray->setContextMenu(nullptr);
 }
 
 void StatusItem::setGlyph(const StatusGlyph& glyph) {
@@ -86,10 +129,64 @@ void StatusItem::activate() {
         return;
     // A second click while the menu shows closes it.
     if (menu->isVisible()) {
+        m_held.stop();
         menu->close();
         return;
     }
+    // A click whose press just closed the menu.
+    if (!m_guard.mayOpen())
+        return;
+    // A second activation while the menu waits for a button: the second click of the same person, which closes.
+    if (m_held.isActive()) {
+        m_held.stop();
+        return;
+    }
+    popUp(menu);
+}
+
+void StatusItem::popUp(PanelMenu* menu) {
+    // A host that activates the item on the press of a click (GNOME Shell's AppIndicator button) still holds the
+    // pointer: a menu that took the pointer now would take that click's release from the host, whose button would
+    // then stay pressed and deaf to further clicks. The menu opens once the button is up.
+    const std::optional<X11Clients> x11 = X11Clients::application();
+    if (x11 && x11->pointerButtonHeld()) {
+        m_heldUntil = QDeadlineTimer(kHeldAtMost);
+        m_held.start();
+        return;
+    }
+    showMenu(menu);
+}
+
+void StatusItem::popUpOnceReleased() {
+    const std::optional<X11Clients> x11 = X11Clients::application();
+    // A button held past any click is no click's: the menu opens anyway.
+    if (x11 && x11->pointerButtonHeld() && !m_heldUntil.hasExpired())
+        return;
+    m_held.stop();
+    PanelMenu* menu = m_menu ? m_menu() : nullptr;
+    if (menu && !menu->isVisible())
+        showMenu(menu);
+}
+
+void StatusItem::showMenu(PanelMenu* menu) {
+    if (m_watched != menu) {
+        if (m_watched)
+            m_watched->removeEventFilter(this);
+        m_watched = menu;
+        menu->installEventFilter(this);
+    }
     menu->popupBeside(StatusAnchor::shared().rect());
+}
+
+bool StatusItem::eventFilter(QObject* watched, QEvent* event) {
+    // A press outside the open menu closes it (its pointer grab takes every press); one on the icon is the first
+    // half of a click whose activation may follow.
+    if (watched == m_watched.data() && event->type() == QEvent::MouseButtonPress && m_watched->isVisible()) {
+        const auto* press = static_cast<const QMouseEvent*>(event);
+        if (!m_watched->rect().contains(press->position().toPoint()))
+            m_guard.closedByPress(press->globalPosition(), StatusAnchor::shared().rect());
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace ombrix

@@ -2,29 +2,43 @@
 
 #include "platform/ColorScheme.h"
 #include "platform/StatusGlyph.h"
+#include "platform/StatusReopenGuard.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QMenu;
 class QSystemTrayIcon;
+class QWidget;
 
 namespace ombrix {
 
 class DesktopAppearance;
 class PanelMenu;
 
-// The application's item in the desktop's tray. It shows a `StatusGlyph`, and any activation (click, middle
-// click, context request) pops up the menu that the provider gives, beside the item, never the tray's exported menu,
-// which cannot carry our rows; an activation while that menu shows closes it. Each activation also tells
-// `StatusAnchor::shared()` where the item is.
+// The application's item in the desktop's tray. It shows a `StatusGlyph`, and any activation it is told of (click,
+// middle click, the host's context request) pops up the menu that the provider gives, beside the item; an activation
+// while that menu shows closes it, and so does the press of a click on the icon, whose activation then opens nothing.
+// Each activation also tells `StatusAnchor::shared()` where the item is.
+//
+// Hosts that show the item's exported menu on a right click instead of telling the item (GNOME's AppIndicator
+// extension, XFCE's tray) get the exported menu handed in, a plain copy of the provider's menu. XEmbed trays hand
+// every click to the item, so nothing is exported there: Qt would pop the plain copy up on a right click itself.
 class StatusItem : public QObject {
     Q_OBJECT
 public:
+    // The item's name as the desktop lists it (the StatusNotifier item's Id and Title).
+    static inline const QString kName = QStringLiteral("Ombrix");
+    // The longest the menu waits for a held pointer button to come up before it takes the pointer (see popUp).
+    static constexpr std::chrono::milliseconds kHeldAtMost{2000};
+
     // Answers the menu to pop up now; the item does not own it. Null: nothing pops up.
     using MenuProvider = std::function<PanelMenu*()>;
 
@@ -41,6 +55,10 @@ public:
     // Where no menu of ours can stand beside the item (Wayland), every activation runs `action` instead of popping
     // up the menu. A host that shows the item's exported menu on a right click never hands that click to us.
     void setActivation(std::function<void()> action) { m_activation = std::move(action); }
+    // The menu to export to hosts that show only an exported menu; the item does not own it.
+    void setExportedMenu(QMenu* menu);
+    // Whether the host reads the exported menu (only through StatusNotifier, once installed).
+    bool exportsMenu() const { return m_exporting; }
     // Where the item is on screen, as the anchor rule reads it; absent while the item is not installed.
     std::optional<QRectF> frame() const;
     // What an activation does: tells the anchor where the item is and pops up the menu, or closes it when it shows.
@@ -56,6 +74,9 @@ public:
     struct Detached {};
     explicit StatusItem(Detached, QObject* parent = nullptr);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void activated();
     // The desktop's appearance changed: a glyph with colours of its own is made again for the new scheme.
@@ -63,14 +84,26 @@ signals:
 
 private:
     void redraw();
+    void offerMenu();
+    void popUp(PanelMenu* menu);
+    void popUpOnceReleased();
+    void showMenu(PanelMenu* menu);
 
     QPointer<const DesktopAppearance> m_appearance;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     StatusGlyph m_glyph;
     MenuProvider m_menu;
     std::function<void()> m_activation;
+    QPointer<QMenu> m_exported;
+    bool m_exporting = false;
     bool m_installed = false;
     bool m_detached = false;
+    StatusReopenGuard m_guard;
+    // The menu whose closing presses are watched (held as a widget: its filter still sees it while it is destroyed).
+    QPointer<QWidget> m_watched;
+    // While a pointer button the host took is still held: the menu waits for it to come up.
+    QTimer m_held;
+    QDeadlineTimer m_heldUntil;
 };
 
 } // namespace ombrix
