@@ -46,8 +46,9 @@ inline void expectExpiryInHoursAndMinutes(const std::function<std::optional<QStr
     for (const auto& row : rows) {
         const std::optional<QString> line = expiry(row.ms, QLocale::c());
         EXPECT_EQ(line.has_value(), row.shown) << row.ms;
-        if (line)
+        if (line) {
             EXPECT_TRUE(line->startsWith(QStringLiteral("Expires at "))) << row.ms;
+        }
     }
 }
 
