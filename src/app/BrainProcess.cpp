@@ -58,7 +58,7 @@ bool BrainProcess::admits(const QString& line) {
 }
 
 QString BrainProcess::masked(const QString& line) {
-    if (!line.contains(QLatin1String("t=")))
+    if (!line.contains(QLatin1String("t="), Qt::CaseInsensitive))
         return line;
     QString result;
     result.reserve(line.size());
@@ -67,9 +67,9 @@ QString BrainProcess::masked(const QString& line) {
         const QChar c = line[at];
         result.append(c);
         ++at;
-        if ((c != u'?' && c != u'&') || !QStringView(line).mid(at).startsWith(u"t="))
+        if ((c != u'?' && c != u'&') || !QStringView(line).mid(at).startsWith(u"t=", Qt::CaseInsensitive))
             continue;
-        result.append(u"t=");
+        result.append(QStringView(line).mid(at, 2));
         at += 2;
         // The token ends at the next item, the fragment, or any white space (not only the ASCII space).
         while (at < line.size() && line[at] != u'&' && line[at] != u'#' && !line[at].isSpace())
@@ -77,6 +77,45 @@ QString BrainProcess::masked(const QString& line) {
         result.append(kRedacted);
     }
     return result;
+}
+
+QString BrainProcess::redacted(const QString& line, const QStringList& forms) {
+    if (forms.isEmpty())
+        return masked(line);
+    // Whoever prints the token may change its letter case or break it with white space (wrapped, grouped), so it is
+    // looked for in the line with its white space taken out, in any case, and cut from the line with what lies
+    // between its first and last characters.
+    QString compact;
+    QList<qsizetype> from;
+    compact.reserve(line.size());
+    from.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (!line[i].isSpace()) {
+            compact.append(line[i]);
+            from.append(i);
+        }
+    }
+    QList<std::pair<qsizetype, qsizetype>> cuts;
+    for (const QString& form : forms)
+        for (qsizetype at = compact.indexOf(form, 0, Qt::CaseInsensitive); at >= 0;
+             at = compact.indexOf(form, at + form.size(), Qt::CaseInsensitive))
+            cuts.append({from[at], from[at + form.size() - 1] + 1});
+    std::sort(cuts.begin(), cuts.end());
+    QString result;
+    result.reserve(line.size());
+    qsizetype copied = 0;
+    for (const auto& [start, end] : std::as_const(cuts)) {
+        // Two forms may be said overlapping: the later cut only takes what the earlier left.
+        if (end <= copied)
+            continue;
+        if (start >= copied) {
+            result.append(QStringView(line).mid(copied, start - copied));
+            result.append(kRedacted);
+        }
+        copied = end;
+    }
+    result.append(QStringView(line).mid(copied));
+    return masked(result);
 }
 
 void BrainProcess::Later::operator()(QObject* object) const {
@@ -173,8 +212,7 @@ QCoro::Task<std::optional<BrainError>> BrainProcess::start() {
     m_input.reset(new BrainPipeWriter(input[1]));
     const auto reader = [this, token](int fd, bool fromErrors) {
         return new BrainPipeReader(
-            fd,
-            [this, token, fromErrors](QByteArrayView utf8) { deliver(token, fromErrors, utf8); },
+            fd, [this, token, fromErrors](QByteArrayView utf8) { deliver(token, fromErrors, utf8); },
             [this] { endWhenRead(); });
     };
     m_output.reset(reader(output[0], false));
@@ -291,17 +329,18 @@ void BrainProcess::learnToken(const QString& address) {
                 break;
             }
     }
+    // As the search sees them: without white space, and forms that differ in case alone are one.
+    for (QString& form : forms) {
+        form.removeIf([](QChar c) { return c.isSpace(); });
+        form = form.toLower();
+    }
     forms.removeIf([](const QString& form) { return form.size() < kShortestSearchedToken; });
     forms.removeDuplicates();
-    // Longest first, so that a form inside another never leaves part of the longer one behind.
-    std::sort(forms.begin(), forms.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
     m_tokenForms = forms;
 }
 
 void BrainProcess::log(const QString& message) {
-    QString line = masked(message);
-    for (const auto& form : std::as_const(m_tokenForms))
-        line.replace(form, kRedacted);
+    const QString line = redacted(message, m_tokenForms);
     if (onLog)
         onLog(line);
     else

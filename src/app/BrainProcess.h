@@ -35,8 +35,12 @@ public:
     using Configuration = BrainProcessConfiguration;
 
     static bool admits(const QString& line);
-    // The access token of every query item named t becomes "[redacted]", up to the next "&", "#" or white space.
+    // The access token of every query item named t (or T) becomes "[redacted]", up to the next "&", "#" or white
+    // space.
     static QString masked(const QString& line);
+    // The line as it may be logged: every saying of one of the token's `forms` becomes "[redacted]", in any letter
+    // case and with white space anywhere inside it, and then `masked`.
+    static QString redacted(const QString& line, const QStringList& forms);
 
     explicit BrainProcess(Configuration configuration = {}, QObject* parent = nullptr);
     ~BrainProcess() override;
@@ -92,7 +96,7 @@ private:
     bool m_starting = false;
     // The current child has ended; what it wrote before its end is still being read.
     std::optional<int> m_endStatus;
-    // The forms in which the current access token may appear in a line, longest first.
+    // The forms in which the current access token may appear in a line.
     QStringList m_tokenForms;
 };
 

@@ -34,16 +34,25 @@ inline qint64 saturatedInt64(double value, qint64 ifNaN = 0) {
     return value < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
 }
 
-// The engine speaks of moments from a JavaScript clock, whose dates end 8.64e15 ms either side of the epoch. A moment
-// beyond that is held at the edge, and one that is not a number counts as the epoch, so that no calendar is asked
-// about a date it cannot hold and everything that words a moment agrees on its day.
+// The engine speaks of moments from a JavaScript clock, whose dates end 8.64e15 ms either side of the epoch.
+inline constexpr double kMomentLimit = 8.64e15;
+
+// A moment beyond the clock's dates is held at the edge, and one that is not a number counts as the epoch, so that no
+// calendar is asked about a date it cannot hold and everything that words a moment agrees on its day.
 inline double heldMoment(double moment) {
-    constexpr double kMomentLimit = 8.64e15;
     if (std::isnan(moment))
         return 0;
     return std::clamp(moment, -kMomentLimit, kMomentLimit);
 }
 
 inline QDateTime dateTimeOfMoment(double moment) { return QDateTime::fromMSecsSinceEpoch(qint64(heldMoment(moment))); }
+
+// The date of a moment the engine's clock can hold, or nothing for one no clock gave (beyond its dates, infinite, not
+// a number): where a time is only shown, such a moment is better left out than worded as some edge of the calendar.
+inline std::optional<QDateTime> plausibleDateTime(double moment) {
+    if (!(moment >= -kMomentLimit && moment <= kMomentLimit))
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(moment));
+}
 
 } // namespace ombrix

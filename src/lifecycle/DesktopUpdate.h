@@ -89,6 +89,8 @@ inline constexpr std::chrono::seconds kToolLimit{120};
 inline constexpr qint64 kMostLatestBytes = 4 * 1024;
 inline constexpr qint64 kMostArchiveBytes = 512LL * 1024 * 1024;
 inline constexpr qint64 kMostSignatureBytes = 4 * 1024;
+// The most a release's files may hold once unpacked, as the archive's listing announces them.
+inline constexpr qint64 kMostUnpackedBytes = 2LL * 1024 * 1024 * 1024;
 
 // The default tool runner: no shell, standard error to the null device, standard input inherited, standard output
 // read as it comes so that no more than its bound is ever held.
@@ -117,8 +119,9 @@ std::optional<QString> candidateFailure(const QString& candidate, const QString&
 
 // Downloads, verifies, unpacks, checks and swaps in the release `version` from the server at `base` over the
 // installed `bundle`, running every tool through `tool`; answers a failure word or nothing on success. An archive
-// larger than kMostArchiveBytes fails its download; one with an entry or a link that leads out of its folder fails
-// its unpacking. Blocking, never on the main thread.
+// larger than kMostArchiveBytes fails its download; one with an entry or a link that leads out of its folder (the
+// folder itself a link among them), a pipe or a device, or more than kMostUnpackedBytes to unpack fails its
+// unpacking. Blocking, never on the main thread.
 std::optional<QString> install(const QString& version, const QString& bundle, const QString& base, const Tool& tool);
 
 } // namespace ombrix::DesktopUpdate

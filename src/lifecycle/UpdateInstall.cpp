@@ -76,25 +76,63 @@ private:
     QString m_path;
 };
 
-// The names of the archive's entries, as bsdtar lists them (one a line, control characters escaped), all relative.
-bool entriesStayInside(const QString& archive, const Tool& tool) {
+// Whether the archive may be unpacked: every entry lies under `Ombrix/` with no ".." on the way, is a folder, a
+// file or a link (a hard link is one to bsdtar, which keeps its target inside), and the files together hold no more
+// than kMostUnpackedBytes. bsdtar writes no more of a file than its listed size, so the listing bounds the unpacking.
+bool entriesFit(const QString& archive, const Tool& tool) {
     Bounds listing;
     listing.time = kToolLimit;
     listing.output = kMostListingBytes;
-    const Answer listed = tool(kBsdtar, {QStringLiteral("-t"), QStringLiteral("-f"), archive}, listing);
-    if (listed.status != 0 || !listed.text)
+    // The names alone, one a line with control characters escaped; then the long form of the same entries in the
+    // same order, read only up to the size, as the date after it is written in the user's locale.
+    const Answer names = tool(kBsdtar, {QStringLiteral("-t"), QStringLiteral("-f"), archive}, listing);
+    const Answer details = tool(
+        kBsdtar,
+        {QStringLiteral("-t"), QStringLiteral("-v"), QStringLiteral("--numeric-owner"), QStringLiteral("-f"), archive},
+        listing);
+    if (names.status != 0 || !names.text || details.status != 0 || !details.text)
         return false;
-    const QStringList names = listed.text->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return std::none_of(names.cbegin(), names.cend(), [](const QString& name) { return name.startsWith('/'); });
+    const QStringList named = names.text->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList detailed = details.text->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (named.size() != detailed.size())
+        return false;
+    qint64 total = 0;
+    for (qsizetype i = 0; i < named.size(); ++i) {
+        const QStringList path = named[i].split(QLatin1Char('/'));
+        if (path.first() != kBundleName || path.contains(QStringLiteral("..")))
+            return false;
+        // Kind and permissions, links, owner, group, size.
+        const QStringList fields = detailed[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (fields.size() < 5 || !QStringLiteral("-dlh").contains(fields[0].front()))
+            return false;
+        bool number = false;
+        const qint64 size = fields[4].toLongLong(&number);
+        if (!number || size < 0 || size > kMostUnpackedBytes - total)
+            return false;
+        total += size;
+    }
+    return true;
 }
 
-// Whether every link in the unpacked tree leads to a place inside it.
-bool linksStayInside(const QString& root) {
+// Whether the unpacked candidate is a folder of its own whose entries are folders, files, and links that lead to a
+// place inside it. The candidate itself is looked at before anything under it: a link there would make the
+// installed path lead wherever the archive said.
+bool treeStaysInside(const QString& root) {
+    const auto kind = [](const QString& path) {
+        struct stat status {};
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & S_IFMT : mode_t(0);
+    };
+    const mode_t top = kind(root);
+    if (top == 0)
+        return true; // nothing there: the candidate check answers for a missing bundle
+    if (top != S_IFDIR)
+        return false;
     QDirIterator walk(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
                       QDirIterator::Subdirectories);
     while (walk.hasNext()) {
         const QString path = walk.next();
-        if (walk.fileInfo().isSymLink() && !staysWithin(root, path))
+        const mode_t found = kind(path);
+        if (found == S_IFLNK ? !staysWithin(root, path) : found != S_IFDIR && found != S_IFREG)
             return false;
     }
     return true;
@@ -290,9 +328,9 @@ std::optional<QString> install(const QString& version, const QString& bundle, co
     if (!verifies(archive, signatureBytes, *key))
         return QStringLiteral("signature");
 
-    // bsdtar refuses entries with ".." and writes through links, but it takes an absolute entry in by dropping its
-    // leading "/", and it makes links that point anywhere: those are refused here, before anything is swapped in.
-    if (!entriesStayInside(archive, tool))
+    // bsdtar takes an absolute entry in by dropping its leading "/", makes links, pipes and devices as the archive
+    // says and unpacks whatever the archive announces: those are refused here, before anything is swapped in.
+    if (!entriesFit(archive, tool))
         return QStringLiteral("unzip");
     Bounds unpacking;
     unpacking.time = kToolLimit;
@@ -301,7 +339,7 @@ std::optional<QString> install(const QString& version, const QString& bundle, co
             .status != 0)
         return QStringLiteral("unzip");
     const QString candidate = work.path() + QLatin1Char('/') + kBundleName;
-    if (!linksStayInside(candidate))
+    if (!treeStaysInside(candidate))
         return QStringLiteral("unzip");
 
     if (const auto failure = candidateFailure(candidate, version, *key, tool))

@@ -13,9 +13,10 @@ namespace ombrix {
 
 namespace {
 
-// SIGHUP comes when the terminal that started the program closes: a quit like the others, so that the engine is
-// stopped too instead of being left to init.
-constexpr std::array kSignals{SIGTERM, SIGINT, SIGHUP};
+// SIGHUP comes when the terminal that started the program closes, SIGQUIT with Ctrl-\ in it: quits like the others,
+// so that the engine is stopped too instead of being left to init. (A shell ignores SIGQUIT in what it starts in the
+// background; a handler of our own takes it back.)
+constexpr std::array kSignals{SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 std::atomic<int> g_write{-1};
 struct sigaction g_previous[std::size(kSignals)];

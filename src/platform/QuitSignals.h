@@ -8,7 +8,7 @@ class QSocketNotifier;
 
 namespace ombrix {
 
-// Turns SIGTERM, SIGINT and SIGHUP into a signal on the event loop. The handler itself only writes the signal's number to
+// Turns SIGTERM, SIGINT, SIGHUP and SIGQUIT into a signal on the event loop. The handler itself only writes the signal's number to
 // a pipe (the one thing it may safely do); a notifier reads the pipe on the main thread. One per process at a time;
 // the previous handlers come back when it goes.
 class QuitSignals final : public QObject {

@@ -191,6 +191,7 @@ TEST(BrainProcess, MasksEveryTokenItem) {
         {"/a?t=abc#frag /b?t=def", "/a?t=[redacted]#frag /b?t=[redacted]"},
         {"/a?tt=abc&at=1&token=2", "/a?tt=abc&at=1&token=2"},
         {"/a?t=", "/a?t=[redacted]"},
+        {"/A?T=ABC&X=1", "/A?T=[redacted]&X=1"},
         {"t=abc alone", "t=abc alone"},
         // The token ends at any white space, not only at the ASCII space.
         {"?t=ab\u00a0cd", "?t=[redacted]\u00a0cd"},
@@ -340,16 +341,50 @@ TEST(BrainProcess, RedactsTheTokenInEveryFormItIsSaid) {
         "brain: Authorization: Bearer [redacted]",
         "brain: [redacted]",
         "brain: as written [redacted], escaped [redacted].",
+        "brain: T=[redacted]",
+        "brain: wrapped [redacted] here",
     };
     // The two outputs are read apart: the marker from one says nothing of how far the other has come.
-    test::spinUntil([&] {
-        return std::all_of(said.begin(), said.end(), [&](const QString& line) { return engine.logs.count(line) >= 2; });
-    }, 20s);
+    test::spinUntil(
+        [&] {
+            return std::all_of(said.begin(), said.end(),
+                               [&](const QString& line) { return engine.logs.count(line) >= 2; });
+        },
+        20s);
     for (const auto& line : said)
         EXPECT_EQ(engine.logs.count(line), 2) << line.toStdString(); // once from each output
     for (const auto& line : engine.logs)
         for (const auto& form : secret)
-            EXPECT_FALSE(line.contains(form)) << line.toStdString();
+            EXPECT_FALSE(line.contains(form, Qt::CaseInsensitive)) << line.toStdString();
+}
+
+TEST(BrainProcess, RedactsTheTokenInAnyCaseAndBrokenByWhiteSpace) {
+    const QStringList forms = {"f00dcafe1234beef"};
+    const struct {
+        const char* line;
+        const char* logged;
+    } rows[] = {
+        {"token f00dcafe1234beef", "token [redacted]"},
+        {"T=F00DCAFE1234BEEF", "T=[redacted]"},
+        {"mixed F00dCafe1234bEEF.", "mixed [redacted]."},
+        {"wrapped f00dcafe 1234beef here", "wrapped [redacted] here"},
+        {"grouped F00D CAFE 1234 BEEF", "grouped [redacted]"},
+        {"tabbed f00dcafe1234\t\tbeef!", "tabbed [redacted]!"},
+        {"twice f00dcafe1234beef and F00D CAFE1234BEEF", "twice [redacted] and [redacted]"},
+        {"GET /?T=F00DCAFE1234BEEF&x=1", "GET /?T=[redacted]&x=1"},
+        // Broken right after the query item: the whole of it goes, not only its first piece.
+        {"GET /?t=f00dcafe 1234beef 200", "GET /?t=[redacted] 200"},
+        // A piece of it alone is not the token.
+        {"part f00dcafe1234bee", "part f00dcafe1234bee"},
+        {"spaced f00dcafe1234 bee f", "spaced [redacted]"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(BrainProcess::redacted(r.line, forms), QString::fromUtf8(r.logged)) << r.line;
+
+    // Forms said overlapping: one cut covers both.
+    EXPECT_EQ(BrainProcess::redacted("x tok%2ben/value~1 y", {"tok%2ben/value~1", "2ben/value~1"}), "x [redacted] y");
+    // Before the token is known, the query rule still holds in any case.
+    EXPECT_EQ(BrainProcess::redacted("GET /?T=ABC&x=1", {}), "GET /?T=[redacted]&x=1");
 }
 
 TEST(BrainProcess, LeavesAShortTokenToTheQueryRule) {

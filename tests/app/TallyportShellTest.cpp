@@ -35,6 +35,10 @@ struct Runs {
     QByteArray burst;
     // When set, the program's standard error goes to this descriptor instead of the test's.
     int errorTo = -1;
+    // When set, the program leads a process group of its own, as a shell's job in a terminal does.
+    bool ownGroup = false;
+    // When set, the program starts with this descriptor closed.
+    int closed = -1;
     // When set, the bundled engine runs under the real Node runtime with a note in `served` of each page it answers.
     bool watched = false;
     QString served = scratch.path() + QStringLiteral("/served");
@@ -72,8 +76,14 @@ struct Runs {
         }
         program->setProcessEnvironment(environment);
         program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (errorTo >= 0)
-            program->setChildProcessModifier([fd = errorTo] { ::dup2(fd, STDERR_FILENO); });
+        program->setChildProcessModifier([fd = errorTo, group = ownGroup, closed = closed] {
+            if (fd >= 0)
+                ::dup2(fd, STDERR_FILENO);
+            if (group)
+                ::setpgid(0, 0);
+            if (closed >= 0)
+                ::close(closed);
+        });
         program->start(test::tallyportPath(), arguments);
         EXPECT_TRUE(program->waitForStarted(5000));
         programs.push_back(std::move(program));
@@ -129,6 +139,24 @@ TEST(TallyportShell, ASecondLaunchHandsOverAndEndsBeforeStartingAnEngine) {
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
+TEST(TallyportShell, AStandardDescriptorClosedAtStartIsTheNullDevice) {
+    // Otherwise the next descriptor the program opens takes its number, and what is written to standard output or
+    // error (the log) goes there.
+    for (const int closed : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        SCOPED_TRACE(closed);
+        Runs runs;
+        runs.closed = closed;
+        QProcess& program = runs.launch();
+        ASSERT_TRUE(test::spinUntil([&] { return runs.owned() && runs.startCount() == 1; }, 60s));
+        const QString at = QStringLiteral("/proc/%1/fd/%2").arg(program.processId()).arg(closed);
+        EXPECT_EQ(QFile::symLinkTarget(at), "/dev/null");
+        ::kill(pid_t(program.processId()), SIGTERM);
+        ASSERT_TRUE(finished(program, 60s));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+    }
+}
+
 TEST(TallyportShell, TwoLaunchesAtOnceLeaveExactlyOneInstance) {
     Runs runs;
     QProcess& a = runs.launch();
@@ -159,19 +187,22 @@ TEST(TallyportShell, TermWaitsForTheEngineToStopAndASecondSignalEndsAtOnce) {
         const char* name;
         int first;
         int second; // 0: none
+        bool group; // sent to the program's process group, the engine's included, as a terminal sends it
     } cases[] = {
-        {"SIGTERM", SIGTERM, 0},
-        {"SIGTERM then SIGINT", SIGTERM, SIGINT},
-        {"SIGHUP, the terminal closing", SIGHUP, 0},
+        {"SIGTERM", SIGTERM, 0, false},
+        {"SIGTERM then SIGINT", SIGTERM, SIGINT, false},
+        {"SIGHUP, the terminal closing", SIGHUP, 0, false},
+        {"Ctrl-\\ in the terminal", SIGQUIT, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Runs runs;
+        runs.ownGroup = c.group;
         QProcess& program = runs.launch(/*stubborn=*/true);
         ASSERT_TRUE(test::spinUntil([&] { return runs.startCount() == 1; }, 60s));
         QElapsedTimer clock;
         clock.start();
-        ::kill(pid_t(program.processId()), c.first);
+        ::kill(c.group ? -pid_t(program.processId()) : pid_t(program.processId()), c.first);
         if (c.second) {
             // The first request is under way once the engine has been told to stop.
             ASSERT_TRUE(test::spinUntil([&] { return runs.termCount() >= 1; }, 60s));
@@ -187,6 +218,7 @@ TEST(TallyportShell, TermWaitsForTheEngineToStopAndASecondSignalEndsAtOnce) {
             EXPECT_GE(clock.elapsed(), 2400) << "the engine ignoring SIGTERM is given its 2.5 s";
             ASSERT_EQ(runs.enginePids().size(), 1);
             EXPECT_TRUE(ended(runs.enginePids().first())) << "the engine is stopped, not left to init";
+            EXPECT_GE(runs.termCount(), 1) << "the engine was asked to stop before it was killed";
         }
     }
 }

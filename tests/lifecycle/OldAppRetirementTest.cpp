@@ -3,11 +3,14 @@
 #include "UpdateTestKit.h"
 #include "support/ManualAccountsClock.h"
 #include "support/TestSupport.h"
+#include "support/TmpfsMount.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace ombrix {
 namespace {
@@ -130,6 +133,26 @@ TEST_F(Retirement, ACopyWithNoInstanceGoesAtOnceAndARefusedTrashIsReported) {
     ASSERT_EQ(failures->size(), 1);
     EXPECT_EQ((*failures)[0].bundle, missing);
     EXPECT_FALSE((*failures)[0].reason.isEmpty());
+}
+
+TEST_F(Retirement, ACopyOnAnotherFileSystemGoesToItsOwnTrash) {
+    // The home folder on one file system and /opt on another, as on most machines with a partition for each.
+    const test::TmpfsMount optDisk;
+    if (!optDisk.mounted())
+        GTEST_SKIP() << optDisk.why().toStdString();
+    qputenv("XDG_DATA_HOME", (dir.path() + "/data").toUtf8());
+    const QString copy = optDisk.path() + "/Tallyport";
+    QDir().mkpath(copy + "/bin");
+    auto clock = std::make_shared<test::ManualAccountsClock>();
+    Failures failures;
+    retireInto(&failures, {{copy, {}}}, clock);
+    ASSERT_TRUE(test::spinUntil([&] { return failures.has_value(); }));
+    EXPECT_TRUE(failures->isEmpty()) << (failures->isEmpty() ? "" : failures->first().reason.toStdString());
+    EXPECT_FALSE(QFile::exists(copy));
+    const QString volume = optDisk.path() + "/.Trash-" + QString::number(::getuid());
+    EXPECT_TRUE(QFileInfo(volume + "/files/Tallyport/bin").isDir());
+    EXPECT_TRUE(QFile::exists(volume + "/info/Tallyport.trashinfo"));
+    qunsetenv("XDG_DATA_HOME");
 }
 
 } // namespace

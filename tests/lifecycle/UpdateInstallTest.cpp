@@ -200,6 +200,94 @@ TEST_F(UpdateInstall, AbsoluteEntriesAndLinksLeadingOutAreRefusedBeforeTheSwap) 
     EXPECT_EQ(QFile::symLinkTarget(installed + "/bin/again"), installed + "/bin/tallyport");
 }
 
+TEST_F(UpdateInstall, ArchivesThatAreNotOneFolderOfFilesAreRefusedAndTheCopyStays) {
+    const QByteArray before = installedInfo();
+    // A genuine release lies outside, so that only the shape of the archive is wrong.
+    const QString elsewhere = makeBundle(home.path() + "/elsewhere", good());
+    const auto link = [](const QString& target, const QString& at) {
+        EXPECT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0) << at.toStdString();
+    };
+    // A signed archive of what `build` lays out in a stage; `extra` names entries bsdtar makes from a description
+    // (pipes and devices need no privilege that way); pax, which bsdtar reads as readily as zip.
+    const auto archive = [&](const std::function<void(const QString&)>& build, const QStringList& entries,
+                             const QByteArray& extra = {}) {
+        QTemporaryDir stage;
+        build(stage.path());
+        QStringList arguments{"--format", "pax", "-c", "-f", stage.path() + "/out", "-C", stage.path()};
+        arguments += entries;
+        if (!extra.isEmpty()) {
+            writeFile(stage.path() + "/extra.mtree", "#mtree\n" + extra);
+            arguments << "@" + stage.path() + "/extra.mtree";
+        }
+        EXPECT_EQ(test::runTool("/usr/bin/bsdtar", arguments), 0);
+        return readFile(stage.path() + "/out");
+    };
+    const auto genuine = [&](const QString& stage) { makeBundle(stage, good()); };
+    // A genuine release with a sparse file of `size`: gigabytes announced by a few kilobytes of archive.
+    const auto holding = [&](qint64 size) {
+        return [&genuine, size](const QString& stage) {
+            genuine(stage);
+            QFile big(stage + "/Ombrix/share/big");
+            ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(big.resize(size));
+        };
+    };
+    const struct {
+        const char* name;
+        QByteArray archive;
+        bool listed; // refused from the listing, before anything is unpacked
+    } cases[] = {
+        {"the folder a link to an absolute path",
+         archive([&](const QString& stage) { link(elsewhere, stage + "/Ombrix"); }, {"Ombrix"}), false},
+        {"the folder a link that climbs out",
+         // From the work folder beside the installed copy, two levels up is the home folder.
+         archive([&](const QString& stage) { link("../../elsewhere/Ombrix", stage + "/Ombrix"); }, {"Ombrix"}), false},
+        {"the folder a link to a sibling",
+         archive(
+             [&](const QString& stage) {
+                 makeBundle(stage, good(), "Real");
+                 link("Real", stage + "/Ombrix");
+             },
+             {"Ombrix", "Real"}),
+         true},
+        {"a second name at the top",
+         archive(
+             [&](const QString& stage) {
+                 genuine(stage);
+                 writeFile(stage + "/Extra/notes", "x");
+             },
+             {"Ombrix", "Extra"}),
+         true},
+        {"a named pipe", archive(genuine, {"Ombrix"}, "Ombrix/bin/pipe type=fifo mode=0644\n"), true},
+        {"a device", archive(genuine, {"Ombrix"}, "Ombrix/bin/null type=char device=native,1,3 mode=0666\n"), true},
+        {"more to unpack than a release may hold", archive(holding(DesktopUpdate::kMostUnpackedBytes), {"Ombrix"}),
+         true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.archive.isEmpty()) << c.name;
+        EXPECT_LT(c.archive.size(), 1024 * 1024) << c.name;
+        QDir(server.root()).removeRecursively();
+        publish("1.4.0", c.archive);
+        bool unpacked = false;
+        const DesktopUpdate::Tool watching = [&](const QString& path, const QStringList& arguments,
+                                                 const DesktopUpdate::Bounds& bounds) {
+            unpacked = unpacked || arguments.contains("-x");
+            return DesktopUpdate::output(path, arguments, bounds);
+        };
+        EXPECT_EQ(DesktopUpdate::install("1.4.0", installed, server.base(), watching), "unzip") << c.name;
+        EXPECT_NE(unpacked, c.listed) << c.name;
+        EXPECT_FALSE(QFileInfo(installed).isSymLink()) << c.name;
+        EXPECT_EQ(installedInfo(), before) << c.name;
+        EXPECT_EQ(beside(), QStringList{"Ombrix"}) << c.name;
+    }
+
+    // One folder of files goes in, up to nearly all a release may hold.
+    QDir(server.root()).removeRecursively();
+    publish("1.4.0", archive(holding(DesktopUpdate::kMostUnpackedBytes - 4096), {"Ombrix"}));
+    EXPECT_EQ(install("1.4.0"), std::nullopt);
+    EXPECT_EQ(QFileInfo(installed + "/share/big").size(), DesktopUpdate::kMostUnpackedBytes - 4096);
+}
+
 TEST_F(UpdateInstall, AnswersLargerThanTheyMayBeAreFailedChecks) {
     // A version is a few bytes: a longer answer is none, and is not read to its end.
     server.put("/latest", "1.4.0\n");

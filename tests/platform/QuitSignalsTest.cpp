@@ -8,7 +8,7 @@
 namespace ombrix {
 namespace {
 
-TEST(QuitSignals, TermInterruptAndHangUpArriveOnTheEventLoopInOrder) {
+TEST(QuitSignals, TermInterruptHangUpAndQuitArriveOnTheEventLoopInOrder) {
     QuitSignals quit;
     ASSERT_TRUE(quit.installed());
     QList<int> requests;
@@ -16,13 +16,14 @@ TEST(QuitSignals, TermInterruptAndHangUpArriveOnTheEventLoopInOrder) {
     ::raise(SIGTERM);
     ::raise(SIGINT);
     ::raise(SIGHUP);
+    ::raise(SIGQUIT);
     EXPECT_TRUE(requests.isEmpty()) << "nothing runs inside the handler";
-    ASSERT_TRUE(test::spinUntil([&] { return requests.size() == 3; }));
-    EXPECT_EQ(requests, (QList<int>{SIGTERM, SIGINT, SIGHUP}));
+    ASSERT_TRUE(test::spinUntil([&] { return requests.size() == 4; }));
+    EXPECT_EQ(requests, (QList<int>{SIGTERM, SIGINT, SIGHUP, SIGQUIT}));
 }
 
 TEST(QuitSignals, TheFormerHandlersComeBackWhenItGoes) {
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         struct sigaction before {};
         ::sigaction(signal, nullptr, &before);
         { QuitSignals quit; }

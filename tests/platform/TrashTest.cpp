@@ -1,4 +1,5 @@
 #include "platform/Trash.h"
+#include "support/TmpfsMount.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ombrix {
 namespace {
@@ -78,6 +82,67 @@ TEST(Trash, AFailureIsReportedAndLeavesTheItemAndNoInfoBehind) {
     const QString data = dir.path() + "/data";
     EXPECT_TRUE(Trash(data).move(dir.path() + "/nowhere/Tallyport").has_value());
     EXPECT_TRUE(QDir(data + "/Trash/info").isEmpty());
+}
+
+TEST(Trash, AnItemOnAnotherMountGoesToThatMountsOwnTrash) {
+    QTemporaryDir dir;
+    const QString data = dir.path() + "/data";
+    const QString uid = QString::number(::getuid());
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+    {
+        // Made when missing, private to the user; the item is named from the mount's top.
+        const test::TmpfsMount mount;
+        if (!mount.mounted())
+            GTEST_SKIP() << mount.why().toStdString();
+        const QString top = mount.path();
+        const QString volume = top + "/.Trash-" + uid;
+        EXPECT_EQ(Trash(data).move(makeCopy(top + "/opt/Tallyport"), when), std::nullopt);
+        EXPECT_FALSE(QFileInfo::exists(top + "/opt/Tallyport"));
+        EXPECT_EQ(readAll(volume + "/files/Tallyport/bin/tallyport"), "old");
+        EXPECT_EQ(readAll(volume + "/info/Tallyport.trashinfo"),
+                  "[Trash Info]\nPath=opt/Tallyport\nDeletionDate=2026-03-04T05:06:07\n");
+        for (const QString& folder : {volume, volume + "/files", volume + "/info"})
+            EXPECT_EQ(modeOf(folder), 0700) << folder.toStdString();
+        EXPECT_TRUE(QDir(data + "/Trash/info").isEmpty()) << "no info left in the home trash";
+
+        // A second copy of the same name takes the next free one there, reached through a link to its folder.
+        makeCopy(top + "/opt/Tallyport");
+        ASSERT_EQ(::symlink(QFile::encodeName(top + "/opt").constData(),
+                            QFile::encodeName(dir.path() + "/opt-link").constData()),
+                  0);
+        EXPECT_EQ(Trash(data).move(dir.path() + "/opt-link/Tallyport", when), std::nullopt);
+        EXPECT_TRUE(readAll(volume + "/info/Tallyport.2.trashinfo").contains("Path=opt/Tallyport\n"));
+        EXPECT_TRUE(QFileInfo(volume + "/files/Tallyport.2").isDir());
+    }
+
+    // A trash folder that is not the user's own is not used: the item stays and the move is refused as before.
+    const QString elsewhere = dir.path() + "/elsewhere";
+    QDir().mkpath(elsewhere);
+    const struct {
+        const char* name;
+        std::function<void(const QString& volume)> plant;
+    } refusals[] = {
+        {"a link to another folder",
+         [&](const QString& volume) {
+             ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(volume).constData()), 0);
+         }},
+        {"a file", [](const QString& volume) { ASSERT_TRUE(QFile(volume).open(QIODevice::WriteOnly)); }},
+        {"a folder of another user",
+         [&](const QString& volume) {
+             ASSERT_TRUE(QDir().mkpath(volume));
+             ASSERT_EQ(::chown(QFile::encodeName(volume).constData(), ::getuid() + 1, ::getgid()), 0);
+         }},
+    };
+    for (const auto& r : refusals) {
+        const test::TmpfsMount mount;
+        const QString top = mount.path();
+        r.plant(top + "/.Trash-" + uid);
+        const QString copy = makeCopy(top + "/opt/Tallyport");
+        EXPECT_EQ(Trash(data).move(copy), "Invalid cross-device link") << r.name;
+        EXPECT_EQ(readAll(copy + "/bin/tallyport"), "old") << r.name;
+        EXPECT_TRUE(QDir(elsewhere).isEmpty()) << r.name;
+        EXPECT_TRUE(QDir(data + "/Trash/info").isEmpty()) << r.name;
+    }
 }
 
 } // namespace

@@ -67,9 +67,12 @@ QString NativeComputersFlow::statusWord(const AccountsComputerView& computer) co
     return text(QStringLiteral("Lien partiel"), QStringLiteral("One-way link"));
 }
 
-QString NativeComputersFlow::expiry(double expiresAtMs, const QLocale& locale) const {
+std::optional<QString> NativeComputersFlow::expiry(double expiresAtMs, const QLocale& locale) const {
+    const std::optional<QDateTime> moment = plausibleDateTime(expiresAtMs);
+    if (!moment)
+        return std::nullopt;
     return text(QStringLiteral("Expire à "), QStringLiteral("Expires at ")) +
-           NativeFormat::clock(dateTimeOfMoment(expiresAtMs), locale.name());
+           NativeFormat::clock(*moment, locale.name());
 }
 
 void NativeComputersFlow::shown() {

@@ -79,8 +79,8 @@ public:
     // Every text of the screen, in the page's language.
     QString text(const QString& french, const QString& english) const;
     QString statusWord(const AccountsComputerView& computer) const;
-    // "Expires at " and the moment as a short time of day in `locale`.
-    QString expiry(double expiresAtMs, const QLocale& locale) const;
+    // "Expires at " and the moment as a short time of day in `locale`; nothing for a moment that is no date.
+    std::optional<QString> expiry(double expiresAtMs, const QLocale& locale) const;
 
     // Each showing of the screen.
     void shown();

@@ -126,11 +126,13 @@ bool NativeLoginFlow::offersChooseAnother() const { return m_store && !m_store->
 
 bool NativeLoginFlow::enabled() const { return !m_working && !(m_store && m_store->busy()); }
 
-QString NativeLoginFlow::expiry(double expiresAtMs, const QLocale& locale) const {
-    const QString time = NativeFormat::clock(dateTimeOfMoment(expiresAtMs), locale.name());
+std::optional<QString> NativeLoginFlow::expiry(double expiresAtMs, const QLocale& locale) const {
+    const std::optional<QDateTime> moment = plausibleDateTime(expiresAtMs);
+    if (!moment)
+        return std::nullopt;
     return (m_store ? m_store->text(QStringLiteral("Expire à "), QStringLiteral("Expires at "))
                     : QStringLiteral("Expires at ")) +
-           time;
+           NativeFormat::clock(*moment, locale.name());
 }
 
 void NativeLoginFlow::shown() {

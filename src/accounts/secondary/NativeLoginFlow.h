@@ -66,8 +66,8 @@ public:
     bool offersChooseAnother() const;
     // Every control is disabled while a start request runs or the store is busy.
     bool enabled() const;
-    // "Expires at " and the moment as a short time of day in `locale`.
-    QString expiry(double expiresAtMs, const QLocale& locale) const;
+    // "Expires at " and the moment as a short time of day in `locale`; nothing for a moment that is no date.
+    std::optional<QString> expiry(double expiresAtMs, const QLocale& locale) const;
 
     // Each showing of the screen.
     void shown();

@@ -12,12 +12,31 @@ namespace {
 // looked at a bounded number of times. (A backtracking search tried from every position, as a regular expression
 // does, costs time in the square of the length on a long run of letters.)
 
-bool inLocalPart(char32_t c) {
-    static constexpr std::u16string_view punctuation = u".!#$%&'*+/=?^_`{|}~-";
-    return QChar::isLetter(c) || QChar::isNumber(c) || (c < 0x80 && punctuation.find(char16_t(c)) != punctuation.npos);
+// A combining mark belongs to the letter before it, and an invisible format character (a soft hyphen, a zero-width
+// space or joiner, a direction mark) to the run it sits in: neither ends a local part or a label, or the letters
+// around them would stay in view while the address reads as one.
+bool attached(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+        return true;
+    default:
+        return false;
+    }
 }
 
-bool inLabel(char32_t c) { return QChar::isLetter(c) || QChar::isNumber(c) || c == u'-'; }
+bool inLocalPart(char32_t c) {
+    static constexpr std::u16string_view punctuation = u".!#$%&'*+/=?^_`{|}~-";
+    return QChar::isLetter(c) || QChar::isNumber(c) || attached(c) ||
+           (c < 0x80 && punctuation.find(char16_t(c)) != punctuation.npos);
+}
+
+bool inLabel(char32_t c) { return QChar::isLetter(c) || QChar::isNumber(c) || attached(c) || c == u'-'; }
+
+// The last label opens with letters and what is attached to them, two letters at least.
+bool inLastLabel(char32_t c) { return QChar::isLetter(c) || attached(c); }
 
 struct CodePoint {
     char32_t value;
@@ -40,15 +59,15 @@ CodePoint codePointBefore(const QString& text, qsizetype i) {
 }
 
 // The end of the domain that begins at `from`, or nothing. The most dot-ended labels are taken whose follower still
-// opens with two letters; the address ends after those letters.
+// opens with two letters (with what is attached to them); the address ends after that opening.
 std::optional<qsizetype> domainEnd(const QString& text, qsizetype from) {
     std::optional<qsizetype> fallback; // the end after the letters opening the latest label but the first
     int labels = 0;
     for (qsizetype i = from;;) {
         qsizetype letters = 0;
         qsizetype end = i;
-        for (CodePoint c{}; end < text.size() && QChar::isLetter((c = codePointAt(text, end)).value); end += c.width)
-            ++letters;
+        for (CodePoint c{}; end < text.size() && inLastLabel((c = codePointAt(text, end)).value); end += c.width)
+            letters += QChar::isLetter(c.value) ? 1 : 0;
         const qsizetype lettersEnd = end;
         for (CodePoint c{}; end < text.size() && inLabel((c = codePointAt(text, end)).value);)
             end += c.width;

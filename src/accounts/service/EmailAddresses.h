@@ -7,7 +7,9 @@ namespace ombrix {
 
 // Where e-mail addresses stand in a text. An address is a local part of letters, digits and the address punctuation
 // `.!#$%&'*+/=?^_`{|}~-`, "@", dot-ended labels of letters, digits and hyphens, and a last label of at least two
-// letters; the addresses are the leftmost, longest ones, none overlapping, taken from the start of the text onwards.
+// letters; combining marks and format characters count as part of the local part or label they touch, so what reads
+// as one address is found whole. The addresses are the leftmost, longest ones, none overlapping, taken from the
+// start of the text onwards.
 // The time taken is in proportion to the text's length whatever its shape: the texts come from outside.
 class EmailAddresses {
 public:

@@ -6,7 +6,6 @@
 #include "app/BrainFrame.h"
 #include "app/BrainProcessConfiguration.h"
 #include "app/BrainRevival.h"
-#include "watch/ServiceFrame.h"
 #include "design/Chime.h"
 #include "design/Toast.h"
 #include "foundation/AccountsClock.h"
@@ -23,6 +22,7 @@
 #include "tower/TowerMoments.h"
 #include "watch/AgentsFrame.h"
 #include "watch/OverdueCalls.h"
+#include "watch/ServiceFrame.h"
 #include "watch/WaitingFrame.h"
 #include "watch/WaitingMoments.h"
 
@@ -135,7 +135,7 @@ public:
 
     void applicationDidFinishLaunching();
     // The quit: the first request stops the engine and ends the application once it has stopped; a second request
-    // ends it at once. Tray Quit, SIGTERM, SIGINT and SIGHUP all come here.
+    // ends it at once. Tray Quit, SIGTERM, SIGINT, SIGHUP and SIGQUIT all come here.
     void requestQuit();
     void applicationWillTerminate();
 

@@ -1,3 +1,7 @@
 #include "app/ui/TallyportMain.h"
+#include "platform/StandardDescriptors.h"
 
-int main(int argc, char** argv) { return ombrix::TallyportMain::main(argc, argv); }
+int main(int argc, char** argv) {
+    ombrix::StandardDescriptors::fillClosed();
+    return ombrix::TallyportMain::main(argc, argv);
+}

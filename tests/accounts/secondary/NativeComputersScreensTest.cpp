@@ -137,6 +137,17 @@ TEST(NativeComputersView, DrawsEveryStateToSheets) {
     sheet(QStringLiteral("computers-link"), links, computersScreen);
 }
 
+TEST(NativeComputersView, AnExpiryNoClockGaveShowsNoLine) {
+    for (const auto& [expiresAt, shown] : {std::pair{"1800000000000", true}, std::pair{"1e300", false},
+                                           std::pair{"-1e300", false}, std::pair{"-9.3e18", false}}) {
+        StoreRig rig;
+        const QByteArray json =
+            QByteArray(R"({"phase":"offering","link":"ombrix-link://sample-pair","expiresAt":)") + expiresAt + "}";
+        std::unique_ptr<QWidget> view(computersScreen(rig, {"offering", kUpEmpty, linkOf(json.constData())}, false));
+        EXPECT_EQ(view->findChild<QWidget*>("expiry") != nullptr, shown) << expiresAt;
+    }
+}
+
 TEST(NativeComputersView, ShowsTheControlsEachStateOffers) {
     const struct {
         ComputersCase one;
@@ -421,15 +432,15 @@ TEST(NativeFleetView, EveryTextFitsItsPlace) {
                                  "cold and the disk is nearly full";
     const QByteArrayList sessions{
         R"({"machine":"desk","here":true,"kind":"claude","sid":"h-1","lastActivityAt":0,"state":"detached",)"
-        R"("target":"desk/h-1","title":")" + longTitle + R"(","where":"/home/sample/projects/ledger"})",
+        R"("target":"desk/h-1","title":")" +
+            longTitle + R"(","where":"/home/sample/projects/ledger"})",
         R"({"machine":"studio","kind":"codex","sid":"s-1","lastActivityAt":0,"state":"stopped",)"
         R"("target":"studio/s-1","title":"Port the parser","where":"/srv/work/atlas"})",
         R"({"machine":"studio","kind":"codex","sid":"s-2","lastActivityAt":0,"state":"detached",)"
         R"("target":"studio/s-2","title":"Rename the settings keys of the importer, then its tests"})",
     };
-    const QByteArray fleet = fleetOf({R"({"name":"desk","status":"online","here":true})",
-                                      R"({"name":"studio","status":"online"})"},
-                                     sessions, true);
+    const QByteArray fleet = fleetOf(
+        {R"({"name":"desk","status":"online","here":true})", R"({"name":"studio","status":"online"})"}, sessions, true);
     for (const bool french : {false, true}) {
         for (const int width : {388, 300}) {
             SCOPED_TRACE((french ? "fr " : "en ") + std::to_string(width));

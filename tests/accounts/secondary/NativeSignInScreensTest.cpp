@@ -1,5 +1,5 @@
-#include "accounts/secondary/ui/NativeLoginView.h"
 #include "accounts/secondary/ui/NativeFlowMessage.h"
+#include "accounts/secondary/ui/NativeLoginView.h"
 #include "accounts/secondary/ui/NativeReadyView.h"
 #include "accounts/secondary/ui/NativeSecondaryView.h"
 
@@ -98,6 +98,17 @@ TEST(NativeLoginView, DrawsEveryStateToSheets) {
          true},
     };
     sheet(QStringLiteral("sign-in"), cases, loginScreen);
+}
+
+TEST(NativeLoginView, AnExpiryNoClockGaveShowsNoLine) {
+    for (const auto& [expiresAt, shown] : {std::pair{"1800000000000", true}, std::pair{"1e300", false},
+                                           std::pair{"-1e300", false}, std::pair{"-9.3e18", false}}) {
+        StoreRig rig;
+        const QByteArray json = QByteArray(R"({"phase":"ticket","ticket":{"code":"QXZR-7741",)") +
+                                R"("url":"https://sign-in.example/d","expiresAt":)" + expiresAt + "}}";
+        std::unique_ptr<QWidget> view(loginScreen(rig, {"ticket", "codex", {}, phaseOf(json.constData()), {}}, false));
+        EXPECT_EQ(view->findChild<QWidget*>("expiry") != nullptr, shown) << expiresAt;
+    }
 }
 
 TEST(NativeLoginView, ShowsTheControlsEachStateOffers) {

@@ -76,6 +76,11 @@ TEST(AccountsPresentation, MasksOnlyTheAddressesInAText) {
         {"élodie@société.fr", "él••••@••••.fr"},
         {"𝐚𝐛𝐜@math.example", "𝐚𝐛••••@••••.example"},
         {"𝐚𝐛@math.example", "𝐚••••@••••.example"},
+        // Marks and invisible characters inside an address hide with it.
+        {"jose\u0301@example.com", "jo••••@••••.com"},
+        {"alice\u00AD@example.com", "al••••@••••.com"},
+        {"abcd\u200Bx@example.com", "ab••••@••••.com"},
+        {"bob@exa\u0301mple.com", "bo••••@••••.com"},
         {"no address here", "no address here"},
         {"me@localhost", "me@localhost"},
         {"me@example.c", "me@example.c"},

@@ -12,9 +12,12 @@ namespace {
 using Span = EmailAddresses::Span;
 
 // The regular expression that defines an address, run as a global match: the finder must find exactly its matches.
+// Marks and format characters (\\p{M}, \\p{Cf}) go with the letters of a local part or label; the last label opens
+// with two letters at least.
 QList<Span> expressionSpans(const QString& text) {
     static const QRegularExpression pattern(
-        QStringLiteral("[\\p{L}\\p{N}.!#$%&'*+/=?^_`{|}~-]+@(?:[\\p{L}\\p{N}-]+\\.)+[\\p{L}]{2,}"));
+        QStringLiteral("[\\p{L}\\p{N}\\p{M}\\p{Cf}.!#$%&'*+/=?^_`{|}~-]+@(?:[\\p{L}\\p{N}\\p{M}\\p{Cf}-]+\\.)+"
+                       "[\\p{M}\\p{Cf}]*\\p{L}[\\p{M}\\p{Cf}]*\\p{L}[\\p{L}\\p{M}\\p{Cf}]*"));
     QList<Span> spans;
     for (auto it = pattern.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
@@ -71,15 +74,31 @@ TEST(EmailAddresses, FindsWhatTheAddressExpressionFinds) {
         {"a@@b.cd", {}},
         {"@@@", {}},
         {"/srv/ana@studio.example", {"/srv/ana@studio.example"}},
-        // Unicode letters and digits, outside the basic plane too; a combining mark is neither.
+        // Unicode letters and digits, outside the basic plane too.
         {"élodie@société.fr", {"élodie@société.fr"}},
         {"𝐚𝐛𝐜@math.example", {"𝐚𝐛𝐜@math.example"}},
         {"x@y.𝐚𝐛", {"x@y.𝐚𝐛"}},
         {"x@y.𝐚", {}},
         {"数字@例子.中国", {"数字@例子.中国"}},
         {"٣@x.yz", {"٣@x.yz"}},
-        {"e\u0301@x.io", {}},
-        {"x@y.io\u0301", {"x@y.io"}},
+        // What the eye reads as one address is one: combining marks (non-spacing, spacing, outside the basic plane)
+        // and invisible format characters belong to the local part or label they touch.
+        {"jose\u0301@example.com", {"jose\u0301@example.com"}},
+        {"e\u0301@x.io", {"e\u0301@x.io"}},
+        {"alice\u00AD@example.com", {"alice\u00AD@example.com"}},
+        {"abcd\u200Bx@example.com", {"abcd\u200Bx@example.com"}},
+        {"ab\u200Dcd\u2060ef@x.io", {"ab\u200Dcd\u2060ef@x.io"}},
+        {"bob@exa\u0301mple.com", {"bob@exa\u0301mple.com"}},
+        {"bob@exa\u00ADmple\u200B.com", {"bob@exa\u00ADmple\u200B.com"}},
+        {"x@y.io\u0301", {"x@y.io\u0301"}},
+        {"x@y.i\u0301o", {"x@y.i\u0301o"}},
+        {"x@y.\u200Bio", {"x@y.\u200Bio"}},
+        {"राम@उदाहरण.भारत", {"राम@उदाहरण.भारत"}},
+        {"ab\U0001D167cd@x.io", {"ab\U0001D167cd@x.io"}},
+        // Marks and format characters are no letters: the last label still needs two.
+        {"x@y.i\u0301", {}},
+        {"x@y.i\u200B\u0301", {}},
+        {"x@y.io.\u200B", {"x@y.io"}},
     };
     for (const auto& r : rows) {
         const QList<Span> spans = EmailAddresses::spans(r.text);
@@ -101,7 +120,8 @@ TEST(EmailAddresses, FindsWhatTheAddressExpressionFinds) {
 
 // Short texts drawn from the characters that matter to an address: the finder and the expression agree on all.
 TEST(EmailAddresses, AgreesWithTheExpressionOnRandomTexts) {
-    const QStringList pieces{"a", "b", "Z", "é", "𝐚", "٣", "1", "-", ".", "+", "@", " ", ".io", "@x."};
+    const QStringList pieces{"a", "b", "Z",   "é",   "𝐚",      "٣",      "1",      "-",      ".",      "+",
+                             "@", " ", ".io", "@x.", "\u0301", "\u093E", "\u00AD", "\u200B", "\u20DD", "\U0001D167"};
     std::mt19937 random(20261214);
     std::uniform_int_distribution<qsizetype> piece(0, pieces.size() - 1);
     std::uniform_int_distribution<int> length(0, 24);

@@ -335,9 +335,10 @@ void NativeComputersView::addLink(QVBoxLayout* column, const AccountsLinkState& 
             connect(shown, &NativeDisclosure::expandedChanged, this, [this](bool open) { m_linkOpen = open; });
             column->addWidget(shown);
         }
-        if (link.expiresAt) {
+        if (const std::optional<QString> line =
+                link.expiresAt ? flow.expiry(*link.expiresAt, QLocale::system()) : std::nullopt) {
             auto* expiry = new NativeText(Brand::body(detail), NativeTone::secondary, m_content);
-            expiry->setShown(flow.expiry(*link.expiresAt, QLocale::system()));
+            expiry->setShown(*line);
             expiry->setObjectName(QStringLiteral("expiry"));
             column->addWidget(expiry);
         }

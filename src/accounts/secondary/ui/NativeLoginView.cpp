@@ -273,9 +273,9 @@ void NativeLoginView::addPhase(QVBoxLayout* column, const LoginPhase& phase) {
                               store.text(QStringLiteral("Ouvrir la page"), QStringLiteral("Open sign-in page")),
                               "openPage", [flow = m_flow] { flow->openPage(); }, m_content),
                           0, Qt::AlignLeft);
-        if (ticket.expiresAt) {
-            auto* expiry = shownText(m_flow->expiry(*ticket.expiresAt, QLocale::system()), Brand::body(detail),
-                                     NativeTone::secondary, m_content);
+        if (const std::optional<QString> line =
+                ticket.expiresAt ? m_flow->expiry(*ticket.expiresAt, QLocale::system()) : std::nullopt) {
+            auto* expiry = shownText(*line, Brand::body(detail), NativeTone::secondary, m_content);
             expiry->setObjectName(QStringLiteral("expiry"));
             column->addWidget(expiry);
         }
