@@ -31,6 +31,9 @@ namespace ombrix {
 namespace {
 
 namespace Look = NativeWindowLook::Agent;
+
+// How many rows one scroll step may build beyond those it shows.
+constexpr qsizetype kRowsAheadPerStep = 4;
 using NativeWindowLook::textFont;
 using Item = NativeSessionReading::Item;
 
@@ -320,10 +323,16 @@ qsizetype NativeAgentPage::reachedAccounts(int offset) const {
 }
 
 void NativeAgentPage::scrolled(int offset) {
-    if (m_accounts->size() >= m_accountCount || reachedAccounts(offset) <= m_wantedAccounts)
+    const qsizetype built = m_accounts->size();
+    if (built >= m_accountCount)
         return;
-    // A screenful ahead, so that scrolling on finds its rows built.
-    extendAccounts(reachedAccounts(offset + visibleHeight()));
+    // What shows now must be there; beyond it the rows are kept a screenful ahead a few at a step, so that no step
+    // of the wheel builds a screenful at once.
+    const qsizetype wanted = std::max(reachedAccounts(offset),
+                                      std::min(reachedAccounts(offset + visibleHeight()), built + kRowsAheadPerStep));
+    if (wanted <= built)
+        return;
+    extendAccounts(wanted);
     layOutNow();
 }
 
