@@ -2,11 +2,17 @@
 #include "accounts/window/ui/NativeAccountsRoot.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "BenchApplication.h"
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -79,20 +85,42 @@ void settle(QWidget& window) {
     window.repaint();
 }
 
+// The benchmark thread's time on the processor, in ms: the machine may be shared, so wall time is noise.
+double cpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The window as the program shows it: the popover is never taller than this, whatever the screen.
+constexpr int kPopoverTallest = 720;
+
+// The window on its home page with `accounts` accounts read at `at`, shown as tall as the popover gets.
+struct ShownWindow {
+    bool application = (bench::ensureApplication(), true); // before the store, which may start timers
+    AccountsStore store{AccountsClock::system(), {}};
+    std::unique_ptr<NativeAccountsRoot> root;
+
+    ShownWindow(int accounts, double at) {
+        store.setState(pageOf(accounts, at, 0.2));
+        store.showDesignRoute(AccountsRoute::home());
+        root = std::make_unique<NativeAccountsRoot>(&store);
+        root->setClock([at] { return at + 60'000; });
+        root->setAttribute(Qt::WA_DontShowOnScreen);
+        root->setTallest(kPopoverTallest);
+        root->resize(NativeAccountsRoot::kWidth, kPopoverTallest);
+        root->show();
+        settle(*root);
+    }
+};
+
 // The user opens the agent page of a kind with `range(0)` accounts from the home page: the route changes, the page
 // is made or shown, filled, laid out and painted. The way back to the home page is not timed.
 void BM_AccountsWindowSwitchToAgent(benchmark::State& state) {
-    bench::ensureApplication();
     const double at = 1'765'700'000'000;
-    AccountsStore store(AccountsClock::system(), {});
-    store.setState(pageOf(int(state.range(0)), at, 0.2));
-    store.showDesignRoute(AccountsRoute::home());
-    NativeAccountsRoot root(&store);
-    root.setClock([at] { return at + 60'000; });
-    root.setAttribute(Qt::WA_DontShowOnScreen);
-    root.resize(NativeAccountsRoot::kWidth, 720);
-    root.show();
-    settle(root);
+    ShownWindow window(int(state.range(0)), at);
+    AccountsStore& store = window.store;
+    NativeAccountsRoot& root = *window.root;
     for (auto _ : state) {
         store.push(AccountsRoute::agent(QStringLiteral("claude")));
         settle(root);
@@ -104,6 +132,47 @@ void BM_AccountsWindowSwitchToAgent(benchmark::State& state) {
     state.SetLabel(std::to_string(state.range(0)) + " accounts");
 }
 BENCHMARK(BM_AccountsWindowSwitchToAgent)->Arg(12)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// The user scrolls the agent page of a kind with 200 accounts with the mouse wheel, one notch a step, from the top to
+// the bottom; each step is the scroll, the rows it builds, the layout and the paint. A page scrolled to its end is
+// replaced by a fresh one (not timed), so every run builds its rows as a first scroll does. The figure is the worst
+// step (`worst_step_ms`, on the processor), beside the mean that Google Benchmark reports.
+void BM_AccountsWindowScroll(benchmark::State& state) {
+    const double at = 1'765'700'000'000;
+    ShownWindow window(int(state.range(0)), at);
+    AccountsStore& store = window.store;
+    NativeAccountsRoot& root = *window.root;
+    QScrollBar* bar = root.scrollArea()->verticalScrollBar();
+    QWidget* viewport = root.scrollArea()->viewport();
+    const auto fresh = [&] {
+        store.back();
+        settle(root);
+        store.push(AccountsRoute::agent(QStringLiteral("claude")));
+        settle(root);
+    };
+    fresh();
+    double worst = 0;
+    std::int64_t steps = 0;
+    for (auto _ : state) {
+        if (bar->value() >= bar->maximum()) {
+            state.PauseTiming();
+            fresh();
+            state.ResumeTiming();
+        }
+        const double start = cpuMs();
+        const QPointF inside(viewport->width() / 2.0, viewport->height() / 2.0);
+        QWheelEvent notch(inside, viewport->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &notch);
+        settle(root);
+        worst = std::max(worst, cpuMs() - start);
+        ++steps;
+    }
+    state.counters["worst_step_ms"] = worst;
+    state.counters["steps"] = double(steps);
+    state.SetLabel(std::to_string(state.range(0)) + " accounts");
+}
+BENCHMARK(BM_AccountsWindowScroll)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_AccountsWindowApplyPage(benchmark::State& state) { applyPage(state, false); }
 void BM_AccountsWindowApplyPageLaidOut(benchmark::State& state) { applyPage(state, true); }

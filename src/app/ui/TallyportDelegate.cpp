@@ -183,6 +183,7 @@ void TallyportDelegate::launch() {
     fillWindowViews(views, kWaitAlertMinutes);
     NativeMoveSlots::fill(views);
     auto* root = new NativeAccountsRoot(m_store.get(), std::move(views));
+    root->setTallest(int(PanelSize::kTallest));
     // While no engine runs, the window's refresh and try-again are the menu's refresh: they start the engine instead
     // of reading nothing.
     root->setRefreshFirst([this, alive] {

@@ -5,8 +5,12 @@
 #include "accounts/window/ui/NativeAccountRow.h"
 #include "accounts/window/ui/NativeAccountsRoot.h"
 #include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeFocusRing.h"
+#include "support/TestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -24,9 +28,10 @@ using test::kAt;
 using test::settle;
 
 
-// The fixture page with `count` accounts of the kind "claude", each its own name, all offered.
-AccountsPageState pageWith(int count) {
-    return fixturePage([count](AccountsPageState& p) {
+// The fixture page with `count` accounts of the kind "claude", each its own name, all offered; `first`, when
+// given, is listed before them.
+AccountsPageState pageWith(int count, const QString& first = {}) {
+    return fixturePage([count, first](AccountsPageState& p) {
         p.locale = QStringLiteral("en_US");
         p.view.at = kAt;
         const AccountView model = *p.view.account(QStringLiteral("claude-work"));
@@ -40,6 +45,14 @@ AccountsPageState pageWith(int count) {
             rows << row;
             ids << row.id;
         }
+        if (!first.isEmpty()) {
+            AccountView row = model;
+            row.id = first;
+            row.name = first;
+            row.current = false;
+            rows.prepend(row);
+            ids.prepend(row.id);
+        }
         p.view.rows = rows;
         (*p.view.offerByKind)[QStringLiteral("claude")].accountIds = ids;
         (*p.view.offerByKind)[QStringLiteral("claude")].total = count;
@@ -50,16 +63,21 @@ struct AgentRig {
     StoreRig rig;
     std::unique_ptr<NativeAccountsRoot> root;
 
-    explicit AgentRig(int accounts, int height = 720) {
+    // `keyboard`: shown as a window that takes the keyboard, for Tab.
+    explicit AgentRig(int accounts, int height = 720, bool keyboard = false) {
         rig.attachWith(pageWith(accounts));
         root = std::make_unique<NativeAccountsRoot>(rig.store.get());
         root->setClock([] { return kAt + 60'000; });
         KitEnvironment::setReduceMotion(root.get(), true);
-        root->setAttribute(Qt::WA_DontShowOnScreen);
+        root->setAttribute(Qt::WA_DontShowOnScreen, !keyboard);
         root->resize(NativeAccountsRoot::kWidth, height);
         root->show();
         rig.store->showDesignRoute(AccountsRoute::agent(QStringLiteral("claude")));
         settle();
+        if (keyboard) {
+            root->activateWindow();
+            EXPECT_TRUE(test::spinUntil([&] { return root->isActiveWindow(); }, std::chrono::seconds(5)));
+        }
     }
     NativeAgentPage* page() const { return dynamic_cast<NativeAgentPage*>(root->page()); }
     QScrollBar* scrollBar() const { return root->scrollArea()->verticalScrollBar(); }
@@ -70,7 +88,29 @@ struct AgentRig {
             return std::nullopt;
         return QRect(row->mapTo(root->column(), QPoint(0, 0)), row->size());
     }
+    // The account whose row holds the focus, else -1.
+    int focusedAccount() const {
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (auto* row = qobject_cast<NativeAccountRow*>(w)) {
+                const QString id = row->reading().id;
+                return id.startsWith(u"claude-") ? id.mid(7).toInt() : -1;
+            }
+        return -1;
+    }
+    // Whether the focused control lies whole in the scrolled window's sight.
+    bool focusInSight() const {
+        QWidget* focused = QApplication::focusWidget();
+        QWidget* viewport = root->scrollArea()->viewport();
+        const QRect at(focused->mapTo(viewport, QPoint(0, 0)), focused->size());
+        return viewport->rect().contains(at);
+    }
 };
+
+void press(int key) {
+    QKeyEvent down(QEvent::KeyPress, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &down);
+    settle();
+}
 
 TEST(NativeAgentPage, AShortListBuildsEveryRow) {
     AgentRig r(12);
@@ -137,6 +177,151 @@ TEST(NativeAgentPage, AWindowDrawnTallerThanTheScreenBuildsTheRowsItShows) {
         return;
     }
     FAIL() << "the rows end before the window does";
+}
+
+// Tab walks the accounts in the order they are shown, building the rows it reaches and scrolling each into sight;
+// Shift+Tab walks back. A short list and a long one.
+TEST(NativeAgentPage, TabWalksTheAccountsInOrderBuildingAndShowingTheRowsItReaches) {
+    for (const int count : {12, 200}) {
+        SCOPED_TRACE(count);
+        AgentRig r(count, 720, true);
+        ASSERT_TRUE(r.page());
+        const qsizetype screenful = r.page()->builtAccounts();
+        r.page()->accountRow(QStringLiteral("claude-0"))->setFocus(Qt::TabFocusReason);
+        settle();
+        ASSERT_EQ(r.focusedAccount(), 0);
+        for (int i = 1; i < count; ++i) {
+            press(Qt::Key_Tab);
+            ASSERT_EQ(r.focusedAccount(), i) << "the Tab after account " << i - 1;
+            ASSERT_TRUE(r.focusInSight()) << "account " << i;
+            ASSERT_TRUE(NativeFocusRing::of(QApplication::focusWidget())->lit()) << "account " << i;
+            // Built as reached, a screenful at a time, not the whole list at the first step.
+            ASSERT_LE(r.page()->builtAccounts(), std::min<qsizetype>(count, i + 1 + 3 * screenful)) << i;
+        }
+        // Past the last account the focus leaves the list; Shift+Tab brings it back there, then up, in order.
+        press(Qt::Key_Tab);
+        EXPECT_EQ(r.focusedAccount(), -1);
+        for (int i = count - 1; i >= count - 5; --i) {
+            press(Qt::Key_Backtab);
+            ASSERT_EQ(r.focusedAccount(), i);
+            ASSERT_TRUE(r.focusInSight()) << "account " << i;
+        }
+    }
+}
+
+// Shift+Tab from the controls below and above a long list that is not built yet lands on its last account, and
+// every control that Tab reaches on the way round the window shows its ring: the scrolling column takes none.
+TEST(NativeAgentPage, ShiftTabFromTheEndReachesTheLastAccountAndEveryStopShowsItsRing) {
+    AgentRig r(200, 720, true);
+    ASSERT_TRUE(r.page());
+    ASSERT_LT(r.page()->builtAccounts(), 200);
+    r.root->refreshButton()->setFocus(Qt::TabFocusReason);
+    settle();
+    int landed = -1;
+    for (int step = 0; step < 10 && landed < 0; ++step) {
+        press(Qt::Key_Backtab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        ASSERT_NE(focused, r.root->scrollArea());
+        landed = r.focusedAccount();
+    }
+    EXPECT_EQ(landed, 199) << "Shift+Tab comes into the list at its last account";
+    EXPECT_TRUE(r.focusInSight());
+
+    // Round the whole window: each stop rings, none is the scroll area, and the accounts come once each, in order.
+    int previous = -1;
+    for (int step = 0; step < 260 && previous < 199; ++step) {
+        press(Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        const NativeFocusRing* ring = NativeFocusRing::of(focused);
+        ASSERT_TRUE(ring && ring->lit()) << "a stop without a ring: " << focused->metaObject()->className();
+        const int account = r.focusedAccount();
+        if (account >= 0) {
+            ASSERT_EQ(account, previous + 1);
+            previous = account;
+        }
+    }
+    EXPECT_EQ(previous, 199);
+}
+
+// The keys that scroll reach the column from a focused row; Tab no longer stops on the column itself.
+TEST(NativeAgentPage, PageDownScrollsFromAFocusedRow) {
+    AgentRig r(200, 720, true);
+    r.page()->accountRow(QStringLiteral("claude-0"))->setFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_EQ(r.scrollBar()->value(), 0);
+    press(Qt::Key_PageDown);
+    EXPECT_GT(r.scrollBar()->value(), 0);
+    EXPECT_EQ(r.focusedAccount(), 0) << "the focus stays where it was";
+}
+
+// A row that a reload adds above the others takes its place in the Tab order above them, on a short list too.
+TEST(NativeAgentPage, ARowAddedAtTheTopByAReloadIsFirstInTheTabOrder) {
+    AgentRig r(12, 720, true);
+    r.rig.store->setState(pageWith(12, QStringLiteral("claude-new")));
+    settle();
+    ASSERT_TRUE(r.page()->accountRow(QStringLiteral("claude-new")));
+    r.page()->accountRow(QStringLiteral("claude-new"))->setFocus(Qt::TabFocusReason);
+    settle();
+    for (int i = 0; i < 12; ++i) {
+        press(Qt::Key_Tab);
+        ASSERT_EQ(r.focusedAccount(), i) << "the Tab after the new row, step " << i;
+    }
+    for (int i = 10; i >= 0; --i) {
+        press(Qt::Key_Backtab);
+        ASSERT_EQ(r.focusedAccount(), i);
+    }
+    press(Qt::Key_Backtab);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget(), r.page()->accountRow(QStringLiteral("claude-new")));
+}
+
+// Assistive technologies see one list of every account, the rows not built yet named as their rows will be.
+TEST(NativeAgentPage, TheAccessibleTreeHoldsTheWholeList) {
+    AgentRig r(200);
+    ASSERT_LT(r.page()->builtAccounts(), 200);
+    // Found from the window down, as a screen reader walks it.
+    std::function<QAccessibleInterface*(QAccessibleInterface*)> findList = [&](QAccessibleInterface* at) {
+        if (!at)
+            return static_cast<QAccessibleInterface*>(nullptr);
+        if (at->role() == QAccessible::List)
+            return at;
+        for (int i = 0; i < at->childCount(); ++i)
+            if (QAccessibleInterface* found = findList(at->child(i)))
+                return found;
+        return static_cast<QAccessibleInterface*>(nullptr);
+    };
+    QAccessibleInterface* list = findList(QAccessible::queryAccessibleInterface(r.root.get()));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->childCount(), 200);
+    QAccessibleInterface* first = list->child(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->object(), r.page()->accountRow(QStringLiteral("claude-0")));
+    EXPECT_EQ(first->text(QAccessible::Name), QStringLiteral("Account 0"));
+    EXPECT_EQ(list->indexOfChild(first), 0);
+    QAccessibleInterface* later = list->child(150);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->object(), nullptr) << "not built";
+    EXPECT_EQ(later->text(QAccessible::Name), QStringLiteral("Account 150"));
+    EXPECT_FALSE(later->text(QAccessible::Description).isEmpty()) << "the reading help, as the row's tooltip";
+    EXPECT_EQ(later->parent(), list);
+    EXPECT_EQ(list->indexOfChild(later), 150);
+    EXPECT_TRUE(later->state().offscreen);
+
+    // Built once scrolled to, the item is the row itself, at the same place.
+    r.scrollBar()->setValue(r.scrollBar()->maximum());
+    settle();
+    QAccessibleInterface* built = list->child(150);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->object(), r.page()->accountRow(QStringLiteral("claude-150")));
+    EXPECT_EQ(built->parent(), list);
+    EXPECT_EQ(list->indexOfChild(built), 150);
+
+    // A shorter list says so.
+    r.rig.store->setState(pageWith(30));
+    settle();
+    EXPECT_EQ(list->childCount(), 30);
 }
 
 } // namespace

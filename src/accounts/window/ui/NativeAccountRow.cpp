@@ -95,6 +95,9 @@ void NativeAccountRow::setReading(const NativeAccountReading& r) {
     m_unknown->setShown(r.unknownText);
     if (toolTip() != r.help)
         setToolTip(r.help);
+    // Told by its account's name (the tooltip gives the rest), as the rows of the list not built yet are.
+    if (accessibleName() != r.name)
+        setAccessibleName(r.name);
     if (first) {
         m_recent = r.recent;
         update();

@@ -12,6 +12,7 @@
 #include "design/ui/NativeText.h"
 #include "design/ui/PillButton.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDialog>
 #include <QEvent>
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -265,6 +267,9 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No Tab stop of its own, which would hold the keyboard and show nothing: the keys that scroll (Page Up, Page
+    // Down, the arrows) reach it from the page's controls.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_column = new NativeColumn([this] { measured(); });
     m_column->setAutoFillBackground(false);
@@ -383,6 +388,13 @@ NativeAccountsRoot::~NativeAccountsRoot() {
 double NativeAccountsRoot::now() const { return m_now ? m_now() : double(QDateTime::currentMSecsSinceEpoch()); }
 
 void NativeAccountsRoot::setClock(std::function<double()> now) { m_now = std::move(now); }
+
+int NativeAccountsRoot::tallest() const {
+    if (m_tallest > 0)
+        return m_tallest;
+    const QScreen* shown = screen();
+    return shown ? shown->availableGeometry().height() : 0;
+}
 
 void NativeAccountsRoot::setAnimationClock(std::function<double()> seconds) { m_seconds = std::move(seconds); }
 
@@ -668,6 +680,20 @@ bool NativeAccountsRoot::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
         m_fade->setGeometry(m_scroll->viewport()->geometry());
     return QWidget::eventFilter(watched, event);
+}
+
+bool NativeAccountsRoot::focusNextPrevChild(bool next) {
+    QWidget* from = QApplication::focusWidget();
+    if (m_page && from && isAncestorOf(from))
+        m_page->prepareFocusStep(from, next);
+    if (!QWidget::focusNextPrevChild(next))
+        return false;
+    // Whatever the move came from, the control it reached in the column is scrolled into sight.
+    if (QWidget* to = QApplication::focusWidget(); to && m_column->isAncestorOf(to)) {
+        m_column->layout()->activate();
+        m_scroll->ensureWidgetVisible(to, 0, 0);
+    }
+    return true;
 }
 
 double NativeAccountsRoot::contentHeight() const {

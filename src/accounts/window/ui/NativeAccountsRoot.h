@@ -60,6 +60,11 @@ public:
     // The clock the route change fades by, in seconds: a steady clock of the window's own unless another is set.
     void setAnimationClock(std::function<double()> seconds);
 
+    // The tallest the window is ever shown (the popover's limit), which long pages build their rows for; without one
+    // set, the height of the screen.
+    void setTallest(int height) { m_tallest = height; }
+    int tallest() const;
+
     // Brings the frame and the page up to the store now, shown or not.
     void reload();
 
@@ -103,6 +108,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void storeChanged();
@@ -120,6 +126,7 @@ private:
     NativeAccountsSlots m_slots;
     std::function<double()> m_now;
     std::function<bool()> m_refreshFirst;
+    int m_tallest = 0;
     NativeFrameReading m_frame;
 
     // Toolbar.

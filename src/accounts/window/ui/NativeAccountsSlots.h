@@ -25,6 +25,12 @@ class NativePage : public QWidget {
 public:
     using QWidget::QWidget;
     virtual void reload() {}
+    // Called before Tab (`next`) or Shift+Tab moves the focus on from `from`, a control of the window: a page that
+    // builds its rows as they are reached builds the ones the move must find.
+    virtual void prepareFocusStep(QWidget* from, bool next) {
+        (void)from;
+        (void)next;
+    }
 };
 
 // The measurement details of transcript-based usage: collapsed under its own disclosure on an agent page, inline

@@ -6,6 +6,7 @@
 #include "accounts/window/ui/NativeAccountsRoot.h"
 #include "accounts/window/ui/NativeAdviceCard.h"
 #include "accounts/window/ui/NativeDemandRow.h"
+#include "accounts/window/ui/NativeListColumn.h"
 #include "accounts/window/ui/NativeWindowLook.h"
 #include "design/ui/KitEnvironment.h"
 #include "design/ui/NativeRule.h"
@@ -14,12 +15,13 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QHash>
+#include <QSet>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -29,6 +31,9 @@ namespace ombrix {
 namespace {
 
 namespace Look = NativeWindowLook::Agent;
+
+// How many rows one scroll step may build beyond those it shows.
+constexpr qsizetype kRowsAheadPerStep = 4;
 using NativeWindowLook::textFont;
 using Item = NativeSessionReading::Item;
 
@@ -66,6 +71,17 @@ QVBoxLayout* stack(QWidget* host, int spacing) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     return layout;
+}
+
+// The control Tab (or Shift+Tab) reaches from `from`, as the window's chain stands now; none when there is no other.
+QWidget* nextStop(QWidget* from, bool next) {
+    const QWidget* window = from->window();
+    for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isEnabled() && w->isVisibleTo(window))
+            return w;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -144,11 +160,19 @@ NativeAgentPage::NativeAgentPage(NativeAccountsRoot& root, QString kind, QWidget
     accountsColumn->addWidget(m_accountsHeader);
     accountsColumn->addWidget(card);
     QVBoxLayout* cardColumn = stack(card, 0);
-    m_accountRows = new QWidget(card);
-    m_accountsTail = new QWidget(card);
-    m_accountsTail->hide();
+    m_accountRows = new NativeListColumn(
+        [this](qsizetype index, QAccessible::Text kind) {
+            if (index < 0 || index >= m_accountList.size())
+                return QString();
+            const AccountsStore& store = m_root.store();
+            const NativeAccountReading reading = NativeAccountReading::of(
+                store.presentation(), m_accountList[index], m_root.now(), store.recentAccountID());
+            return kind == QAccessible::Name ? reading.name : kind == QAccessible::Description ? reading.help : QString();
+        },
+        [this](qsizetype index) -> QWidget* { return m_accounts->at(index); }, card);
+    m_accountsTail = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
     cardColumn->addWidget(m_accountRows);
-    cardColumn->addWidget(m_accountsTail);
+    cardColumn->addItem(m_accountsTail);
     m_accounts = std::make_unique<NativeRowList<NativeAccountRow>>(
         m_accountRows, stack(m_accountRows, 0),
         NativeRowList<NativeAccountRow>::Hooks{[this](const QString& id, QWidget* parent) {
@@ -158,7 +182,7 @@ NativeAgentPage::NativeAgentPage(NativeAccountsRoot& root, QString kind, QWidget
                                                    });
                                                    return row;
                                                },
-                                               [](NativeAccountRow&, const QString&, qsizetype) {},
+                                               {},
                                                indentedRule,
                                                {}});
     page->addWidget(accounts);
@@ -177,7 +201,10 @@ NativeAgentPage::NativeAgentPage(NativeAccountsRoot& root, QString kind, QWidget
     }
 }
 
-NativeAgentPage::~NativeAgentPage() = default;
+NativeAgentPage::~NativeAgentPage() {
+    // The list's widgets outlive the page's own fields by a moment; nothing may ask them for rows meanwhile.
+    m_accountRows->detach();
+}
 
 void NativeAgentPage::reload() {
     AccountsStore& store = m_root.store();
@@ -229,42 +256,64 @@ void NativeAgentPage::reloadAccounts() {
     AccountsStore& store = m_root.store();
     const QList<AccountView> accounts = store.rows(m_kind);
     // The list is keyed by `id`; a repeated id keeps its first account. Looked up by hash: a kind may list hundreds.
-    QList<QString> ids;
-    QHash<QString, qsizetype> first;
-    first.reserve(accounts.size());
-    for (qsizetype i = 0; i < accounts.size(); ++i)
-        if (!first.contains(accounts[i].id)) {
-            first.insert(accounts[i].id, i);
-            ids << accounts[i].id;
+    m_accountList.clear();
+    m_accountIds.clear();
+    QSet<QString> seen;
+    seen.reserve(accounts.size());
+    for (const AccountView& account : accounts)
+        if (!seen.contains(account.id)) {
+            seen.insert(account.id);
+            m_accountList << account;
+            m_accountIds << account.id;
         }
-    m_accountCount = ids.size();
+    m_accountCount = m_accountIds.size();
     const QScrollArea* scroll = m_root.scrollArea();
     m_wantedAccounts = std::max(m_wantedAccounts, reachedAccounts(scroll ? scroll->verticalScrollBar()->value() : 0));
-    ids.resize(std::min(m_accountCount, m_wantedAccounts));
-    m_accounts->sync(ids);
+    const qsizetype built = std::min(m_accountCount, m_wantedAccounts);
+    m_accounts->sync(m_accountIds.mid(0, built));
     const AccountsPresentation presentation = store.presentation();
     const double now = m_root.now();
     const std::optional<QString> recent = store.recentAccountID();
-    for (const QString& id : ids)
-        m_accounts->row(id)->setReading(NativeAccountReading::of(presentation, accounts[first.value(id)], now, recent));
+    for (qsizetype i = 0; i < built; ++i)
+        m_accounts->at(i)->setReading(NativeAccountReading::of(presentation, m_accountList[i], now, recent));
+    sizeTail();
+    m_accountRows->setCount(m_accountCount);
+}
 
+void NativeAgentPage::extendAccounts(qsizetype wanted) {
+    m_wantedAccounts = std::max(m_wantedAccounts, wanted);
+    const qsizetype from = m_accounts->size();
+    const qsizetype built = std::min(m_accountCount, m_wantedAccounts);
+    if (built <= from)
+        return;
+    m_accounts->sync(m_accountIds.mid(0, built));
+    const AccountsStore& store = m_root.store();
+    const AccountsPresentation presentation = store.presentation();
+    const double now = m_root.now();
+    const std::optional<QString> recent = store.recentAccountID();
+    for (qsizetype i = from; i < built; ++i)
+        m_accounts->at(i)->setReading(NativeAccountReading::of(presentation, m_accountList[i], now, recent));
+    sizeTail();
+    m_accountRows->dropPending();
+}
+
+void NativeAgentPage::sizeTail() {
     // The rows not built yet are as tall as the built ones: a rule and a row each.
-    const qsizetype missing = m_accountCount - ids.size();
-    QLayout* rows = m_accountRows->layout();
-    if (missing > 0 && rows->count() >= 2) {
-        const int pitch = rows->itemAt(0)->sizeHint().height() + rows->itemAt(1)->sizeHint().height();
-        m_accountsTail->setFixedHeight(int(missing) * pitch);
-        m_accountsTail->show();
-    } else {
-        m_accountsTail->hide();
-    }
+    const qsizetype missing = m_accountCount - m_accounts->size();
+    const QLayout* rows = m_accountRows->layout();
+    int height = 0;
+    if (missing > 0 && rows->count() >= 2)
+        height = int(missing) * (rows->itemAt(0)->sizeHint().height() + rows->itemAt(1)->sizeHint().height());
+    if (m_accountsTail->sizeHint().height() == height)
+        return;
+    m_accountsTail->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_accountRows->parentWidget()->layout()->invalidate();
 }
 
 int NativeAgentPage::visibleHeight() const {
-    // The window is shown no taller than the screen, unless it is drawn off screen at a height of its own.
-    const QScreen* screen = m_root.screen();
+    // The window is shown no taller than its limit, unless it is drawn off screen at a height of its own.
     const QScrollArea* scroll = m_root.scrollArea();
-    return std::max(screen ? screen->availableGeometry().height() : 0, scroll ? scroll->viewport()->height() : 0);
+    return std::max(m_root.tallest(), scroll ? scroll->viewport()->height() : 0);
 }
 
 qsizetype NativeAgentPage::reachedAccounts(int offset) const {
@@ -274,14 +323,46 @@ qsizetype NativeAgentPage::reachedAccounts(int offset) const {
 }
 
 void NativeAgentPage::scrolled(int offset) {
-    if (m_accounts->size() >= m_accountCount || reachedAccounts(offset) <= m_wantedAccounts)
+    const qsizetype built = m_accounts->size();
+    if (built >= m_accountCount)
         return;
-    // A screenful ahead, so that scrolling on finds its rows built.
-    m_wantedAccounts = reachedAccounts(offset + visibleHeight());
-    reloadAccounts();
-    // Placed before the scrolled column is painted, not after.
-    if (QLayout* column = m_root.column() ? m_root.column()->layout() : nullptr)
-        column->activate();
+    // What shows now must be there; beyond it the rows are kept a screenful ahead a few at a step, so that no step
+    // of the wheel builds a screenful at once.
+    const qsizetype wanted = std::max(reachedAccounts(offset),
+                                      std::min(reachedAccounts(offset + visibleHeight()), built + kRowsAheadPerStep));
+    if (wanted <= built)
+        return;
+    extendAccounts(wanted);
+    layOutNow();
+}
+
+void NativeAgentPage::layOutNow() {
+    // Placed before the scrolled column is painted (or a row is scrolled to), not an event later: from the rows up
+    // to the column, as the card keeps its height while its rows take the place of the rows to come.
+    for (QWidget* w = m_accountRows; w; w = w->parentWidget()) {
+        if (QLayout* layout = w->layout())
+            layout->activate();
+        if (w == m_root.column())
+            break;
+    }
+}
+
+void NativeAgentPage::prepareFocusStep(QWidget* from, bool next) {
+    if (!from || m_accounts->size() >= m_accountCount)
+        return;
+    const QWidget* to = nextStop(from, next);
+    const bool fromList = m_accountRows->isAncestorOf(from);
+    const bool toList = to && m_accountRows->isAncestorOf(to);
+    if (next && fromList && !toList) {
+        // Tab leaves the last row built: a screenful more, so that it goes on to the next account.
+        extendAccounts(m_accounts->size() + visibleHeight() / NativeWindowLook::Row::minimumHeight + 1);
+    } else if (!next && !fromList && toList) {
+        // Shift+Tab comes into the list from below: it lands on the last account.
+        extendAccounts(m_accountCount);
+    } else {
+        return;
+    }
+    layOutNow();
 }
 
 bool NativeAgentPage::eventFilter(QObject* watched, QEvent* event) {

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "accounts/window/ui/NativeAccountsSlots.h"
+#include "accounts/records/AccountView.h"
 #include "accounts/window/ui/NativeRowList.h"
 
 #include <memory>
+
+class QSpacerItem;
 
 namespace ombrix {
 
 class NativeAccountRow;
 class NativeAdviceCard;
 class NativeDemandRow;
+class NativeListColumn;
 class NativeSection;
 class NativeText;
 
@@ -18,7 +22,8 @@ class NativeText;
 //
 // A kind may list hundreds of accounts. Only the rows that the window can show from where it is scrolled, and a
 // screenful beyond, are built; the rest of the card keeps their exact height until scrolling comes near, so the page
-// measures, sizes and scrolls as if every row were there.
+// measures, sizes and scrolls as if every row were there. Tab builds the next rows when it reaches the last one
+// built (Shift+Tab into the list from below builds them all), and assistive technologies see every account.
 class NativeAgentPage : public NativePage {
     Q_OBJECT
 public:
@@ -26,6 +31,7 @@ public:
     ~NativeAgentPage() override;
 
     void reload() override;
+    void prepareFocusStep(QWidget* from, bool next) override;
 
     const QString& kind() const { return m_kind; }
     NativeDemandRow* sessionRow(const QString& key) const { return m_sessions->row(key); }
@@ -40,6 +46,10 @@ protected:
 private:
     void reloadAdvice();
     void reloadAccounts();
+    // Builds the rows up to `wanted` from the accounts of the last reload: only the new rows are filled.
+    void extendAccounts(qsizetype wanted);
+    void sizeTail();
+    void layOutNow();
     // How many account rows must exist for the column scrolled to `offset` (points) to show all it can.
     qsizetype reachedAccounts(int offset) const;
     int visibleHeight() const;
@@ -56,9 +66,12 @@ private:
     NativeAdviceCard* m_advice = nullptr;
     NativeSection* m_accountsHeader = nullptr;
     std::unique_ptr<NativeRowList<NativeAccountRow>> m_accounts;
-    QWidget* m_accountRows = nullptr;
+    NativeListColumn* m_accountRows = nullptr;
     // Stands for the rows not built yet, at their height.
-    QWidget* m_accountsTail = nullptr;
+    QSpacerItem* m_accountsTail = nullptr;
+    // The kind's accounts as of the last reload, one per id.
+    QList<AccountView> m_accountList;
+    QList<QString> m_accountIds;
     qsizetype m_accountCount = 0;
     qsizetype m_wantedAccounts = 0;
     NativeUsagePane* m_usage = nullptr;
