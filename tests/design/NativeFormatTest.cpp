@@ -1,5 +1,6 @@
 #include "design/NativeFormat.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <iterator>
@@ -432,6 +433,30 @@ TEST(NativeFormat, EveryLocaleFormReadsAsItAlwaysHas) {
             printed += ", " + literal(form);
         ADD_FAILURE() << row.locale << " now reads:\n" << printed << "},";
     }
+}
+
+TEST(NativeFormat, TheWordsFollowAChangeOfTimeZone) {
+    const QByteArray before = qgetenv("TZ");
+    const bool wasSet = qEnvironmentVariableIsSet("TZ");
+    const auto restore = qScopeGuard([&] {
+        if (wasSet)
+            qputenv("TZ", before);
+        else
+            qunsetenv("TZ");
+        NativeFormat::clock(QDateTime::currentDateTimeUtc(), "en");
+    });
+    const QDateTime noon(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
+    const QDateTime late(QDate(2026, 12, 14), QTime(23, 30), Qt::UTC);
+
+    qputenv("TZ", "Europe/London");
+    EXPECT_EQ(NativeFormat::clock(late, "fr_FR", true), "23:30");
+    EXPECT_EQ(NativeFormat::forecastTime(msOf(late), "en", noon), NativeFormat::clock(late, "en"));
+
+    // Half past eleven in London is half past eight the next morning in Tokyo, where it is nine in the evening.
+    qputenv("TZ", "Asia/Tokyo");
+    EXPECT_EQ(NativeFormat::clock(late, "fr_FR", true), "08:30");
+    EXPECT_EQ(NativeFormat::forecastTime(msOf(late), "en", noon), "tomorrow " + NativeFormat::clock(late, "en"));
+    EXPECT_EQ(NativeFormat::time(msOf(late), "fr_FR", noon), QStringLiteral("demain à ") + NativeFormat::clock(late, "fr_FR"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/ColorScheme.h"
 #include "platform/StatusGlyph.h"
+#include "platform/StatusIcons.h"
 
 #include <QObject>
 #include <QPointer>
@@ -64,6 +65,8 @@ private:
     QPointer<const DesktopAppearance> m_appearance;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     StatusGlyph m_glyph;
+    // What `icon` drew lately: an engine whose reading hesitates sends the same few glyphs in turn.
+    mutable StatusIcons m_icons;
     MenuProvider m_menu;
     bool m_installed = false;
     bool m_detached = false;
