@@ -1,6 +1,7 @@
 #include "app/BrainProcess.h"
 #include "app/ui/DesktopServices.h"
 #include "app/ui/TallyportDelegate.h"
+#include "foundation/LocalZone.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,7 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 namespace ombrix {
@@ -31,13 +34,23 @@ double residentMiB(const QByteArray& field) {
     return 0;
 }
 
+// The on-CPU time of this process so far, every thread of it, in seconds. The engine is another process: its time
+// is not counted, so the figure holds on a machine that other work keeps busy.
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // The whole program as it runs in the tray, offscreen: the application's own desktop services and status item,
 // the delegate with its menu and popover, and an engine that writes `count` tower frames of about 300 bytes as fast
-// as its pipe takes them. Every frame goes through the host, the decoder and the delegate's tower handler, which
-// redraws the glyph. The single-instance bus, the update checks and the chimes are left out: none of them runs per
-// frame, and each would reach outside the process. The rate is frames handled per second of wall time, from the
-// start of the engine to its last frame.
-void BM_ProgramTowerFrames(benchmark::State& state) {
+// as its pipe takes them (the fake engine's `mode`). Every frame goes through the host, the decoder and the
+// delegate's tower handler, which redraws the glyph. The single-instance bus, the update checks and the chimes are
+// left out: none of them runs per frame, and each would reach outside the process. The rate is frames handled per
+// second of wall time, from the start of the engine to its last frame; `cpu_us_per_frame` is the program's own time
+// on the processors for each frame, and `frames_per_cpu_s` the rate it makes (both read the fastest iteration, the
+// one least disturbed by the rest of the machine).
+void programFrames(benchmark::State& state, const char* mode) {
     bench::ensureApplication();
     const qint64 count = state.range(0);
     QTemporaryDir directory;
@@ -46,6 +59,7 @@ void BM_ProgramTowerFrames(benchmark::State& state) {
     QFile(root.filePath("engine/index.mjs")).open(QIODevice::WriteOnly);
     const QString fixtures = QStringLiteral(OMBRIX_TEST_FIXTURES);
 
+    LocalZone::watch();
     DesktopServices services;
     TallyportDelegate::Desktop desktop = services.desktop();
     desktop.bus.reset();
@@ -59,7 +73,7 @@ void BM_ProgramTowerFrames(benchmark::State& state) {
         {"SHELL", fixtures + "/brain/quiet-shell"},
         {"TALLYPORT_NODE", fixtures + "/brain/fake-node"},
         {"TALLYPORT_BRAIN_DIR", root.filePath("engine")},
-        {"FAKE_BRAIN", "towers"},
+        {"FAKE_BRAIN", mode},
         {"FAKE_COUNT", QString::number(count)},
     };
     desktop.brain.resourceDirectory = std::nullopt;
@@ -86,23 +100,39 @@ void BM_ProgramTowerFrames(benchmark::State& state) {
 
     const double resident = residentMiB("VmRSS:");
     const double peak = residentMiB("VmHWM:");
+    double fastestCpu = 0;
     for (auto _ : state) {
         frames = 0;
         const auto began = std::chrono::steady_clock::now();
+        const double cpuBefore = processCpuSeconds();
         if (const auto failure = QCoro::waitFor(brain.start())) {
             state.SkipWithError(failure->message.toStdString().c_str());
             break;
         }
         flood();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        const double cpu = processCpuSeconds() - cpuBefore;
+        fastestCpu = fastestCpu == 0 ? cpu : std::min(fastestCpu, cpu);
         QCoro::waitFor(brain.stop());
     }
     state.SetItemsProcessed(state.iterations() * count);
     state.SetLabel("frames");
     state.counters["rss_growth_MiB"] = residentMiB("VmRSS:") - resident;
     state.counters["peak_growth_MiB"] = residentMiB("VmHWM:") - peak;
+    if (fastestCpu > 0) {
+        state.counters["cpu_us_per_frame"] = fastestCpu * 1e6 / double(count);
+        state.counters["frames_per_cpu_s"] = double(count) / fastestCpu;
+    }
 }
+
+// Frames that leave the glyph as it was: the same tone, clock and agents again and again.
+void BM_ProgramTowerFrames(benchmark::State& state) { programFrames(state, "towers"); }
 BENCHMARK(BM_ProgramTowerFrames)->Arg(200'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Frames that change the glyph every time: near the wall with a clock, then calm, then near the wall again, as an
+// engine whose reading hesitates at a threshold sends them. Each frame draws the other icon and words the tooltip.
+void BM_ProgramChangingGlyphFrames(benchmark::State& state) { programFrames(state, "changing-towers"); }
+BENCHMARK(BM_ProgramChangingGlyphFrames)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace ombrix

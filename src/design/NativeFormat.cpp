@@ -1,6 +1,7 @@
 #include "design/NativeFormat.h"
 
 #include "design/IcuText.h"
+#include "foundation/LocalZone.h"
 #include "foundation/NumberConversion.h"
 
 #include <QLocale>
@@ -9,13 +10,14 @@
 #include <unicode/dtptngen.h>
 #include <unicode/numfmt.h>
 #include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace ombrix {
 
@@ -133,13 +135,31 @@ private:
     std::optional<std::unique_ptr<icu::NumberFormat>> m_whole[2];
 };
 
+// ICU reads the system's time zone once, and each formatter keeps the zone it was made in. When the zone changes,
+// ICU is given the new one, once for all threads.
+void followZone(quint64 generation) {
+    static std::mutex mutex;
+    static quint64 followed = 0;
+    const std::lock_guard lock(mutex);
+    if (followed >= generation)
+        return;
+    icu::TimeZone::adoptDefault(icu::TimeZone::detectHostTimeZone());
+    followed = generation;
+}
+
 // Making an ICU formatter or pattern generator costs from tens of microseconds to a millisecond, and a formatter is
-// not safe to share between threads, so each thread keeps the forms of the locales it has worded. The locale data
-// and ICU's time zone never change while we run. Locale identifiers come from the engine, so only a few are kept;
-// the forms found stay valid until the next call.
+// not safe to share between threads, so each thread keeps the forms of the locales it has worded, until the time
+// zone changes. The locale data never change while we run. Locale identifiers come from the engine, so only a few
+// are kept; the forms found stay valid until the next call.
 LocaleForms& formsOf(const QString& locale) {
     constexpr std::size_t kKeptLocales = 8;
     thread_local std::map<QString, LocaleForms> kept;
+    thread_local quint64 zone = 0;
+    if (const quint64 now = LocalZone::generation(); now != zone) {
+        followZone(now);
+        kept.clear();
+        zone = now;
+    }
     if (const auto found = kept.find(locale); found != kept.end())
         return found->second;
     if (kept.size() >= kKeptLocales)
@@ -155,22 +175,10 @@ QString formatDate(const icu::DateFormat* formatter, UDate date) {
     return qtText(text);
 }
 
-// The calendar day of a held moment in the system's time zone. Qt rereads the zone on each conversion, which costs
-// more than all the formatting; the C library's conversion uses the zone as last read, and Qt's own conversions
-// (the current time among them) keep that fresh. Outside the range that both read the same way, Qt answers.
-QDate localDay(double moment) {
-    constexpr double kPlainRange = 2147483647000.0; // up to 2038, where every conversion agrees
-    if (moment >= 0 && moment < kPlainRange) {
-        const auto seconds = std::time_t(qint64(moment) / 1000);
-        std::tm parts{};
-        if (localtime_r(&seconds, &parts))
-            return QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
-    }
-    return dateTimeOfMoment(moment).date();
-}
-
 // Days from now's calendar day to the moment's, in the system's time zone.
-qint64 dayOffset(double moment, const QDateTime& now) { return now.toLocalTime().date().daysTo(localDay(moment)); }
+qint64 dayOffset(double moment, const QDateTime& now) {
+    return LocalZone::dayOf(double(now.toMSecsSinceEpoch())).daysTo(LocalZone::dayOf(moment));
+}
 
 // Whether the moment lies after now and less than six days ahead, for a moment `days` calendar days from now's.
 // The day count settles it away from both edges, since a clock change moves the span by less than a day; near

@@ -1,5 +1,6 @@
 #include "design/SymbolIcons.h"
 
+#include "design/SvgEdits.h"
 #include "platform/Bundle.h"
 #include "platform/SystemLog.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QHash>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSvgRenderer>
 
@@ -94,21 +94,17 @@ const Drawing* drawing(const QString& symbol, SymbolIcons::Weight weight) {
         } else {
             QString svg = QString::fromUtf8(file.readAll());
             svg.replace(QStringLiteral("currentColor"), QStringLiteral("#000000"));
-            svg.replace(QRegularExpression(QStringLiteral("stroke-width=\"[0-9.]+\"")),
-                        QStringLiteral("stroke-width=\"%1\"").arg(strokeWidth(weight)));
+            svg = SvgEdits::withStrokeWidth(svg, strokeWidth(weight));
             Drawing result;
             if (icon->filled) {
                 QString solid = svg;
                 solid.replace(QStringLiteral("fill=\"none\""), QStringLiteral("fill=\"#000000\""));
                 result.shape = solid.toUtf8();
                 // The first element is the outline that is filled; the rest is drawn as a cut through it.
-                static const QRegularExpression element(
-                    QStringLiteral("<(path|circle|rect|line|polyline|polygon|ellipse)\\b[^>]*/>"));
-                const QRegularExpressionMatch first = element.match(svg);
-                if (first.hasMatch()) {
+                if (const auto first = SvgEdits::firstElement(svg)) {
                     QString inner = svg;
-                    inner.remove(first.capturedStart(), first.capturedLength());
-                    if (element.match(inner).hasMatch())
+                    inner.remove(first->start, first->length);
+                    if (SvgEdits::firstElement(inner))
                         result.cutOut = inner.toUtf8();
                 }
             } else {

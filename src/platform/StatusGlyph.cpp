@@ -5,7 +5,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cmath>
+#include <vector>
 
 namespace ombrix {
 
@@ -49,25 +52,40 @@ double contrast(const QColor& a, const QColor& b) {
 }
 
 // `layer` over its halo: every pixel within `reach` pixels of what the layer draws takes the halo's colour, as
-// strongly as the strongest pixel it is near, so that anti-aliased edges get a soft halo too.
+// strongly as the strongest pixel it is near, so that anti-aliased edges get a soft halo too. The strongest alpha
+// of a square is the strongest of its rows' strongest, so the square is searched a row and then a column at a time.
 QImage haloed(const QImage& layer, const QColor& halo, int reach) {
-    const int width = layer.width();
-    const int height = layer.height();
-    QImage result = blank(width);
-    for (int y = 0; y < height; ++y) {
-        auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < width; ++x) {
+    const int side = layer.width();
+    const auto at = [side](int x, int y) { return std::size_t(y) * std::size_t(side) + std::size_t(x); };
+    std::vector<uchar> across(std::size_t(side) * std::size_t(side));
+    for (int y = 0; y < side; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+        for (int x = 0; x < side; ++x) {
             int strongest = 0;
-            for (int v = std::max(0, y - reach); v <= std::min(height - 1, y + reach); ++v) {
-                const auto* in = reinterpret_cast<const QRgb*>(layer.constScanLine(v));
-                for (int u = std::max(0, x - reach); u <= std::min(width - 1, x + reach); ++u)
-                    strongest = std::max(strongest, qAlpha(in[u]));
-            }
+            for (int u = std::max(0, x - reach); u <= std::min(side - 1, x + reach); ++u)
+                strongest = std::max(strongest, qAlpha(in[u]));
+            across[at(x, y)] = uchar(strongest);
+        }
+    }
+    // The halo's colour at each strength, made as it always was, once per strength met.
+    std::array<QRgb, 256> shades{};
+    std::bitset<256> shaded;
+    QImage result = blank(side);
+    for (int y = 0; y < side; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            int strongest = 0;
+            for (int v = std::max(0, y - reach); v <= std::min(side - 1, y + reach); ++v)
+                strongest = std::max(strongest, int(across[at(x, v)]));
             if (strongest == 0)
                 continue;
-            QColor colour = halo;
-            colour.setAlphaF(halo.alphaF() * float(strongest) / 255.f);
-            out[x] = qPremultiply(colour.rgba());
+            if (!shaded[std::size_t(strongest)]) {
+                QColor colour = halo;
+                colour.setAlphaF(halo.alphaF() * float(strongest) / 255.f);
+                shades[std::size_t(strongest)] = qPremultiply(colour.rgba());
+                shaded.set(std::size_t(strongest));
+            }
+            out[x] = shades[std::size_t(strongest)];
         }
     }
     QPainter painter(&result);
@@ -90,6 +108,20 @@ QColor StatusGlyph::halo(const QColor& colour) {
 bool StatusGlyph::titleInIcon() const {
     const QString shown = title.trimmed();
     return imagePosition == ImagePosition::leading && !shown.isEmpty() && shown.size() <= kLongestTitleInIcon;
+}
+
+StatusGlyph StatusGlyph::face() const {
+    StatusGlyph drawn;
+    if (image && !image->isNull())
+        drawn.image = image;
+    drawn.dimmed = dimmed;
+    if (titleInIcon()) {
+        drawn.imagePosition = ImagePosition::leading;
+        drawn.title = title.trimmed();
+        drawn.titleColour = titleColour;
+        drawn.titleWeight = titleWeight;
+    }
+    return drawn;
 }
 
 QString StatusGlyph::toolTipFor(const QString& text) const {

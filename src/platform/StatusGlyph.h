@@ -56,6 +56,9 @@ struct StatusGlyph {
     // clock time) comes first, on a line of its own and without the space that parts it from the image.
     QString toolTipFor(const QString& text) const;
 
+    // The glyph as its icon is drawn: only what `render` reads, so that two glyphs that draw the same icon have the
+    // same face.
+    StatusGlyph face() const;
     // The square icon as the tray shows it, `scale` pixels per point, transparent around what it draws.
     QImage render(ColorScheme scheme, double scale) const;
     // The ink of a template image and of an uncoloured title.

@@ -2,6 +2,7 @@
 
 #include "design/NativeFormat.h"
 #include "design/OmbTokens.h"
+#include "foundation/LocalZone.h"
 #include "foundation/NumberConversion.h"
 #include "tower/TowerWords.h"
 #include "watch/WaitingWords.h"
@@ -27,7 +28,7 @@ std::optional<QImage> TowerGlyph::image(const Pixels::Sprite& sprite, const QCol
 QString TowerGlyph::title(std::optional<double> clock, const QString& locale) {
     if (!clock)
         return {};
-    return QLatin1Char(' ') + NativeFormat::clock(dateTimeOfMoment(*clock), locale);
+    return QLatin1Char(' ') + NativeFormat::clock(LocalZone::instantOf(*clock), locale);
 }
 
 QString TowerGlyph::count(qint64 n) { return QLatin1Char(' ') + QString::number(n); }

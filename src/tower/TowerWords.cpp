@@ -2,6 +2,7 @@
 
 #include "design/NativeFormat.h"
 #include "design/Pixels.h"
+#include "foundation/LocalZone.h"
 #include "foundation/NumberConversion.h"
 #include "watch/WaitingWords.h"
 
@@ -27,7 +28,7 @@ QString lastsUntil(double wallAt, bool french, const QString& locale, const QDat
 
 QString TowerWords::when(double at, bool french, const QString& locale, const QDateTime& now) {
     const QString forecast = NativeFormat::forecastTime(at, locale, now);
-    if (dateTimeOfMoment(at).date() == now.toLocalTime().date())
+    if (LocalZone::dayOf(at) == LocalZone::dayOf(double(now.toMSecsSinceEpoch())))
         return (french ? QStringLiteral("à ") : QStringLiteral("at ")) + forecast;
     return forecast;
 }
@@ -60,7 +61,8 @@ QString TowerWords::tooltip(const std::optional<TowerFrame>& frame, double now, 
     if (!frame || frame->agents.isEmpty())
         return french ? QStringLiteral("Ajoutez un compte pour suivre vos agents.")
                       : QStringLiteral("Add an account to follow your agents.");
-    const QDateTime today = dateTimeOfMoment(now);
+    // Only the moment counts: the words ask the zone for its day themselves.
+    const QDateTime today = LocalZone::instantOf(now);
     QStringList lines;
     for (const auto& agent : frame->agents)
         lines << line(agent, french, locale, today);

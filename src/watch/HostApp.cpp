@@ -3,7 +3,6 @@
 #include "platform/X11Clients.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace ombrix {
@@ -22,10 +21,19 @@ QByteArray readProc(qint32 pid, const char* file) {
     return proc.read(kMostProcBytes);
 }
 
+// Eight, four, four, four and twelve hexadecimal digits parted by hyphens, and nothing else (not even a final line
+// break: the text becomes a command's argument).
 bool strictUuid(const QString& text) {
-    static const QRegularExpression form(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-    return form.match(text).hasMatch();
+    if (text.size() != 36)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (hyphen ? c != u'-' : !hex)
+            return false;
+    }
+    return true;
 }
 
 } // namespace

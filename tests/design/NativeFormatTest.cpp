@@ -1,5 +1,6 @@
 #include "design/NativeFormat.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <iterator>
@@ -273,6 +274,189 @@ TEST(NativeFormat, NumberIsAGroupedWholeNumber) {
         EXPECT_EQ(NativeFormat::number(row.value, row.locale), row.expected) << row.value << " " << row.locale;
     EXPECT_FALSE(NativeFormat::number(1e300, "en").isEmpty());
     EXPECT_FALSE(NativeFormat::number(kNaN, "en").isEmpty());
+}
+
+// Every form that the wording takes from the locale data, for locales of both languages and several others, as
+// literal texts: how the forms are found may change, what they read may not, to the character. A failure prints the
+// locale's row as it now reads.
+struct LocaleForms {
+    const char* locale;
+    bool twentyFour;
+    // 15:05 and 09:07 in the 24-hour and the 12-hour cycle.
+    const char* clock24;
+    const char* clock12;
+    const char* morning24;
+    const char* morning12;
+    // A day beyond tomorrow and yesterday, before " at " or " à ".
+    const char* farDay;
+    // Three days on and a week on, with the time of day in the 24-hour and the 12-hour cycle.
+    const char* weekday24;
+    const char* weekday12;
+    const char* far24;
+    const char* far12;
+    const char* percent;
+    const char* number;
+};
+
+QStringList formsRead(const char* locale, const QDateTime& now) {
+    const QDateTime afternoon(now.date(), QTime(15, 5));
+    const QDateTime morning(now.date(), QTime(9, 7));
+    const QDateTime threeDays = afternoon.addDays(3);
+    const QDateTime week = afternoon.addDays(7);
+    const QString time = NativeFormat::time(msOf(week), locale, now);
+    const QString tail = NativeFormat::clock(week, locale);
+    const QString at = NativeFormat::isFrench(locale) ? QStringLiteral(" à ") : QStringLiteral(" at ");
+    const bool tf = NativeFormat::twentyFour();
+    const QString forecastWeek = NativeFormat::forecastTime(msOf(threeDays), locale, now);
+    const QString forecastFar = NativeFormat::forecastTime(msOf(week), locale, now);
+    return {NativeFormat::twentyFour(locale) ? "true" : "false",
+            NativeFormat::clock(afternoon, locale, true),
+            NativeFormat::clock(afternoon, locale, false),
+            NativeFormat::clock(morning, locale, true),
+            NativeFormat::clock(morning, locale, false),
+            time.endsWith(at + tail) ? time.chopped(at.size() + tail.size()) : "?" + time,
+            tf ? forecastWeek : QString(),
+            tf ? QString() : forecastWeek,
+            tf ? forecastFar : QString(),
+            tf ? QString() : forecastFar,
+            NativeFormat::percent(0.42, locale),
+            NativeFormat::number(1234567, locale)};
+}
+
+QStringList formsKept(const LocaleForms& row) {
+    const bool tf = NativeFormat::twentyFour();
+    return {row.twentyFour ? "true" : "false",
+            QString::fromUtf8(row.clock24),
+            QString::fromUtf8(row.clock12),
+            QString::fromUtf8(row.morning24),
+            QString::fromUtf8(row.morning12),
+            QString::fromUtf8(row.farDay),
+            tf ? QString::fromUtf8(row.weekday24) : QString(),
+            tf ? QString() : QString::fromUtf8(row.weekday12),
+            tf ? QString::fromUtf8(row.far24) : QString(),
+            tf ? QString() : QString::fromUtf8(row.far12),
+            QString::fromUtf8(row.percent),
+            QString::fromUtf8(row.number)};
+}
+
+// A C++ literal of a text, with every character beyond ASCII escaped, so that a no-break space shows.
+std::string literal(const QString& text) {
+    std::string out = "\"";
+    for (const char32_t c : text.toUcs4()) {
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\')
+            out += char(c);
+        else
+            out += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0')).toStdString();
+    }
+    return out + "\"";
+}
+
+TEST(NativeFormat, EveryLocaleFormReadsAsItAlwaysHas) {
+    // The 12-hour or 24-hour form of time() and forecastTime() follows the system locale, so only the column of the
+    // system's cycle is compared; clock() gives both.
+    const QDateTime now(QDate(2026, 12, 14), QTime(9, 0)); // a Monday
+    // clang-format off
+    const LocaleForms rows[] = {
+        {"en", false,
+         "15:05", "3:05\u202fPM", "09:07", "9:07\u202fAM", "Dec 21, 2026",
+         "Thursday 15:05", "Thursday 3:05\u202fPM", "Dec 21, 2026 15:05", "Dec 21, 2026 3:05\u202fPM",
+         "42%", "1,234,567"},
+        {"en_US", false,
+         "15:05", "3:05\u202fPM", "09:07", "9:07\u202fAM", "Dec 21, 2026",
+         "Thursday 15:05", "Thursday 3:05\u202fPM", "Dec 21, 2026 15:05", "Dec 21, 2026 3:05\u202fPM",
+         "42%", "1,234,567"},
+        {"en-GB", true,
+         "15:05", "3:05\u202fpm", "09:07", "9:07\u202fam", "21 Dec 2026",
+         "Thursday 15:05", "Thursday 3:05\u202fpm", "21 Dec 2026 15:05", "21 Dec 2026 3:05\u202fpm",
+         "42%", "1,234,567"},
+        {"en_AU", false,
+         "15:05", "3:05\u202fpm", "09:07", "9:07\u202fam", "21 Dec 2026",
+         "Thursday 15:05", "Thursday 3:05\u202fpm", "21 Dec 2026 15:05", "21 Dec 2026 3:05\u202fpm",
+         "42%", "1,234,567"},
+        {"fr", true,
+         "15:05", "3:05\u202fPM", "09:07", "9:07\u202fAM", "21 d\u00e9c. 2026",
+         "jeudi 15:05", "jeudi 3:05\u202fPM", "21 d\u00e9c. 2026 15:05", "21 d\u00e9c. 2026 3:05\u202fPM",
+         "42\u00a0%", "1\u202f234\u202f567"},
+        {"fr_FR", true,
+         "15:05", "3:05\u202fPM", "09:07", "9:07\u202fAM", "21 d\u00e9c. 2026",
+         "jeudi 15:05", "jeudi 3:05\u202fPM", "21 d\u00e9c. 2026 15:05", "21 d\u00e9c. 2026 3:05\u202fPM",
+         "42\u00a0%", "1\u202f234\u202f567"},
+        {"fr-CA", true,
+         "15 h 05", "3 h 05\u202fp.m.", "09 h 07", "9 h 07\u202fa.m.", "21 d\u00e9c. 2026",
+         "jeudi 15 h 05", "jeudi 3 h 05\u202fp.m.", "21 d\u00e9c. 2026 15 h 05", "21 d\u00e9c. 2026 3 h 05\u202fp.m.",
+         "42\u00a0%", "1\u00a0234\u00a0567"},
+        {"fr_CH", true,
+         "15:05", "3:05\u202fPM", "09:07", "9:07\u202fAM", "21 d\u00e9c. 2026",
+         "jeudi 15:05", "jeudi 3:05\u202fPM", "21 d\u00e9c. 2026 15:05", "21 d\u00e9c. 2026 3:05\u202fPM",
+         "42%", "1\u202f234\u202f567"},
+        {"de_DE", true,
+         "15:05", "3:05\u202fPM", "09:07", "9:07\u202fAM", "21.12.2026",
+         "Donnerstag 15:05", "Donnerstag 3:05\u202fPM", "21.12.2026 15:05", "21.12.2026 3:05\u202fPM",
+         "42\u00a0%", "1.234.567"},
+        {"es_MX", true,
+         "15:05", "3:05\u202fp.\u00a0m.", "09:07", "9:07\u202fa.\u00a0m.", "21 dic 2026",
+         "jueves 15:05", "jueves 3:05\u202fp.\u00a0m.", "21 dic 2026 15:05", "21 dic 2026 3:05\u202fp.\u00a0m.",
+         "42%", "1,234,567"},
+        {"ja_JP", true,
+         "15:05", "\u5348\u5f8c3:05", "9:07", "\u5348\u524d9:07", "2026/12/21",
+         "\u6728\u66dc\u65e5 15:05", "\u6728\u66dc\u65e5 \u5348\u5f8c3:05", "2026/12/21 15:05", "2026/12/21 \u5348\u5f8c3:05",
+         "42%", "1,234,567"},
+        {"ko_KR", false,
+         "15:05", "\uc624\ud6c4 3:05", "09:07", "\uc624\uc804 9:07", "2026. 12. 21.",
+         "\ubaa9\uc694\uc77c 15:05", "\ubaa9\uc694\uc77c \uc624\ud6c4 3:05", "2026. 12. 21. 15:05", "2026. 12. 21. \uc624\ud6c4 3:05",
+         "42%", "1,234,567"},
+        {"zh_TW", false,
+         "15:05", "\u4e0b\u53483:05", "09:07", "\u4e0a\u53489:07", "2026\u5e7412\u670821\u65e5",
+         "\u661f\u671f\u56db 15:05", "\u661f\u671f\u56db \u4e0b\u53483:05", "2026\u5e7412\u670821\u65e5 15:05", "2026\u5e7412\u670821\u65e5 \u4e0b\u53483:05",
+         "42%", "1,234,567"},
+        {"ar_EG", false,
+         "\u0661\u0665:\u0660\u0665", "\u0663:\u0660\u0665 \u0645", "\u0660\u0669:\u0660\u0667", "\u0669:\u0660\u0667 \u0635", "\u0662\u0661\u200f/\u0661\u0662\u200f/\u0662\u0660\u0662\u0666",
+         "\u0627\u0644\u062e\u0645\u064a\u0633 \u0661\u0665:\u0660\u0665", "\u0627\u0644\u062e\u0645\u064a\u0633 \u0663:\u0660\u0665 \u0645", "\u0662\u0661\u200f/\u0661\u0662\u200f/\u0662\u0660\u0662\u0666 \u0661\u0665:\u0660\u0665", "\u0662\u0661\u200f/\u0661\u0662\u200f/\u0662\u0660\u0662\u0666 \u0663:\u0660\u0665 \u0645",
+         "\u0664\u0662\u066a\u061c", "\u0661\u066c\u0662\u0663\u0664\u066c\u0665\u0666\u0667"},
+        {"hi_IN", false,
+         "15:05", "3:05 pm", "09:07", "9:07 am", "21 \u0926\u093f\u0938\u0970 2026",
+         "\u0917\u0941\u0930\u0941\u0935\u093e\u0930 15:05", "\u0917\u0941\u0930\u0941\u0935\u093e\u0930 3:05 pm", "21 \u0926\u093f\u0938\u0970 2026 15:05", "21 \u0926\u093f\u0938\u0970 2026 3:05 pm",
+         "42%", "12,34,567"},
+    };
+    // clang-format on
+    for (const LocaleForms& row : rows) {
+        const QStringList read = formsRead(row.locale, now);
+        if (read == formsKept(row))
+            continue;
+        std::string printed = std::string("{\"") + row.locale + "\", " + read[0].toStdString();
+        const QStringList all = {read[1], read[2], read[3], read[4], read[5],
+                                 read[6].isEmpty() ? QString::fromUtf8(row.weekday24) : read[6],
+                                 read[7].isEmpty() ? QString::fromUtf8(row.weekday12) : read[7],
+                                 read[8].isEmpty() ? QString::fromUtf8(row.far24) : read[8],
+                                 read[9].isEmpty() ? QString::fromUtf8(row.far12) : read[9], read[10], read[11]};
+        for (const QString& form : all)
+            printed += ", " + literal(form);
+        ADD_FAILURE() << row.locale << " now reads:\n" << printed << "},";
+    }
+}
+
+TEST(NativeFormat, TheWordsFollowAChangeOfTimeZone) {
+    const QByteArray before = qgetenv("TZ");
+    const bool wasSet = qEnvironmentVariableIsSet("TZ");
+    const auto restore = qScopeGuard([&] {
+        if (wasSet)
+            qputenv("TZ", before);
+        else
+            qunsetenv("TZ");
+        NativeFormat::clock(QDateTime::currentDateTimeUtc(), "en");
+    });
+    const QDateTime noon(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
+    const QDateTime late(QDate(2026, 12, 14), QTime(23, 30), Qt::UTC);
+
+    qputenv("TZ", "Europe/London");
+    EXPECT_EQ(NativeFormat::clock(late, "fr_FR", true), "23:30");
+    EXPECT_EQ(NativeFormat::forecastTime(msOf(late), "en", noon), NativeFormat::clock(late, "en"));
+
+    // Half past eleven in London is half past eight the next morning in Tokyo, where it is nine in the evening.
+    qputenv("TZ", "Asia/Tokyo");
+    EXPECT_EQ(NativeFormat::clock(late, "fr_FR", true), "08:30");
+    EXPECT_EQ(NativeFormat::forecastTime(msOf(late), "en", noon), "tomorrow " + NativeFormat::clock(late, "en"));
+    EXPECT_EQ(NativeFormat::time(msOf(late), "fr_FR", noon), QStringLiteral("demain à ") + NativeFormat::clock(late, "fr_FR"));
 }
 
 } // namespace

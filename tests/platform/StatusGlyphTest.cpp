@@ -1,4 +1,5 @@
 #include "platform/StatusGlyph.h"
+#include "platform/StatusIcons.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -214,6 +215,46 @@ TEST(StatusGlyph, ReadsOnADarkPanelAndOnALightOne) {
             }
         }
     }
+}
+
+TEST(StatusIcons, GivesTheIconThatDrawingGivesAndKeepsOnlyTheLatest) {
+    StatusGlyph calm;
+    calm.image = sprite();
+    calm.tooltip = QStringLiteral("Ember · available");
+    StatusGlyph reworded = calm;
+    reworded.tooltip = QStringLiteral("Ember · not measured");
+    reworded.accessibilityLabel = QStringLiteral("Ombrix, Ember · not measured");
+    StatusGlyph dimmed = calm;
+    dimmed.dimmed = true;
+    const StatusGlyph clock = withTitle(QStringLiteral(" 14:05"));
+    const StatusGlyph count = withTitle(QStringLiteral(" 2"), kOrange);
+    const StatusGlyph more = withTitle(QStringLiteral(" 12"), kOrange);
+
+    StatusIcons icons;
+    // Glyphs in turn, as an engine that hesitates sends them, in both schemes and at two scales.
+    const StatusGlyph* turns[] = {&calm, &count, &calm, &dimmed, &count, &more, &clock, &reworded, &calm, &more};
+    for (int round = 0; round < 2; ++round)
+        for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark})
+            for (const double scale : {1.0, 2.0})
+                for (const StatusGlyph* glyph : turns) {
+                    const QImage icon = icons.icon(*glyph, scheme, scale);
+                    EXPECT_EQ(icon, glyph->render(scheme, scale));
+                    EXPECT_DOUBLE_EQ(icon.devicePixelRatio(), scale);
+                }
+
+    // Texts the icon does not draw leave it as it was: the same picture is given, not another drawn.
+    const QImage first = icons.icon(calm, ColorScheme::light, 2);
+    EXPECT_EQ(icons.icon(reworded, ColorScheme::light, 2).cacheKey(), first.cacheKey());
+    EXPECT_EQ(icons.icon(clock, ColorScheme::light, 2).cacheKey(), first.cacheKey()) << "the clock is not drawn";
+    EXPECT_NE(icons.icon(count, ColorScheme::light, 2).cacheKey(), first.cacheKey());
+    EXPECT_NE(icons.icon(calm, ColorScheme::dark, 2).cacheKey(), first.cacheKey());
+
+    // Past the few it keeps, the oldest is drawn again.
+    for (std::size_t i = 0; i < StatusIcons::kKept; ++i)
+        icons.icon(calm, ColorScheme::light, 1 + 0.1 * double(i + 1));
+    const QImage again = icons.icon(calm, ColorScheme::light, 2);
+    EXPECT_NE(again.cacheKey(), first.cacheKey());
+    EXPECT_EQ(again, first);
 }
 
 } // namespace

@@ -156,6 +156,10 @@ TEST(HostTab, CommandsNeedBothIdentifiersInTheStrictUuidForm) {
         {"braces are not the strict form", {{"CMUX_WORKSPACE_ID", "{" + w + "}"}, {"CMUX_SURFACE_ID", s}}, {}},
         {"no hyphens", {{"CMUX_WORKSPACE_ID", w}, {"CMUX_SURFACE_ID", QString(s).remove('-')}}, {}},
         {"trailing text", {{"CMUX_WORKSPACE_ID", w + " "}, {"CMUX_SURFACE_ID", s}}, {}},
+        {"a final line break", {{"CMUX_WORKSPACE_ID", w}, {"CMUX_SURFACE_ID", s + "\n"}}, {}},
+        {"a hyphen out of place", {{"CMUX_WORKSPACE_ID", w}, {"CMUX_SURFACE_ID", QString(s).replace(8, 2, "4-")}}, {}},
+        {"a letter beyond f", {{"CMUX_WORKSPACE_ID", QString(w).replace(0, 1, "g")}, {"CMUX_SURFACE_ID", s}}, {}},
+        {"a digit of another script", {{"CMUX_WORKSPACE_ID", QString(w).replace(0, 1, QChar(0x0663))}, {"CMUX_SURFACE_ID", s}}, {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HostTab::commands(c.environment), c.expected) << c.why;

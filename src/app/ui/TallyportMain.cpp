@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/ui/DesktopServices.h"
 #include "app/ui/TallyportDelegate.h"
+#include "foundation/LocalZone.h"
 #include "foundation/NativeFlowError.h"
 #include "lifecycle/DesktopUpdate.h"
 #include "platform/Bundle.h"
@@ -55,6 +56,8 @@ TallyportMain::Tools realTools() {
         // Qt spreads large image work over the shared pool's threads; in a tray program that mostly rests they
         // would idle for half a minute after each use, holding their stacks.
         QThreadPool::globalInstance()->setExpiryTimeout(kIdleThreadExpiryMs);
+        // The day words read the zone once and again only when it changes.
+        LocalZone::watch();
         DesktopServices services;
         TallyportDelegate delegate(services.desktop());
         QObject::connect(&services.quitSignals(), &QuitSignals::requested, &delegate, &TallyportDelegate::requestQuit);

@@ -104,7 +104,7 @@ ColorScheme StatusItem::scheme() const { return m_appearance ? m_appearance->sch
 
 QImage StatusItem::icon() const {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return m_glyph.render(scheme(), screen ? std::max(1.0, screen->devicePixelRatio()) : 1.0);
+    return m_icons.icon(m_glyph, scheme(), screen ? std::max(1.0, screen->devicePixelRatio()) : 1.0);
 }
 
 void StatusItem::redraw() {

@@ -3,6 +3,7 @@
 #include "platform/ColorScheme.h"
 #include "platform/StatusGlyph.h"
 #include "platform/StatusReopenGuard.h"
+#include "platform/StatusIcons.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
@@ -92,6 +93,8 @@ private:
     QPointer<const DesktopAppearance> m_appearance;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     StatusGlyph m_glyph;
+    // What `icon` drew lately: an engine whose reading hesitates sends the same few glyphs in turn.
+    mutable StatusIcons m_icons;
     MenuProvider m_menu;
     std::function<void()> m_activation;
     QPointer<QMenu> m_exported;

@@ -13,7 +13,6 @@
 #include "tools/ui/KitMenuSheet.h"
 #include "tools/ui/KitStepsSheet.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -63,11 +62,10 @@ QImage pictureOf(QWidget& window, const KitFrame& frame) {
     return image;
 }
 
+// Compressed as lightly as the other renders: the same pixels, encoded several times faster.
 QByteArray encoded(const QImage& image) {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG") || data.isEmpty())
+    QByteArray data = NativeShotOutput::png(image);
+    if (data.isEmpty())
         throw NativeFlowError(exportFailed());
     return data;
 }
