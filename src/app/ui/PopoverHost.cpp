@@ -3,6 +3,7 @@
 #include "app/PanelSize.h"
 #include "design/OmbTokens.h"
 #include "platform/X11Clients.h"
+#include "platform/ui/UnseenPicture.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -91,6 +92,14 @@ void PopoverHost::showUnder(const QRectF& anchor, bool animated) {
     }
     if (animated)
         m_fade.start();
+}
+
+void PopoverHost::prepare() {
+    if (isVisible())
+        return;
+    ensurePolished();
+    layout()->activate();
+    UnseenPicture::draw(*this);
 }
 
 void PopoverHost::changeEvent(QEvent* event) {

@@ -124,6 +124,10 @@ public:
     static constexpr double kClientTimeout = 30;
     static constexpr std::chrono::seconds kCaptureWait{8};
     static constexpr std::chrono::milliseconds kCaptureSettle{250};
+    // After the start, how long the openings wait for the first page before they are made ready without it, and
+    // the rest they leave the page's own work once it came.
+    static constexpr std::chrono::seconds kPrepareWait{5};
+    static constexpr std::chrono::milliseconds kPrepareRest{500};
 
     explicit TallyportDelegate(Desktop desktop, QObject* parent = nullptr);
     ~TallyportDelegate() override;
@@ -188,9 +192,15 @@ public:
     void onOnboarding(const OnboardingFrame& frame);
     void onExit(qint32 status);
 
+    // Makes ahead, unseen, what the first opening of the tower menu and of the popover would make for the first
+    // time; launch does it once the program rests after its start. The openings still build what they show anew.
+    void prepareOpenings();
+
 signals:
     // The engine's current start has ended (started or failed); for tests.
     void brainStartEnded();
+    // The openings were made ready; for tests.
+    void openingsPrepared();
 
 private:
     void retireOldCopies();
@@ -201,6 +211,9 @@ private:
     QCoro::Task<> restartAfter(double seconds);
     QCoro::Task<> refresh();
     QCoro::Task<> capture(QString path);
+    // Returns once the store holds a page, the bound has passed or the delegate goes (the caller checks which).
+    QCoro::Task<> pageOrBound(std::chrono::milliseconds bound);
+    QCoro::Task<> prepareWhenResting();
     void remind(bool ring);
     bool soundsAllowed() const;
     bool popoverShown() const;
