@@ -207,17 +207,29 @@ void TallyportDelegate::launch() {
     prepareWhenResting();
 }
 
-QCoro::Task<> TallyportDelegate::prepareWhenResting() {
-    const Lifetime::Witness alive = m_life.witness();
-    const auto clock = m_desktop.clock;
-    // With the first page the menu's account rows and the popover's pages are made as they will be shown.
-    co_await pageOrBound(kPrepareWait);
-    if (alive.expired())
-        co_return;
-    co_await clock->sleep(kPrepareRest, m_waits);
-    if (alive.expired() || m_terminating)
-        co_return;
-    prepareOpenings();
+void TallyportDelegate::prepareWhenResting() {
+    // On the event loop's own timers, not the application's clock: nothing waits for this, and it holds no sleep
+    // of that clock. With the first page the menu's account rows and the popover's pages are made as they show.
+    const auto prepare = [this] {
+        if (std::exchange(m_preparing, true))
+            return;
+        QTimer::singleShot(kPrepareRest, this, [this] {
+            if (!m_terminating)
+                prepareOpenings();
+        });
+    };
+    if (m_store->state()) {
+        prepare();
+        return;
+    }
+    auto arrived = std::make_shared<QMetaObject::Connection>();
+    *arrived = connect(m_store.get(), &AccountsStore::stateChanged, this, [this, prepare, arrived] {
+        if (!m_store->state())
+            return;
+        disconnect(*arrived);
+        prepare();
+    });
+    QTimer::singleShot(kPrepareWait, this, prepare);
 }
 
 void TallyportDelegate::prepareOpenings() {

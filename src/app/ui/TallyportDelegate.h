@@ -213,7 +213,7 @@ private:
     QCoro::Task<> capture(QString path);
     // Returns once the store holds a page, the bound has passed or the delegate goes (the caller checks which).
     QCoro::Task<> pageOrBound(std::chrono::milliseconds bound);
-    QCoro::Task<> prepareWhenResting();
+    void prepareWhenResting();
     void remind(bool ring);
     bool soundsAllowed() const;
     bool popoverShown() const;
@@ -235,6 +235,7 @@ private:
     std::unique_ptr<ActivityWindow> m_activity;
     bool m_terminating = false;
     bool m_launched = false;
+    bool m_preparing = false;
     std::optional<TowerFrame> m_tower;
     TowerMoments m_moments;
     WaitingFrame m_waiting = WaitingFrame::none;
