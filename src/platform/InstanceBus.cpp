@@ -17,10 +17,11 @@ namespace {
 
 constexpr int kPostAnswerBoundMs = 15000;
 
-void post(QDBusConnection& bus, const QString& member, const QVariantList& arguments) {
+// The answer to a post; an error of its own when there is no bus.
+QDBusMessage post(QDBusConnection& bus, const QString& member, const QVariantList& arguments) {
     // A post has no failure path: with no session bus or no running instance nothing happens.
     if (!bus.isConnected())
-        return;
+        return QDBusMessage::createError(QDBusError::Disconnected, QStringLiteral("No session bus"));
     QDBusMessage message = QDBusMessage::createMethodCall(InstanceBus::serviceName(), InstanceBus::objectPath(),
                                                           InstanceBus::interfaceName(), member);
     message.setArguments(arguments);
@@ -28,7 +29,7 @@ void post(QDBusConnection& bus, const QString& member, const QVariantList& argum
     // The running instance answers once it has asked the bus who the caller is, and the bus can only tell while the
     // caller is still connected: this short-lived process waits for that answer before it ends. The answer itself
     // does not matter; a hung instance costs the wait's bound, no more.
-    (void)bus.call(message, QDBus::BlockWithGui, kPostAnswerBoundMs);
+    return bus.call(message, QDBus::BlockWithGui, kPostAnswerBoundMs);
 }
 
 } // namespace
@@ -40,11 +41,35 @@ QString InstanceBus::openMember() { return QStringLiteral("open"); }
 QString InstanceBus::captureMember() { return QStringLiteral("capture"); }
 
 void InstanceBus::postOpen(const std::optional<QString>& object, QDBusConnection bus) {
-    post(bus, openMember(), {object.value_or(QString())});
+    (void)post(bus, openMember(), {object.value_or(QString())});
 }
 
 void InstanceBus::postCapture(const std::optional<QString>& object, const QString& path, QDBusConnection bus) {
-    post(bus, captureMember(), {object.value_or(QString()), path});
+    (void)post(bus, captureMember(), {object.value_or(QString()), path});
+}
+
+InstanceBus::HandOver InstanceBus::handOver(const std::optional<QString>& object, QDBusConnection bus) {
+    const QDBusMessage answer = post(bus, openMember(), {object.value_or(QString())});
+    if (answer.type() != QDBusMessage::ErrorMessage)
+        return HandOver::asked;
+    // Only these say that nobody holds the name. Any other error (a refusal, a hung owner's silence) comes from an
+    // owner, and a second instance beside it would be one too many.
+    static const QStringList nobody = {QDBusError::errorString(QDBusError::ServiceUnknown),
+                                       QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"),
+                                       QDBusError::errorString(QDBusError::Disconnected),
+                                       QDBusError::errorString(QDBusError::NoServer)};
+    return nobody.contains(answer.errorName()) ? HandOver::nobody : HandOver::asked;
+}
+
+InstanceBus::HandOver InstanceBus::handOver(const std::optional<QString>& object) {
+    const QString name = QStringLiteral("ombrix-hand-over");
+    HandOver result = HandOver::nobody;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        result = handOver(object, bus);
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return result;
 }
 
 InstanceBus::InstanceBus(std::optional<QString> identifier, QDBusConnection bus, QObject* parent)
@@ -84,10 +109,11 @@ void InstanceBus::answerOnceKnown(const QString& object, std::function<void()> a
     [](std::optional<QString> identifier, Lifetime::Witness alive, QDBusConnection bus, QDBusMessage call,
        QString object, std::function<void()> act) -> QCoro::Task<> {
         const bool ours = co_await callerIsOurs(std::move(identifier), bus, call.service(), std::move(object));
-        if (ours && !alive.expired())
-            act();
+        // The caller is answered first: a launcher ends with the answer and need not wait for what the call does.
         bus.send(ours ? call.createReply()
                       : call.createErrorReply(QDBusError::AccessDenied, QStringLiteral("Not this instance's caller")));
+        if (ours && !alive.expired())
+            act();
     }(m_identifier, m_life.witness(), m_bus, message(), object, std::move(act));
 }
 

@@ -127,16 +127,28 @@ bool finished(QProcess& program, std::chrono::milliseconds limit) {
     return test::spinUntil([&] { return program.state() == QProcess::NotRunning; }, limit);
 }
 
+// A display number that no X server answers on.
+QString unreachableDisplay() {
+    int number = 700 + int(QCoreApplication::applicationPid() % 200);
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+        ++number;
+    return QStringLiteral(":%1").arg(number);
+}
+
 TEST(TallyportShell, ASecondLaunchHandsOverAndEndsBeforeStartingAnEngine) {
     Runs runs;
     QProcess& first = runs.launch();
     ASSERT_TRUE(test::spinUntil([&] { return runs.owned() && runs.startCount() == 1; }, 60s));
-    QProcess& second = runs.launch();
-    ASSERT_TRUE(finished(second, 60s));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(runs.startCount(), 1);
-    EXPECT_EQ(first.state(), QProcess::Running);
+    // The second asks before it makes anything an instance needs: a display it cannot reach does not stop it.
+    for (const QString& display : {QString(), unreachableDisplay()}) {
+        SCOPED_TRACE(display.isEmpty() ? "offscreen" : "an unreachable display");
+        QProcess& second = runs.launch(false, {}, display);
+        ASSERT_TRUE(finished(second, 60s));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_EQ(runs.startCount(), 1);
+        EXPECT_EQ(first.state(), QProcess::Running);
+    }
 }
 
 TEST(TallyportShell, AStandardDescriptorClosedAtStartIsTheNullDevice) {

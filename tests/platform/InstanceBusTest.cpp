@@ -53,6 +53,25 @@ TEST(InstanceBus, ABundleWithoutIdentifierAcceptsCallsForAnyObject) {
     EXPECT_EQ(opens, 2);
 }
 
+TEST(InstanceBus, ALaunchHandsOverToAnyOwnerAndGoesOnOnlyWhenThereIsNone) {
+    test::PrivateBus bus;
+    const QString identifier = QStringLiteral("app.ombrix.desktop");
+    EXPECT_EQ(InstanceBus::handOver(identifier, bus.connect()), InstanceBus::HandOver::nobody);
+    EXPECT_EQ(InstanceBus::handOver(identifier, QDBusConnection(QStringLiteral("not-connected"))),
+              InstanceBus::HandOver::nobody)
+        << "no bus: nobody to ask";
+
+    InstanceBus running(identifier, bus.connect());
+    ASSERT_EQ(running.claim(), InstanceBus::Claim::owned) << "asking took nothing of the name";
+    int opens = 0;
+    QObject::connect(&running, &InstanceBus::openRequested, [&] { ++opens; });
+    EXPECT_EQ(InstanceBus::handOver(identifier, bus.connect()), InstanceBus::HandOver::asked);
+    EXPECT_EQ(opens, 1);
+    // An owner that refuses the call still runs: no second instance beside it.
+    EXPECT_EQ(InstanceBus::handOver(QStringLiteral("another.bundle"), bus.connect()), InstanceBus::HandOver::asked);
+    EXPECT_EQ(opens, 1);
+}
+
 TEST(InstanceBus, TheNameIsFreeAgainOnceTheOwnerGoes) {
     test::PrivateBus bus;
     {

@@ -3,6 +3,7 @@
 #include "app/PanelSize.h"
 #include "design/OmbTokens.h"
 #include "platform/X11Clients.h"
+#include "platform/ui/UnseenPicture.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -119,6 +120,14 @@ void PopoverHost::raiseOpenSheets() {
         sheet->raise();
         sheet->activateWindow();
     }
+}
+
+void PopoverHost::prepare() {
+    if (isVisible())
+        return;
+    ensurePolished();
+    layout()->activate();
+    UnseenPicture::draw(*this);
 }
 
 void PopoverHost::changeEvent(QEvent* event) {

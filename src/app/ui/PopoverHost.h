@@ -42,6 +42,9 @@ public:
     // fades in when `animated`.
     void showUnder(const QRectF& anchor, bool animated);
     bool shown() const { return isVisible(); }
+    // While hidden: lays the popover out and draws it once, unseen, so that its next opening finds ready what a
+    // first one makes for the first time (the polish, the layout, the fonts and pictures of the shown page).
+    void prepare();
 
 signals:
     void closed();

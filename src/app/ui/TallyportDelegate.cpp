@@ -215,6 +215,42 @@ void TallyportDelegate::launch() {
 
     // 13. The engine.
     startBrain();
+
+    // What the first openings would make for the first time is made while nobody waits for it.
+    prepareWhenResting();
+}
+
+void TallyportDelegate::prepareWhenResting() {
+    // On the event loop's own timers, not the application's clock: nothing waits for this, and it holds no sleep
+    // of that clock. With the first page the menu's account rows and the popover's pages are made as they show.
+    const auto prepare = [this] {
+        if (std::exchange(m_preparing, true))
+            return;
+        QTimer::singleShot(kPrepareRest, this, [this] {
+            if (!m_terminating)
+                prepareOpenings();
+        });
+    };
+    if (m_store->state()) {
+        prepare();
+        return;
+    }
+    auto arrived = std::make_shared<QMetaObject::Connection>();
+    *arrived = connect(m_store.get(), &AccountsStore::stateChanged, this, [this, prepare, arrived] {
+        if (!m_store->state())
+            return;
+        disconnect(*arrived);
+        prepare();
+    });
+    QTimer::singleShot(kPrepareWait, this, prepare);
+}
+
+void TallyportDelegate::prepareOpenings() {
+    if (m_menuView)
+        m_menuView->prepare();
+    if (m_popover && !m_popover->shown())
+        m_popover->prepare();
+    emit openingsPrepared();
 }
 
 QCoro::Task<> TallyportDelegate::startBrain() {
@@ -654,23 +690,28 @@ void TallyportDelegate::captureView(const QString& path) {
     capture(path);
 }
 
+QCoro::Task<> TallyportDelegate::pageOrBound(std::chrono::milliseconds bound) {
+    AccountsStore* store = m_store.get();
+    if (store->state())
+        co_return;
+    const Lifetime::Witness alive = m_life.witness();
+    const auto clock = m_desktop.clock;
+    // The wait runs on the application's clock; a page that arrives, or the delegate going, ends it early.
+    const CancelToken arrived = CancelToken::create();
+    const auto watch = connect(store, &AccountsStore::stateChanged, this, [store, arrived] {
+        if (store->state())
+            arrived.cancel();
+    });
+    m_waits.onCancel(this, [arrived] { arrived.cancel(); });
+    co_await clock->sleep(bound, arrived);
+    if (!alive.expired())
+        disconnect(watch);
+}
+
 QCoro::Task<> TallyportDelegate::capture(QString path) {
     const Lifetime::Witness alive = m_life.witness();
-    AccountsStore* store = m_store.get();
-    if (!store->state()) {
-        // The wait runs on the application's clock; a page that arrives, or the delegate going, ends it early.
-        const CancelToken arrived = CancelToken::create();
-        const auto watch = connect(store, &AccountsStore::stateChanged, this, [store, arrived] {
-            if (store->state())
-                arrived.cancel();
-        });
-        m_waits.onCancel(this, [arrived] { arrived.cancel(); });
-        co_await m_desktop.clock->sleep(kCaptureWait, arrived);
-        if (alive.expired())
-            co_return;
-        disconnect(watch);
-    }
-    if (!store->state() || m_terminating)
+    co_await pageOrBound(kCaptureWait);
+    if (alive.expired() || !m_store->state() || m_terminating)
         co_return;
     if (!popoverShown())
         toggle();

@@ -129,6 +129,10 @@ public:
     static constexpr double kClientTimeout = 30;
     static constexpr std::chrono::seconds kCaptureWait{8};
     static constexpr std::chrono::milliseconds kCaptureSettle{250};
+    // After the start, how long the openings wait for the first page before they are made ready without it, and
+    // the rest they leave the page's own work once it came.
+    static constexpr std::chrono::seconds kPrepareWait{5};
+    static constexpr std::chrono::milliseconds kPrepareRest{500};
 
     explicit TallyportDelegate(Desktop desktop, QObject* parent = nullptr);
     ~TallyportDelegate() override;
@@ -193,9 +197,15 @@ public:
     void onOnboarding(const OnboardingFrame& frame);
     void onExit(qint32 status);
 
+    // Makes ahead, unseen, what the first opening of the tower menu and of the popover would make for the first
+    // time; launch does it once the program rests after its start. The openings still build what they show anew.
+    void prepareOpenings();
+
 signals:
     // The engine's current start has ended (started or failed); for tests.
     void brainStartEnded();
+    // The openings were made ready; for tests.
+    void openingsPrepared();
 
 private:
     void retireOldCopies();
@@ -206,6 +216,9 @@ private:
     QCoro::Task<> restartAfter(double seconds);
     QCoro::Task<> refresh();
     QCoro::Task<> capture(QString path);
+    // Returns once the store holds a page, the bound has passed or the delegate goes (the caller checks which).
+    QCoro::Task<> pageOrBound(std::chrono::milliseconds bound);
+    void prepareWhenResting();
     void remind(bool ring);
     bool soundsAllowed() const;
     bool popoverShown() const;
@@ -229,6 +242,7 @@ private:
     std::unique_ptr<ActivityWindow> m_activity;
     bool m_terminating = false;
     bool m_launched = false;
+    bool m_preparing = false;
     std::optional<TowerFrame> m_tower;
     TowerMoments m_moments;
     WaitingFrame m_waiting = WaitingFrame::none;

@@ -15,6 +15,7 @@
 #include "tools/ui/NativeScreenshots.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
 #include <QThreadPool>
@@ -42,6 +43,14 @@ QStringList argumentsOf(int argc, char** argv) {
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     return arguments;
+}
+
+// A launch while an instance runs only asks it to open its popover, and asks first: on a bare application object,
+// before any display connection, font, window, formatter or engine of its own exists. Answers whether it did.
+bool handedOver(int argc, char** argv) {
+    int count = argc;
+    QCoreApplication bare(count, argv);
+    return InstanceBus::handOver(Bundle::running().identifier()) == InstanceBus::HandOver::asked;
 }
 
 TallyportMain::Tools realTools() {
@@ -121,6 +130,10 @@ int TallyportMain::main(int argc, char** argv) {
         return run(arguments, realTools(), out, err);
 
     const bool toolMode = !std::holds_alternative<CommandLine::Application>(CommandLine::mode(arguments));
+    // Nobody answering is no proof that nobody runs: two launches at once both find the name free, and the claim at
+    // launch decides between them.
+    if (!toolMode && handedOver(argc, argv))
+        return 0;
     WindowingSystem::choose(toolMode);
     QApplication application(argc, argv);
     // An accessory application: no window keeps it alive, the tray does.

@@ -1,6 +1,7 @@
 #include "platform/ui/PanelMenu.h"
 
 #include "platform/PanelSide.h"
+#include "platform/ui/UnseenPicture.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -104,6 +105,15 @@ void PanelMenu::refit() {
         popupPlaced();
     }
     setGeometry(*placed);
+}
+
+void PanelMenu::prepare() {
+    if (isVisible())
+        return;
+    ensurePolished();
+    // The opening sizes and places the menu again; this size is only the picture's.
+    resize(QMenu::sizeHint());
+    UnseenPicture::draw(*this);
 }
 
 QSize PanelMenu::sizeHint() const {

@@ -23,6 +23,9 @@ public:
     void popupBeside(const QRectF& anchor);
     // Places the open menu again after its content changed: the same side, the same rule.
     void refit();
+    // While closed: lays the menu out and draws it once, unseen, so that its next opening finds ready what a
+    // first one makes for the first time.
+    void prepare();
 
     // Where the menu's own items start their titles, in an item's coordinates, as its style draws them now; none
     // while the menu holds no plain item with a title.

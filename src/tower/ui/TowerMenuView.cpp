@@ -117,6 +117,14 @@ void TowerMenuView::popupBeside(const QRectF& anchor) { m_menu->popupBeside(anch
 
 void TowerMenuView::popup(const QPoint& at) { m_menu->popup(at); }
 
+void TowerMenuView::prepare() {
+    if (!m_model || m_menu->isVisible())
+        return;
+    m_model->build();
+    alignRows();
+    m_menu->prepare();
+}
+
 MenuRow* TowerMenuView::rowOf(QAction* action) {
     auto* holder = qobject_cast<QWidgetAction*>(action);
     return holder ? qobject_cast<MenuRow*>(holder->defaultWidget()) : nullptr;

@@ -32,6 +32,9 @@ public:
     void popupBeside(const QRectF& anchor);
     // Opens the menu with its top-left corner at `at`, as Qt places menus: for pictures of the menu.
     void popup(const QPoint& at);
+    // While closed: builds and draws the menu once, unseen, so that its first opening finds ready what it would
+    // make for the first time (row views, fonts, pictures). The opening builds it anew all the same.
+    void prepare();
 
     // The menu row view of an entry, or none for a plain entry.
     static MenuRow* rowOf(QAction* action);

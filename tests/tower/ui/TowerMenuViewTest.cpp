@@ -257,6 +257,69 @@ TEST(TowerMenuView, AClosedMenuGivesBackItsWindowAndOpensAgainAsBefore) {
     view.menu()->close();
 }
 
+// What one opening shows: its entries as the menu holds them, where the menu and each entry stand, and its picture.
+struct Opening {
+    QStringList entries;
+    QRect placed;
+    QList<QRect> geometries;
+    QImage drawn;
+};
+
+Opening openAndLook(TowerMenuView& view, const QRectF& anchor) {
+    Opening seen;
+    view.popupBeside(anchor);
+    EXPECT_TRUE(view.menu()->isVisible());
+    for (QAction* action : view.menu()->actions()) {
+        const MenuRow* row = TowerMenuView::rowOf(action);
+        seen.entries << (action->isSeparator() ? QStringLiteral("—")
+                                               : action->text() + (row && row->content().checked ? " ✓" : "") +
+                                                     (action->isEnabled() ? "" : " (off)"));
+        seen.geometries << view.menu()->actionGeometry(action);
+    }
+    seen.placed = view.menu()->geometry();
+    seen.drawn = view.menu()->grab().toImage();
+    view.menu()->close();
+    EXPECT_TRUE(test::spinUntil([&] { return !view.menu()->windowHandle(); }, 2s));
+    return seen;
+}
+
+void expectSame(const Opening& seen, const Opening& wanted) {
+    EXPECT_EQ(seen.entries, wanted.entries);
+    EXPECT_EQ(seen.placed, wanted.placed);
+    EXPECT_EQ(seen.geometries, wanted.geometries);
+    EXPECT_EQ(seen.drawn, wanted.drawn);
+}
+
+TEST(TowerMenuView, AMenuPreparedUnseenOpensFirstExactlyAsALaterOpening) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRectF anchor(screen->availableGeometry().right() - 30, screen->availableGeometry().top(), 22, 22);
+    for (const bool page : {true, false}) {
+        SCOPED_TRACE(page ? "with a page" : "before the page");
+        // The menu as it opens without being prepared, the first time and a later time.
+        MenuRig plainRig(true);
+        if (page)
+            stage(plainRig, false);
+        TowerMenuView plain(plainRig.menu.get());
+        const Opening first = openAndLook(plain, anchor);
+        const Opening later = openAndLook(plain, anchor);
+        expectSame(later, first);
+
+        MenuRig preparedRig(true);
+        if (page)
+            stage(preparedRig, false);
+        TowerMenuView prepared(preparedRig.menu.get());
+        prepared.prepare();
+        EXPECT_FALSE(prepared.menu()->isVisible()) << "prepared unseen";
+        EXPECT_FALSE(prepared.menu()->windowHandle()) << "no window made for it";
+        EXPECT_FALSE(preparedRig.menu->shown()) << "no opening told";
+        expectSame(openAndLook(prepared, anchor), later);
+        // Prepared again while closed, as a program at rest may be: still the same.
+        prepared.prepare();
+        expectSame(openAndLook(prepared, anchor), later);
+    }
+}
+
 TEST(TowerMenuView, ABuildWhileOpenKeepsEntriesInPlaceAndNeverEmptiesTheMenu) {
     MenuRig menu(true);
     stage(menu, false);
