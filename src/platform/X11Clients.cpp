@@ -179,22 +179,4 @@ void X11Clients::keepOutOfTaskbars(quint32 window) const {
     xcb_flush(m_connection);
 }
 
-QList<QByteArray> X11Clients::states(quint32 window) const {
-    QList<QByteArray> names;
-    const quint32 state = atom("_NET_WM_STATE");
-    if (state == XCB_ATOM_NONE || !window)
-        return names;
-    const QList<quint32> atoms =
-        cardinals(m_connection, xcb_get_property(m_connection, 0, window, state, XCB_ATOM_ATOM, 0, kMostStates));
-    for (const quint32 held : atoms) {
-        xcb_get_atom_name_reply_t* reply =
-            xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, held), nullptr);
-        if (!reply)
-            continue;
-        names.append(QByteArray(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply)));
-        std::free(reply);
-    }
-    return names;
-}
-
 } // namespace ombrix

@@ -40,8 +40,6 @@ public:
     // `_NET_WM_STATE_SKIP_PAGER`), keeping the states it has. For a window about to be mapped: the window manager
     // reads the states when it maps the window and drops them when it is withdrawn.
     void keepOutOfTaskbars(quint32 window) const;
-    // The states in a window's `_NET_WM_STATE`, by name.
-    QList<QByteArray> states(quint32 window) const;
 
 private:
     X11Clients(xcb_connection_t* connection, std::shared_ptr<xcb_connection_t> owned);

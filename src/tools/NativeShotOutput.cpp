@@ -122,11 +122,16 @@ void NativeShotOutput::save(const QString& path, QImage image, const QString& fa
     });
 }
 
-QString NativeShotOutput::renderLine(const QString& file, double frame, double expected) {
-    return QStringLiteral("render %1 frame=%2 expected=%3")
-        .arg(QFileInfo(file).fileName())
-        .arg(qint64(std::trunc(frame)))
-        .arg(qint64(std::trunc(expected)));
+QString NativeShotOutput::renderLine(const QString& file, double frame, double expected, const QSize& pixels) {
+    return QStringLiteral("render %1 frame=%2 expected=%3 ")
+               .arg(QFileInfo(file).fileName())
+               .arg(qint64(std::trunc(frame)))
+               .arg(qint64(std::trunc(expected))) +
+           sizeText(pixels);
+}
+
+QString NativeShotOutput::sizeText(const QSize& pixels) {
+    return QStringLiteral("size=%1x%2").arg(pixels.width()).arg(pixels.height());
 }
 
 void NativeShotOutput::timing(const QString& file, double totalMs, double pumpedMs) {

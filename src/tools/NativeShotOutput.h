@@ -23,8 +23,11 @@ public:
 
     // Writes `text` and a newline to standard output and flushes it.
     static void line(const QString& text);
-    // "render NAME frame=H expected=E": the file's name and both heights cut to whole points, in plain digits.
-    static QString renderLine(const QString& file, double frame, double expected);
+    // "render NAME frame=H expected=E size=WxH": the file's name, both heights cut to whole points, and the size of
+    // the picture written, in pixels; plain digits.
+    static QString renderLine(const QString& file, double frame, double expected, const QSize& pixels);
+    // "size=WxH": a picture's size in pixels, which every render line ends with.
+    static QString sizeText(const QSize& pixels);
     // With OMBRIX_SHOT_TIMING set in the environment, one line on standard error for the timed script:
     // "timing NAME total=MS pumped=MS", the render's whole time and the part spent running the event loop.
     static void timing(const QString& file, double totalMs, double pumpedMs);

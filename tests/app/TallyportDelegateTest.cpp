@@ -735,9 +735,11 @@ TEST(TallyportDelegate, ThePopoversRefreshStartsAnEngineThatGaveUp) {
     test::drainEvents();
 }
 
-// An engine that dies on its way up, before it ever served a page, spends its revival budget with no page held. Every
-// place that then offers a refresh or a retry starts it again, as the menu's refresh does, and the page comes.
-TEST(TallyportDelegate, AnEngineThatDiedBeforeItsFirstPageStartsAgainFromEveryRefreshOnceItGaveUp) {
+// An engine that dies on its way up, before it ever served a page, waits its delay to be started again, and spends
+// its revival budget, with no page held. Whether it waits or gave up, the menu and the window agree that no engine
+// runs: every place that offers a refresh or a retry starts it at once, as the menu's refresh does, and the page
+// comes.
+TEST(TallyportDelegate, AnEngineThatDiedBeforeItsFirstPageStartsAtOnceFromEveryRefreshWhileItWaitsOrOnceItGaveUp) {
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
     ASSERT_FALSE(node.isEmpty());
     const auto choose = [](const std::vector<TowerMenuItem>& items, const QString& title) -> const TowerMenuItem* {
@@ -747,8 +749,15 @@ TEST(TallyportDelegate, AnEngineThatDiedBeforeItsFirstPageStartsAgainFromEveryRe
         return nullptr;
     };
     enum class Place { popoverTryAgain, popoverRefresh, menuTryAgain, menuRefresh };
-    for (const Place place : {Place::popoverTryAgain, Place::popoverRefresh, Place::menuTryAgain, Place::menuRefresh}) {
-        SCOPED_TRACE(int(place));
+    QList<std::pair<bool, Place>> cases; // whether it gave up, and where the user asks
+    for (const bool gaveUp : {false, true})
+        for (const Place place :
+             {Place::popoverTryAgain, Place::popoverRefresh, Place::menuTryAgain, Place::menuRefresh})
+            cases.append({gaveUp, place});
+    for (const std::pair<bool, Place>& c : std::as_const(cases)) {
+        const bool gaveUp = c.first;
+        const Place place = c.second;
+        SCOPED_TRACE(std::string(gaveUp ? "gave up, " : "waiting, ") + std::to_string(int(place)));
         QTemporaryDir home;
         const QString falter = home.filePath(QStringLiteral("falter"));
         ASSERT_TRUE(QFile(falter).open(QIODevice::WriteOnly));
@@ -756,13 +765,18 @@ TEST(TallyportDelegate, AnEngineThatDiedBeforeItsFirstPageStartsAgainFromEveryRe
                                              {"FAKE_NODE", node},
                                              {"TALLYPORT_DEMO_SCENARIO", test::fixturePath("brain/scenario.json")}});
         // Each death waits its delay on the delegate's clock, which moves only here; the sixth gives up.
-        for (const auto delay : {1s, 2s, 4s, 8s, 16s}) {
+        if (gaveUp) {
+            for (const auto delay : {1s, 2s, 4s, 8s, 16s}) {
+                ASSERT_TRUE(test::spinUntil([&] { return h.clock->pending() == 1; }, 10s));
+                h.clock->advance(delay);
+            }
+        } else {
             ASSERT_TRUE(test::spinUntil([&] { return h.clock->pending() == 1; }, 10s));
-            h.clock->advance(delay);
         }
         ASSERT_TRUE(test::spinUntil([&] { return h.store().engineStopped(); }, 10s));
         ASSERT_TRUE(h.store().notice());
-        EXPECT_TRUE(h.store().notice()->text.endsWith(QStringLiteral("Refresh to start it again.")));
+        EXPECT_TRUE(h.store().notice()->text.endsWith(gaveUp ? QStringLiteral("Refresh to start it again.")
+                                                             : QStringLiteral("it is starting again.")));
         EXPECT_FALSE(h.store().state());
         EXPECT_FALSE(h.store().api());
         ASSERT_TRUE(QFile::remove(falter));

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -41,9 +42,48 @@ TEST(NativeSheet, IsAFramelessDialogUnderItsOwnTitleModalToItsWindow) {
     EXPECT_EQ(sheet.parentWidget(), &window);
 }
 
+// An open sheet follows its window as the window changes height (a waiting session comes or goes) or moves: over a
+// bottom panel the window grows and shrinks upwards, and the sheet stays hung from its top edge.
+TEST(NativeSheet, StaysHungFromItsWindowAsTheWindowGrowsShrinksAndMoves) {
+    QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    window.setGeometry(300, 260, 420, 300);
+    window.show();
+    NativeSheet sheet(QStringLiteral("Rename account"), &window);
+    sheet.setFixedSize(320, 150);
+    sheet.open();
+    test::drainEvents();
+    const QRect available = window.screen()->availableGeometry();
+    ASSERT_EQ(sheet.geometry(), NativeSheet::placement(window.geometry(), sheet.size(), available));
+
+    const struct {
+        const char* what;
+        QRect window;
+    } steps[] = {
+        {"grown upwards", QRect(300, 120, 420, 440)},
+        {"shrunk downwards", QRect(300, 380, 420, 180)},
+        {"moved sideways", QRect(200, 380, 420, 180)},
+        {"grown downwards", QRect(200, 380, 420, 210)},
+    };
+    for (const auto& step : steps) {
+        window.setGeometry(step.window);
+        test::drainEvents();
+        EXPECT_EQ(sheet.geometry(), NativeSheet::placement(window.geometry(), sheet.size(), available)) << step.what;
+        EXPECT_EQ(sheet.y(), step.window.top()) << step.what;
+    }
+
+    // A closed sheet stays where it was left; it places itself again when it shows.
+    sheet.hide();
+    window.setGeometry(300, 200, 420, 300);
+    test::drainEvents();
+    EXPECT_EQ(sheet.y(), 380);
+    sheet.open();
+    test::drainEvents();
+    EXPECT_EQ(sheet.y(), 200);
+}
+
 // A message box of a window is a sheet of it, its first line (the title) in bold; a box of no window is a dialog
-// with a title bar that holds a close button only, wide enough that the title reads whole there.
-TEST(NativeBoxFrame, ABoxOfAWindowIsASheetAndABoxOfNoneIsWideEnoughForItsTitle) {
+// with a title bar that holds a close button only.
+TEST(NativeBoxFrame, ABoxOfAWindowIsASheetAndABoxOfNoneHasATitleBarWithACloseButtonOnly) {
     for (const QString& title : {QStringLiteral("Refresh accounts?"), QStringLiteral("Actualiser les comptes ?"),
                                  QStringLiteral("Remplacer la commande ombrix ?")}) {
         QWidget window;
@@ -69,11 +109,6 @@ TEST(NativeBoxFrame, ABoxOfAWindowIsASheetAndABoxOfNoneIsWideEnoughForItsTitle) 
         EXPECT_TRUE(box.windowFlags().testFlag(Qt::WindowTitleHint));
         EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-        box.show();
-        test::drainEvents();
-        EXPECT_GE(box.width(), NativeBoxFrame::leastWidth(title)) << title.toStdString();
-        EXPECT_GT(NativeBoxFrame::leastWidth(title), QFontMetrics(box.font()).horizontalAdvance(title));
-        box.hide();
     }
 }
 

@@ -262,6 +262,21 @@ std::optional<XDisplay::Window> DesktopSession::popover() const {
     });
 }
 
+std::optional<XDisplay::Window> DesktopSession::sheet() const {
+    const qint64 owner = pid();
+    return first(m_x->viewable(), [owner](const XDisplay::Window& w) {
+        return w.pid == owner && !w.overrideRedirect && w.types.contains("_NET_WM_WINDOW_TYPE_DIALOG");
+    });
+}
+
+std::optional<XDisplay::Window> DesktopSession::popup() const {
+    const qint64 owner = pid();
+    // Taller than a tooltip.
+    return first(m_x->viewable(), [owner](const XDisplay::Window& w) {
+        return w.pid == owner && w.overrideRedirect && w.frame.height() >= 60;
+    });
+}
+
 std::optional<XDisplay::Window> DesktopSession::panel() const {
     return first(m_x->viewable(), [](const XDisplay::Window& w) {
         return (w.instance == "panel" || w.instance == "tint2") && w.frame.width() > 64;
@@ -298,6 +313,11 @@ void DesktopSession::release() { EXPECT_TRUE(run(QStringLiteral("xdotool"), {QSt
 
 void DesktopSession::key(const char* name) {
     EXPECT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(name)}));
+}
+
+void DesktopSession::type(const QString& text) {
+    EXPECT_TRUE(run(QStringLiteral("xdotool"),
+                    {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), text}));
 }
 
 int DesktopSession::launchAgain() {

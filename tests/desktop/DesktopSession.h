@@ -47,6 +47,10 @@ public:
     int menus() const;
     std::optional<XDisplay::Window> toast() const;
     std::optional<XDisplay::Window> popover() const;
+    // A sheet or a box over the popover: a dialog window.
+    std::optional<XDisplay::Window> sheet() const;
+    // A menu of the popover's (a popup the window manager does not manage), or the tower menu.
+    std::optional<XDisplay::Window> popup() const;
     // The tray host's panel window.
     std::optional<XDisplay::Window> panel() const;
 
@@ -57,6 +61,7 @@ public:
     void press(const QPoint& at);
     void release();
     void key(const char* name);
+    void type(const QString& text);
     // Launches tallyport a second time, which asks the running one to open its popover and ends; answers its exit
     // status.
     int launchAgain();
@@ -89,3 +94,13 @@ private:
 };
 
 } // namespace ombrix::test
+
+// A machine without the desktop's programs skips these tests; CI, which installs them, fails without them.
+#define START_OR_SKIP(session)                                                                                      \
+    if (!(session).missing().isEmpty()) {                                                                           \
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))                                                   \
+            FAIL() << (session).missing().toStdString();                                                            \
+        GTEST_SKIP() << (session).missing().toStdString();                                                          \
+    }                                                                                                               \
+    ASSERT_TRUE((session).failure().isEmpty()) << (session).failure().toStdString() << "\n"                         \
+                                                 << (session).log().toStdString()

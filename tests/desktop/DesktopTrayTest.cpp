@@ -25,12 +25,6 @@ constexpr auto kStays = 1500ms;
 // Half the screen: the tower menu's one column is about 450 points wide, two columns of it over 900.
 constexpr int kOneColumn = 640;
 
-#define START_OR_SKIP(session)                                                                                      \
-    if (!(session).missing().isEmpty())                                                                             \
-        GTEST_SKIP() << (session).missing().toStdString();                                                          \
-    ASSERT_TRUE((session).failure().isEmpty()) << (session).failure().toStdString() << "\n"                         \
-                                                 << (session).log().toStdString()
-
 enum class Side { below, above };
 
 // What opens from the icon stands on the panel's side of it, inside the screen's free area, never over it.
@@ -64,12 +58,12 @@ void checkToast(DesktopSession& session, const QRect& icon, Side side) {
             probe = at;
     }
     ASSERT_TRUE(probe) << "the toast's margin lies over the panel";
+    // The toast shows once: there before the pixel is read and still there after, it was there when it was read.
+    const QList<quint32> seen = session.x().pixels(QRect(*probe, QSize(1, 1)));
+    ASSERT_TRUE(session.toast()) << "the toast went before its margin could be read";
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_NE(seen.first(), 0x000000u) << "a black margin covers the panel";
     session.shoot(side == Side::below ? QStringLiteral("toast-top") : QStringLiteral("toast-bottom"));
-    if (session.toast()) {
-        const QList<quint32> seen = session.x().pixels(QRect(*probe, QSize(1, 1)));
-        ASSERT_EQ(seen.size(), 1);
-        EXPECT_NE(seen.first(), 0x000000u) << "a black margin covers the panel";
-    }
     // Once it has gone, the menu gets the screen to itself.
     ASSERT_TRUE(test::spinUntil([&] { return !session.toast(); }, 20s));
 }

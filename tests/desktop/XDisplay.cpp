@@ -175,6 +175,11 @@ QList<QByteArray> XDisplay::states(quint32 window) const {
     return names;
 }
 
+quint32 XDisplay::focus() const {
+    Owned reply(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    return reply ? reply->focus : quint32(XCB_NONE);
+}
+
 QList<quint32> XDisplay::pixels(const QRect& rect) const {
     QList<quint32> colours;
     const QRect inside = rect.intersected(screen());

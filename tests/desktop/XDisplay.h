@@ -45,6 +45,8 @@ public:
     // Every viewable window, at any depth, with its frame and what it says of itself.
     QList<Window> viewable() const;
     QList<QByteArray> states(quint32 window) const;
+    // The window that has the keyboard (the X input focus): none (0), the root, or a window.
+    quint32 focus() const;
     // The colours of the screen's pixels in `rect`, as 0xRRGGBB.
     QList<quint32> pixels(const QRect& rect) const;
 

@@ -102,7 +102,12 @@ TEST(KitGallery, DrawsTheFiveSheetsInOrderAtTwiceTheirWidth) {
         const int width = at == 0 ? 460 : 420;
         EXPECT_EQ(image.width(), 2 * width) << file.toStdString();
         EXPECT_EQ(image.height() % 2, 0);
-        EXPECT_EQ(printed[at], QStringLiteral("render %1 frame=%2x%3").arg(file).arg(width).arg(image.height() / 2));
+        EXPECT_EQ(printed[at], QStringLiteral("render %1 frame=%2x%3 size=%4x%5")
+                                   .arg(file)
+                                   .arg(width)
+                                   .arg(image.height() / 2)
+                                   .arg(image.width())
+                                   .arg(image.height()));
         QFile::copy(QDir(folder.path()).filePath(file), test::outputPath(QStringLiteral("kit-gallery/") + file));
     }
     // The hero is the welcome page at its own size.
@@ -141,7 +146,7 @@ TEST(KitGallery, DrawFitsTheHeightToTheWidthAndClosesItsWindowEitherWay) {
     testing::internal::CaptureStdout();
     KitGallery::draw(std::move(label), 200, false, file, 0ms);
     EXPECT_EQ(lines(testing::internal::GetCapturedStdout()),
-              QStringList(QStringLiteral("render wrapped.png frame=200x%1").arg(wanted)));
+              QStringList(QStringLiteral("render wrapped.png frame=200x%1 size=400x%2").arg(wanted).arg(2 * wanted)));
     EXPECT_EQ(QImage(file).size(), QSize(400, 2 * wanted)); // the old file is replaced
     EXPECT_TRUE(watched.isNull());
 

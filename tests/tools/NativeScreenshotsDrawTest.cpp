@@ -51,7 +51,7 @@ TEST(NativeScreenshotsDraw, FollowsTheFitAndWritesTwiceTheSize) {
     NativeScreenshots::draw(std::move(swatch), 400, true, file, NativeScreenshots::kWidth, fit);
     const std::string out = testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(out, "render swatch-dark.png frame=366 expected=366\n");
+    EXPECT_EQ(out, "render swatch-dark.png frame=366 expected=366 size=840x732\n");
     EXPECT_EQ(asked, 3);
     EXPECT_FALSE(seen) << "the view goes with its window";
     EXPECT_EQ(scheme, ColorScheme::dark);

@@ -67,17 +67,32 @@ TEST(NativeScreenshotsRun, TheProgramDrawsEveryScreenOfOnePassHeadless) {
                                  "kit-buttons",
                                  "kit-steps",
                                  "kit-menu"};
-    const qsizetype toasts = lines.indexOf(QStringLiteral("render toasts-dark.png toasts=8"));
+    const QDir written(folder);
+    // Every render line ends with the size of the file it wrote, in pixels, whatever the picture's usual size.
+    const QRegularExpression sized(QStringLiteral("^render (\\S+) .*size=(\\d+)x(\\d+)$"));
+    for (const QString& line : lines) {
+        if (!line.startsWith(QStringLiteral("render ")))
+            continue;
+        const auto match = sized.match(line);
+        ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+        EXPECT_EQ(QImage(written.filePath(match.captured(1))).size(),
+                  QSize(match.captured(2).toInt(), match.captured(3).toInt()))
+            << line.toStdString();
+    }
+    qsizetype toasts = -1;
+    for (qsizetype i = 0; i < lines.size() && toasts < 0; ++i)
+        if (lines[i].startsWith(QStringLiteral("render toasts-dark.png toasts=8 size=")))
+            toasts = i;
     ASSERT_EQ(toasts, expected.size()) << lines.join('\n').toStdString();
     ASSERT_GE(lines.size(), toasts + 1 + closing.size());
     const QStringList tail = lines.mid(lines.size() - closing.size());
-    const QRegularExpression framed(QStringLiteral("^render (\\S+) frame=(\\d+)x(\\d+)$"));
+    const QRegularExpression framed(QStringLiteral("^render (\\S+) frame=(\\d+)x(\\d+) size=\\d+x\\d+$"));
     for (qsizetype i = 0; i < closing.size(); ++i) {
         const auto match = framed.match(tail[i]);
         ASSERT_TRUE(match.hasMatch()) << tail[i].toStdString();
         EXPECT_EQ(match.captured(1), closing[i] + "-dark.png");
     }
-    const QRegularExpression render(QStringLiteral("^render (\\S+) frame=(\\d+) expected=(\\d+)$"));
+    const QRegularExpression render(QStringLiteral("^render (\\S+) frame=(\\d+) expected=(\\d+) size=\\d+x\\d+$"));
     QMap<QString, int> heights;
     for (qsizetype i = 0; i < expected.size(); ++i) {
         const auto match = render.match(lines[i]);
@@ -92,7 +107,6 @@ TEST(NativeScreenshotsRun, TheProgramDrawsEveryScreenOfOnePassHeadless) {
     EXPECT_EQ(heights.value("initial-error"), 300) << "drawn without fitting";
     EXPECT_EQ(heights.value("menubar"), 330);
 
-    const QDir written(folder);
     const QStringList files = written.entryList(QDir::Files);
     for (const QString& name : expected)
         EXPECT_TRUE(files.contains(name + "-dark.png")) << name.toStdString();

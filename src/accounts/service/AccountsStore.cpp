@@ -75,6 +75,8 @@ void AccountsStore::recordWaitAlert(std::optional<qint64> minutes) {
 }
 
 void AccountsStore::setEngineStopped(bool stopped) {
+    if (m_engineStopped == stopped)
+        return;
     m_engineStopped = stopped;
     emit engineStoppedChanged();
 }

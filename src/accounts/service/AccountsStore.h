@@ -81,8 +81,10 @@ public:
     std::optional<qint64> waitAlert() const { return m_waitAlert; }
     // Stores the minutes without telling the engine: for the waiting frame's report and for staged screens.
     void recordWaitAlert(std::optional<qint64> minutes);
-    // No engine runs and none is on its way: it ended for good or could not start. The refresh and try-again the
-    // views offer then start it again instead of reading a service that is not there. Set by the application.
+    // No engine runs: it ended (also while it waits to be started again on its own) or could not start; a start under
+    // way counts as running. The one answer to "is there an engine" for every view and for the application: their
+    // refresh and try-again then start it at once instead of reading a service that is not there. Set by the
+    // application, as the engine comes and goes.
     bool engineStopped() const { return m_engineStopped; }
     void setEngineStopped(bool stopped);
 

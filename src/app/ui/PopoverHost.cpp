@@ -150,8 +150,38 @@ bool PopoverHost::ownsActiveWindow() const {
 }
 
 void PopoverHost::closeUnlessOwnWindowIsActive() {
-    if (isVisible() && !isActiveWindow() && !ownsActiveWindow())
+    if (isVisible() && !isActiveWindow() && !ownsActiveWindow() && !m_sheetClosed)
         hide();
+}
+
+void PopoverHost::childEvent(QChildEvent* event) {
+    QWidget::childEvent(event);
+    // Its sheets and boxes are its children; whether a child is a window of its own is known only once it shows.
+    if (event->added() && event->child()->isWidgetType())
+        event->child()->installEventFilter(this);
+}
+
+bool PopoverHost::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+        const auto* child = static_cast<QWidget*>(watched);
+        if (child->isWindow() && child->windowType() != Qt::Popup && child->parentWidget() == this) {
+            m_sheetClosed = true;
+            QTimer::singleShot(0, this, &PopoverHost::takeKeyboardBack);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PopoverHost::takeKeyboardBack() {
+    m_sheetClosed = false;
+    if (!isVisible())
+        return;
+    const QList<QWidget*> sheets = openSheets();
+    QWidget* target = sheets.isEmpty() ? this : sheets.last();
+    if (target->isActiveWindow())
+        return;
+    target->raise();
+    target->activateWindow();
 }
 
 void PopoverHost::keyPressEvent(QKeyEvent* event) {

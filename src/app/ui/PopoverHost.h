@@ -14,7 +14,8 @@ namespace ombrix {
 // The window that hangs beside the status item and hosts the accounts window: frameless, kept out of task bars,
 // pagers and window cycling, 420 points wide. It closes when the application leaves it for another window, but not
 // for its own dialogs, menus and alerts, which are parented to it, and on Escape that nothing inside it took. Closing
-// it, by any path, is announced once by `closed`.
+// it, by any path, is announced once by `closed`. When one of its sheets closes, it takes the keyboard back itself:
+// window managers that never give the keyboard to a tool window on their own (openbox) would leave it with none.
 class PopoverHost : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +52,8 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -59,10 +62,16 @@ private:
     bool ownsActiveWindow() const;
     void releaseWindow();
     void raiseOpenSheets();
+    // After a sheet closed: the keyboard to the sheet still open, if one is, else to the popover, whose focus comes
+    // back to the control that held it before.
+    void takeKeyboardBack();
     // The sheets and dialogs of the popover that are on the screen (menus, which close with it, are not).
     QList<QWidget*> openSheets() const;
 
     QPointer<QWidget> m_content;
+    // A sheet has just closed and the keyboard is being taken back: the activation it left behind, on no window yet,
+    // is not the user leaving.
+    bool m_sheetClosed = false;
     QRectF m_anchor;
     QPropertyAnimation m_fade;
     bool m_floating = false;

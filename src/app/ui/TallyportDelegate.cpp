@@ -187,7 +187,7 @@ void TallyportDelegate::launch() {
     // While no engine runs, the window's refresh and try-again are the menu's refresh: they start the engine instead
     // of reading nothing.
     root->setRefreshFirst([this, alive] {
-        if (alive.expired() || m_brain->processIdentifier())
+        if (alive.expired() || !m_store->engineStopped())
             return false;
         refreshPressed();
         return true;
@@ -494,6 +494,8 @@ void TallyportDelegate::onExit(qint32 status) {
     m_service.reset();
     // Every poll would otherwise send the dead engine's token to a port that any local process may take next.
     m_store->detach();
+    // Also while a start waits its turn: a refresh in the meantime starts it at once, from the menu as from the window.
+    m_store->setEngineStopped(true);
     if (m_overdue.keep(WaitingFrame::none))
         remind(false);
     renderTower();
@@ -506,7 +508,6 @@ void TallyportDelegate::onExit(qint32 status) {
         m_store->show(start + m_store->text(QStringLiteral(". Actualisez pour le relancer."),
                                             QStringLiteral(". Refresh to start it again.")),
                       true);
-        m_store->setEngineStopped(true);
         return;
     }
     m_store->show(start + m_store->text(QStringLiteral(", il redémarre."), QStringLiteral(", it is starting again.")),
@@ -564,7 +565,7 @@ void TallyportDelegate::popoverDidClose() { m_store->setVisible(false); }
 QCoro::Task<> TallyportDelegate::refreshPressed() {
     if (!m_launched || m_terminating)
         co_return;
-    if (!m_brain->processIdentifier()) {
+    if (m_store->engineStopped()) {
         m_revival.reset();
         m_revived = true;
         startBrain();
@@ -587,7 +588,7 @@ QCoro::Task<> TallyportDelegate::refreshPressed() {
             m_store->text(QStringLiteral("Annuler"), QStringLiteral("Cancel"))};
         const bool confirmed = co_await m_desktop.ask(popoverShown() ? m_popover.get() : nullptr, question);
         // Frames, an engine death or a quit may have come while the question was up.
-        if (alive.expired() || !confirmed || m_terminating || !m_brain->processIdentifier() || !m_store->api())
+        if (alive.expired() || !confirmed || m_terminating || m_store->engineStopped() || !m_store->api())
             co_return;
     }
     co_await refresh();

@@ -42,7 +42,6 @@ public:
     // The menu's entry that holds this row: it takes the row's title and check state.
     void setMenuItem(QAction* item);
     // The width the row asks of its menu.
-    qreal widthHint() const { return m_initialWidth; }
     void setWidthHint(qreal width);
 
     const QString& title() const { return m_content.title; }

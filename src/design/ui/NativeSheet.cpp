@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 
 #include <algorithm>
@@ -24,11 +25,20 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setGeometry(sheet->rect());
         sheet->installEventFilter(this);
+        // The window it hangs from moves and changes height while the sheet is open (the popover grows or shrinks
+        // with its content, and over a bottom panel its top edge moves with it).
+        if (QWidget* parent = sheet->parentWidget()) {
+            m_over = parent->window();
+            m_over->installEventFilter(this);
+        }
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_sheet) {
+        if (watched == m_over && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            if (m_sheet->isVisible())
+                place();
+        } else if (watched == m_sheet) {
             switch (event->type()) {
             case QEvent::Show:
                 // After the dialog placed itself centred on its parent.
@@ -86,6 +96,7 @@ private:
     }
 
     QDialog* m_sheet;
+    QPointer<QWidget> m_over;
 };
 
 } // namespace

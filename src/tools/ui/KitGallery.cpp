@@ -105,7 +105,8 @@ void KitGallery::draw(std::unique_ptr<QWidget> view, int width, bool dark, const
     clock.start();
     double settled = 0;
     const KitFrame size = picture(std::move(view), width, dark, file, settle, &settled);
-    NativeShotOutput::line(QStringLiteral("render ") + QFileInfo(file).fileName() + QLatin1Char(' ') + size.text());
+    NativeShotOutput::line(QStringLiteral("render ") + QFileInfo(file).fileName() + QLatin1Char(' ') + size.text() +
+                           QLatin1Char(' ') + NativeShotOutput::sizeText(size.pixels()));
     NativeShotOutput::timing(file, double(clock.nsecsElapsed()) / 1e6, settled);
 }
 

@@ -44,8 +44,10 @@ void drawToasts(bool french, const QString& locale, bool dark, const QString& fi
     if (sheet.isNull())
         throw NativeFlowError(QStringLiteral("Toast canvas failed"));
     NativeShotOutput::save(file, sheet, QStringLiteral("Toast export failed"));
+    // The sheet grows to its widest toast: the line says the size of the file, not the sheet's usual one.
     NativeShotOutput::line(
-        QStringLiteral("render %1 toasts=%2").arg(QFileInfo(file).fileName()).arg(qsizetype(images.size())));
+        QStringLiteral("render %1 toasts=%2 ").arg(QFileInfo(file).fileName()).arg(qsizetype(images.size())) +
+        NativeShotOutput::sizeText(sheet.size()));
     NativeShotOutput::timing(file, double(clock.nsecsElapsed()) / 1e6, 0);
 }
 

@@ -59,11 +59,11 @@ void draw(std::unique_ptr<QWidget> view, double height, bool dark, const QString
         pumped += pump(kPassPump);
     });
     const double expected = outcome.height;
-    NativeShotOutput::line(NativeShotOutput::renderLine(file, window.view()->height(), expected));
 
     QImage image(QSize(int(std::trunc(2 * width)), int(std::trunc(2 * expected))), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         throw NativeFlowError(QStringLiteral("Native view rendering failed"));
+    NativeShotOutput::line(NativeShotOutput::renderLine(file, window.view()->height(), expected, image.size()));
     image.setDevicePixelRatio(kRenderScale);
     image.fill(Qt::transparent);
     window.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);

@@ -1,0 +1,84 @@
+#include "app/ui/PopoverHost.h"
+
+#include "design/ui/NativeBoxFrame.h"
+#include "design/ui/NativeSheet.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+// When a sheet or a box of the popover closes, by any of its ways, the popover is the active window again and the
+// keyboard is back on the control that had it before the sheet opened; a sheet still open keeps it instead.
+TEST(PopoverHost, ASheetThatClosesHandsTheKeyboardBackToWhereItWasInThePopover) {
+    PopoverHost popover;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* first = new QPushButton(QStringLiteral("First"), content);
+    auto* second = new QPushButton(QStringLiteral("Second"), content);
+    column->addWidget(first);
+    column->addWidget(second);
+    popover.setContent(content);
+    popover.showUnder(QRectF(380, 0, 24, 24), false);
+    ASSERT_TRUE(test::spinUntil([&] { return popover.isActiveWindow(); }, 2s));
+    second->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), second);
+
+    const struct {
+        const char* what;
+        bool box;
+        std::function<void(QDialog&)> close;
+    } cases[] = {
+        {"sheet accepted", false, [](QDialog& sheet) { sheet.accept(); }},
+        {"sheet rejected", false, [](QDialog& sheet) { sheet.reject(); }},
+        {"box cancelled", true, [](QDialog& box) { box.reject(); }},
+        {"box closed", true, [](QDialog& box) { box.close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog* sheet = nullptr;
+        if (c.box) {
+            auto* box = new QMessageBox(&popover);
+            box->setText(QStringLiteral("Refresh accounts?"));
+            box->addButton(QMessageBox::Cancel);
+            box->setWindowModality(Qt::WindowModal);
+            NativeBoxFrame::frame(box, box->text());
+            sheet = box;
+        } else {
+            sheet = new NativeSheet(QStringLiteral("Rename account"), &popover);
+            sheet->setFixedSize(320, 150);
+        }
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+        ASSERT_TRUE(test::spinUntil([&] { return sheet->isActiveWindow(); }, 2s));
+        c.close(*sheet);
+        EXPECT_TRUE(test::spinUntil([&] { return popover.isActiveWindow(); }, 2s));
+        EXPECT_EQ(QApplication::focusWidget(), second);
+        EXPECT_TRUE(popover.isVisible());
+    }
+
+    // Of two sheets, the one left open has the keyboard once the other closes.
+    auto* under = new NativeSheet(QStringLiteral("Resume elsewhere"), &popover);
+    under->setAttribute(Qt::WA_DeleteOnClose);
+    under->open();
+    auto* over = new NativeSheet(QStringLiteral("Rename account"), &popover);
+    over->setAttribute(Qt::WA_DeleteOnClose);
+    over->open();
+    ASSERT_TRUE(test::spinUntil([&] { return over->isActiveWindow(); }, 2s));
+    over->reject();
+    EXPECT_TRUE(test::spinUntil([&] { return under->isActiveWindow(); }, 2s));
+    under->reject();
+    EXPECT_TRUE(test::spinUntil([&] { return popover.isActiveWindow(); }, 2s));
+    EXPECT_EQ(QApplication::focusWidget(), second);
+}
+
+} // namespace
+} // namespace ombrix

@@ -1,0 +1,121 @@
+#include "desktop/DesktopSession.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+using test::DesktopSession;
+using test::XDisplay;
+
+constexpr auto kShows = 5s;
+
+// Where the controls stand in the popover, from its top-right corner: the toolbar's refresh button, and on the
+// account page of the bundled engine's first account the account's menu button, right of its two-line title.
+constexpr QPoint kRefresh(-61, 27);
+constexpr QPoint kAccountMenu(-51, 106);
+// The first account's row on the agent page the popover first opens on.
+constexpr QPoint kFirstAccount(-280, 656);
+// The account menu's entries before "Rename": "Refresh this account" and "Copy command".
+constexpr int kEntriesBeforeRename = 2;
+// A point of the desktop, off the popover and the panel.
+constexpr QPoint kDesktop(200, 300);
+
+QPoint fromTopRight(const QRect& frame, QPoint offset) { return QPoint(frame.right() + 1, frame.top()) + offset; }
+
+// Opens the popover (another launch asks the running program) and waits until it has drawn itself.
+std::optional<XDisplay::Window> openPopover(DesktopSession& session) {
+    EXPECT_EQ(session.launchAgain(), 0);
+    std::optional<XDisplay::Window> popover;
+    if (!test::spinUntil([&] { return (popover = session.popover()).has_value(); }, kShows * 4))
+        return std::nullopt;
+    test::spinUntil(
+        [&] {
+            const QList<quint32> corner =
+                session.x().pixels(QRect(fromTopRight(popover->frame, kRefresh), QSize(1, 1)));
+            return !corner.isEmpty() && corner.first() != 0;
+        },
+        kShows);
+    return popover;
+}
+
+enum class Sheet { rename, refresh };
+enum class Close { escape, clickOutside };
+
+// Opens the sheet over the open popover; false when it did not show.
+bool openSheet(DesktopSession& session, const QRect& popover, Sheet sheet) {
+    if (sheet == Sheet::refresh) {
+        // The bundled engine's accounts cost quota to read: the refresh asks first.
+        session.click(fromTopRight(popover, kRefresh), 1);
+    } else {
+        session.click(fromTopRight(popover, kAccountMenu), 1);
+        if (!test::spinUntil([&] { return session.popup().has_value(); }, kShows)) {
+            ADD_FAILURE() << "the account menu did not open";
+            return false;
+        }
+        for (int i = 0; i <= kEntriesBeforeRename; ++i)
+            session.key("Down");
+        session.key("Return");
+    }
+    return test::spinUntil([&] { return session.sheet().has_value(); }, kShows);
+}
+
+// After a sheet or a box over the popover closes, however it closes, the popover has the keyboard again: Escape
+// closes it, and so does a click outside it, as before the sheet opened. (With openbox, which never gives the
+// keyboard back to a tool window on its own, it used to stay open with no keyboard at all.)
+TEST(DesktopSheetFocus, ThePopoverHasTheKeyboardAgainAfterASheetClosesAndClosesAsBefore) {
+    DesktopSession session(DesktopSession::Tray::tint2);
+    START_OR_SKIP(session);
+
+    // To the first account's page, which the popover opens on from then on, still, once the page has come.
+    std::optional<XDisplay::Window> popover = openPopover(session);
+    ASSERT_TRUE(popover) << session.windows().toStdString();
+    session.click(fromTopRight(popover->frame, kFirstAccount), 1);
+    session.key("Escape");
+    ASSERT_TRUE(test::spinUntil([&] { return !session.popover(); }, kShows));
+
+    const struct {
+        const char* what;
+        Sheet sheet;
+        const char* typed; // into the sheet first
+        const char* key;   // closes the sheet
+    } sheets[] = {
+        {"refresh confirmation, Cancel", Sheet::refresh, nullptr, "space"}, // the box's focus is on Cancel
+        {"refresh confirmation, Escape", Sheet::refresh, nullptr, "Escape"},
+        {"rename, Escape", Sheet::rename, nullptr, "Escape"},
+        // The name the account has already, so that its page keeps its title, and its menu button its place.
+        {"rename, Enter", Sheet::rename, "Work (ana@studio.example)", "Return"},
+    };
+    for (const auto& sheet : sheets) {
+        for (const Close close : {Close::escape, Close::clickOutside}) {
+            SCOPED_TRACE(std::string(sheet.what) +
+                         (close == Close::escape ? ", then Escape" : ", then a click outside"));
+            popover = session.popover() ? session.popover() : openPopover(session);
+            ASSERT_TRUE(popover) << session.windows().toStdString();
+            ASSERT_TRUE(openSheet(session, popover->frame, sheet.sheet)) << session.windows().toStdString();
+            session.shoot(QStringLiteral("sheet-%1").arg(sheet.sheet == Sheet::rename ? "rename" : "refresh"));
+
+            if (sheet.typed) {
+                session.key("ctrl+a");
+                session.type(QString::fromUtf8(sheet.typed));
+            }
+            session.key(sheet.key);
+            ASSERT_TRUE(test::spinUntil([&] { return !session.sheet(); }, kShows)) << "the sheet closed";
+            EXPECT_TRUE(test::spinUntil([&] { return session.x().focus() == popover->id; }, kShows))
+                << "the keyboard is the popover's, not 0x" << std::hex << session.x().focus() << "\n"
+                << session.windows().toStdString();
+
+            if (close == Close::escape)
+                session.key("Escape");
+            else
+                session.click(kDesktop, 1);
+            EXPECT_TRUE(test::spinUntil([&] { return !session.popover(); }, kShows))
+                << (close == Close::escape ? "Escape" : "a click outside") << " closes the popover";
+        }
+    }
+}
+
+} // namespace
+} // namespace ombrix
