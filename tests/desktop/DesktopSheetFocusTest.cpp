@@ -72,6 +72,15 @@ TEST(DesktopSheetFocus, ThePopoverHasTheKeyboardAgainAfterASheetClosesAndClosesA
     // To the first account's page, which the popover opens on from then on, still, once the page has come.
     std::optional<XDisplay::Window> popover = openPopover(session);
     ASSERT_TRUE(popover) << session.windows().toStdString();
+    // The popover first shows before the page has come, shorter, and grows upwards over the bottom panel once it
+    // has: the row is reached on the popover as it stands once it holds the row.
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            popover = session.popover();
+            return popover && popover->frame.height() > kFirstAccount.y();
+        },
+        kShows))
+        << session.windows().toStdString();
     session.click(fromTopRight(popover->frame, kFirstAccount), 1);
     session.key("Escape");
     ASSERT_TRUE(test::spinUntil([&] { return !session.popover(); }, kShows));
@@ -94,6 +103,9 @@ TEST(DesktopSheetFocus, ThePopoverHasTheKeyboardAgainAfterASheetClosesAndClosesA
                          (close == Close::escape ? ", then Escape" : ", then a click outside"));
             popover = session.popover() ? session.popover() : openPopover(session);
             ASSERT_TRUE(popover) << session.windows().toStdString();
+            // Where the popover stands now: it may have grown since it first showed.
+            if (const std::optional<XDisplay::Window> now = session.popover())
+                popover = now;
             ASSERT_TRUE(openSheet(session, popover->frame, sheet.sheet)) << session.windows().toStdString();
             session.shoot(QStringLiteral("sheet-%1").arg(sheet.sheet == Sheet::rename ? "rename" : "refresh"));
 
