@@ -1,6 +1,6 @@
 #include "design/NativeFormat.h"
+#include "support/TestSupport.h"
 
-#include <QScopeGuard>
 #include <QStringList>
 
 #include <iterator>
@@ -436,15 +436,7 @@ TEST(NativeFormat, EveryLocaleFormReadsAsItAlwaysHas) {
 }
 
 TEST(NativeFormat, TheWordsFollowAChangeOfTimeZone) {
-    const QByteArray before = qgetenv("TZ");
-    const bool wasSet = qEnvironmentVariableIsSet("TZ");
-    const auto restore = qScopeGuard([&] {
-        if (wasSet)
-            qputenv("TZ", before);
-        else
-            qunsetenv("TZ");
-        NativeFormat::clock(QDateTime::currentDateTimeUtc(), "en");
-    });
+    const test::EnvironmentRestore restore("TZ", [] { NativeFormat::clock(QDateTime::currentDateTimeUtc(), "en"); });
     const QDateTime noon(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
     const QDateTime late(QDate(2026, 12, 14), QTime(23, 30), Qt::UTC);
 

@@ -1,9 +1,8 @@
 #include "foundation/LocalZone.h"
 #include "foundation/NumberConversion.h"
+#include "support/TestSupport.h"
 
 #include <QDateTime>
-#include <QScopeGuard>
-
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -35,15 +34,7 @@ TEST(LocalZone, ReadsEachMomentsDayAsQtDoes) {
 }
 
 TEST(LocalZone, ReadsTheZoneAgainWhenTZNamesAnotherOrTheWatchSeesAChange) {
-    const QByteArray before = qgetenv("TZ");
-    const bool wasSet = qEnvironmentVariableIsSet("TZ");
-    const auto restore = qScopeGuard([&] {
-        if (wasSet)
-            qputenv("TZ", before);
-        else
-            qunsetenv("TZ");
-        LocalZone::generation();
-    });
+    const test::EnvironmentRestore restore("TZ", [] { LocalZone::generation(); });
     // 23:30 in London is the next morning in Tokyo.
     const double late = double(QDateTime(QDate(2026, 12, 14), QTime(23, 30), Qt::UTC).toMSecsSinceEpoch());
 

@@ -57,4 +57,16 @@ void drainEvents() {
     }
 }
 
+EnvironmentRestore::EnvironmentRestore(const char* name, std::function<void()> after)
+    : m_name(name), m_before(qgetenv(name)), m_wasSet(qEnvironmentVariableIsSet(name)), m_after(std::move(after)) {}
+
+EnvironmentRestore::~EnvironmentRestore() {
+    if (m_wasSet)
+        qputenv(m_name, m_before);
+    else
+        qunsetenv(m_name);
+    if (m_after)
+        m_after();
+}
+
 } // namespace ombrix::test

@@ -26,4 +26,20 @@ bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 // that work queues in turn, a few rounds deep; it never waits for time to pass.
 void drainEvents();
 
+// Puts an environment variable back as it was when this was made, then runs `after` (which lets whatever read the
+// variable read it again), when it goes out of scope.
+class EnvironmentRestore {
+public:
+    explicit EnvironmentRestore(const char* name, std::function<void()> after = {});
+    ~EnvironmentRestore();
+    EnvironmentRestore(const EnvironmentRestore&) = delete;
+    EnvironmentRestore& operator=(const EnvironmentRestore&) = delete;
+
+private:
+    const char* m_name;
+    QByteArray m_before;
+    bool m_wasSet;
+    std::function<void()> m_after;
+};
+
 } // namespace ombrix::test
