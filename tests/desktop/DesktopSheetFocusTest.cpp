@@ -25,6 +25,22 @@ constexpr QPoint kDesktop(200, 300);
 
 QPoint fromTopRight(const QRect& frame, QPoint offset) { return QPoint(frame.right() + 1, frame.top()) + offset; }
 
+// The popover once it has the keyboard and stands where it stays: it first shows before the page has come, and
+// grows over the bottom panel once it has.
+std::optional<XDisplay::Window> settled(DesktopSession& session) {
+    std::optional<XDisplay::Window> last;
+    std::optional<XDisplay::Window> now;
+    const bool still = test::spinUntil(
+        [&] {
+            last = now;
+            now = session.popover();
+            return now && last && now->frame == last->frame && now->frame.height() > kFirstAccount.y() &&
+                   session.x().focus() == now->id;
+        },
+        kShows * 2);
+    return still ? now : std::nullopt;
+}
+
 // Opens the popover (another launch asks the running program) and waits until it has drawn itself.
 std::optional<XDisplay::Window> openPopover(DesktopSession& session) {
     EXPECT_EQ(session.launchAgain(), 0);
@@ -72,15 +88,8 @@ TEST(DesktopSheetFocus, ThePopoverHasTheKeyboardAgainAfterASheetClosesAndClosesA
     // To the first account's page, which the popover opens on from then on, still, once the page has come.
     std::optional<XDisplay::Window> popover = openPopover(session);
     ASSERT_TRUE(popover) << session.windows().toStdString();
-    // The popover first shows before the page has come, shorter, and grows upwards over the bottom panel once it
-    // has: the row is reached on the popover as it stands once it holds the row.
-    ASSERT_TRUE(test::spinUntil(
-        [&] {
-            popover = session.popover();
-            return popover && popover->frame.height() > kFirstAccount.y();
-        },
-        kShows))
-        << session.windows().toStdString();
+    popover = settled(session);
+    ASSERT_TRUE(popover) << session.windows().toStdString();
     session.click(fromTopRight(popover->frame, kFirstAccount), 1);
     session.key("Escape");
     ASSERT_TRUE(test::spinUntil([&] { return !session.popover(); }, kShows));
@@ -103,9 +112,8 @@ TEST(DesktopSheetFocus, ThePopoverHasTheKeyboardAgainAfterASheetClosesAndClosesA
                          (close == Close::escape ? ", then Escape" : ", then a click outside"));
             popover = session.popover() ? session.popover() : openPopover(session);
             ASSERT_TRUE(popover) << session.windows().toStdString();
-            // Where the popover stands now: it may have grown since it first showed.
-            if (const std::optional<XDisplay::Window> now = session.popover())
-                popover = now;
+            popover = settled(session);
+            ASSERT_TRUE(popover) << session.windows().toStdString();
             ASSERT_TRUE(openSheet(session, popover->frame, sheet.sheet)) << session.windows().toStdString();
             session.shoot(QStringLiteral("sheet-%1").arg(sheet.sheet == Sheet::rename ? "rename" : "refresh"));
 

@@ -243,9 +243,12 @@ void checkExportedMenu(DesktopSession& session, const QString& item) {
     const auto* settings = entryLabelled(*menu, QStringLiteral("Settings…"));
     ASSERT_TRUE(settings);
     session.watcher().choose(item, settings->id);
-    EXPECT_TRUE(test::spinUntil([&] { return session.popover().has_value(); }, kShows * 4))
+    std::optional<XDisplay::Window> opened;
+    EXPECT_TRUE(test::spinUntil([&] { return (opened = session.popover()).has_value(); }, kShows * 4))
         << "choosing Settings… showed no popover\n"
         << session.log().toStdString();
+    // The key goes where the keyboard is: to the popover once the window manager has given it the focus.
+    EXPECT_TRUE(opened && test::spinUntil([&] { return session.x().focus() == opened->id; }, kShows));
     session.key("Escape");
     EXPECT_TRUE(test::spinUntil([&] { return !session.popover(); }, kShows));
 
