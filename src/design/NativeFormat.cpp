@@ -37,6 +37,8 @@ QString bestPattern(const icu::Locale& locale, const char* skeleton) {
     return qtText(pattern);
 }
 
+QString formatDate(const icu::DateFormat* formatter, UDate date);
+
 // What the wording of one locale needs of ICU, each made when first asked for. A formatter answers none when ICU
 // cannot make it; a pattern is empty when the locale data give none.
 class LocaleForms {
@@ -75,6 +77,18 @@ public:
                 made = patternFormat(datePattern + QLatin1Char(' ') + clockPattern(twentyFourHours));
         }
         return made->get();
+    }
+
+    // The text of `date` as `formatter`, one of these forms, words it. A form words a moment the same way as long as
+    // it lives (a change of time zone drops every form), and an engine names the same few moments frame after frame.
+    QString worded(const icu::DateFormat* formatter, UDate date) {
+        for (const Worded& known : m_worded)
+            if (known.formatter == formatter && known.date == date)
+                return known.text;
+        QString text = formatDate(formatter, date);
+        m_worded[m_nextWorded] = Worded{formatter, date, text};
+        m_nextWorded = (m_nextWorded + 1) % std::size(m_worded);
+        return text;
     }
 
     icu::DateFormat* weekday() {
@@ -133,6 +147,13 @@ private:
     std::optional<std::unique_ptr<icu::DateFormat>> m_mediumDate;
     std::optional<std::unique_ptr<icu::DateFormat>> m_datedClock[2][2];
     std::optional<std::unique_ptr<icu::NumberFormat>> m_whole[2];
+    struct Worded {
+        const icu::DateFormat* formatter = nullptr;
+        UDate date = 0;
+        QString text;
+    };
+    Worded m_worded[8];
+    std::size_t m_nextWorded = 0;
 };
 
 // ICU reads the system's time zone once, and each formatter keeps the zone it was made in. When the zone changes,
@@ -194,7 +215,8 @@ bool withinSixDays(double moment, qint64 days, const QDateTime& now) {
 
 // The time of day of a held moment, as `clock` words it.
 QString clockAt(double moment, const QString& locale, bool twentyFourHours) {
-    return formatDate(formsOf(locale).clock(twentyFourHours), UDate(double(qint64(moment))));
+    LocaleForms& forms = formsOf(locale);
+    return forms.worded(forms.clock(twentyFourHours), UDate(double(qint64(moment))));
 }
 
 } // namespace
@@ -259,8 +281,9 @@ QString NativeFormat::forecastTime(double moment, const QString& locale, const Q
         return (isFrench(locale) ? QStringLiteral("demain ") : QStringLiteral("tomorrow ")) +
                clockAt(moment, locale, twentyFourHours);
     const bool weekday = withinSixDays(moment, days, now);
-    if (const icu::DateFormat* both = formsOf(locale).datedClock(weekday, twentyFourHours))
-        return formatDate(both, UDate(double(qint64(moment))));
+    LocaleForms& forms = formsOf(locale);
+    if (const icu::DateFormat* both = forms.datedClock(weekday, twentyFourHours))
+        return forms.worded(both, UDate(double(qint64(moment))));
     const QString datePart = weekday ? formatDate(formsOf(locale).weekday(), UDate(moment))
                                      : formatDate(formsOf(locale).mediumDate(), UDate(moment));
     return datePart + QLatin1Char(' ') + clockAt(moment, locale, twentyFourHours);

@@ -170,6 +170,30 @@ TEST(NativeFormat, ForecastTimeMeasuresSixDaysFromNowNotFromToday) {
             << row.moment.toString().toStdString();
 }
 
+TEST(NativeFormat, AMomentWordedAgainFollowsTheDayTheHourCycleAndTheLanguage) {
+    // The same moment in turn, as an engine names one wall frame after frame while the day, the cycle and the
+    // language change around it: a remembered wording must never outlive what it was worded for.
+    const QDateTime moment(QDate(2026, 12, 17), QTime(15, 5)); // a Thursday
+    const double at = msOf(moment);
+    const auto on = [](int day) { return QDateTime(QDate(2026, 12, day), QTime(9, 0)); };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(NativeFormat::clock(moment, "en", true), "15:05");
+        EXPECT_EQ(NativeFormat::clock(moment, "en", false), "3:05" + kNarrow + "PM");
+        EXPECT_EQ(NativeFormat::clock(moment.addMSecs(1), "en", true), "15:05");
+        EXPECT_EQ(NativeFormat::clock(moment.addSecs(60), "en", true), "15:06");
+        EXPECT_EQ(NativeFormat::clock(moment, "en", true), "15:05");
+        EXPECT_EQ(NativeFormat::clock(moment, "fr", false), "3:05" + kNarrow + "PM");
+        const QString clock = NativeFormat::clock(moment, "en");
+        EXPECT_EQ(NativeFormat::forecastTime(at, "en", on(17)), clock);
+        EXPECT_EQ(NativeFormat::forecastTime(at, "en", on(16)), "tomorrow " + clock);
+        EXPECT_EQ(NativeFormat::forecastTime(at, "en", on(14)), "Thursday " + clock);
+        EXPECT_EQ(NativeFormat::forecastTime(at, "fr_FR", on(14)), "jeudi " + NativeFormat::clock(moment, "fr_FR"));
+        EXPECT_EQ(NativeFormat::forecastTime(at, "en", on(10)), "Dec 17, 2026 " + clock);
+        EXPECT_EQ(NativeFormat::forecastTime(at, "en", on(14)), "Thursday " + clock);
+        EXPECT_EQ(NativeFormat::forecastTime(at, "en", on(17)), clock);
+    }
+}
+
 TEST(NativeFormat, ManyLocalesInTurnKeepTheirOwnWording) {
     // More locales than are kept at once, worded twice in turn: the second round must not borrow another's forms.
     const char* locales[] = {"en",    "fr_FR", "de_DE", "es_ES", "it_IT", "ja_JP", "pt_BR",
