@@ -12,31 +12,53 @@ namespace ombrix {
 
 namespace {
 
-// One pass of a running-sum box blur over the alpha of a premultiplied image whose colour is uniform.
-void boxPass(std::vector<float>& alpha, int width, int height, int half, bool horizontal) {
-    const int length = horizontal ? width : height;
-    const int lines = horizontal ? height : width;
-    std::vector<float> line(size_t(length), 0);
-    for (int l = 0; l < lines; ++l) {
-        auto at = [&](int i) -> float& {
-            return horizontal ? alpha[size_t(l) * size_t(width) + size_t(i)]
-                              : alpha[size_t(i) * size_t(width) + size_t(l)];
-        };
-        for (int i = 0; i < length; ++i)
-            line[size_t(i)] = at(i);
+// One pass of a running-sum box blur along the rows of a premultiplied image's alpha whose colour is uniform.
+void rowPass(std::vector<float>& alpha, int width, int height, int half) {
+    std::vector<float> line(size_t(width), 0);
+    const float span = float(2 * half + 1);
+    for (int y = 0; y < height; ++y) {
+        float* row = alpha.data() + size_t(y) * size_t(width);
+        std::copy(row, row + width, line.begin());
         float sum = 0;
-        const float span = float(2 * half + 1);
-        for (int i = -half; i <= half; ++i)
-            if (i >= 0 && i < length)
-                sum += line[size_t(i)];
-        for (int i = 0; i < length; ++i) {
-            at(i) = sum / span;
+        for (int i = 0; i <= half && i < width; ++i)
+            sum += line[size_t(i)];
+        for (int i = 0; i < width; ++i) {
+            row[i] = sum / span;
             const int out = i - half;
             const int in = i + half + 1;
             if (out >= 0)
                 sum -= line[size_t(out)];
-            if (in < length)
+            if (in < width)
                 sum += line[size_t(in)];
+        }
+    }
+}
+
+// The same pass down the columns, every column at once so that memory is read row after row: each column's sums
+// take the same steps in the same order as a pass down that column alone, so the result is the same to the bit.
+void columnPass(std::vector<float>& alpha, int width, int height, int half) {
+    const std::vector<float> source = alpha;
+    std::vector<float> sums(size_t(width), 0);
+    const float span = float(2 * half + 1);
+    const auto sourceRow = [&](int y) { return source.data() + size_t(y) * size_t(width); };
+    for (int i = 0; i <= half && i < height; ++i) {
+        const float* in = sourceRow(i);
+        for (int x = 0; x < width; ++x)
+            sums[size_t(x)] += in[x];
+    }
+    for (int y = 0; y < height; ++y) {
+        float* row = alpha.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            row[x] = sums[size_t(x)] / span;
+        if (const int out = y - half; out >= 0) {
+            const float* gone = sourceRow(out);
+            for (int x = 0; x < width; ++x)
+                sums[size_t(x)] -= gone[x];
+        }
+        if (const int in = y + half + 1; in < height) {
+            const float* come = sourceRow(in);
+            for (int x = 0; x < width; ++x)
+                sums[size_t(x)] += come[x];
         }
     }
 }
@@ -77,17 +99,20 @@ void DropShadow::draw(QPainter& painter, const QPainterPath& shape, const QColor
     const int half = int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) * 0.5));
     if (half > 0)
         for (int pass = 0; pass < 3; ++pass) {
-            boxPass(alpha, width, height, half, true);
-            boxPass(alpha, width, height, half, false);
+            rowPass(alpha, width, height, half);
+            columnPass(alpha, width, height, half);
         }
     const QColor opaque = QColor::fromRgbF(color.redF(), color.greenF(), color.blueF(), 1);
+    // The shadow's colour at each of the 256 strengths a pixel can take.
+    QRgb shades[256];
+    for (int a = 0; a < 256; ++a)
+        shades[a] = qPremultiply(qRgba(opaque.red(), opaque.green(), opaque.blue(), a));
+    const float strength = color.alphaF();
     for (int y = 0; y < height; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(mask.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int a =
-                std::clamp(int(std::lround(alpha[size_t(y) * size_t(width) + size_t(x)] * color.alphaF())), 0, 255);
-            row[x] = qPremultiply(qRgba(opaque.red(), opaque.green(), opaque.blue(), a));
-        }
+        const float* blurred = alpha.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            row[x] = shades[std::clamp(int(std::lround(blurred[x] * strength)), 0, 255)];
     }
     mask.setDevicePixelRatio(scale);
     painter.drawImage(area.topLeft() + offset, mask);
