@@ -1,7 +1,6 @@
 #include "lifecycle/DesktopUpdate.h"
 
 #include "platform/Bundle.h"
-#include "platform/XdgFolders.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -67,17 +66,13 @@ QString bundle() {
     return installed;
 }
 
-QString defaultsPath() {
-    return XdgFolders().configHome() + QLatin1Char('/') + Bundle::builtIdentifier() + QStringLiteral("/defaults.ini");
-}
-
 bool isOn() {
-    const QSettings defaults(defaultsPath(), QSettings::IniFormat);
+    const QSettings defaults(Bundle::defaultsPath(), QSettings::IniFormat);
     return !defaults.value(kNoAutoUpdate, false).toBool();
 }
 
 void setOn(bool on) {
-    QSettings defaults(defaultsPath(), QSettings::IniFormat);
+    QSettings defaults(Bundle::defaultsPath(), QSettings::IniFormat);
     defaults.setValue(kNoAutoUpdate, !on);
     defaults.sync();
 }

@@ -22,8 +22,6 @@ QString bundle();
 bool isOn();
 // Stores `noAutoUpdate` as the opposite of `on`, written to disk at once.
 void setOn(bool on);
-// The INI file of the user defaults: `<bundle id>/defaults.ini` under the XDG config folder.
-QString defaultsPath();
 
 // ---- Versions ----
 

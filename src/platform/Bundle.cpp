@@ -1,6 +1,7 @@
 #include "platform/Bundle.h"
 
 #include "foundation/RecordCodec.h"
+#include "platform/XdgFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,10 @@ Bundle::Bundle(QString resourcesDirectory) : m_resources(std::move(resourcesDire
 Bundle Bundle::running() { return Bundle(QDir::cleanPath(executableDirectory() + QStringLiteral("/../share/ombrix"))); }
 
 QString Bundle::builtIdentifier() { return QStringLiteral(OMBRIX_BUNDLE_IDENTIFIER); }
+
+QString Bundle::defaultsPath() {
+    return XdgFolders().configHome() + QLatin1Char('/') + builtIdentifier() + QStringLiteral("/defaults.ini");
+}
 
 QString Bundle::resourcePath(const QString& relative) const { return m_resources + QLatin1Char('/') + relative; }
 

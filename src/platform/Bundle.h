@@ -16,6 +16,8 @@ public:
     static Bundle running();
     // Fixed when the program is built; the names of the instance's bus calls derive from it.
     static QString builtIdentifier();
+    // The INI file of the user defaults: `<bundle id>/defaults.ini` under the XDG config folder.
+    static QString defaultsPath();
 
     QString resourcesDirectory() const { return m_resources; }
     QString resourcePath(const QString& relative) const;

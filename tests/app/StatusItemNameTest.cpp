@@ -48,7 +48,7 @@ TEST(StatusItemName, TheItemIsOmbrixAndStoredFilesStayWhereTheyWere) {
     item.install();
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Ombrix"));
     EXPECT_FALSE(DesktopUpdate::isOn()) << "the setting is read from where it was written";
-    EXPECT_EQ(ActivityWindow::defaultsPath(), defaults);
+    EXPECT_EQ(Bundle::defaultsPath(), defaults);
     EXPECT_EQ(DesktopRelaunch::defaultLog(), home.filePath(QStringLiteral("state/ombrix-updates.log")));
     item.remove();
 }

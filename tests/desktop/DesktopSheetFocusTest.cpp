@@ -78,7 +78,7 @@ bool openSheet(DesktopSession& session, const QRect& popover, Sheet sheet) {
     return test::spinUntil([&] { return session.sheet().has_value(); }, kShows);
 }
 
-// After a sheet or a box over the popover closes, however it closes, the popover has the keyboard again: Escape
+// A sheet or a box over the popover stays out of the task list. After it closes, however it closes, the popover has the keyboard again: Escape
 // closes it, and so does a click outside it, as before the sheet opened. (With openbox, which never gives the
 // keyboard back to a tool window on its own, it used to stay open with no keyboard at all.)
 TEST(DesktopSheetFocus, ThePopoverHasTheKeyboardAgainAfterASheetClosesAndClosesAsBefore) {
@@ -115,6 +115,8 @@ TEST(DesktopSheetFocus, ThePopoverHasTheKeyboardAgainAfterASheetClosesAndClosesA
             popover = settled(session);
             ASSERT_TRUE(popover) << session.windows().toStdString();
             ASSERT_TRUE(openSheet(session, popover->frame, sheet.sheet)) << session.windows().toStdString();
+            const QList<QByteArray> states = session.x().states(session.sheet()->id);
+            EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_TASKBAR")) << "the sheet stays out of the task list";
             session.shoot(QStringLiteral("sheet-%1").arg(sheet.sheet == Sheet::rename ? "rename" : "refresh"));
 
             if (sheet.typed) {

@@ -1,4 +1,5 @@
 #include "lifecycle/DesktopUpdate.h"
+#include "platform/Bundle.h"
 
 #include "support/TestSupport.h"
 
@@ -34,17 +35,17 @@ private:
 
 TEST(DesktopUpdate, AutomaticUpdatesFollowTheNoAutoUpdateDefault) {
     ConfigHome home;
-    EXPECT_TRUE(DesktopUpdate::defaultsPath().startsWith(home.path() + "/app.ombrix.desktop/"));
+    EXPECT_TRUE(Bundle::defaultsPath().startsWith(home.path() + "/app.ombrix.desktop/"));
     EXPECT_TRUE(DesktopUpdate::isOn()) << "no default written reads as on";
 
     DesktopUpdate::setOn(false);
     EXPECT_FALSE(DesktopUpdate::isOn());
     // Stored at once, as the opposite of the value.
-    EXPECT_TRUE(QSettings(DesktopUpdate::defaultsPath(), QSettings::IniFormat).value("noAutoUpdate").toBool());
+    EXPECT_TRUE(QSettings(Bundle::defaultsPath(), QSettings::IniFormat).value("noAutoUpdate").toBool());
 
     DesktopUpdate::setOn(true);
     EXPECT_TRUE(DesktopUpdate::isOn());
-    EXPECT_FALSE(QSettings(DesktopUpdate::defaultsPath(), QSettings::IniFormat).value("noAutoUpdate").toBool());
+    EXPECT_FALSE(QSettings(Bundle::defaultsPath(), QSettings::IniFormat).value("noAutoUpdate").toBool());
 }
 
 TEST(DesktopUpdate, VersionTextsFollowTheDigitGroupRule) {

@@ -162,6 +162,15 @@ void PopoverHost::childEvent(QChildEvent* event) {
 }
 
 bool PopoverHost::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        // A sheet belongs to the popover, not to the task list: sent before Qt maps the window, which is when the
+        // window manager reads it.
+        auto* child = static_cast<QWidget*>(watched);
+        if (child->isWindow() && child->windowType() != Qt::Popup && child->parentWidget() == this) {
+            if (const std::optional<X11Clients> clients = X11Clients::application())
+                clients->keepOutOfTaskbars(quint32(child->winId()));
+        }
+    }
     if (event->type() == QEvent::Hide && watched->isWidgetType()) {
         const auto* child = static_cast<QWidget*>(watched);
         if (child->isWindow() && child->windowType() != Qt::Popup && child->parentWidget() == this) {

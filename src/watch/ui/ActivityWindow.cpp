@@ -3,7 +3,6 @@
 #include "accounts/service/AccountsStore.h"
 #include "design/ui/KitEnvironment.h"
 #include "platform/Bundle.h"
-#include "platform/XdgFolders.h"
 #include "watch/ActivityModel.h"
 #include "watch/ui/ActivityView.h"
 
@@ -64,10 +63,6 @@ ActivityWindow::~ActivityWindow() {
         delete window;
     }
     delete m_model;
-}
-
-QString ActivityWindow::defaultsPath() {
-    return XdgFolders().configHome() + QLatin1Char('/') + Bundle::builtIdentifier() + QStringLiteral("/defaults.ini");
 }
 
 void ActivityWindow::show(const Make& make) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Bundle.h"
 #include "platform/ColorScheme.h"
 #include "watch/ActivityModel.h"
 #include "watch/AgentsFrame.h"
@@ -32,7 +33,7 @@ public:
     static inline const QString kAutosaveName = QStringLiteral("OmbrixActivity");
 
     // `settingsPath`: the INI file that keeps the window's frame; the user defaults unless a test gives its own.
-    explicit ActivityWindow(const QString& settingsPath = defaultsPath(), QObject* parent = nullptr);
+    explicit ActivityWindow(const QString& settingsPath = Bundle::defaultsPath(), QObject* parent = nullptr);
     ~ActivityWindow() override;
 
     // Brings the open window forward, or builds the window around the model `make` gives (called only then).
@@ -49,9 +50,6 @@ public:
     QWidget* window() const { return m_window; }
     ActivityModel* model() const { return m_model; }
     ActivityView* view() const { return m_view; }
-
-    // The user defaults file on this desktop.
-    static QString defaultsPath();
 
 private:
     void remember();
