@@ -45,10 +45,12 @@ desktop_stop() {
     desktop_pids=()
 }
 
-# tray_icon_centre CLASS: "X Y", the centre of the icon the tray embedded for the window class CLASS; nothing yet.
+# tray_icon_centre INSTANCE: "X Y", the centre of the icon the tray embedded for the window whose class's instance
+# name is INSTANCE (the program's name, whatever title the window carries); nothing yet.
 tray_icon_centre() {
-    xwininfo -root -tree | awk -v name="\"$1\"" '
-        $2 == name ":" && $3 == "(" name && $5 ~ /^22x22/ { split($6, at, "+"); print at[2] + 11, at[3] + 11; exit }'
+    xwininfo -root -tree | awk -v class="(\"$1\"" '
+        index($0, class " ") { for (i = 1; i < NF; ++i) if ($i ~ /^22x22\+/) { split($(i + 1), at, "+")
+            print at[2] + 11, at[3] + 11; exit } }'
 }
 tray_icon_shown() { [ -n "$(tray_icon_centre "$1")" ]; }
 

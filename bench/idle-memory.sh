@@ -28,6 +28,9 @@ fi
 
 work=$(mktemp -d)
 cleanup() {
+    # A program left running by a failed step ends with the desktop, or the wait below would wait for it.
+    local job
+    for job in $(jobs -p); do kill "$job" 2>/dev/null || true; done
     desktop_stop
     wait 2>/dev/null || true
     if [ -n "${OMBRIX_BENCH_KEEP:-}" ]; then echo "idle-memory: kept $work" >&2; else rm -rf "$work"; fi
