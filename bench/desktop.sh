@@ -54,6 +54,32 @@ tray_icon_centre() {
 }
 tray_icon_shown() { [ -n "$(tray_icon_centre "$1")" ]; }
 
+# visible PID: how many windows of the process are mapped (the tray icon is one).
+visible() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
+visible_is() { [ "$(visible "$1")" = "$2" ]; }
+visible_above() { [ "$(visible "$1")" -gt "$2" ]; }
+
+# open_and_close CLASS PID SECONDS [LAUNCHER]: opens the menu of CLASS's tray icon (PID's), looks at it for SECONDS
+# and closes it with Escape; with LAUNCHER (tallyport), also opens the popover by a second launch and closes it by a
+# third. Says on standard error what failed.
+open_and_close() {
+    local windows x y
+    windows=$(visible "$2")
+    read -r x y < <(tray_icon_centre "$1")
+    xdotool mousemove "$x" "$y" click 1
+    until_true 20 visible_above "$2" "$windows" || { echo "$1 opened no menu" >&2; return 1; }
+    sleep "$3"
+    xdotool key Escape
+    until_true 20 visible_is "$2" "$windows" || { echo "$1's menu stayed open" >&2; return 1; }
+    [ -n "${4:-}" ] || return 0
+    xdotool mousemove 600 400
+    "$4" >/dev/null 2>&1
+    until_true 20 visible_above "$2" "$windows" || { echo "$1 opened no popover" >&2; return 1; }
+    sleep "$3"
+    "$4" >/dev/null 2>&1
+    until_true 20 visible_is "$2" "$windows" || { echo "$1's popover stayed open" >&2; return 1; }
+}
+
 # bare_tray BUILD FOLDER: the path of the bare tray program (bench/baretray), built in the build tree BUILD when it
 # is one, else compiled into FOLDER.
 bare_tray() {
