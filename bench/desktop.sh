@@ -45,6 +45,23 @@ desktop_stop() {
     desktop_pids=()
 }
 
+# desktop_end: ends the programs the script left running (after a failed step), then the desktop, and waits for them
+# all.
+desktop_end() {
+    local job
+    for job in $(jobs -p); do kill "$job" 2>/dev/null || true; done
+    desktop_stop
+    wait 2>/dev/null || true
+}
+
+# desktop_home FOLDER: HOME and the XDG folders inside FOLDER, exported, so that nothing of the user's own folders is
+# read or written.
+desktop_home() {
+    export HOME=$1/home XDG_CONFIG_HOME=$1/config XDG_DATA_HOME=$1/data XDG_STATE_HOME=$1/state
+    export XDG_CACHE_HOME=$1/cache XDG_RUNTIME_DIR=$1/runtime
+    mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+}
+
 # tray_icon_centre INSTANCE: "X Y", the centre of the icon the tray embedded for the window whose class's instance
 # name is INSTANCE (the program's name, whatever title the window carries); nothing yet.
 tray_icon_centre() {

@@ -28,21 +28,14 @@ fi
 
 work=$(mktemp -d)
 cleanup() {
-    # A program left running by a failed step ends with the desktop, or the wait below would wait for it.
-    local job
-    for job in $(jobs -p); do kill "$job" 2>/dev/null || true; done
-    desktop_stop
-    wait 2>/dev/null || true
+    desktop_end
     if [ -n "${OMBRIX_BENCH_KEEP:-}" ]; then echo "idle-memory: kept $work" >&2; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
 tallyport=$build/bin/tallyport
 bare=$(bare_tray "$build" "$work")
-# Nothing of the user's own folders is read or written.
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
-export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+desktop_home "$work"
 desktop_start "${OMBRIX_BENCH_DISPLAY:-:170}" "$work/log"
 
 # thread_wakeups PID: one line per thread, "TID NAME SWITCHES", by thread id.
@@ -50,7 +43,7 @@ thread_wakeups() {
     local task
     for task in /proc/"$1"/task/*; do
         awk -v tid="${task##*/}" '/^Name:/ { $1 = ""; name = substr($0, 2) } /_ctxt_switches/ { n += $2 }
-            END { gsub(/ /, "_", name); print tid, name, n }' "$task/status" 2>/dev/null
+            END { gsub(/ /, "_", name); print tid, name, n }' "$task/status" 2>/dev/null || true # it just ended
     done | sort
 }
 

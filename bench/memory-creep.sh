@@ -38,17 +38,8 @@ fi
 tallyport=$build/bin/tallyport
 
 work=$(mktemp -d)
-cleanup() {
-    local job
-    for job in $(jobs -p); do kill "$job" 2>/dev/null || true; done
-    desktop_stop
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
-export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+trap 'desktop_end; rm -rf "$work"' EXIT
+desktop_home "$work"
 desktop_start "${OMBRIX_BENCH_DISPLAY:-:174}" "$work/log"
 desktop_bus "$work"
 
