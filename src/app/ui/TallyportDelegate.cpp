@@ -251,7 +251,7 @@ void TallyportDelegate::prepareOpenings() {
         m_menuView->prepare();
     if (m_popover && !m_popover->shown())
         m_popover->prepare();
-    m_resting.afterWork();
+    // What the rehearsal left warm stays for the first opening; the closings give it back.
     emit openingsPrepared();
 }
 
