@@ -45,12 +45,57 @@ desktop_stop() {
     desktop_pids=()
 }
 
-# tray_icon_centre CLASS: "X Y", the centre of the icon the tray embedded for the window class CLASS; nothing yet.
+# desktop_end: ends the programs the script left running (after a failed step), then the desktop, and waits for them
+# all.
+desktop_end() {
+    local job
+    for job in $(jobs -p); do kill "$job" 2>/dev/null || true; done
+    desktop_stop
+    wait 2>/dev/null || true
+}
+
+# desktop_home FOLDER: HOME and the XDG folders inside FOLDER, exported, so that nothing of the user's own folders is
+# read or written.
+desktop_home() {
+    export HOME=$1/home XDG_CONFIG_HOME=$1/config XDG_DATA_HOME=$1/data XDG_STATE_HOME=$1/state
+    export XDG_CACHE_HOME=$1/cache XDG_RUNTIME_DIR=$1/runtime
+    mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# tray_icon_centre INSTANCE: "X Y", the centre of the icon the tray embedded for the window whose class's instance
+# name is INSTANCE (the program's name, whatever title the window carries); nothing yet.
 tray_icon_centre() {
-    xwininfo -root -tree | awk -v name="\"$1\"" '
-        $2 == name ":" && $3 == "(" name && $5 ~ /^22x22/ { split($6, at, "+"); print at[2] + 11, at[3] + 11; exit }'
+    xwininfo -root -tree | awk -v class="(\"$1\"" '
+        index($0, class " ") { for (i = 1; i < NF; ++i) if ($i ~ /^22x22\+/) { split($(i + 1), at, "+")
+            print at[2] + 11, at[3] + 11; exit } }'
 }
 tray_icon_shown() { [ -n "$(tray_icon_centre "$1")" ]; }
+
+# visible PID: how many windows of the process are mapped (the tray icon is one).
+visible() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
+visible_is() { [ "$(visible "$1")" = "$2" ]; }
+visible_above() { [ "$(visible "$1")" -gt "$2" ]; }
+
+# open_and_close CLASS PID SECONDS [LAUNCHER]: opens the menu of CLASS's tray icon (PID's), looks at it for SECONDS
+# and closes it with Escape; with LAUNCHER (tallyport), also opens the popover by a second launch and closes it by a
+# third. Says on standard error what failed.
+open_and_close() {
+    local windows x y
+    windows=$(visible "$2")
+    read -r x y < <(tray_icon_centre "$1")
+    xdotool mousemove "$x" "$y" click 1
+    until_true 20 visible_above "$2" "$windows" || { echo "$1 opened no menu" >&2; return 1; }
+    sleep "$3"
+    xdotool key Escape
+    until_true 20 visible_is "$2" "$windows" || { echo "$1's menu stayed open" >&2; return 1; }
+    [ -n "${4:-}" ] || return 0
+    xdotool mousemove 600 400
+    "$4" >/dev/null 2>&1
+    until_true 20 visible_above "$2" "$windows" || { echo "$1 opened no popover" >&2; return 1; }
+    sleep "$3"
+    "$4" >/dev/null 2>&1
+    until_true 20 visible_is "$2" "$windows" || { echo "$1's popover stayed open" >&2; return 1; }
+}
 
 # bare_tray BUILD FOLDER: the path of the bare tray program (bench/baretray), built in the build tree BUILD when it
 # is one, else compiled into FOLDER.

@@ -28,31 +28,22 @@ fi
 
 work=$(mktemp -d)
 cleanup() {
-    desktop_stop
-    wait 2>/dev/null || true
+    desktop_end
     if [ -n "${OMBRIX_BENCH_KEEP:-}" ]; then echo "idle-memory: kept $work" >&2; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
 tallyport=$build/bin/tallyport
 bare=$(bare_tray "$build" "$work")
-# Nothing of the user's own folders is read or written.
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
-export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+desktop_home "$work"
 desktop_start "${OMBRIX_BENCH_DISPLAY:-:170}" "$work/log"
-
-# visible PID: how many windows of the process are mapped (the tray icon is one).
-visible() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
-visible_is() { [ "$(visible "$1")" = "$2" ]; }
-visible_above() { [ "$(visible "$1")" -gt "$2" ]; }
 
 # thread_wakeups PID: one line per thread, "TID NAME SWITCHES", by thread id.
 thread_wakeups() {
     local task
     for task in /proc/"$1"/task/*; do
         awk -v tid="${task##*/}" '/^Name:/ { $1 = ""; name = substr($0, 2) } /_ctxt_switches/ { n += $2 }
-            END { gsub(/ /, "_", name); print tid, name, n }' "$task/status" 2>/dev/null
+            END { gsub(/ /, "_", name); print tid, name, n }' "$task/status" 2>/dev/null || true # it just ended
     done | sort
 }
 
@@ -64,27 +55,11 @@ measure() {
     "$@" >>"$work/$name.log" 2>&1 &
     local pid=$!
     until_true 30 tray_icon_shown "$name" || { echo "idle-memory: $name put no icon in the tray" >&2; exit 1; }
-    local windows
-    windows=$(visible "$pid")
-
-    # The menu, from the tray icon.
-    local x y
-    read -r x y < <(tray_icon_centre "$name")
-    xdotool mousemove "$x" "$y" click 1
-    until_true 20 visible_above "$pid" "$windows" || { echo "idle-memory: $name opened no menu" >&2; exit 1; }
-    sleep "$look"
-    xdotool key Escape
-    until_true 20 visible_is "$pid" "$windows" || { echo "idle-memory: $name's menu stayed open" >&2; exit 1; }
-
-    # tallyport's popover: a second launch opens it, a third closes it.
-    if [ "$name" = tallyport ]; then
-        xdotool mousemove 600 400
-        "$tallyport" >>"$work/$name.log" 2>&1
-        until_true 20 visible_above "$pid" "$windows" || { echo "idle-memory: no popover opened" >&2; exit 1; }
-        sleep "$look"
-        "$tallyport" >>"$work/$name.log" 2>&1
-        until_true 20 visible_is "$pid" "$windows" || { echo "idle-memory: the popover stayed open" >&2; exit 1; }
-    fi
+    # The menu, from the tray icon; tallyport's popover as well.
+    local launcher=
+    [ "$name" = tallyport ] && launcher=$tallyport
+    open_and_close "$name" "$pid" "$look" "$launcher" 2>>"$work/$name.log" ||
+        { echo "idle-memory: $(tail -1 "$work/$name.log")" >&2; exit 1; }
 
     thread_wakeups "$pid" >"$work/$name.threads-before"
     sleep "$rest"

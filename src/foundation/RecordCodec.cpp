@@ -335,9 +335,11 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Documents up to this size are parsed with a parser kept per thread; its buffers grow to about ten times the
-// largest document it has read, so a larger document gets a parser of its own that is freed afterwards.
-constexpr std::size_t kKeptParserCapacity = std::size_t(1) << 20;
+// Documents up to this size are parsed with a parser kept per thread; its buffers grow to about fourteen times the
+// largest document it has read, so a larger document gets a parser of its own that is freed afterwards. The engine's
+// frames, which may come by the thousand, fit (a tower frame is some 300 bytes); an accounts page (tens of KB, read
+// when it changes) would leave a resting program holding a few hundred KB for nothing.
+constexpr std::size_t kKeptParserCapacity = std::size_t(8) << 10;
 
 struct KeptParser {
     dom::parser parser;

@@ -1,10 +1,13 @@
 #include "design/NativeFormat.h"
+#include "platform/RestingMemory.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <iterator>
 #include <limits>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -457,6 +460,47 @@ TEST(NativeFormat, EveryLocaleFormReadsAsItAlwaysHas) {
             printed += ", " + literal(form);
         ADD_FAILURE() << row.locale << " now reads:\n" << printed << "},";
     }
+}
+
+// The pages of ICU's data library this process has in memory, in KiB.
+qint64 icuDataResidentKiB() {
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return 0;
+    qint64 total = 0;
+    bool icuData = false;
+    // A mapping's line ("begin-end perms offset device inode path") is followed by its fields ("Rss: 12 kB").
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (!words.front().endsWith(':'))
+            icuData = line.contains("libicudata");
+        else if (icuData && words.front() == "Rss:" && words.size() > 1)
+            total += words[1].toLongLong();
+    }
+    return total;
+}
+
+TEST(NativeFormat, TheFormsReadTheSameOnceTheRestingProgramGaveICUsPagesBack) {
+    const QDateTime now(QDate(2026, 12, 14), QTime(9, 0));
+    const char* const locales[] = {"en_US", "fr_FR", "fr-CA", "ja_JP", "ar_EG", "hi_IN"};
+    QList<QStringList> before;
+    for (const char* locale : locales)
+        before << formsRead(locale, now);
+    const qint64 resident = icuDataResidentKiB();
+    ASSERT_GT(resident, 0) << "ICU's data is not a library of this process";
+
+    RestingMemory::release();
+    EXPECT_LT(icuDataResidentKiB(), resident);
+    // The formatters kept read the data again, and so do those another thread makes afresh from it.
+    for (std::size_t i = 0; i < std::size(locales); ++i)
+        EXPECT_EQ(formsRead(locales[i], now), before[i]) << locales[i];
+    RestingMemory::release();
+    QList<QStringList> fresh;
+    std::thread([&] {
+        for (const char* locale : locales)
+            fresh << formsRead(locale, now);
+    }).join();
+    EXPECT_EQ(fresh, before);
 }
 
 TEST(NativeFormat, TheWordsFollowAChangeOfTimeZone) {

@@ -126,6 +126,7 @@ void TallyportDelegate::launch() {
     makeTowerMenu();
     if (DesktopUpdates* controller = updates())
         controller->start();
+    connect(m_menuView->menu(), &QMenu::aboutToHide, this, [this] { m_resting.afterWork(); });
     if (m_item) {
         m_item->setMenuProvider([this] { return m_menuView ? m_menuView->menu() : nullptr; });
         if (!m_desktop.placesWindows)
@@ -250,6 +251,7 @@ void TallyportDelegate::prepareOpenings() {
         m_menuView->prepare();
     if (m_popover && !m_popover->shown())
         m_popover->prepare();
+    // What the rehearsal left warm stays for the first opening; the closings give it back.
     emit openingsPrepared();
 }
 
@@ -560,7 +562,10 @@ void TallyportDelegate::toggle(bool fromKeyPress) {
     m_store->setVisible(true);
 }
 
-void TallyportDelegate::popoverDidClose() { m_store->setVisible(false); }
+void TallyportDelegate::popoverDidClose() {
+    m_store->setVisible(false);
+    m_resting.afterWork();
+}
 
 QCoro::Task<> TallyportDelegate::refreshPressed() {
     if (!m_launched || m_terminating)

@@ -16,6 +16,7 @@
 #include "lifecycle/OnboardingModel.h"
 #include "platform/ColorScheme.h"
 #include "platform/InstanceBus.h"
+#include "platform/RestingMemory.h"
 #include "platform/StatusGlyph.h"
 #include "platform/ui/StatusItem.h"
 #include "tower/TowerFrame.h"
@@ -256,6 +257,8 @@ private:
     BrainRevival m_revival;
     bool m_revived = false;
     QTimer m_clock;
+    // What the openings made and no longer need goes back to the system once the program rests after them.
+    RestingMemory m_resting;
     // Turned when the delegate goes, so that its timed waits end with it.
     CancelToken m_waits = CancelToken::create();
     Lifetime m_life;
