@@ -46,9 +46,13 @@ desktop_stop() {
 }
 
 # tray_icon_centre CLASS: "X Y", the centre of the icon the tray embedded for the window class CLASS; nothing yet.
+# Found by the class alone: the window's title is the item's title, whatever the program is called.
 tray_icon_centre() {
     xwininfo -root -tree | awk -v name="\"$1\"" '
-        $2 == name ":" && $3 == "(" name && $5 ~ /^22x22/ { split($6, at, "+"); print at[2] + 11, at[3] + 11; exit }'
+        index($0, "(" name " ") {
+            for (i = 1; i < NF; ++i)
+                if ($i ~ /^22x22\+/) { split($(i + 1), at, "+"); print at[2] + 11, at[3] + 11; exit }
+        }'
 }
 tray_icon_shown() { [ -n "$(tray_icon_centre "$1")" ]; }
 
