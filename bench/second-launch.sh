@@ -40,6 +40,11 @@ launch() {
     start=$(now_us)
     { time "$tallyport" >>"$work/launcher.log" 2>&1; } 2>"$work/cpu"
     ended=$(now_us)
+    # A slow launch says what the launcher and the instance logged meanwhile.
+    if ((ended - start > 2000000)); then
+        echo "second-launch: the launcher took $(ms "$start" "$ended") ms; the logs end:" >&2
+        tail -n 5 "$work/launcher.log" "$work/tallyport.log" >&2
+    fi
     stamps=$(stopwatch_await_each "$start" 20 '^[0-9]+ request$' "^[0-9]+ map $1 [^ ]+ 420x[0-9]+ managed") ||
         { echo "second-launch: no request or no popover" >&2; return 1; }
     read -r request shown <<<"$stamps"
