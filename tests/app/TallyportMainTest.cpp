@@ -118,8 +118,9 @@ TEST(TallyportMain, TheLauncherReadsTheBundleIdentifierAsTheProgramDoes) {
         const std::optional<QString> program = Bundle(bundle.path()).identifier();
         const std::optional<std::string> launcher = LaunchFront::bundleIdentifier(info.toStdString());
         ASSERT_EQ(launcher.has_value(), program.has_value());
-        if (program)
+        if (program) {
             EXPECT_EQ(QString::fromStdString(*launcher), *program);
+        }
     }
 }
 
