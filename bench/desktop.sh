@@ -21,8 +21,17 @@ desktop_start() {
     export DISPLAY=$1
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM
     Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >>"$2" 2>&1 &
-    desktop_pids+=($!)
+    local server=$!
+    desktop_pids+=("$server")
     until_true 20 xdpyinfo || { echo "desktop: Xvfb did not start on $DISPLAY" >&2; return 1; }
+    # Another script's server on the same number answers as well, and the two runs would then click, map and close
+    # windows on one screen: the server must be this one (its lock file names it).
+    local owner
+    owner=$(tr -dc 0-9 <"/tmp/.X${DISPLAY#:}-lock" 2>/dev/null || true)
+    if [ "$owner" != "$server" ]; then
+        echo "desktop: display $DISPLAY is another program's (server $owner); choose another" >&2
+        return 1
+    fi
     openbox >>"$2" 2>&1 &
     desktop_pids+=($!)
     until_true 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'

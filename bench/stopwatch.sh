@@ -41,6 +41,48 @@ stopwatch_source() {
     stopwatch_pids+=($!)
 }
 
+# stopwatch_bus FOLDER NAME: the session bus's own stamps of the calls to NAME's "open" and of NAME's owner
+# changing, as lines "STAMP request" and "STAMP claimed" in the stream (and "STAMP monitoring" once it listens: wait
+# for that before the first launch). dbus-monitor stamps a message as it reads it, right as the bus hands it on, in
+# seconds to the microsecond of the same wall clock; in a pipe it holds its output back unless made to write each
+# line (stdbuf).
+stopwatch_bus() {
+    stopwatch_source "$1" bus_stamps "$2"
+}
+bus_stamps() {
+    # mawk (Debian's awk) reads a pipe a block at a time unless asked to read it a line at a time.
+    local lines=()
+    awk -W version 2>/dev/null | grep -q mawk && lines=(-W interactive)
+    stdbuf -oL dbus-monitor --monitor "type='method_call',interface='$1',member='open'" \
+        "type='signal',member='NameOwnerChanged',arg0='$1'" 2>/dev/null |
+        awk "${lines[@]}" -v name="\"$1\"" -f bench/busstamps.awk
+}
+
+# stopwatch_await_each SINCE SECONDS PATTERN...: the stamps of the first line stamped at SINCE or later that matches
+# each PATTERN, in the order of the patterns, whatever order the lines come in (two sources write to the stream);
+# fails after SECONDS.
+stopwatch_await_each() {
+    local since=$1 deadline=$((SECONDS + $2)) line stamp i left
+    shift 2
+    local patterns=("$@") stamps=()
+    left=${#patterns[@]}
+    while ((left > 0 && SECONDS <= deadline)); do
+        read -r -t 1 -u "$stopwatch_fd" line || continue
+        stamp=${line%% *}
+        [[ $stamp =~ ^[0-9]+$ ]] || continue
+        ((stamp >= since)) || continue
+        for i in "${!patterns[@]}"; do
+            if [ -z "${stamps[i]:-}" ] && [[ $line =~ ${patterns[i]} ]]; then
+                stamps[i]=$stamp
+                ((--left))
+                break
+            fi
+        done
+    done
+    ((left == 0)) || return 1
+    echo "${stamps[*]}"
+}
+
 stopwatch_stop() {
     local pid
     [ -n "${stopwatch_in:-}" ] && exec {stopwatch_in}>&-

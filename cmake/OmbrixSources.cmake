@@ -33,15 +33,31 @@ function(ombrix_collect_sources out_core out_ui out_module)
                 list(APPEND ui "${file}")
             elseif(relative MATCHES "(^|/)module/")
                 list(APPEND module "${file}")
+            elseif(relative MATCHES "(^|/)front/")
+                continue() # the launcher's (ombrix_collect_front_sources)
             else()
                 list(APPEND core "${file}")
             endif()
         endforeach()
     endforeach()
-    list(REMOVE_ITEM ui "${PROJECT_SOURCE_DIR}/src/app/ui/main.cpp")
+    list(REMOVE_ITEM ui "${PROJECT_SOURCE_DIR}/src/app/ui/ProgramEntry.cpp")
     set(${out_core} ${core} PARENT_SCOPE)
     set(${out_ui} ${ui} PARENT_SCOPE)
     set(${out_module} ${module} PARENT_SCOPE)
+endfunction()
+
+# The launcher's files: those under a `front/` folder of an area, which link neither Qt nor the rest of the code (the
+# launcher's own `main.cpp` apart).
+function(ombrix_collect_front_sources out)
+    set(front)
+    foreach(area IN LISTS OMBRIX_AREAS)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${area}/front/*.cpp"
+             "${PROJECT_SOURCE_DIR}/src/${area}/front/*.h")
+        list(APPEND front ${found})
+    endforeach()
+    list(REMOVE_DUPLICATES front)
+    list(REMOVE_ITEM front "${PROJECT_SOURCE_DIR}/src/app/front/main.cpp")
+    set(${out} ${front} PARENT_SCOPE)
 endfunction()
 
 # With globbed sources, Ninja's moc step does not notice a newly added file that includes its own .moc (its extra

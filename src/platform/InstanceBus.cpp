@@ -48,30 +48,6 @@ void InstanceBus::postCapture(const std::optional<QString>& object, const QStrin
     (void)post(bus, captureMember(), {object.value_or(QString()), path});
 }
 
-InstanceBus::HandOver InstanceBus::handOver(const std::optional<QString>& object, QDBusConnection bus) {
-    const QDBusMessage answer = post(bus, openMember(), {object.value_or(QString())});
-    if (answer.type() != QDBusMessage::ErrorMessage)
-        return HandOver::asked;
-    // Only these say that nobody holds the name. Any other error (a refusal, a hung owner's silence) comes from an
-    // owner, and a second instance beside it would be one too many.
-    static const QStringList nobody = {QDBusError::errorString(QDBusError::ServiceUnknown),
-                                       QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"),
-                                       QDBusError::errorString(QDBusError::Disconnected),
-                                       QDBusError::errorString(QDBusError::NoServer)};
-    return nobody.contains(answer.errorName()) ? HandOver::nobody : HandOver::asked;
-}
-
-InstanceBus::HandOver InstanceBus::handOver(const std::optional<QString>& object) {
-    const QString name = QStringLiteral("ombrix-hand-over");
-    HandOver result = HandOver::nobody;
-    {
-        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-        result = handOver(object, bus);
-    }
-    QDBusConnection::disconnectFromBus(name);
-    return result;
-}
-
 InstanceBus::InstanceBus(std::optional<QString> identifier, QDBusConnection bus, QObject* parent)
     : QObject(parent), m_identifier(std::move(identifier)), m_bus(std::move(bus)) {}
 

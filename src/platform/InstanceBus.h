@@ -32,14 +32,7 @@ public:
     static void postCapture(const std::optional<QString>& object, const QString& path,
                             QDBusConnection bus = QDBusConnection::sessionBus());
 
-    // A launch's first question, asked before it makes anything an instance needs: the open call, posted to
-    // whoever owns the name. `asked`: an owner took the call (or refused it: it runs all the same), so this launch
-    // ends; `nobody`: no owner, or no bus, so this launch goes on to claim the name (which alone decides).
-    enum class HandOver { asked, nobody };
-    static HandOver handOver(const std::optional<QString>& object, QDBusConnection bus);
-    // The same on a connection of its own to the session bus, closed again before it answers: the application's
-    // own connection is then made fresh by the application object that follows.
-    static HandOver handOver(const std::optional<QString>& object);
+    // A launch's first question, the same open call, is asked before the program loads (`BusHandOver`).
 
     // `identifier` is the running bundle's identifier: calls whose object differs are ignored (none: any object).
     explicit InstanceBus(std::optional<QString> identifier, QDBusConnection bus = QDBusConnection::sessionBus(),

@@ -64,13 +64,19 @@ std::optional<X11Clients> X11Clients::connect(const QByteArray& display) {
     return X11Clients(connection, std::shared_ptr<xcb_connection_t>(connection, xcb_disconnect));
 }
 
-quint32 X11Clients::atom(const char* name) const {
-    const auto cookie = xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_connection, cookie, nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const quint32 found = reply->atom;
-    std::free(reply);
+quint32 X11Clients::atom(const char* name) const { return atoms({name}).first(); }
+
+QList<quint32> X11Clients::atoms(std::initializer_list<const char*> names) const {
+    // Every question goes out before the first answer is awaited.
+    QList<xcb_intern_atom_cookie_t> cookies;
+    for (const char* name : names)
+        cookies.append(xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name));
+    QList<quint32> found;
+    for (const xcb_intern_atom_cookie_t& cookie : std::as_const(cookies)) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_connection, cookie, nullptr);
+        found.append(reply ? reply->atom : quint32(XCB_ATOM_NONE));
+        std::free(reply);
+    }
     return found;
 }
 
@@ -164,18 +170,19 @@ bool X11Clients::compositing() const {
 }
 
 void X11Clients::keepOutOfTaskbars(quint32 window) const {
-    const quint32 state = atom("_NET_WM_STATE");
+    // Asked as a popover opens: two round trips to the server, not four.
+    const QList<quint32> names = atoms({"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+    const quint32 state = names.first();
     if (state == XCB_ATOM_NONE || !window)
         return;
-    QList<quint32> atoms =
+    QList<quint32> states =
         cardinals(m_connection, xcb_get_property(m_connection, 0, window, state, XCB_ATOM_ATOM, 0, kMostStates));
-    for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        const quint32 wanted = atom(name);
-        if (wanted != XCB_ATOM_NONE && !atoms.contains(wanted))
-            atoms.append(wanted);
+    for (const quint32 wanted : names.sliced(1)) {
+        if (wanted != XCB_ATOM_NONE && !states.contains(wanted))
+            states.append(wanted);
     }
-    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, quint32(atoms.size()),
-                        atoms.constData());
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, quint32(states.size()),
+                        states.constData());
     xcb_flush(m_connection);
 }
 

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -44,6 +45,8 @@ public:
 private:
     X11Clients(xcb_connection_t* connection, std::shared_ptr<xcb_connection_t> owned);
     quint32 atom(const char* name) const;
+    // Several atoms for one round trip to the server.
+    QList<quint32> atoms(std::initializer_list<const char*> names) const;
     QList<quint32> windowList(quint32 property) const;
 
     std::shared_ptr<xcb_connection_t> m_owned;

@@ -1,5 +1,7 @@
 #include "app/ui/TallyportMain.h"
+#include "app/front/LaunchFront.h"
 #include "foundation/NativeFlowError.h"
+#include "platform/Bundle.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -77,6 +79,48 @@ TEST(TallyportMain, ModesAndTheirExitStatuses) {
         EXPECT_EQ(run.calls, c.calls) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(run.status, c.status) << c.arguments.join(' ').toStdString();
         EXPECT_TRUE(run.err.isEmpty());
+        // The launcher reads them alike: it asks a running instance exactly when the program would start.
+        std::vector<QByteArray> bytes;
+        for (const QString& argument : c.arguments)
+            bytes.push_back(argument.toLocal8Bit());
+        std::vector<const char*> argv;
+        for (const QByteArray& argument : bytes)
+            argv.push_back(argument.constData());
+        EXPECT_EQ(LaunchFront::asksForApplication(int(argv.size()), argv.data()), c.calls == QStringList{"app"})
+            << c.arguments.join(' ').toStdString();
+    }
+}
+
+TEST(TallyportMain, TheLauncherReadsTheBundleIdentifierAsTheProgramDoes) {
+    QTemporaryDir bundle;
+    ASSERT_TRUE(bundle.isValid());
+    const QString info = bundle.filePath(QStringLiteral("Info.json"));
+    const char* const cases[] = {
+        R"({"CFBundleIdentifier": "app.ombrix.desktop", "CFBundleShortVersionString": "1.0"})",
+        R"({"CFBundleIdentifier": "first", "CFBundleIdentifier": "last"})",
+        R"({"CFBundleIdentifier": "text", "CFBundleIdentifier": 7})",
+        R"({"CFBundleIdentifier": 7, "CFBundleIdentifier": "text again"})",
+        R"({"CFBundleIdentifier": "caf\u00e9 \ud83d\ude00"})",
+        R"({"CFBundleShortVersionString": "1.0"})",
+        R"(["CFBundleIdentifier", "app.ombrix.desktop"])",
+        R"({"CFBundleIdentifier": "unfinished")",
+        "",
+        nullptr, // no file at all
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text ? text : "no file");
+        QFile::remove(info);
+        if (text) {
+            QFile file(info);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        const std::optional<QString> program = Bundle(bundle.path()).identifier();
+        const std::optional<std::string> launcher = LaunchFront::bundleIdentifier(info.toStdString());
+        ASSERT_EQ(launcher.has_value(), program.has_value());
+        if (program) {
+            EXPECT_EQ(QString::fromStdString(*launcher), *program);
+        }
     }
 }
 

@@ -42,11 +42,20 @@ struct Runs {
     // When set, the bundled engine runs under the real Node runtime with a note in `served` of each page it answers.
     bool watched = false;
     QString served = scratch.path() + QStringLiteral("/served");
+    // When set, the session bus the program is told of instead of the test's own.
+    QString busAddress;
+    // When set, the dynamic linker writes the files it loads to `loaded` and the process id.
+    bool traceLoading = false;
+    QString loaded = scratch.path() + QStringLiteral("/loaded");
 
     QProcess& launch(bool stubborn = false, const QStringList& arguments = {}, const QString& display = {}) {
         auto program = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress.isEmpty() ? bus.address() : busAddress);
+        if (traceLoading) {
+            environment.insert("LD_DEBUG", "files");
+            environment.insert("LD_DEBUG_OUTPUT", loaded);
+        }
         if (display.isEmpty()) {
             environment.insert("QT_QPA_PLATFORM", "offscreen");
         } else {
@@ -90,6 +99,11 @@ struct Runs {
         return *programs.back();
     }
     int startCount() const { return lines(starts); }
+    // What the dynamic linker loaded into the process `pid`, as it tells it.
+    QByteArray loadedBy(qint64 pid) const {
+        QFile file(loaded + QStringLiteral(".%1").arg(pid));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     // The engines' process ids, in the order they started.
     QList<pid_t> enginePids() const {
         QFile file(starts);
@@ -140,14 +154,36 @@ TEST(TallyportShell, ASecondLaunchHandsOverAndEndsBeforeStartingAnEngine) {
     QProcess& first = runs.launch();
     ASSERT_TRUE(test::spinUntil([&] { return runs.owned() && runs.startCount() == 1; }, 60s));
     // The second asks before it makes anything an instance needs: a display it cannot reach does not stop it.
+    // It loads none of the program either: the launcher alone asks.
+    runs.traceLoading = true;
     for (const QString& display : {QString(), unreachableDisplay()}) {
         SCOPED_TRACE(display.isEmpty() ? "offscreen" : "an unreachable display");
         QProcess& second = runs.launch(false, {}, display);
+        const qint64 pid = second.processId();
         ASSERT_TRUE(finished(second, 60s));
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), 0);
         EXPECT_EQ(runs.startCount(), 1);
         EXPECT_EQ(first.state(), QProcess::Running);
+        const QByteArray loaded = runs.loadedBy(pid);
+        EXPECT_TRUE(loaded.contains("libdbus-1")) << "the linker's trace is read";
+        EXPECT_FALSE(loaded.contains("libtallyport")) << loaded.toStdString();
+        EXPECT_FALSE(loaded.contains("libQt6")) << loaded.toStdString();
+    }
+}
+
+TEST(TallyportShell, WithoutABusEachLaunchRunsAloneAndWithoutOwnerTheProgramLoads) {
+    // Nobody can be asked: each launch goes on to start, as the program did before it had a launcher.
+    Runs runs;
+    runs.busAddress = QStringLiteral("unix:path=") + runs.scratch.path() + QStringLiteral("/no-bus");
+    runs.traceLoading = true;
+    QProcess& first = runs.launch();
+    ASSERT_TRUE(test::spinUntil([&] { return runs.startCount() == 1; }, 60s));
+    QProcess& second = runs.launch();
+    ASSERT_TRUE(test::spinUntil([&] { return runs.startCount() == 2; }, 60s));
+    for (QProcess* program : {&first, &second}) {
+        EXPECT_EQ(program->state(), QProcess::Running);
+        EXPECT_TRUE(runs.loadedBy(program->processId()).contains("libtallyport"));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/InstanceBus.h"
 #include "platform/DesktopNotifications.h"
+#include "platform/front/BusHandOver.h"
 #include "support/FakeNotificationServer.h"
 #include "support/PrivateBus.h"
 #include "support/TestSupport.h"
@@ -7,6 +8,8 @@
 #include <QDBusConnectionInterface>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace ombrix {
 namespace {
@@ -54,21 +57,34 @@ TEST(InstanceBus, ABundleWithoutIdentifierAcceptsCallsForAnyObject) {
 }
 
 TEST(InstanceBus, ALaunchHandsOverToAnyOwnerAndGoesOnOnlyWhenThereIsNone) {
+    // The launcher asks with the bus library alone; the owner answering it is the instance's own bus object.
     test::PrivateBus bus;
     const QString identifier = QStringLiteral("app.ombrix.desktop");
-    EXPECT_EQ(InstanceBus::handOver(identifier, bus.connect()), InstanceBus::HandOver::nobody);
-    EXPECT_EQ(InstanceBus::handOver(identifier, QDBusConnection(QStringLiteral("not-connected"))),
-              InstanceBus::HandOver::nobody)
+    const std::string address = bus.address().toStdString();
+    EXPECT_EQ(BusHandOver::ask(identifier.toStdString(), address), BusHandOver::Answer::nobody);
+    EXPECT_EQ(BusHandOver::ask(identifier.toStdString(), "unix:path=/nonexistent/ombrix-bus"),
+              BusHandOver::Answer::nobody)
         << "no bus: nobody to ask";
 
     InstanceBus running(identifier, bus.connect());
     ASSERT_EQ(running.claim(), InstanceBus::Claim::owned) << "asking took nothing of the name";
     int opens = 0;
     QObject::connect(&running, &InstanceBus::openRequested, [&] { ++opens; });
-    EXPECT_EQ(InstanceBus::handOver(identifier, bus.connect()), InstanceBus::HandOver::asked);
-    EXPECT_EQ(opens, 1);
+    // The owner answers on this thread's event loop while the launcher blocks: the launcher asks from another one.
+    const auto ask = [&](const std::string& object) {
+        std::future<BusHandOver::Answer> answer =
+            std::async(std::launch::async, [=] { return BusHandOver::ask(object, address); });
+        EXPECT_TRUE(test::spinUntil([&] { return answer.wait_for(0s) == std::future_status::ready; }, 20s));
+        return answer.get();
+    };
+    EXPECT_EQ(ask(identifier.toStdString()), BusHandOver::Answer::asked);
+    EXPECT_TRUE(test::spinUntil([&] { return opens == 1; }, 5s));
     // An owner that refuses the call still runs: no second instance beside it.
-    EXPECT_EQ(InstanceBus::handOver(QStringLiteral("another.bundle"), bus.connect()), InstanceBus::HandOver::asked);
+    EXPECT_EQ(ask("another.bundle"), BusHandOver::Answer::asked);
+    EXPECT_EQ(ask(""), BusHandOver::Answer::asked) << "a bundle without identifier is refused as well";
+    EXPECT_EQ(opens, 1);
+    // A text the bus cannot carry is sent as none, not given to the bus library, which would end the process.
+    EXPECT_EQ(ask(std::string("app.ombrix\xff\0x", 13)), BusHandOver::Answer::asked);
     EXPECT_EQ(opens, 1);
 }
 

@@ -249,6 +249,10 @@ void TallyportDelegate::prepareWhenResting() {
 void TallyportDelegate::prepareOpenings() {
     if (m_menuView)
         m_menuView->prepare();
+    // The popover's pages are brought up to the store before its unseen drawing, and kept so while it is closed:
+    // an opening then only shows them (a launch asks for the popover within a frame or two).
+    if (NativeAccountsRoot* root = accountsRoot())
+        root->keepCurrentWhileHidden();
     if (m_popover && !m_popover->shown())
         m_popover->prepare();
     // What the rehearsal left warm stays for the first opening; the closings give it back.
@@ -357,9 +361,13 @@ void TallyportDelegate::renderTower() {
 }
 
 void TallyportDelegate::sizePanel() {
+    if (m_popover)
+        sizePanelUnder(m_item ? m_item->frame() : std::nullopt);
+}
+
+void TallyportDelegate::sizePanelUnder(const std::optional<QRectF>& anchor) {
     if (!m_popover)
         return;
-    const std::optional<QRectF> anchor = m_item ? m_item->frame() : std::nullopt;
     const double limit = PanelSize::limit(anchor ? PopoverHost::availableFor(*anchor) : std::nullopt);
     m_popover->setPanelHeight(PanelSize::height(m_store->route(), m_store->state(), m_store->contentHeight(),
                                                 m_store->notice().has_value(), limit));
@@ -552,10 +560,11 @@ void TallyportDelegate::toggle(bool fromKeyPress) {
         m_popover->hide();
         return;
     }
+    // Asked once: on X11 the tray icon's place is a round trip to the server.
     const std::optional<QRectF> anchor = m_item ? m_item->frame() : std::nullopt;
     if (!anchor)
         return;
-    sizePanel();
+    sizePanelUnder(anchor);
     const bool reduced = m_desktop.reducedMotion && m_desktop.reducedMotion();
     const bool keyPress = fromKeyPress || (m_desktop.handlingKeyPress && m_desktop.handlingKeyPress());
     m_popover->showUnder(*anchor, !reduced && !keyPress);

@@ -154,6 +154,7 @@ public:
     void captureView(const QString& path);
     void renderTower();
     void sizePanel();
+    void sizePanelUnder(const std::optional<QRectF>& anchor);
     UpdateHooks updateHooks();
     // The update controller, made on first use; absent without update operations.
     DesktopUpdates* updates();

@@ -45,14 +45,6 @@ QStringList argumentsOf(int argc, char** argv) {
     return arguments;
 }
 
-// A launch while an instance runs only asks it to open its popover, and asks first: on a bare application object,
-// before any display connection, font, window, formatter or engine of its own exists. Answers whether it did.
-bool handedOver(int argc, char** argv) {
-    int count = argc;
-    QCoreApplication bare(count, argv);
-    return InstanceBus::handOver(Bundle::running().identifier()) == InstanceBus::HandOver::asked;
-}
-
 TallyportMain::Tools realTools() {
     TallyportMain::Tools tools;
     tools.runningVersion = [] { return DesktopUpdate::running(); };
@@ -129,11 +121,9 @@ int TallyportMain::main(int argc, char** argv) {
     if (CommandLine::asksVersion(arguments))
         return run(arguments, realTools(), out, err);
 
+    // A launch of the application has already asked a running instance to take it over (the launcher,
+    // `LaunchFront`), and nobody did; the claim of the name at launch still decides between two launches at once.
     const bool toolMode = !std::holds_alternative<CommandLine::Application>(CommandLine::mode(arguments));
-    // Nobody answering is no proof that nobody runs: two launches at once both find the name free, and the claim at
-    // launch decides between them.
-    if (!toolMode && handedOver(argc, argv))
-        return 0;
     WindowingSystem::choose(toolMode);
     QApplication application(argc, argv);
     // An accessory application: no window keeps it alive, the tray does.

@@ -331,6 +331,32 @@ TEST(NativeAccountsRoot, AClosedWindowLaysOutNothingUntilItIsShownAgain) {
     EXPECT_EQ(r.root->frame().title, QStringLiteral("Codex"));
 }
 
+TEST(NativeAccountsRoot, AWindowKeptCurrentWhileHiddenTakesAChangeOnceTheStoreRests) {
+    RootRig r;
+    r.go(AccountsRoute::home());
+    r.root->hide();
+    r.store().showDesignRoute(AccountsRoute::agent(QStringLiteral("codex")));
+    settle();
+    ASSERT_EQ(r.root->pageIdentity(), QStringLiteral("home"));
+    // Asked to, it catches up at once, still hidden.
+    r.root->keepCurrentWhileHidden();
+    EXPECT_EQ(r.root->pageIdentity(), QStringLiteral("agent/codex"));
+    EXPECT_EQ(r.root->frame().title, QStringLiteral("Codex"));
+    // A later change is taken once the store has rested, not when the window shows.
+    r.store().showDesignRoute(AccountsRoute::agent(QStringLiteral("claude")));
+    settle();
+    EXPECT_EQ(r.root->pageIdentity(), QStringLiteral("agent/codex")) << "a burst of changes is taken at once";
+    ASSERT_TRUE(test::spinUntil([&] { return r.root->pageIdentity() == u"agent/claude"; }, std::chrono::seconds(5)));
+    EXPECT_FALSE(r.root->isVisible());
+    // Shown, it shows the page made while hidden, and hands its height over as a page made on showing does.
+    const NativePage* made = r.root->page();
+    r.root->show();
+    settle();
+    EXPECT_EQ(r.root->page(), made);
+    ASSERT_TRUE(test::spinUntil([&] { return r.store().contentHeight().has_value(); }, std::chrono::seconds(2)));
+    EXPECT_NEAR(*r.store().contentHeight(), r.root->contentHeight(), 1);
+}
+
 TEST(NativeAccountsRoot, SlotsPlugTheirPagesAndSheetsIn) {
     int accountPages = 0;
     int renameSheets = 0;

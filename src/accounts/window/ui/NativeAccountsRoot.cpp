@@ -309,6 +309,12 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
         m_scroll);
     m_fade->hide();
     m_fadeClock.start();
+    m_hiddenRest.setSingleShot(true);
+    m_hiddenRest.setInterval(kHiddenRestMs);
+    connect(&m_hiddenRest, &QTimer::timeout, this, [this] {
+        if (m_stale && !isVisible())
+            reload();
+    });
     m_fadeFrames.setInterval(kFrameMs);
     connect(&m_fadeFrames, &QTimer::timeout, this, [this] {
         if (!fading()) {
@@ -509,6 +515,8 @@ QAbstractButton* NativeAccountsRoot::dismissButton() const { return m_dismiss; }
 void NativeAccountsRoot::storeChanged() {
     if (!isVisible()) {
         m_stale = true; // nothing is laid out for a closed popover
+        if (m_keepCurrent)
+            m_hiddenRest.start();
         return;
     }
     if (m_reloadQueued)
@@ -526,7 +534,16 @@ void NativeAccountsRoot::storeChanged() {
 
 void NativeAccountsRoot::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    m_hiddenRest.stop();
     if (m_stale)
+        reload();
+    else if (m_store->state() && !m_store->contentHeight())
+        measured(); // brought up to the store while hidden, where nothing is measured
+}
+
+void NativeAccountsRoot::keepCurrentWhileHidden() {
+    m_keepCurrent = true;
+    if (m_stale && !isVisible())
         reload();
 }
 

@@ -42,7 +42,8 @@ class PillButton;
 // move follow-up above it); the notice banner; and the footer. It measures the column's height after each layout
 // and hands it to the store, from which the popover is sized; it presents the confirmation alert and the sheets.
 //
-// It follows the store while shown; while hidden it only notes that the store changed, and catches up when shown.
+// It follows the store while shown; while hidden it only notes that the store changed, and catches up when shown
+// (or, once asked to keep current while hidden, when the store rests).
 // The appearance and the wish for reduced motion come from `KitEnvironment` (set on the root or its window).
 class NativeAccountsRoot : public QWidget {
     Q_OBJECT
@@ -67,6 +68,9 @@ public:
 
     // Brings the frame and the page up to the store now, shown or not.
     void reload();
+    // From now on a hidden window takes what changed in the store once the store rests a moment, instead of when it
+    // next shows, so that an opening only shows what is ready; brings it up to the store at once when it is hidden.
+    void keepCurrentWhileHidden();
 
     // The confirmations.
     NativeAlert makeAlert(const NativeConfirm& action) const;
@@ -186,6 +190,9 @@ private:
     // Work queued for the event loop.
     bool m_reloadQueued = false;
     bool m_stale = true; // the store changed while the window was hidden
+    bool m_keepCurrent = false;
+    static constexpr int kHiddenRestMs = 500; // a burst of changes (busy, the page, a notice) is taken at once
+    QTimer m_hiddenRest;
     NativeContentHeightKey<AccountsRoute>::Value m_measurement;
     bool m_measureQueued = false;
     int m_scheme = -1;

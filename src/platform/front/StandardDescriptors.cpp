@@ -1,4 +1,4 @@
-#include "platform/StandardDescriptors.h"
+#include "platform/front/StandardDescriptors.h"
 
 #include <cerrno>
 #include <fcntl.h>
