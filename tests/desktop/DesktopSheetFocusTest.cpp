@@ -25,17 +25,24 @@ constexpr QPoint kDesktop(200, 300);
 
 QPoint fromTopRight(const QRect& frame, QPoint offset) { return QPoint(frame.right() + 1, frame.top()) + offset; }
 
-// The popover once it has the keyboard and stands where it stays: it first shows before the page has come, and
-// grows over the bottom panel once it has.
+// The popover once it has the keyboard, stands where it stays and shows its page: it first shows before the page has
+// come, grows over the bottom panel once it has, and draws the page into the grown window a moment later.
 std::optional<XDisplay::Window> settled(DesktopSession& session) {
     std::optional<XDisplay::Window> last;
     std::optional<XDisplay::Window> now;
+    QList<quint32> lastRow;
+    QList<quint32> row;
     const bool still = test::spinUntil(
         [&] {
             last = now;
             now = session.popover();
+            lastRow = row;
+            row = now ? session.x().pixels(QRect(now->frame.left(), fromTopRight(now->frame, kFirstAccount).y(),
+                                                 now->frame.width(), 1))
+                      : QList<quint32>();
+            const bool drawn = !row.isEmpty() && row.count(row.first()) != row.size() && row == lastRow;
             return now && last && now->frame == last->frame && now->frame.height() > kFirstAccount.y() &&
-                   session.x().focus() == now->id;
+                   drawn && session.x().focus() == now->id;
         },
         kShows * 2);
     return still ? now : std::nullopt;
