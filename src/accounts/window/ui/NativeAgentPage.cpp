@@ -257,17 +257,19 @@ void NativeAgentPage::reload() {
 
 void NativeAgentPage::reloadAccounts() {
     AccountsStore& store = m_root.store();
-    const QList<AccountView> accounts = store.rows(m_kind);
+    QList<AccountView> accounts = store.rows(m_kind);
     // The list is keyed by `id`; a repeated id keeps its first account. Looked up by hash: a kind may list hundreds.
     m_accountList.clear();
     m_accountIds.clear();
+    m_accountList.reserve(accounts.size());
+    m_accountIds.reserve(accounts.size());
     QSet<QString> seen;
     seen.reserve(accounts.size());
-    for (const AccountView& account : accounts)
+    for (AccountView& account : accounts)
         if (!seen.contains(account.id)) {
             seen.insert(account.id);
-            m_accountList << account;
             m_accountIds << account.id;
+            m_accountList << std::move(account);
         }
     m_accountCount = m_accountIds.size();
     const QScrollArea* scroll = m_root.scrollArea();
