@@ -31,10 +31,10 @@ using test::kAt;
 using test::settle;
 
 
-// The fixture page with `count` accounts of the kind "claude", each its own name, all offered; `first`, when
-// given, is listed before them.
-AccountsPageState pageWith(int count, const QString& first = {}) {
-    return fixturePage([count, first](AccountsPageState& p) {
+// The fixture page with `count` accounts of the kind "claude", each its own name (ending in `suffix`), all offered;
+// `first`, when given, is listed before them.
+AccountsPageState pageWith(int count, const QString& first = {}, const QString& suffix = {}) {
+    return fixturePage([count, first, suffix](AccountsPageState& p) {
         p.locale = QStringLiteral("en_US");
         p.view.at = kAt;
         const AccountView model = *p.view.account(QStringLiteral("claude-work"));
@@ -43,7 +43,7 @@ AccountsPageState pageWith(int count, const QString& first = {}) {
         for (int i = 0; i < count; ++i) {
             AccountView row = model;
             row.id = QStringLiteral("claude-%1").arg(i);
-            row.name = QStringLiteral("Account %1").arg(i);
+            row.name = QStringLiteral("Account %1").arg(i) + suffix;
             row.current = i == 0;
             rows << row;
             ids << row.id;
@@ -250,24 +250,7 @@ TEST(NativeAgentPage, AWheelStepPaintsOnlyWhatItUncoversAndShowsWhatAFreshPageWo
     expectShownAsDrawnAfresh(r, "scrolled back up");
 
     // A new page state while scrolled half way: the rows take the new readings where they stand.
-    r.rig.store->setState(fixturePage([](AccountsPageState& p) {
-        p.locale = QStringLiteral("en_US");
-        p.view.at = kAt;
-        const AccountView model = *p.view.account(QStringLiteral("claude-work"));
-        QList<AccountView> rows;
-        QList<QString> ids;
-        for (int i = 0; i < 200; ++i) {
-            AccountView row = model;
-            row.id = QStringLiteral("claude-%1").arg(i);
-            row.name = QStringLiteral("Account %1 renamed").arg(i);
-            row.current = i == 1;
-            rows << row;
-            ids << row.id;
-        }
-        p.view.rows = rows;
-        (*p.view.offerByKind)[QStringLiteral("claude")].accountIds = ids;
-        (*p.view.offerByKind)[QStringLiteral("claude")].total = 200;
-    }));
+    r.rig.store->setState(pageWith(200, {}, QStringLiteral(" renamed")));
     settle();
     checkRows(QStringLiteral(" renamed"));
     expectShownAsDrawnAfresh(r, "after a page update while scrolled");
