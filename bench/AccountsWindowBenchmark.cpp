@@ -2,8 +2,11 @@
 #include "accounts/window/ui/NativeAccountsRoot.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QPaintEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "BenchApplication.h"
@@ -77,11 +80,16 @@ void applyPage(benchmark::State& state, bool layOut) {
     QCoreApplication::processEvents();
 }
 
-// Hands the window everything the event loop holds for it (the reload, layout requests, deferred deletes) and
-// paints it, as the frame after a change would.
-void settle(QWidget& window) {
+// Hands the window everything the event loop holds for it (the reload, layout requests, deferred deletes, the
+// update request), so that it paints what the change marked for repainting, as the frame after it would.
+void settleDirty() {
     for (int round = 0; round < 3; ++round)
         QCoreApplication::sendPostedEvents();
+}
+
+// The same, then the whole window painted afresh: the most a change can cost to paint.
+void settle(QWidget& window) {
+    settleDirty();
     window.repaint();
 }
 
@@ -133,8 +141,25 @@ void BM_AccountsWindowSwitchToAgent(benchmark::State& state) {
 }
 BENCHMARK(BM_AccountsWindowSwitchToAgent)->Arg(12)->Arg(200)->Unit(benchmark::kMillisecond);
 
+// Counts the pixels of the scrolled column that are painted.
+class PaintedArea : public QObject {
+public:
+    explicit PaintedArea(QWidget* watched) { watched->installEventFilter(this); }
+    std::int64_t pixels = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            for (const QRect& part : static_cast<QPaintEvent*>(event)->region())
+                pixels += std::int64_t(part.width()) * part.height();
+        return false;
+    }
+};
+
 // The user scrolls the agent page of a kind with 200 accounts with the mouse wheel, one notch a step, from the top to
-// the bottom; each step is the scroll, the rows it builds, the layout and the paint. A page scrolled to its end is
+// the bottom; each step is the scroll, the rows it builds, the layout and the paint of what the step marked for
+// repainting (not the whole window: a scroll that can shift what is drawn paints only the strip it uncovers and the
+// scroll bar, as on screen). A page scrolled to its end is
 // replaced by a fresh one (not timed), so every run builds its rows as a first scroll does. The figure is the worst
 // step (`worst_step_ms`, on the processor), beside the mean that Google Benchmark reports.
 void BM_AccountsWindowScroll(benchmark::State& state) {
@@ -144,19 +169,30 @@ void BM_AccountsWindowScroll(benchmark::State& state) {
     NativeAccountsRoot& root = *window.root;
     QScrollBar* bar = root.scrollArea()->verticalScrollBar();
     QWidget* viewport = root.scrollArea()->viewport();
+    // The route change fades the page that was left out over the new one; the user scrolls once it has gone.
+    double seconds = 0;
+    root.setAnimationClock([&seconds] { return seconds; });
     const auto fresh = [&] {
         store.back();
         settle(root);
         store.push(AccountsRoute::agent(QStringLiteral("claude")));
         settle(root);
+        seconds += 10;
+        QEventLoop frames;
+        QTimer::singleShot(40, &frames, &QEventLoop::quit);
+        frames.exec();
+        settle(root);
     };
     fresh();
+    PaintedArea painted(root.column());
     double worst = 0;
     std::int64_t steps = 0;
     for (auto _ : state) {
         if (bar->value() >= bar->maximum()) {
             state.PauseTiming();
+            const std::int64_t before = painted.pixels;
             fresh();
+            painted.pixels = before;
             state.ResumeTiming();
         }
         const double start = cpuMs();
@@ -164,12 +200,13 @@ void BM_AccountsWindowScroll(benchmark::State& state) {
         QWheelEvent notch(inside, viewport->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(viewport, &notch);
-        settle(root);
+        settleDirty();
         worst = std::max(worst, cpuMs() - start);
         ++steps;
     }
     state.counters["worst_step_ms"] = worst;
     state.counters["steps"] = double(steps);
+    state.counters["painted_px_per_step"] = double(painted.pixels) / double(std::max<std::int64_t>(steps, 1));
     state.SetLabel(std::to_string(state.range(0)) + " accounts");
 }
 BENCHMARK(BM_AccountsWindowScroll)->Arg(200)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "accounts/records/AccountsGlanceView.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace ombrix {
@@ -29,14 +31,16 @@ QList<AccountView> AccountsGlanceView::rowsFor(const QString& kind) const {
                 listed << row;
         return listed;
     }
-    for (const auto& id : offer->accountIds) {
-        for (const auto& row : rows) {
-            if (!row.duplicateOf && row.kind == kind && row.id == id) {
-                listed << row;
-                break;
-            }
-        }
-    }
+    // The first row of the kind with each id, looked up by hash: a kind may list hundreds of accounts.
+    QHash<QString, const AccountView*> byId;
+    byId.reserve(rows.size());
+    for (const auto& row : rows)
+        if (!row.duplicateOf && row.kind == kind && !byId.contains(row.id))
+            byId.insert(row.id, &row);
+    listed.reserve(offer->accountIds.size());
+    for (const auto& id : offer->accountIds)
+        if (const AccountView* row = byId.value(id))
+            listed << *row;
     return listed;
 }
 

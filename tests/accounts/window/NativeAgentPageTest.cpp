@@ -11,9 +11,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QWheelEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWindow>
 
 #include "WindowTestPrinters.h"
 
@@ -28,10 +31,10 @@ using test::kAt;
 using test::settle;
 
 
-// The fixture page with `count` accounts of the kind "claude", each its own name, all offered; `first`, when
-// given, is listed before them.
-AccountsPageState pageWith(int count, const QString& first = {}) {
-    return fixturePage([count, first](AccountsPageState& p) {
+// The fixture page with `count` accounts of the kind "claude", each its own name (ending in `suffix`), all offered;
+// `first`, when given, is listed before them.
+AccountsPageState pageWith(int count, const QString& first = {}, const QString& suffix = {}) {
+    return fixturePage([count, first, suffix](AccountsPageState& p) {
         p.locale = QStringLiteral("en_US");
         p.view.at = kAt;
         const AccountView model = *p.view.account(QStringLiteral("claude-work"));
@@ -40,7 +43,7 @@ AccountsPageState pageWith(int count, const QString& first = {}) {
         for (int i = 0; i < count; ++i) {
             AccountView row = model;
             row.id = QStringLiteral("claude-%1").arg(i);
-            row.name = QStringLiteral("Account %1").arg(i);
+            row.name = QStringLiteral("Account %1").arg(i) + suffix;
             row.current = i == 0;
             rows << row;
             ids << row.id;
@@ -177,6 +180,82 @@ TEST(NativeAgentPage, AWindowDrawnTallerThanTheScreenBuildsTheRowsItShows) {
         return;
     }
     FAIL() << "the rows end before the window does";
+}
+
+// Counts the rows of pixels of a widget that are painted.
+struct PaintedRows : QObject {
+    explicit PaintedRows(QWidget* watched) { watched->installEventFilter(this); }
+    int tallest = 0; // the tallest part painted at once
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            for (const QRect& part : static_cast<QPaintEvent*>(event)->region())
+                tallest = std::max(tallest, part.height());
+        return false;
+    }
+};
+
+// One notch of the mouse wheel over the scrolled column, down or up.
+void wheel(const AgentRig& r, bool down) {
+    QWidget* viewport = r.root->scrollArea()->viewport();
+    const QPointF inside(viewport->width() / 2.0, viewport->height() / 2.0);
+    QWheelEvent notch(inside, viewport->mapToGlobal(inside), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &notch);
+    settle();
+}
+
+// What the window shows on screen, beside the same window drawn afresh.
+void expectShownAsDrawnAfresh(const AgentRig& r, const char* when) {
+    const QImage shown = r.root->windowHandle()->screen()->grabWindow(r.root->winId()).toImage().convertToFormat(
+        QImage::Format_ARGB32);
+    const QImage fresh = r.root->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shown.size(), fresh.size()) << when;
+    EXPECT_TRUE(shown == fresh) << when << ": the scrolled window shows other pixels than the window drawn afresh";
+}
+
+// A wheel step shifts what the window shows and paints only the strip it uncovers, building rows out of sight: what
+// it shows is what the window drawn afresh shows, down the list, back up, and after a page update while scrolled,
+// every row the one of its account.
+TEST(NativeAgentPage, AWheelStepPaintsOnlyWhatItUncoversAndShowsWhatAFreshPageWould) {
+    AgentRig r(200, 720, true);
+    ASSERT_TRUE(r.page());
+    settle(); // the repaint the window's activation asked for
+    PaintedRows painted(r.root->column());
+    const auto checkRows = [&](const QString& suffix) {
+        for (int i = 0; i < r.page()->builtAccounts(); ++i) {
+            NativeAccountRow* row = r.page()->accountRow(QStringLiteral("claude-%1").arg(i));
+            ASSERT_TRUE(row) << i;
+            ASSERT_EQ(row->reading().name, QStringLiteral("Account %1").arg(i) + suffix);
+            ASSERT_EQ(r.rowIn(i)->top(), r.rowIn(0)->top() + i * (r.rowIn(1)->top() - r.rowIn(0)->top())) << i;
+        }
+    };
+    int steps = 0;
+    while (r.scrollBar()->value() < r.scrollBar()->maximum() && steps < 400) {
+        const int from = r.scrollBar()->value();
+        painted.tallest = 0;
+        wheel(r, true);
+        ++steps;
+        const int moved = r.scrollBar()->value() - from;
+        ASSERT_GT(moved, 0);
+        EXPECT_LE(painted.tallest, moved) << "step " << steps << " painted more than it uncovered";
+        if (steps % 25 == 1)
+            expectShownAsDrawnAfresh(r, "scrolling down");
+    }
+    EXPECT_EQ(r.page()->builtAccounts(), 200);
+    checkRows({});
+    expectShownAsDrawnAfresh(r, "at the end");
+
+    for (int i = 0; i < steps / 2; ++i)
+        wheel(r, false);
+    expectShownAsDrawnAfresh(r, "scrolled back up");
+
+    // A new page state while scrolled half way: the rows take the new readings where they stand.
+    r.rig.store->setState(pageWith(200, {}, QStringLiteral(" renamed")));
+    settle();
+    checkRows(QStringLiteral(" renamed"));
+    expectShownAsDrawnAfresh(r, "after a page update while scrolled");
+    wheel(r, false);
+    expectShownAsDrawnAfresh(r, "a step up after the update");
 }
 
 // Tab walks the accounts in the order they are shown, building the rows it reaches and scrolling each into sight;

@@ -20,6 +20,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -76,11 +77,14 @@ protected:
     }
 };
 
-// The scrolling column: it tells when a layout pass has placed its content.
+// The scrolling column: it tells when a layout pass has placed its content. It lays the window's opaque colour
+// under its content itself, so that a scroll shifts what is drawn and paints only the strip it uncovers.
 class NativeColumn : public QWidget {
 public:
     explicit NativeColumn(std::function<void()> laidOut, QWidget* parent = nullptr)
-        : QWidget(parent), m_laidOut(std::move(laidOut)) {}
+        : QWidget(parent), m_laidOut(std::move(laidOut)) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
 protected:
     bool event(QEvent* event) override {
@@ -88,6 +92,10 @@ protected:
         if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
             m_laidOut();
         return handled;
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), nativeColor(NativeTone::window, this));
     }
 
 private:
@@ -297,7 +305,7 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
         }
     }
     m_scroll->setWidget(m_column);
-    m_column->setAutoFillBackground(false); // the scroll area fills its widget; the window colour shows through
+    m_column->setAutoFillBackground(false); // the column paints the window colour itself
     body->addWidget(m_scroll, 1);
     m_fade = new NativeFade(
         [this](QPainter& painter) {

@@ -170,11 +170,14 @@ NativeAgentPage::NativeAgentPage(NativeAccountsRoot& root, QString kind, QWidget
             return kind == QAccessible::Name ? reading.name : kind == QAccessible::Description ? reading.help : QString();
         },
         [this](qsizetype index) -> QWidget* { return m_accounts->at(index); }, card);
-    m_accountsTail = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
     cardColumn->addWidget(m_accountRows);
-    cardColumn->addItem(m_accountsTail);
+    // The rows to come stand at the end of the rows' own column, so that the column keeps its height as they are
+    // built: a row built then paints alone, not the whole column resized around it.
+    QVBoxLayout* rowsColumn = stack(m_accountRows, 0);
+    m_accountsTail = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    rowsColumn->addItem(m_accountsTail);
     m_accounts = std::make_unique<NativeRowList<NativeAccountRow>>(
-        m_accountRows, stack(m_accountRows, 0),
+        m_accountRows, rowsColumn,
         NativeRowList<NativeAccountRow>::Hooks{[this](const QString& id, QWidget* parent) {
                                                    auto* row = new NativeAccountRow(parent);
                                                    connect(row, &QAbstractButton::clicked, this, [this, id] {
@@ -254,17 +257,19 @@ void NativeAgentPage::reload() {
 
 void NativeAgentPage::reloadAccounts() {
     AccountsStore& store = m_root.store();
-    const QList<AccountView> accounts = store.rows(m_kind);
+    QList<AccountView> accounts = store.rows(m_kind);
     // The list is keyed by `id`; a repeated id keeps its first account. Looked up by hash: a kind may list hundreds.
     m_accountList.clear();
     m_accountIds.clear();
+    m_accountList.reserve(accounts.size());
+    m_accountIds.reserve(accounts.size());
     QSet<QString> seen;
     seen.reserve(accounts.size());
-    for (const AccountView& account : accounts)
+    for (AccountView& account : accounts)
         if (!seen.contains(account.id)) {
             seen.insert(account.id);
-            m_accountList << account;
             m_accountIds << account.id;
+            m_accountList << std::move(account);
         }
     m_accountCount = m_accountIds.size();
     const QScrollArea* scroll = m_root.scrollArea();
@@ -276,7 +281,7 @@ void NativeAgentPage::reloadAccounts() {
     const std::optional<QString> recent = store.recentAccountID();
     for (qsizetype i = 0; i < built; ++i)
         m_accounts->at(i)->setReading(NativeAccountReading::of(presentation, m_accountList[i], now, recent));
-    sizeTail();
+    sizeTail(built);
     m_accountRows->setCount(m_accountCount);
 }
 
@@ -286,6 +291,9 @@ void NativeAgentPage::extendAccounts(qsizetype wanted) {
     const qsizetype built = std::min(m_accountCount, m_wantedAccounts);
     if (built <= from)
         return;
+    // The rows to come give up the room of the new ones first, so that the column never changes height: only the
+    // new rows are placed and painted.
+    sizeTail(built);
     m_accounts->sync(m_accountIds.mid(0, built));
     const AccountsStore& store = m_root.store();
     const AccountsPresentation presentation = store.presentation();
@@ -293,21 +301,21 @@ void NativeAgentPage::extendAccounts(qsizetype wanted) {
     const std::optional<QString> recent = store.recentAccountID();
     for (qsizetype i = from; i < built; ++i)
         m_accounts->at(i)->setReading(NativeAccountReading::of(presentation, m_accountList[i], now, recent));
-    sizeTail();
+    sizeTail(built);
     m_accountRows->dropPending();
 }
 
-void NativeAgentPage::sizeTail() {
+void NativeAgentPage::sizeTail(qsizetype built) {
     // The rows not built yet are as tall as the built ones: a rule and a row each.
-    const qsizetype missing = m_accountCount - m_accounts->size();
+    const qsizetype missing = m_accountCount - built;
     const QLayout* rows = m_accountRows->layout();
     int height = 0;
-    if (missing > 0 && rows->count() >= 2)
+    if (missing > 0 && m_accounts->size() >= 2) // a row and the rule after it
         height = int(missing) * (rows->itemAt(0)->sizeHint().height() + rows->itemAt(1)->sizeHint().height());
     if (m_accountsTail->sizeHint().height() == height)
         return;
     m_accountsTail->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
-    m_accountRows->parentWidget()->layout()->invalidate();
+    m_accountRows->layout()->invalidate();
 }
 
 int NativeAgentPage::visibleHeight() const {

@@ -48,7 +48,8 @@ private:
     void reloadAccounts();
     // Builds the rows up to `wanted` from the accounts of the last reload: only the new rows are filled.
     void extendAccounts(qsizetype wanted);
-    void sizeTail();
+    // Sizes the stand-in for the rows past the first `built`.
+    void sizeTail(qsizetype built);
     void layOutNow();
     // How many account rows must exist for the column scrolled to `offset` (points) to show all it can.
     qsizetype reachedAccounts(int offset) const;

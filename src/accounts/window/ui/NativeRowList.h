@@ -96,16 +96,24 @@ private:
         m_layout->activate();
     }
 
+    // The list's rows and rules come first in its layout; what the owner put after them stays after them. Each is
+    // shown below the host's edge, out of sight, until the layout places it: shown where it was made, it would
+    // repaint the rows already there for nothing.
     void add(const QList<QString>& more) {
+        int at = m_order.isEmpty() ? 0 : m_layout->indexOf(m_rows.value(m_order.last())) + 1;
+        const QPoint unseen(0, m_host->height());
         for (const QString& key : more) {
             if (!m_order.isEmpty() && m_hooks.rule) {
                 QWidget* rule = m_hooks.rule(m_host);
                 m_rules << rule;
-                m_layout->addWidget(rule);
+                m_layout->insertWidget(at++, rule);
+                rule->move(unseen);
                 rule->show();
             }
             Row* row = m_rows.value(key);
-            m_layout->addWidget(row);
+            m_layout->insertWidget(at++, row);
+            if (row->isHidden())
+                row->move(unseen);
             row->show();
             m_order << key;
         }
