@@ -140,6 +140,7 @@ inline constexpr double pressDuration = 0.08;
 inline constexpr double reduced = 0.2; // the plain change that stands in for motion when reduced motion is asked
 inline constexpr OmbSpring step{17.952, 0.85};
 inline constexpr OmbSpring success{15.708, 0.5};
+inline constexpr int frameMs = 16; // the timer of a drawn animation: about sixty frames a second
 } // namespace Motion
 
 namespace Sound {

@@ -31,7 +31,7 @@ namespace ombrix::DesktopUpdate {
 
 namespace {
 
-const QString kCurl = QStringLiteral("/usr/bin/curl");
+const QString kInstallCurl = QStringLiteral("/usr/bin/curl");
 const QString kBsdtar = QStringLiteral("/usr/bin/bsdtar");
 const QString kArchiveName = QStringLiteral("Ombrix.zip");
 const QString kBundleName = QStringLiteral("Ombrix");
@@ -311,7 +311,7 @@ std::optional<QString> install(const QString& version, const QString& bundle, co
         bounds.output = most;
         bounds.outputFile = file;
         const Answer fetched =
-            tool(kCurl,
+            tool(kInstallCurl,
                  {QStringLiteral("-fsSL"), QStringLiteral("--proto"), QStringLiteral("=https"),
                   QStringLiteral("--proto-redir"), QStringLiteral("=https"), QStringLiteral("--max-time"),
                   QStringLiteral("300"), QStringLiteral("--max-filesize"), QString::number(most), from},

@@ -6,12 +6,12 @@ namespace ombrix {
 
 namespace {
 
-bool is(const QString& text, const char* word) { return text == QLatin1String(word); }
+bool isTone(const QString& text, const char* word) { return text == QLatin1String(word); }
 
 int rank(const QString& tone) {
-    if (is(tone, "out"))
+    if (isTone(tone, "out"))
         return 2;
-    if (is(tone, "soon"))
+    if (isTone(tone, "soon"))
         return 1;
     return 0;
 }
@@ -25,7 +25,7 @@ QList<TowerMoment> TowerMoments::next(const TowerFrame& frame, double now) {
 
     QList<TowerMoment> moments;
     for (const auto& agent : frame.agents) {
-        if (is(agent.tone, "unknown"))
+        if (isTone(agent.tone, "unknown"))
             continue; // not measured: the last known tone stands
         const auto found = m_tones.constFind(agent.kind);
         const std::optional<QString> previous =
@@ -34,11 +34,11 @@ QList<TowerMoment> TowerMoments::next(const TowerFrame& frame, double now) {
         if (!m_started || !previous || *previous == agent.tone)
             continue;
 
-        if (is(agent.tone, "out")) {
+        if (isTone(agent.tone, "out")) {
             moments << TowerMoment{agent.kind, agent.label, QStringLiteral("out"), agent.backAt};
-        } else if (is(*previous, "out")) {
+        } else if (isTone(*previous, "out")) {
             moments << TowerMoment{agent.kind, agent.label, QStringLiteral("back"), std::nullopt};
-        } else if (is(*previous, "calm") && is(agent.tone, "soon")) {
+        } else if (isTone(*previous, "calm") && isTone(agent.tone, "soon")) {
             const auto said = m_saidSoon.constFind(agent.kind);
             if (said != m_saidSoon.constEnd() && now - *said < quietMs)
                 continue;

@@ -11,7 +11,7 @@ namespace ombrix {
 
 namespace {
 
-const QString kSeparator = QStringLiteral(" · ");
+const QString kActivitySeparator = QStringLiteral(" · ");
 
 // A group's name, with its number of processes from two on.
 QString grouped(const QString& means, qint64 processes) {
@@ -48,7 +48,7 @@ public:
         if (page.share)
             page.memory = AgentsWords::memory(*frame, m_french, m_locale);
         page.count = NativeFormat::count(frame->total.sessions, QStringLiteral("session"), QStringLiteral("sessions")) +
-                     kSeparator +
+                     kActivitySeparator +
                      NativeFormat::count(frame->projects.size(), say("projet", "project"), say("projets", "projects"));
         page.read = readText(frame->at);
 
@@ -75,7 +75,7 @@ public:
             page.kept = say("Gardés, jamais arrêtés : ", "Kept, never stopped: ") +
                         NativeFormat::count(leftovers.kept.processes, say("processus", "process"),
                                             say("processus", "processes")) +
-                        kSeparator + bytes(leftovers.kept.bytes);
+                        kActivitySeparator + bytes(leftovers.kept.bytes);
         if (frame->goodbye)
             page.goodbye = AgentsWords::goodbye(*frame->goodbye, m_french, m_locale);
         return page;
@@ -119,7 +119,7 @@ private:
         // Without a name the account already stands in the title.
         if (session.name && session.account)
             line.append(*session.account);
-        shown.line = m_store.display(line.join(kSeparator));
+        shown.line = m_store.display(line.join(kActivitySeparator));
         shown.bytes = bytes(session.bytes);
         shown.cpu = cpu(session.cpu);
         shown.nested = session.under.has_value();

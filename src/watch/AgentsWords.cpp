@@ -14,7 +14,7 @@ namespace ombrix {
 
 namespace {
 
-const QString kSeparator = QStringLiteral(" · ");
+const QString kAgentsSeparator = QStringLiteral(" · ");
 constexpr double kMebibyte = 1'048'576;
 // Gigabytes take over at 1000 MiB, not 1024, so that no size reads as four digits of megabytes.
 constexpr double kGigabytesFrom = 1000;
@@ -24,7 +24,7 @@ constexpr int kTitleLimit = 34;
 constexpr double kOutShare = 0.9;
 constexpr double kSoonShare = 0.7;
 
-bool is(const QString& text, const char* word) { return text == QLatin1String(word); }
+bool isWord(const QString& text, const char* word) { return text == QLatin1String(word); }
 
 // The value with at most `fractionDigits` digits, no grouping, rounded half to even; the truncated whole part when
 // the locale's formatter gives nothing.
@@ -100,20 +100,20 @@ QString AgentsWords::project(const AgentProject& project, bool french) {
 
 QString AgentsWords::session(const AgentSession& session) {
     if (session.name)
-        return session.label + kSeparator + WaitingWords::clipped(*session.name, kTitleLimit);
+        return session.label + kAgentsSeparator + WaitingWords::clipped(*session.name, kTitleLimit);
     if (session.account)
-        return session.label + kSeparator + WaitingWords::clipped(*session.account, kTitleLimit);
+        return session.label + kAgentsSeparator + WaitingWords::clipped(*session.account, kTitleLimit);
     return session.label;
 }
 
 std::optional<QString> AgentsWords::state(const std::optional<QString>& state, bool french) {
     if (!state)
         return std::nullopt;
-    if (is(*state, "working"))
+    if (isWord(*state, "working"))
         return french ? QStringLiteral("Au travail") : QStringLiteral("Working");
-    if (is(*state, "prompt"))
+    if (isWord(*state, "prompt"))
         return french ? QStringLiteral("À son invite") : QStringLiteral("At its prompt");
-    if (is(*state, "waiting"))
+    if (isWord(*state, "waiting"))
         return french ? QStringLiteral("Attend") : QStringLiteral("Waiting");
     return std::nullopt;
 }
@@ -123,20 +123,20 @@ AgentsWords::Heading AgentsWords::leftovers(const AgentsFrame::Leftovers& leftov
     if (leftovers.processes < 1)
         return {french ? QStringLiteral("Tout est rangé") : QStringLiteral("All tidy"), std::nullopt};
     return {french ? QStringLiteral("Restes de sessions finies") : QStringLiteral("Left by ended sessions"),
-            processes(leftovers.processes, french) + kSeparator + bytes(leftovers.bytes, french, locale)};
+            processes(leftovers.processes, french) + kAgentsSeparator + bytes(leftovers.bytes, french, locale)};
 }
 
 QString AgentsWords::refusal(const QString& reason, bool french) {
-    if (is(reason, "changed"))
+    if (isWord(reason, "changed"))
         return french ? QStringLiteral("il a changé depuis la lecture")
                       : QStringLiteral("it changed since the reading");
-    if (is(reason, "gone"))
+    if (isWord(reason, "gone"))
         return french ? QStringLiteral("il était déjà parti") : QStringLiteral("it was already gone");
-    if (is(reason, "survived"))
+    if (isWord(reason, "survived"))
         return french ? QStringLiteral("il tourne encore") : QStringLiteral("it is still running");
-    if (is(reason, "kept"))
+    if (isWord(reason, "kept"))
         return french ? QStringLiteral("laissé exprès (REAPER_KEEP)") : QStringLiteral("left on purpose (REAPER_KEEP)");
-    if (is(reason, "live-session") || is(reason, "session-tool"))
+    if (isWord(reason, "live-session") || isWord(reason, "session-tool"))
         return french ? QStringLiteral("une session vivante le tient") : QStringLiteral("a running session holds it");
     return french ? QStringLiteral("il n’est pas à arrêter") : QStringLiteral("it is not one to stop");
 }
@@ -162,7 +162,7 @@ QString AgentsWords::goodbye(const AgentsFrame::Goodbye& goodbye, bool french, c
         }
         parts << part;
     }
-    return parts.join(kSeparator);
+    return parts.join(kAgentsSeparator);
 }
 
 } // namespace ombrix

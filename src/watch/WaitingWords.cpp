@@ -10,17 +10,17 @@ namespace ombrix {
 
 namespace {
 
-const QString kSeparator = QStringLiteral(" · ");
+const QString kWaitingSeparator = QStringLiteral(" · ");
 const QString kEllipsis = QStringLiteral("…");
 constexpr int kPlaceLimit = 34;
 // A wait shorter than a minute says nothing of its length.
 constexpr double kMinuteMs = 60'000;
 
-bool is(const QString& text, const char* word) { return text == QLatin1String(word); }
+bool isReason(const QString& text, const char* word) { return text == QLatin1String(word); }
 
 // The reasons whose line prefers the agent's own words to the fixed reason.
 bool tellsInItsOwnWords(const QString& reason) {
-    return is(reason, "question") || is(reason, "error") || is(reason, "notify");
+    return isReason(reason, "question") || isReason(reason, "error") || isReason(reason, "notify");
 }
 
 // Whitespace of one line (space separators and tab, never a line break) and every kind of punctuation.
@@ -82,15 +82,15 @@ QString others(qint64 more, bool french) {
 }
 
 QString toastVerb(const QString& reason, bool french) {
-    if (is(reason, "done"))
+    if (isReason(reason, "done"))
         return french ? QStringLiteral(" a fini") : QStringLiteral(" is done");
-    if (is(reason, "error"))
+    if (isReason(reason, "error"))
         return french ? QStringLiteral(" bloqué") : QStringLiteral(" is stuck");
     return french ? QStringLiteral(" attend") : QStringLiteral(" waits");
 }
 
 QString placeOf(const WaitingSession& session) {
-    return session.where ? WaitingWords::clipped(*session.where, kPlaceLimit) + kSeparator : QString();
+    return session.where ? WaitingWords::clipped(*session.where, kPlaceLimit) + kWaitingSeparator : QString();
 }
 
 } // namespace
@@ -109,18 +109,18 @@ QString WaitingWords::clipped(const QString& text, int limit) {
 QString WaitingWords::title(const WaitingSession& session) {
     if (!session.where)
         return session.label;
-    return session.label + kSeparator + clipped(*session.where, kPlaceLimit);
+    return session.label + kWaitingSeparator + clipped(*session.where, kPlaceLimit);
 }
 
 QString WaitingWords::reason(const WaitingSession& session, bool french) {
     const QString& why = session.reason;
-    if (is(why, "permission"))
+    if (isReason(why, "permission"))
         return french ? QStringLiteral("Demande votre accord") : QStringLiteral("Asks for your approval");
-    if (is(why, "question"))
+    if (isReason(why, "question"))
         return french ? QStringLiteral("Vous pose une question") : QStringLiteral("Asks you a question");
-    if (is(why, "error"))
+    if (isReason(why, "error"))
         return french ? QStringLiteral("S’est arrêté sur une erreur") : QStringLiteral("Stopped on an error");
-    if (is(why, "done"))
+    if (isReason(why, "done"))
         return french ? QStringLiteral("A fini, attend la suite") : QStringLiteral("Done, waiting for you");
     return french ? QStringLiteral("Vous fait signe") : QStringLiteral("Wants your attention");
 }
@@ -138,19 +138,19 @@ QString WaitingWords::line(const WaitingSession& session, double now, bool frenc
         if (brief)
             return text;
     }
-    return text + kSeparator + since(now, *session.since, french);
+    return text + kWaitingSeparator + since(now, *session.since, french);
 }
 
 QStringList WaitingWords::tooltip(const WaitingFrame& frame, bool french) {
     QStringList lines;
     for (const auto& session : frame.sessions)
-        lines << title(session) + kSeparator + reason(session, french).toLower();
+        lines << title(session) + kWaitingSeparator + reason(session, french).toLower();
     return lines;
 }
 
 Toast::Style WaitingWords::toast(const WaitingSession& session, qint64 more, bool french, const QString& locale) {
     QString caption = placeOf(session);
-    if (is(session.reason, "done"))
+    if (isReason(session.reason, "done"))
         caption += french ? QStringLiteral("attend la suite") : QStringLiteral("waiting for you");
     else
         caption += reason(session, french).toLower();
@@ -169,7 +169,7 @@ Toast::Style WaitingWords::overdue(const WaitingSession& session, qint64 more, d
                                    const QString& locale) {
     QString caption = placeOf(session) + reason(session, french).toLower();
     if (session.since && now - *session.since >= kMinuteMs)
-        caption += kSeparator + since(now, *session.since, french);
+        caption += kWaitingSeparator + since(now, *session.since, french);
     if (more > 0)
         caption += others(more, french);
 

@@ -6,7 +6,7 @@ namespace ombrix {
 
 namespace {
 
-constexpr double kRecentReadingMs = 1'800'000;
+constexpr double kAdviceRecentReadingMs = 1'800'000;
 
 bool finite(const std::optional<double>& value) { return value && std::isfinite(*value); }
 
@@ -48,7 +48,7 @@ QString AgentAdvice::title(const AccountsWording& w) const {
 
 AgentAdvice::Gain AgentAdvice::gain(double glanceAt, double now) const {
     const double age = now - glanceAt;
-    if (!(age >= 0 && age < kRecentReadingMs))
+    if (!(age >= 0 && age < kAdviceRecentReadingMs))
         return {};
     if (finite(wallBefore) && finite(wallAfter) && now < *wallBefore && *wallBefore < *wallAfter)
         return {Gain::Kind::Time, *wallBefore, *wallAfter};

@@ -9,7 +9,7 @@ namespace ombrix {
 namespace {
 
 using Item = NativeAccountFacts::Item;
-using Kind = Item::Kind;
+using ItemKind = Item::Kind;
 
 class FactList {
 public:
@@ -31,7 +31,7 @@ public:
         item.value = !value ? text(u"Non déclaré", u"Not reported") : masked ? *value : m_p.display(*value);
         items << item;
     }
-    void add(Kind kind, const QString& label = {}, const QString& id = {}) {
+    void add(ItemKind kind, const QString& label = {}, const QString& id = {}) {
         Item item;
         item.kind = kind;
         item.label = label;
@@ -55,7 +55,7 @@ NativeAccountFacts NativeAccountFacts::of(const AccountsPresentation& p, const s
                                           const AccountView& account, double now) {
     FactList list(p, now);
     const AccountsWording wording = p.wording(now);
-    list.add(Kind::status, p.status(account, now));
+    list.add(ItemKind::status, p.status(account, now));
     if (const auto wall = account.paceEstimate(now))
         list.fact(list.text(u"Limite estimée au rythme actuel", u"Estimated limit at the current pace"),
                   list.time(*wall));
@@ -77,7 +77,7 @@ NativeAccountFacts NativeAccountFacts::of(const AccountsPresentation& p, const s
     list.fact(list.text(u"Dossier", u"Folder"), account.folder);
     if (account.folder) {
         Item& folder = list.items.last();
-        folder.kind = Kind::folder;
+        folder.kind = ItemKind::folder;
         folder.copy = *account.folder;
         folder.button = list.text(u"Copier le chemin", u"Copy path");
     }
@@ -85,7 +85,7 @@ NativeAccountFacts NativeAccountFacts::of(const AccountsPresentation& p, const s
     list.fact(list.text(u"Modèles", u"Models"), anyModel ? std::optional(account.modelsFact(wording)) : std::nullopt);
     list.fact(list.text(u"Mesures indisponibles", u"Unavailable measurements"),
               account.unavailableMeasurements(wording), true);
-    list.add(Kind::rule);
+    list.add(ItemKind::rule);
 
     if (const auto& relief = account.relief) {
         list.fact(list.text(u"Crédits supplémentaires", u"Additional credits"), relief->creditsWords(wording));
@@ -106,7 +106,7 @@ NativeAccountFacts NativeAccountFacts::of(const AccountsPresentation& p, const s
     } else {
         list.fact(list.text(u"Crédits et dépassement", u"Credits and overage"), std::nullopt);
     }
-    list.add(Kind::rule);
+    list.add(ItemKind::rule);
 
     if (const auto& provider = account.provider) {
         list.fact(list.text(u"Fournisseur · total de jetons", u"Provider · lifetime tokens"),
@@ -135,18 +135,18 @@ NativeAccountFacts NativeAccountFacts::of(const AccountsPresentation& p, const s
         list.fact(list.text(u"Autres connexions", u"Other connections"),
                   account.twins.isEmpty() ? list.text(u"Aucune", u"None") : account.twins.join(QStringLiteral(", ")));
     } else {
-        list.add(Kind::rule);
-        list.add(Kind::heading, list.text(u"Connexions au même compte", u"Connections to the same account"));
+        list.add(ItemKind::rule);
+        list.add(ItemKind::heading, list.text(u"Connexions au même compte", u"Connections to the same account"));
         for (const AccountView& row : connections)
-            list.add(Kind::connection, p.name(row), row.id);
+            list.add(ItemKind::connection, p.name(row), row.id);
     }
     if (account.duplicateOf && p.account(*account.duplicateOf))
-        list.add(Kind::primary, list.text(u"Ouvrir le compte principal", u"Open the primary account"),
+        list.add(ItemKind::primary, list.text(u"Ouvrir le compte principal", u"Open the primary account"),
                  *account.duplicateOf);
     if (account.failure && account.failure->message)
-        list.add(Kind::failure, p.display(*account.failure->message));
+        list.add(ItemKind::failure, p.display(*account.failure->message));
     for (const AccountNoticeView& notice : account.notices)
-        list.add(Kind::notice, p.display(notice.text));
+        list.add(ItemKind::notice, p.display(notice.text));
     return NativeAccountFacts{list.items};
 }
 

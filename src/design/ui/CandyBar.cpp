@@ -18,7 +18,6 @@ namespace ombrix {
 
 namespace {
 
-constexpr int kFrameMs = 16;
 // 1 January 2001, in seconds of the Unix epoch.
 constexpr double kReferenceDate = 978307200;
 
@@ -46,7 +45,7 @@ CandyBar::CandyBar(std::optional<double> share, std::optional<double> phase, QWi
     setFixedHeight(int(height));
     m_clock.start();
     m_frames = new QTimer(this);
-    m_frames->setInterval(kFrameMs);
+    m_frames->setInterval(OmbTokens::Motion::frameMs);
     connect(m_frames, &QTimer::timeout, this, [this] {
         update();
         schedule();

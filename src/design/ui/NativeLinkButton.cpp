@@ -16,7 +16,7 @@ namespace ombrix {
 
 namespace {
 
-constexpr qreal kDisabledOpacity = 0.4;
+constexpr qreal kLinkDisabledOpacity = 0.4;
 
 } // namespace
 
@@ -37,7 +37,7 @@ void NativeLinkButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     if (!isEnabled())
-        painter.setOpacity(kDisabledOpacity);
+        painter.setOpacity(kLinkDisabledOpacity);
     else
         painter.setOpacity(KitMeasures::pressedOpacity(isDown()));
     painter.setPen(OmbPalette::of(KitEnvironment::scheme(this)).accent.color());

@@ -14,7 +14,7 @@ namespace ombrix {
 
 namespace {
 
-QPainterPath capsule(const QRectF& rect) {
+QPainterPath meterCapsule(const QRectF& rect) {
     QPainterPath path;
     const qreal radius = std::min(rect.width(), rect.height()) / 2;
     path.addRoundedRect(rect, radius, radius);
@@ -55,10 +55,10 @@ void NativeMeter::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QColor track = NativeSurface::primary(this);
     track.setAlphaF(float(track.alphaF() * trackOpacity));
-    painter.fillPath(capsule(QRectF(rect())), track);
+    painter.fillPath(meterCapsule(QRectF(rect())), track);
     const qreal fill = fillWidth();
     if (fill > 0)
-        painter.fillPath(capsule(QRectF(0, 0, fill, height())), tint());
+        painter.fillPath(meterCapsule(QRectF(0, 0, fill, height())), tint());
 }
 
 } // namespace ombrix

@@ -1,6 +1,7 @@
 #include "design/ui/NativePressStyle.h"
 
 #include "design/KitMeasures.h"
+#include "design/OmbTokens.h"
 #include "design/ui/KitEnvironment.h"
 
 #include <QAbstractButton>
@@ -13,7 +14,6 @@ namespace ombrix {
 
 namespace {
 
-constexpr int kFrameMs = 16;
 // Response 0.3 s, critically damped.
 constexpr OmbSpring kPress{2 * std::numbers::pi / 0.3, 1.0};
 
@@ -22,7 +22,7 @@ constexpr OmbSpring kPress{2 * std::numbers::pi / 0.3, 1.0};
 NativePressStyle::NativePressStyle(QAbstractButton* button) : QGraphicsEffect(button), m_button(button) {
     m_clock.start();
     m_frames = new QTimer(this);
-    m_frames->setInterval(kFrameMs);
+    m_frames->setInterval(OmbTokens::Motion::frameMs);
     connect(m_frames, &QTimer::timeout, this, [this] {
         update();
         const double now = clock();

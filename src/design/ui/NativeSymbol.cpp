@@ -12,7 +12,7 @@ namespace ombrix {
 
 namespace {
 
-constexpr qreal kDisabledOpacity = 0.45;
+constexpr qreal kSymbolDisabledOpacity = 0.45;
 
 QSize frameOf(const NativeSymbolLook& look) {
     if (!look.frame.isEmpty())
@@ -76,7 +76,7 @@ QSize NativeSymbolButton::sizeHint() const { return frameOf(m_look); }
 void NativeSymbolButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (!isEnabled())
-        painter.setOpacity(kDisabledOpacity);
+        painter.setOpacity(kSymbolDisabledOpacity);
     paintSymbol(painter, this, m_look);
 }
 

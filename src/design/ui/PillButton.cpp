@@ -17,8 +17,6 @@ namespace ombrix {
 
 namespace {
 
-constexpr int kFrameMs = 16;
-
 } // namespace
 
 PillButton::PillButton(const QString& title, bool prominent, std::function<void()> action, QWidget* parent)
@@ -35,7 +33,7 @@ PillButton::PillButton(const QString& title, bool prominent, std::function<void(
     });
     m_clock.start();
     m_frames = new QTimer(this);
-    m_frames->setInterval(kFrameMs);
+    m_frames->setInterval(OmbTokens::Motion::frameMs);
     connect(m_frames, &QTimer::timeout, this, &PillButton::animate);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_action)

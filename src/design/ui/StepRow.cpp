@@ -22,7 +22,6 @@ namespace ombrix {
 
 namespace {
 
-constexpr int kFrameMs = 16;
 constexpr double kMarkFrom = 0.3;
 const QString kDone = QStringLiteral("checkmark.circle.fill");
 
@@ -162,7 +161,7 @@ StepRow::StepRow(const QString& symbol, const QString& title, const QString& why
     }
 
     m_frames = new QTimer(this);
-    m_frames->setInterval(kFrameMs);
+    m_frames->setInterval(OmbTokens::Motion::frameMs);
     connect(m_frames, &QTimer::timeout, this, [this] {
         m_check->update();
         const double now = clock();

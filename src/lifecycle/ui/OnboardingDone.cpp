@@ -19,7 +19,6 @@ namespace ombrix {
 
 namespace {
 
-constexpr int kFrameMs = 16;
 constexpr int kSpacing = int(OmbTokens::Space::s16 + 2);
 
 } // namespace
@@ -58,7 +57,7 @@ OnboardingDone::OnboardingDone(OnboardingModel* model, QWidget* parent) : QWidge
     m_return = std::make_unique<WelcomeReturn>(this, [this] { m_button->click(); });
 
     m_frames = new QTimer(this);
-    m_frames->setInterval(kFrameMs);
+    m_frames->setInterval(OmbTokens::Motion::frameMs);
     connect(m_frames, &QTimer::timeout, this, &OnboardingDone::tick);
     connect(model, &OnboardingModel::finaleSinceChanged, this, [this] {
         if (bursting() && isVisible())

@@ -13,7 +13,7 @@ namespace ombrix {
 namespace {
 
 constexpr qreal kIcon = 112;
-constexpr int kSpacing = int(OmbTokens::Space::s16 + 2);
+constexpr int kHelloSpacing = int(OmbTokens::Space::s16 + 2);
 
 } // namespace
 
@@ -22,9 +22,9 @@ OnboardingHello::OnboardingHello(OnboardingWords::Say say, std::function<void()>
     const OnboardingWords::Hello words = OnboardingWords::hello(m_say);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kSpacing);
+    column->setSpacing(kHelloSpacing);
     column->addStretch(1);
-    column->addSpacing(kSpacing);
+    column->addSpacing(kHelloSpacing);
     column->addWidget(new OmbIcon(kIcon, this), 0, Qt::AlignHCenter);
 
     const Brand::Title title = Brand::title(words.title, OmbTokens::PixelSize::display);
@@ -42,13 +42,13 @@ OnboardingHello::OnboardingHello(OnboardingWords::Say say, std::function<void()>
                                   Qt::AlignHCenter, this);
     m_paragraph->setLineSpacing(2);
     column->addWidget(m_paragraph);
-    column->addSpacing(kSpacing);
+    column->addSpacing(kHelloSpacing);
     column->addStretch(1);
-    column->addSpacing(kSpacing);
+    column->addSpacing(kHelloSpacing);
 
     m_button = new PillButton(words.button, true, std::move(start), this);
     column->addWidget(m_button, 0, Qt::AlignHCenter);
-    column->addSpacing(kSpacing + int(OmbTokens::Space::s12));
+    column->addSpacing(kHelloSpacing + int(OmbTokens::Space::s12));
     m_return = std::make_unique<WelcomeReturn>(this, [this] { m_button->click(); });
 }
 

@@ -17,7 +17,7 @@ namespace ombrix {
 
 namespace {
 
-constexpr int kSpacing = int(OmbTokens::Space::s24);
+constexpr int kReadySpacing = int(OmbTokens::Space::s24);
 // Lines the candy bar up under the row's texts: the icon tile and the gap after it.
 constexpr int kBarIndent = int(OmbTokens::Space::s32 + OmbTokens::Space::s12);
 
@@ -40,7 +40,7 @@ OnboardingReady::OnboardingReady(OnboardingModel* model, QWidget* parent) : QWid
     const OnboardingReadyReading reading(*model);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kSpacing);
+    column->setSpacing(kReadySpacing);
 
     const WelcomeHeading heading = WelcomeHeading::add(column, reading.title, reading.text, this);
     m_title = heading.title;
@@ -48,7 +48,7 @@ OnboardingReady::OnboardingReady(OnboardingModel* model, QWidget* parent) : QWid
 
     const QPointer<OnboardingModel> guarded(model);
     auto* rows = new QVBoxLayout;
-    rows->setSpacing(kSpacing);
+    rows->setSpacing(kReadySpacing);
     m_accounts = rowFrom(
         reading.accounts,
         [guarded] {

@@ -33,8 +33,7 @@ namespace ombrix {
 
 namespace {
 
-constexpr int kFrameMs = 16;
-constexpr int kSpacing = int(OmbTokens::Space::s16 + 2);
+constexpr int kTrySpacing = int(OmbTokens::Space::s16 + 2);
 constexpr qreal kBadge = OmbTokens::Space::s48 + OmbTokens::Space::s16;
 constexpr qreal kCheck = OmbTokens::Space::s48 - 4;
 constexpr qreal kCopySide = OmbTokens::Space::s20;
@@ -117,7 +116,7 @@ OnboardingTry::OnboardingTry(OnboardingModel* model, QWidget* parent) : QWidget(
     const OnboardingTryReading reading(*model);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kSpacing);
+    column->setSpacing(kTrySpacing);
 
     const WelcomeHeading heading = WelcomeHeading::add(column, reading.title, reading.text, this);
     m_title = heading.title;
@@ -247,7 +246,7 @@ OnboardingTry::OnboardingTry(OnboardingModel* model, QWidget* parent) : QWidget(
     m_return = std::make_unique<WelcomeReturn>(this, [this] { m_button->click(); });
 
     m_frames = new QTimer(this);
-    m_frames->setInterval(kFrameMs);
+    m_frames->setInterval(OmbTokens::Motion::frameMs);
     connect(m_frames, &QTimer::timeout, this, [this] {
         m_badge->update();
         if (m_markSince < 0 ||

@@ -17,8 +17,6 @@ namespace ombrix {
 
 namespace {
 
-constexpr int kFrameMs = 16;
-
 } // namespace
 
 // Holds the page and draws the leaving one's picture under it.
@@ -53,7 +51,7 @@ OnboardingView::OnboardingView(OnboardingModel* model, QWidget* parent)
     setContent(m_stage);
     m_page = makePage();
     m_frames = new QTimer(this);
-    m_frames->setInterval(kFrameMs);
+    m_frames->setInterval(OmbTokens::Motion::frameMs);
     connect(m_frames, &QTimer::timeout, this, [this] {
         placePages();
         m_stage->update();

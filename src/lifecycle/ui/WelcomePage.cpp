@@ -21,7 +21,6 @@ namespace ombrix {
 
 namespace {
 
-constexpr int kFrameMs = 16;
 constexpr qreal kDotHeight = 7;
 constexpr qreal kDotWide = OmbTokens::Space::s16 + 2;
 constexpr qreal kDotGap = OmbTokens::Space::s8 - 2;
@@ -64,7 +63,7 @@ WelcomePage::WelcomePage(int index, QWidget* parent) : QWidget(parent), m_index(
     m_layout->setSpacing(0);
     m_layout->addSpacing(int(kDotHeight + kDotsBelow));
     m_frames = new QTimer(this);
-    m_frames->setInterval(kFrameMs);
+    m_frames->setInterval(OmbTokens::Motion::frameMs);
     connect(m_frames, &QTimer::timeout, this, [this] {
         update();
         if (!animating())

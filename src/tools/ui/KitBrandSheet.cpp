@@ -21,7 +21,7 @@ namespace {
 namespace Space = OmbTokens::Space;
 namespace TextSize = OmbTokens::TextSize;
 
-OmbPalette paletteOf(const QWidget* widget) { return OmbPalette::of(KitEnvironment::scheme(widget)); }
+OmbPalette brandPalette(const QWidget* widget) { return OmbPalette::of(KitEnvironment::scheme(widget)); }
 
 QFont numberFont() { return Brand::body(TextSize::note); }
 
@@ -51,7 +51,7 @@ protected:
             const QRectF square(x + (column - size) / 2, bottom - size, size, size);
             OmbIcon::paint(painter, square);
             painter.setFont(font);
-            painter.setPen(paletteOf(this).text3.color());
+            painter.setPen(brandPalette(this).text3.color());
             painter.drawText(
                 QPointF(x + (column - metrics.horizontalAdvance(number)) / 2, bottom + Space::s8 + metrics.ascent()),
                 number);
@@ -102,7 +102,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const OmbPalette palette = paletteOf(this);
+        const OmbPalette palette = brandPalette(this);
         const qreal rim = OmbTokens::Material::pillRimWidth;
         const qreal radius = OmbTokens::Radius::key;
         const QRectF chip(0, 0, width(), Space::s32);

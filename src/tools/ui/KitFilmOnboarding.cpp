@@ -23,7 +23,6 @@ using KitFilm::Stage;
 constexpr double kPageFor = 0.8;
 constexpr double kIconFor = 1.4;
 constexpr double kCheckFor = 1.0;
-constexpr int kFrameMs = 16;
 
 // A view with one motion that starts when it is switched on.
 class Staged : public QWidget {
@@ -52,7 +51,7 @@ public:
         m_page->setGeometry(rect());
         m_page->hide();
         m_frames = new QTimer(this);
-        m_frames->setInterval(kFrameMs);
+        m_frames->setInterval(OmbTokens::Motion::frameMs);
         m_frames->setTimerType(Qt::PreciseTimer);
         connect(m_frames, &QTimer::timeout, this, &Page::place);
     }

@@ -25,7 +25,7 @@ namespace Space = OmbTokens::Space;
 constexpr qreal kSprite = 16.5;
 constexpr qint64 kWaiting = 2;
 
-OmbPalette paletteOf(const QWidget* widget) { return OmbPalette::of(KitEnvironment::scheme(widget)); }
+OmbPalette menuBarPalette(const QWidget* widget) { return OmbPalette::of(KitEnvironment::scheme(widget)); }
 
 } // namespace
 
@@ -58,7 +58,7 @@ QString KitMenuBar::date() const {
 void KitMenuBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const OmbPalette palette = paletteOf(this);
+    const OmbPalette palette = menuBarPalette(this);
     const qreal rim = OmbTokens::Material::pillRimWidth;
     const qreal radius = OmbTokens::Radius::key;
     QPainterPath shape;
@@ -83,7 +83,7 @@ QFont KitStatusItem::font() const {
 QColor KitStatusItem::textColor() const {
     if (m_style == TowerGlyph::TitleStyle::count)
         return TowerGlyph::titleColor(m_style, KitEnvironment::scheme(this));
-    return paletteOf(this).text.color();
+    return menuBarPalette(this).text.color();
 }
 
 QSize KitStatusItem::sizeHint() const {
@@ -93,7 +93,7 @@ QSize KitStatusItem::sizeHint() const {
 
 void KitStatusItem::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QColor ink = paletteOf(this).text.color();
+    const QColor ink = menuBarPalette(this).text.color();
     const qreal middle = qreal(height()) / 2;
     // A template image takes the bar's text colour; its cells stay hard-edged.
     if (const auto sprite = TowerGlyph::image(m_tone, ink))

@@ -25,7 +25,7 @@ constexpr int kRuleInset = 10;
 constexpr int kRuleRoom = 5;
 constexpr qreal kPanelRadius = OmbTokens::Radius::card - 2;
 
-OmbPalette paletteOf(const QWidget* widget) { return OmbPalette::of(KitEnvironment::scheme(widget)); }
+OmbPalette menuSheetPalette(const QWidget* widget) { return OmbPalette::of(KitEnvironment::scheme(widget)); }
 
 void paintPanel(QPainter& painter, const QRectF& bounds, const OmbPalette& palette, qreal radius) {
     painter.setRenderHint(QPainter::Antialiasing);
@@ -51,7 +51,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        paintPanel(painter, QRectF(rect()), paletteOf(this), kPanelRadius);
+        paintPanel(painter, QRectF(rect()), menuSheetPalette(this), kPanelRadius);
     }
 };
 
@@ -63,7 +63,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(QRectF(kRuleInset, kRuleRoom, width() - 2 * kRuleInset, 1), paletteOf(this).line.color());
+        painter.fillRect(QRectF(kRuleInset, kRuleRoom, width() - 2 * kRuleInset, 1),
+                         menuSheetPalette(this).line.color());
     }
 };
 

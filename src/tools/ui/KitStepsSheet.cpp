@@ -14,7 +14,7 @@ namespace Space = OmbTokens::Space;
 
 constexpr int kLabelWidth = 64;
 
-struct Step {
+struct ShownStep {
     QString symbol;
     QString title;
     QString why;
@@ -23,7 +23,7 @@ struct Step {
     std::optional<QString> button;
 };
 
-StepRow* rowOf(const Step& step) {
+StepRow* rowOf(const ShownStep& step) {
     return new StepRow(step.symbol, step.title, step.why, step.status, step.next, step.button, [] {});
 }
 
@@ -51,7 +51,7 @@ const QList<double>& KitStepsSheet::phases() {
 QString KitStepsSheet::sampleAccount() { return QStringLiteral("mika.varenne@example.org, Pro"); }
 
 KitStepsSheet::KitStepsSheet(KitWords words, QWidget* parent) : KitSheet(parent), words(words) {
-    const QList<Step> steps{
+    const QList<ShownStep> steps{
         {QStringLiteral("person.crop.circle"), words(QStringLiteral("Compte Claude"), QStringLiteral("Claude account")),
          sampleAccount(), StepStatus::done, true, std::nullopt},
         {QStringLiteral("hammer"),
@@ -67,7 +67,7 @@ KitStepsSheet::KitStepsSheet(KitWords words, QWidget* parent) : KitSheet(parent)
          StepStatus::todo, false, words(QStringLiteral("Relier"), QStringLiteral("Link"))},
     };
     QList<QWidget*> rows;
-    for (const Step& step : steps)
+    for (const ShownStep& step : steps)
         rows << rowOf(step);
     auto* failed =
         new KitCard(rowOf({QStringLiteral("terminal"), QStringLiteral("Codex"),

@@ -18,12 +18,12 @@ namespace {
 
 using namespace OmbTokens;
 
-QFont titleFont() { return ActivityPaint::body(TextSize::control); }
+QFont sessionTitleFont() { return ActivityPaint::body(TextSize::control); }
 QFont noteFont() { return ActivityPaint::body(TextSize::note); }
 QFont figuresFont() { return ActivityPaint::body(TextSize::detail); }
 
 double titleLineHeight(const ActivityPage::Session& session) {
-    double height = ActivityPaint::height(titleFont());
+    double height = ActivityPaint::height(sessionTitleFont());
     if (!session.line.isEmpty())
         height += SessionRow::kLineSpacing + ActivityPaint::height(noteFont());
     return height;
@@ -95,7 +95,7 @@ int SessionRow::rowHeight() const {
 }
 
 double SessionRow::textWidth() const {
-    double widest = std::max(ActivityPaint::width(m_session.title, titleFont()),
+    double widest = std::max(ActivityPaint::width(m_session.title, sessionTitleFont()),
                              m_session.line.isEmpty() ? 0 : ActivityPaint::width(m_session.line, noteFont()));
     for (const ActivityPage::Means& means : m_session.means)
         widest = std::max(widest, kArrowSize + kMeansSpacing + ActivityPaint::width(means.title, noteFont()) +
@@ -155,7 +155,7 @@ void SessionRow::paintEvent(QPaintEvent*) {
     const double memoryLeft = cpuLeft - ActivityView::memoryColumn;
     const double textRoom = memoryLeft - Space::s8 - left;
 
-    const QFont title = titleFont();
+    const QFont title = sessionTitleFont();
     const QFont note = noteFont();
     const QFont figures = figuresFont();
     double top = Space::s8;

@@ -37,7 +37,7 @@ QFont mono(qreal size, QFont::Weight weight = QFont::Normal) {
     return font;
 }
 
-NativeText* shownText(const QString& shown, const QFont& font, NativeTone tone, QWidget* parent) {
+NativeText* loginText(const QString& shown, const QFont& font, NativeTone tone, QWidget* parent) {
     auto* label = new NativeText(font, tone, parent);
     label->setShown(shown);
     return label;
@@ -60,8 +60,8 @@ PillButton* button(const QString& title, const char* name, std::function<void()>
     return made;
 }
 
-NativeProminentButton* prominent(const QString& title, const char* name, std::function<void()> action,
-                                 QWidget* parent) {
+NativeProminentButton* loginButton(const QString& title, const char* name, std::function<void()> action,
+                                   QWidget* parent) {
     auto* made = new NativeProminentButton(title, parent);
     made->setObjectName(QString::fromLatin1(name));
     QObject::connect(made, &QAbstractButton::clicked, made, std::move(action));
@@ -80,7 +80,7 @@ public:
         row->setSpacing(int(OmbTokens::Space::s12));
         auto* icon = new SecondaryProviderIcon(kind, this);
         row->addWidget(icon);
-        row->addWidget(shownText(name, Brand::body(control, QFont::Medium), NativeTone::primary, this));
+        row->addWidget(loginText(name, Brand::body(control, QFont::Medium), NativeTone::primary, this));
         row->addStretch(1);
         row->addSpacing(int(OmbTokens::Space::s8));
         row->addWidget(new NativeSymbol(
@@ -129,21 +129,21 @@ void NativeLoginView::rebuild() {
         else
             switch (NativeLoginFlow::primary(*kind, m_store->state())) {
             case NativeLoginFlow::Primary::signIn:
-                column->addWidget(prominent(
+                column->addWidget(loginButton(
                                       m_store->text(QStringLiteral("Se connecter"), QStringLiteral("Sign in")),
                                       "signIn", [flow = m_flow] { flow->signIn(); }, m_content),
                                   0, Qt::AlignLeft);
                 break;
             case NativeLoginFlow::Primary::copyCommand:
                 column->addWidget(
-                    prominent(
+                    loginButton(
                         m_store->text(QStringLiteral("Copier la commande"), QStringLiteral("Copy command")),
                         "copyCommand", [flow = m_flow] { flow->copyCommand(); }, m_content),
                     0, Qt::AlignLeft);
                 break;
             case NativeLoginFlow::Primary::openTerminal:
                 column->addWidget(
-                    prominent(
+                    loginButton(
                         m_store->text(QStringLiteral("Ouvrir le terminal"), QStringLiteral("Open Terminal")),
                         "openTerminal", [flow = m_flow] { flow->openTerminal(); }, m_content),
                     0, Qt::AlignLeft);
@@ -193,14 +193,14 @@ void NativeLoginView::addHeading(QVBoxLayout* column, const AccountKindView& kin
     row->addWidget(new SecondaryProviderIcon(kind.kind, heading), 0, Qt::AlignVCenter);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(kHeadingLineSpacing);
-    auto* name = shownText(AccountsStore::provider(kind.kind), Brand::body(OmbTokens::TextSize::read, QFont::DemiBold),
+    auto* name = loginText(AccountsStore::provider(kind.kind), Brand::body(OmbTokens::TextSize::read, QFont::DemiBold),
                            NativeTone::primary, heading);
     name->setObjectName(QStringLiteral("kindName"));
     lines->addWidget(name);
     const QString& accountName = m_store->loginAccountName();
     if (!accountName.isEmpty()) {
         const auto account = m_store->account(accountName);
-        auto* line = shownText(account ? m_store->name(*account) : m_store->display(accountName), Brand::body(detail),
+        auto* line = loginText(account ? m_store->name(*account) : m_store->display(accountName), Brand::body(detail),
                                NativeTone::secondary, heading);
         line->setObjectName(QStringLiteral("accountLine"));
         lines->addWidget(line);
@@ -220,7 +220,7 @@ void NativeLoginView::addPhase(QVBoxLayout* column, const LoginPhase& phase) {
         row->setSpacing(kWaitingSpacing);
         row->addWidget(new NativeSpinner(NativeSpinner::Size::small, waiting));
         row->addWidget(
-            shownText(store.text(QStringLiteral("En attente de connexion…"), QStringLiteral("Waiting for sign-in…")),
+            loginText(store.text(QStringLiteral("En attente de connexion…"), QStringLiteral("Waiting for sign-in…")),
                       Brand::body(control), NativeTone::primary, waiting));
         row->addStretch(1);
         column->addWidget(waiting);
@@ -253,7 +253,7 @@ void NativeLoginView::addPhase(QVBoxLayout* column, const LoginPhase& phase) {
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(int(OmbTokens::Space::s12));
             // The code is what the user types elsewhere: it is never masked.
-            auto* code = shownText(*ticket.code, mono(kCodeSize, QFont::DemiBold), NativeTone::primary, card);
+            auto* code = loginText(*ticket.code, mono(kCodeSize, QFont::DemiBold), NativeTone::primary, card);
             code->setObjectName(QStringLiteral("code"));
             row->addWidget(code);
             row->addStretch(1);
@@ -269,13 +269,13 @@ void NativeLoginView::addPhase(QVBoxLayout* column, const LoginPhase& phase) {
             row->addWidget(copy);
             column->addWidget(new NativeSurface(card, m_content));
         }
-        column->addWidget(prominent(
+        column->addWidget(loginButton(
                               store.text(QStringLiteral("Ouvrir la page"), QStringLiteral("Open sign-in page")),
                               "openPage", [flow = m_flow] { flow->openPage(); }, m_content),
                           0, Qt::AlignLeft);
         if (const std::optional<QString> line =
                 ticket.expiresAt ? m_flow->expiry(*ticket.expiresAt, QLocale::system()) : std::nullopt) {
-            auto* expiry = shownText(*line, Brand::body(detail), NativeTone::secondary, m_content);
+            auto* expiry = loginText(*line, Brand::body(detail), NativeTone::secondary, m_content);
             expiry->setObjectName(QStringLiteral("expiry"));
             column->addWidget(expiry);
         }
@@ -304,13 +304,13 @@ void NativeLoginView::addPhase(QVBoxLayout* column, const LoginPhase& phase) {
         row->addWidget(new NativeSymbol(
             {QStringLiteral("checkmark.circle.fill"), control, SymbolIcons::Weight::regular, NativeTone::running},
             done));
-        row->addWidget(shownText(store.text(QStringLiteral("Compte connecté"), QStringLiteral("Account connected")),
+        row->addWidget(loginText(store.text(QStringLiteral("Compte connecté"), QStringLiteral("Account connected")),
                                  Brand::body(control), NativeTone::running, done));
         row->addStretch(1);
         column->addWidget(done);
         if (phase.who)
             column->addWidget(new NativeFlowMessage(store.display(*phase.who), false, m_content));
-        column->addWidget(prominent(
+        column->addWidget(loginButton(
                               store.text(QStringLiteral("Terminer"), QStringLiteral("Done")), "done",
                               [flow = m_flow] { flow->done(); }, m_content),
                           0, Qt::AlignLeft);
@@ -323,7 +323,7 @@ void NativeLoginView::addPhase(QVBoxLayout* column, const LoginPhase& phase) {
         auto* message = new NativeFlowMessage(store.display(failure), true, m_content);
         message->setObjectName(QStringLiteral("failure"));
         column->addWidget(message);
-        column->addWidget(prominent(
+        column->addWidget(loginButton(
                               store.text(QStringLiteral("Réessayer"), QStringLiteral("Try again")), "tryAgain",
                               [flow = m_flow] { flow->tryAgain(); }, m_content),
                           0, Qt::AlignLeft);
@@ -356,7 +356,7 @@ void NativeLoginView::addOtherMethods(QVBoxLayout* column, const AccountKindView
             auto* row = new QHBoxLayout(pickerRow);
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(int(OmbTokens::Space::s8));
-            row->addWidget(shownText(QStringLiteral("Terminal"), Brand::body(control), NativeTone::primary, pickerRow));
+            row->addWidget(loginText(QStringLiteral("Terminal"), Brand::body(control), NativeTone::primary, pickerRow));
             auto* picker = new QComboBox(pickerRow);
             picker->setObjectName(QStringLiteral("terminalPicker"));
             for (const AccountsTerminalView& terminal : *store.state()->terminals)

@@ -24,14 +24,14 @@ namespace ombrix {
 
 namespace {
 
-namespace Look = NativeWindowLook::Account;
+namespace AccountLook = NativeWindowLook::Account;
 using NativeWindowLook::body;
 using NativeWindowLook::small;
 using NativeWindowLook::textFont;
 using Action = NativeAccountMenuReading::Action;
 using FactKind = NativeAccountFacts::Item::Kind;
 
-QVBoxLayout* stack(QWidget* host, int spacing) {
+QVBoxLayout* accountStack(QWidget* host, int spacing) {
     auto* layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
@@ -54,15 +54,16 @@ NativeText* label(const QString& text, const QFont& font, NativeTone tone, QWidg
 
 QWidget* quotaBlock(const NativeAccountPageReading::Quota& quota, QWidget* parent) {
     auto* block = new QWidget(parent);
-    QVBoxLayout* column = stack(block, Look::quotaSpacing);
+    QVBoxLayout* column = accountStack(block, AccountLook::quotaSpacing);
     auto* heading = new QWidget(block);
     QHBoxLayout* line = row(heading, -1);
     line->setAlignment(Qt::AlignBaseline);
     line->addWidget(label(quota.name, textFont(small, QFont::Medium), NativeTone::primary, heading, 1));
     line->addStretch(1);
     if (quota.known) {
-        auto* percent = label(quota.percent, textFont(Look::percentSize, QFont::DemiBold, Look::percentTracking),
-                              NativeTone::primary, heading, 1);
+        auto* percent =
+            label(quota.percent, textFont(AccountLook::percentSize, QFont::DemiBold, AccountLook::percentTracking),
+                  NativeTone::primary, heading, 1);
         percent->setFigures(true);
         line->addWidget(percent, 0, Qt::AlignBaseline);
         line->addWidget(label(quota.usedWord, textFont(small), NativeTone::secondary, heading, 1), 0,
@@ -72,7 +73,7 @@ QWidget* quotaBlock(const NativeAccountPageReading::Quota& quota, QWidget* paren
     }
     column->addWidget(heading);
     if (quota.known) {
-        auto* meter = new NativeMeter(quota.used, std::nullopt, Look::meterHeight, quota.meterLabel, block);
+        auto* meter = new NativeMeter(quota.used, std::nullopt, AccountLook::meterHeight, quota.meterLabel, block);
         if (quota.full)
             meter->setTint(nativeColor(NativeTone::warning, block));
         column->addWidget(meter);
@@ -99,7 +100,7 @@ QAbstractButton* connectionButton(const QString& name, QWidget* parent) {
             QHBoxLayout* line = row(this, -1);
             line->addWidget(label(name, textFont(body), NativeTone::primary, this, 1));
             line->addStretch(1);
-            line->addWidget(new NativeSymbol({QStringLiteral("chevron.right"), Look::chevronSize,
+            line->addWidget(new NativeSymbol({QStringLiteral("chevron.right"), AccountLook::chevronSize,
                                               SymbolIcons::Weight::semibold, NativeTone::secondary},
                                              this));
             setGraphicsEffect(new NativePressStyle(this));
@@ -118,16 +119,17 @@ QAbstractButton* connectionButton(const QString& name, QWidget* parent) {
 
 NativeAccountPage::NativeAccountPage(NativeAccountsRoot& root, QString accountId, QWidget* parent)
     : NativePage(parent), m_root(root), m_id(std::move(accountId)) {
-    QVBoxLayout* page = stack(this, Look::spacing);
+    QVBoxLayout* page = accountStack(this, AccountLook::spacing);
 
     auto* header = new QWidget(this);
-    QVBoxLayout* headerColumn = stack(header, Look::headerSpacing);
+    QVBoxLayout* headerColumn = accountStack(header, AccountLook::headerSpacing);
     auto* titleRow = new QWidget(header);
-    QHBoxLayout* title = row(titleRow, Look::headerSpacing);
-    m_name = new NativeText(textFont(Look::nameSize, QFont::Bold, Look::nameTracking), NativeTone::primary, titleRow);
+    QHBoxLayout* title = row(titleRow, AccountLook::headerSpacing);
+    m_name = new NativeText(textFont(AccountLook::nameSize, QFont::Bold, AccountLook::nameTracking),
+                            NativeTone::primary, titleRow);
     m_name->setMaxLines(2);
-    m_menu = new NativeMenuButton({QStringLiteral("ellipsis.circle"), Look::menuSize, SymbolIcons::Weight::regular,
-                                   NativeTone::secondary, Look::menuFrame},
+    m_menu = new NativeMenuButton({QStringLiteral("ellipsis.circle"), AccountLook::menuSize,
+                                   SymbolIcons::Weight::regular, NativeTone::secondary, AccountLook::menuFrame},
                                   titleRow);
     m_menu->setFill([this](QMenu& menu) { fillMenu(menu); });
     title->addWidget(m_name, 1);
@@ -143,13 +145,13 @@ NativeAccountPage::NativeAccountPage(NativeAccountsRoot& root, QString accountId
     page->addWidget(m_status);
 
     m_quota = new QWidget(this);
-    stack(m_quota, Look::spacing);
+    accountStack(m_quota, AccountLook::spacing);
     page->addWidget(m_quota);
 
     m_primaryHost = new QWidget(this);
-    QVBoxLayout* primaryColumn = stack(m_primaryHost, Look::primarySpacing);
+    QVBoxLayout* primaryColumn = accountStack(m_primaryHost, AccountLook::primarySpacing);
     m_primary = new NativeProminentButton(QString(), m_primaryHost);
-    m_primary->setFixedHeight(Look::primaryHeight);
+    m_primary->setFixedHeight(AccountLook::primaryHeight);
     m_primary->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_primary, &QAbstractButton::clicked, this, &NativeAccountPage::runPrimary);
     primaryColumn->addWidget(m_primary);
@@ -162,7 +164,7 @@ NativeAccountPage::NativeAccountPage(NativeAccountsRoot& root, QString accountId
     });
 
     m_sessions = new QWidget(this);
-    stack(m_sessions, Look::sessionsSpacing);
+    accountStack(m_sessions, AccountLook::sessionsSpacing);
     page->addWidget(m_sessions);
 
     if (root.viewSlots().accountSessions) {
@@ -173,7 +175,7 @@ NativeAccountPage::NativeAccountPage(NativeAccountsRoot& root, QString accountId
     }
 
     auto* details = new QWidget(this);
-    QVBoxLayout* detailsColumn = stack(details, 0);
+    QVBoxLayout* detailsColumn = accountStack(details, 0);
     if (root.viewSlots().usageDetails) {
         m_usage = root.viewSlots().usageDetails(root.store(), true);
         if (m_usage) {
@@ -181,11 +183,11 @@ NativeAccountPage::NativeAccountPage(NativeAccountsRoot& root, QString accountId
             detailsColumn->addWidget(m_usage);
         }
     }
-    detailsColumn->addSpacing(Look::ruleGap);
+    detailsColumn->addSpacing(AccountLook::ruleGap);
     detailsColumn->addWidget(new NativeRule(details));
-    detailsColumn->addSpacing(Look::ruleGap + Look::factsTop);
+    detailsColumn->addSpacing(AccountLook::ruleGap + AccountLook::factsTop);
     m_factsHost = new QWidget(details);
-    stack(m_factsHost, Look::factsSpacing);
+    accountStack(m_factsHost, AccountLook::factsSpacing);
     detailsColumn->addWidget(m_factsHost);
     m_details = new NativeDisclosure(QStringLiteral("Details"), details, this);
     m_details->setTitleLook(textFont(body), true);
@@ -314,7 +316,7 @@ void NativeAccountPage::rebuildQuota() {
     }
     for (const auto& counter : m_reading.counters) {
         auto* content = new QWidget;
-        QVBoxLayout* column = stack(content, Look::cardSpacing);
+        QVBoxLayout* column = accountStack(content, AccountLook::cardSpacing);
         if (counter.heading)
             column->addWidget(label(*counter.heading, textFont(small, QFont::DemiBold), NativeTone::primary, content));
         for (const auto& window : counter.windows)
@@ -332,11 +334,11 @@ void NativeAccountPage::rebuildSessions() {
     const auto& makeRequest = m_root.viewSlots().resumeRequest;
     for (const auto& session : m_reading.sessions) {
         auto* line = new QWidget(m_sessions);
-        QHBoxLayout* items = row(line, Look::sessionSpacing);
+        QHBoxLayout* items = row(line, AccountLook::sessionSpacing);
         if (session.priority)
-            items->addWidget(new NativeSymbol(
-                {QStringLiteral("shield.fill"), Look::shieldSize, SymbolIcons::Weight::regular, NativeTone::secondary},
-                line));
+            items->addWidget(new NativeSymbol({QStringLiteral("shield.fill"), AccountLook::shieldSize,
+                                               SymbolIcons::Weight::regular, NativeTone::secondary},
+                                              line));
         items->addWidget(label(session.title, textFont(small, QFont::Medium), NativeTone::primary, line, 1));
         items->addStretch(1);
         NativeText* running = label(session.running, textFont(small), NativeTone::secondary, line, 1);
@@ -344,7 +346,7 @@ void NativeAccountPage::rebuildSessions() {
         items->addWidget(running);
         if (session.resumable && makeRequest) {
             auto* menu = new NativeMenuButton({QStringLiteral("ellipsis"), small, SymbolIcons::Weight::regular,
-                                               NativeTone::secondary, Look::resumeFrame},
+                                               NativeTone::secondary, AccountLook::resumeFrame},
                                               line);
             menu->setEnabled(!m_root.store().busy());
             menu->setFill([this, session, title = m_reading.resumeTitle](QMenu& shown) {
@@ -373,7 +375,7 @@ void NativeAccountPage::rebuildFacts() {
         case FactKind::fact:
         case FactKind::folder: {
             auto* fact = new QWidget(m_factsHost);
-            QVBoxLayout* column = stack(fact, Look::factSpacing);
+            QVBoxLayout* column = accountStack(fact, AccountLook::factSpacing);
             column->addWidget(label(item.label, textFont(body, QFont::Medium), NativeTone::primary, fact));
             NativeText* value = label(item.value, font, NativeTone::secondary, fact);
             value->setWordWrap(true);
@@ -382,7 +384,7 @@ void NativeAccountPage::rebuildFacts() {
             shown = fact;
             if (item.kind == FactKind::folder) {
                 auto* folder = new QWidget(m_factsHost);
-                QVBoxLayout* folderColumn = stack(folder, Look::folderSpacing);
+                QVBoxLayout* folderColumn = accountStack(folder, AccountLook::folderSpacing);
                 fact->setParent(folder);
                 folderColumn->addWidget(fact);
                 auto* copy = new PillButton(

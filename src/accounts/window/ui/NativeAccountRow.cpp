@@ -1,6 +1,7 @@
 #include "accounts/window/ui/NativeAccountRow.h"
 
 #include "accounts/window/ui/NativeWindowLook.h"
+#include "design/OmbTokens.h"
 #include "design/ui/KitEnvironment.h"
 #include "design/ui/NativeMeter.h"
 #include "design/ui/NativeSymbol.h"
@@ -15,29 +16,27 @@ namespace ombrix {
 
 namespace {
 
-namespace Look = NativeWindowLook::Row;
+namespace RowLook = NativeWindowLook::Row;
 using NativeWindowLook::textFont;
-
-constexpr int kFrameMs = 16;
 
 } // namespace
 
 NativeAccountRow::NativeAccountRow(QWidget* parent) : NativeRowButton(parent) {
-    setMinimumHeight(Look::minimumHeight);
+    setMinimumHeight(RowLook::minimumHeight);
     // As tall as its lines ask and no taller. A column adds up how tall each item may grow; rows that may grow
     // without bound make that sum overflow in a list of a hundred accounts or so, and every row is then squeezed to
     // its least height.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(Look::horizontal, Look::vertical, Look::horizontal, Look::vertical);
-    row->setSpacing(Look::spacing);
+    row->setContentsMargins(RowLook::horizontal, RowLook::vertical, RowLook::horizontal, RowLook::vertical);
+    row->setSpacing(RowLook::spacing);
 
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(Look::textSpacing);
+    texts->setSpacing(RowLook::textSpacing);
     auto* nameLine = new QHBoxLayout;
-    nameLine->setSpacing(Look::nameSpacing);
+    nameLine->setSpacing(RowLook::nameSpacing);
     m_name = new NativeText(textFont(NativeWindowLook::body, QFont::Medium), NativeTone::primary, this);
-    m_current = new NativeSymbol({QStringLiteral("checkmark.circle.fill"), Look::currentSize,
+    m_current = new NativeSymbol({QStringLiteral("checkmark.circle.fill"), RowLook::currentSize,
                                   SymbolIcons::Weight::regular, NativeTone::secondary},
                                  this);
     nameLine->addWidget(m_name, 0);
@@ -47,12 +46,12 @@ NativeAccountRow::NativeAccountRow(QWidget* parent) : NativeRowButton(parent) {
     texts->addLayout(nameLine);
     texts->addWidget(m_status);
     row->addLayout(texts, 1);
-    row->addSpacing(Look::leastGap);
+    row->addSpacing(RowLook::leastGap);
 
     m_clock = new NativeSymbol(
-        {QStringLiteral("clock"), Look::clockSize, SymbolIcons::Weight::regular, NativeTone::warning}, this);
-    m_meter = new NativeMeter(0, std::nullopt, Look::meterHeight, {}, this);
-    m_meter->setFixedWidth(Look::meterWidth);
+        {QStringLiteral("clock"), RowLook::clockSize, SymbolIcons::Weight::regular, NativeTone::warning}, this);
+    m_meter = new NativeMeter(0, std::nullopt, RowLook::meterHeight, {}, this);
+    m_meter->setFixedWidth(RowLook::meterWidth);
     m_percent = new NativeText(textFont(NativeWindowLook::body, QFont::Medium), NativeTone::primary, this);
     m_percent->setFigures(true);
     m_percent->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -63,11 +62,11 @@ NativeAccountRow::NativeAccountRow(QWidget* parent) : NativeRowButton(parent) {
     row->addWidget(m_percent);
     row->addWidget(m_unknown);
     row->addWidget(new NativeSymbol(
-        {QStringLiteral("chevron.right"), Look::chevronSize, SymbolIcons::Weight::semibold, NativeTone::tertiary},
+        {QStringLiteral("chevron.right"), RowLook::chevronSize, SymbolIcons::Weight::semibold, NativeTone::tertiary},
         this));
 
     m_clockTime.start();
-    m_frames.setInterval(kFrameMs);
+    m_frames.setInterval(OmbTokens::Motion::frameMs);
     connect(&m_frames, &QTimer::timeout, this, [this] {
         update();
         if (!m_fade || !m_fade->runningAt(seconds()))
@@ -138,11 +137,11 @@ void NativeAccountRow::paintEvent(QPaintEvent*) {
         return;
     const bool dark = KitEnvironment::scheme(this) == ColorScheme::dark;
     QColor fill = nativeColor(NativeTone::accent, this);
-    fill.setAlphaF(float(std::min(strength, 1.0) * (dark ? Look::recentDark : Look::recentLight)));
+    fill.setAlphaF(float(std::min(strength, 1.0) * (dark ? RowLook::recentDark : RowLook::recentLight)));
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), Look::radius, Look::radius);
+    shape.addRoundedRect(QRectF(rect()), RowLook::radius, RowLook::radius);
     painter.fillPath(shape, fill);
 }
 

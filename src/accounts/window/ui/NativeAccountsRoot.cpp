@@ -5,6 +5,7 @@
 #include "accounts/window/ui/NativeAlertBox.h"
 #include "accounts/window/ui/NativeHomePage.h"
 #include "accounts/window/ui/NativeWindowLook.h"
+#include "design/OmbTokens.h"
 #include "design/ui/KitEnvironment.h"
 #include "design/ui/NativeRule.h"
 #include "design/ui/NativeSpinner.h"
@@ -39,8 +40,6 @@ namespace {
 namespace Look = NativeWindowLook;
 using Look::textFont;
 using Kind = AccountsRoute::Kind;
-
-constexpr int kFrameMs = 16;
 
 // The toolbar and the footer: the window colour with a hairline along one edge. The platform's bar material has
 // no counterpart here (nothing blurs what lies behind a window), so the opaque colour stands for it.
@@ -323,7 +322,7 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
         if (m_stale && !isVisible())
             reload();
     });
-    m_fadeFrames.setInterval(kFrameMs);
+    m_fadeFrames.setInterval(OmbTokens::Motion::frameMs);
     connect(&m_fadeFrames, &QTimer::timeout, this, [this] {
         if (!fading()) {
             m_fadeFrames.stop();

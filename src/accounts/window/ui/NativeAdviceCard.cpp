@@ -12,7 +12,7 @@ namespace ombrix {
 
 namespace {
 
-namespace Look = NativeWindowLook::Advice;
+namespace AdviceLook = NativeWindowLook::Advice;
 using NativeWindowLook::textFont;
 
 } // namespace
@@ -23,7 +23,7 @@ NativeAdviceCard::NativeAdviceCard(Act act, QWidget* parent) : QWidget(parent), 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(Look::spacing);
+    column->setSpacing(AdviceLook::spacing);
     m_title = new NativeText(textFont(NativeWindowLook::body, QFont::Medium), NativeTone::primary, content);
     m_title->setMaxLines(0);
     m_benefit = new NativeText(textFont(NativeWindowLook::body), NativeTone::secondary, content);
@@ -35,8 +35,8 @@ NativeAdviceCard::NativeAdviceCard(Act act, QWidget* parent) : QWidget(parent), 
     m_button->setParent(content);
     auto* details = new QWidget;
     m_detailLines = new QVBoxLayout(details);
-    m_detailLines->setContentsMargins(0, Look::detailsTop, 0, 0);
-    m_detailLines->setSpacing(Look::detailsSpacing);
+    m_detailLines->setContentsMargins(0, AdviceLook::detailsTop, 0, 0);
+    m_detailLines->setSpacing(AdviceLook::detailsSpacing);
     m_details = new NativeDisclosure(QString(), details, content);
     m_details->setTitleLook(textFont(NativeWindowLook::small), true);
     column->addWidget(m_title);

@@ -12,7 +12,7 @@ namespace ombrix {
 
 namespace {
 
-namespace Look = NativeWindowLook::Home;
+namespace HomeLook = NativeWindowLook::Home;
 using NativeWindowLook::textFont;
 
 } // namespace
@@ -20,13 +20,14 @@ using NativeWindowLook::textFont;
 NativeAgentCard::NativeAgentCard(QWidget* parent) : NativeRowButton(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(Look::cardSpacing);
+    column->setSpacing(HomeLook::cardSpacing);
     auto* title = new QHBoxLayout;
-    title->setSpacing(Look::titleSpacing);
-    m_symbol = new NativeSymbol({QString(), Look::symbolSize, SymbolIcons::Weight::medium, NativeTone::secondary,
-                                 QSize(Look::symbolFrame, Look::symbolFrame)},
+    title->setSpacing(HomeLook::titleSpacing);
+    m_symbol = new NativeSymbol({QString(), HomeLook::symbolSize, SymbolIcons::Weight::medium, NativeTone::secondary,
+                                 QSize(HomeLook::symbolFrame, HomeLook::symbolFrame)},
                                 this);
-    m_name = new NativeText(textFont(Look::nameSize, QFont::DemiBold, Look::nameTracking), NativeTone::primary, this);
+    m_name = new NativeText(textFont(HomeLook::nameSize, QFont::DemiBold, HomeLook::nameTracking), NativeTone::primary,
+                            this);
     m_sessions = new NativeText(textFont(NativeWindowLook::body), NativeTone::secondary, this);
     m_sessions->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     title->addWidget(m_symbol);
@@ -34,14 +35,14 @@ NativeAgentCard::NativeAgentCard(QWidget* parent) : NativeRowButton(parent) {
     title->addStretch(1);
     title->addWidget(m_sessions);
     title->addWidget(new NativeSymbol(
-        {QStringLiteral("chevron.right"), Look::chevronSize, SymbolIcons::Weight::semibold, NativeTone::tertiary},
+        {QStringLiteral("chevron.right"), HomeLook::chevronSize, SymbolIcons::Weight::semibold, NativeTone::tertiary},
         this));
-    m_headline = new NativeText(textFont(Look::headlineSize, QFont::DemiBold, Look::headlineTracking),
+    m_headline = new NativeText(textFont(HomeLook::headlineSize, QFont::DemiBold, HomeLook::headlineTracking),
                                 NativeTone::primary, this);
     m_headline->setMaxLines(2);
     m_caption = new NativeText(textFont(NativeWindowLook::body), NativeTone::secondary, this);
     m_caption->setMaxLines(0);
-    m_meter = new NativeMeter(0, std::nullopt, Look::meterHeight, {}, this);
+    m_meter = new NativeMeter(0, std::nullopt, HomeLook::meterHeight, {}, this);
     column->addLayout(title);
     column->addWidget(m_headline);
     column->addWidget(m_caption);

@@ -30,7 +30,7 @@ namespace ombrix {
 
 namespace {
 
-namespace Look = NativeWindowLook::Agent;
+namespace AgentLook = NativeWindowLook::Agent;
 
 // How many rows one scroll step may build beyond those it shows.
 constexpr qsizetype kRowsAheadPerStep = 4;
@@ -48,9 +48,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), Look::cardRadius, Look::cardRadius);
-        painter.fillPath(shape, dark ? QColor::fromRgbF(1, 1, 1, float(Look::cardDark))
-                                     : QColor::fromRgbF(0, 0, 0, float(Look::cardLight)));
+        shape.addRoundedRect(QRectF(rect()), AgentLook::cardRadius, AgentLook::cardRadius);
+        painter.fillPath(shape, dark ? QColor::fromRgbF(1, 1, 1, float(AgentLook::cardDark))
+                                     : QColor::fromRgbF(0, 0, 0, float(AgentLook::cardLight)));
     }
 };
 
@@ -61,7 +61,7 @@ QWidget* indentedRule(QWidget* parent) {
     // rows of unbounded ones that sum runs past what it can count, which squeezes every row to its least height.
     holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(Look::ruleIndent, 0, 0, 0);
+    row->setContentsMargins(AgentLook::ruleIndent, 0, 0, 0);
     row->addWidget(new NativeRule(holder));
     return holder;
 }
@@ -88,12 +88,12 @@ QWidget* nextStop(QWidget* from, bool next) {
 
 NativeAgentPage::NativeAgentPage(NativeAccountsRoot& root, QString kind, QWidget* parent)
     : NativePage(parent), m_root(root), m_kind(std::move(kind)) {
-    QVBoxLayout* page = stack(this, Look::spacing);
+    QVBoxLayout* page = stack(this, AgentLook::spacing);
 
     // Balance header.
     auto* header = new QWidget(this);
-    QVBoxLayout* headerColumn = stack(header, Look::headerSpacing);
-    m_headline = new NativeText(textFont(Look::headlineSize, QFont::DemiBold, Look::headlineTracking),
+    QVBoxLayout* headerColumn = stack(header, AgentLook::headerSpacing);
+    m_headline = new NativeText(textFont(AgentLook::headlineSize, QFont::DemiBold, AgentLook::headlineTracking),
                                 NativeTone::primary, header);
     m_headline->setMaxLines(2);
     m_caption = new NativeText(textFont(NativeWindowLook::body), NativeTone::secondary, header);
@@ -104,7 +104,7 @@ NativeAgentPage::NativeAgentPage(NativeAccountsRoot& root, QString kind, QWidget
 
     // Sessions.
     auto* sessions = new QWidget(this);
-    QVBoxLayout* sessionsColumn = stack(sessions, Look::sessionsSpacing);
+    QVBoxLayout* sessionsColumn = stack(sessions, AgentLook::sessionsSpacing);
     m_sessionsHeader = new NativeSection(QStringLiteral("Sessions"), QStringLiteral("-"), sessions);
     m_noSessions = NativeAccountsRoot::makeEmpty(sessions);
     auto* sessionRows = new QWidget(sessions);
@@ -112,7 +112,7 @@ NativeAgentPage::NativeAgentPage(NativeAccountsRoot& root, QString kind, QWidget
     sessionsColumn->addWidget(m_noSessions);
     sessionsColumn->addWidget(sessionRows);
     m_sessions = std::make_unique<NativeRowList<NativeDemandRow>>(
-        sessionRows, stack(sessionRows, Look::sessionsSpacing),
+        sessionRows, stack(sessionRows, AgentLook::sessionsSpacing),
         NativeRowList<NativeDemandRow>::Hooks{
             [this](const QString&, QWidget* parent) {
                 auto* row = new NativeDemandRow(
@@ -154,7 +154,7 @@ NativeAgentPage::NativeAgentPage(NativeAccountsRoot& root, QString kind, QWidget
 
     // Accounts.
     auto* accounts = new QWidget(this);
-    QVBoxLayout* accountsColumn = stack(accounts, Look::accountsSpacing);
+    QVBoxLayout* accountsColumn = stack(accounts, AgentLook::accountsSpacing);
     m_accountsHeader = new NativeSection(QStringLiteral("-"), QStringLiteral("-"), accounts);
     auto* card = new AccountsCard(accounts);
     accountsColumn->addWidget(m_accountsHeader);

@@ -14,13 +14,13 @@ namespace ombrix {
 
 namespace {
 
-namespace Look = NativeWindowLook::Session;
+namespace SessionLook = NativeWindowLook::Session;
 using NativeWindowLook::textFont;
 
 // The running session's green dot.
 class RunningDot : public QWidget {
 public:
-    explicit RunningDot(QWidget* parent) : QWidget(parent) { setFixedSize(Look::dot, Look::dot); }
+    explicit RunningDot(QWidget* parent) : QWidget(parent) { setFixedSize(SessionLook::dot, SessionLook::dot); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -32,7 +32,7 @@ protected:
     }
 };
 
-void setTip(QWidget* widget, const QString& tip) {
+void setDemandTip(QWidget* widget, const QString& tip) {
     if (widget->toolTip() != tip)
         widget->setToolTip(tip);
     widget->setAccessibleName(tip);
@@ -41,20 +41,21 @@ void setTip(QWidget* widget, const QString& tip) {
 } // namespace
 
 NativeDemandRow::NativeDemandRow(Chosen chosen, QWidget* parent) : QWidget(parent), m_chosen(std::move(chosen)) {
-    setMinimumHeight(Look::minimumHeight);
+    setMinimumHeight(SessionLook::minimumHeight);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, Look::vertical, 0, Look::vertical);
-    row->setSpacing(Look::spacing);
+    row->setContentsMargins(0, SessionLook::vertical, 0, SessionLook::vertical);
+    row->setSpacing(SessionLook::spacing);
 
     auto* left = new QVBoxLayout;
-    left->setSpacing(Look::columnSpacing);
+    left->setSpacing(SessionLook::columnSpacing);
     auto* title = new QHBoxLayout;
-    title->setSpacing(Look::columnSpacing);
+    title->setSpacing(SessionLook::columnSpacing);
     m_dot = new RunningDot(this);
     m_name = new NativeText(textFont(NativeWindowLook::body, QFont::DemiBold), NativeTone::primary, this);
     m_shield = new NativeSymbol(
-        {QStringLiteral("shield.fill"), Look::shieldSize, SymbolIcons::Weight::regular, NativeTone::secondary}, this);
-    m_external = new NativeSymbol({QStringLiteral("arrow.up.right.square"), Look::externalSize,
+        {QStringLiteral("shield.fill"), SessionLook::shieldSize, SymbolIcons::Weight::regular, NativeTone::secondary},
+        this);
+    m_external = new NativeSymbol({QStringLiteral("arrow.up.right.square"), SessionLook::externalSize,
                                    SymbolIcons::Weight::regular, NativeTone::secondary},
                                   this);
     title->addWidget(m_dot);
@@ -70,23 +71,23 @@ NativeDemandRow::NativeDemandRow(Chosen chosen, QWidget* parent) : QWidget(paren
     m_share = new QWidget(this);
     auto* share = new QVBoxLayout(m_share);
     share->setContentsMargins(0, 0, 0, 0);
-    share->setSpacing(Look::shareSpacing);
-    m_percent = new NativeText(textFont(Look::shareSize, QFont::Medium), NativeTone::primary, m_share);
+    share->setSpacing(SessionLook::shareSpacing);
+    m_percent = new NativeText(textFont(SessionLook::shareSize, QFont::Medium), NativeTone::primary, m_share);
     m_percent->setFigures(true);
     m_percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_meter = new NativeMeter(0, std::nullopt, Look::meterHeight, {}, m_share);
-    m_meter->setFixedWidth(Look::meterWidth);
+    m_meter = new NativeMeter(0, std::nullopt, SessionLook::meterHeight, {}, m_share);
+    m_meter->setFixedWidth(SessionLook::meterWidth);
     share->addWidget(m_percent, 0, Qt::AlignRight);
     share->addWidget(m_meter, 0, Qt::AlignRight);
     m_share->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    m_unknownShare = new NativeSymbol(
-        {QStringLiteral("questionmark.circle"), Look::unknownSize, SymbolIcons::Weight::regular, NativeTone::secondary},
-        this);
+    m_unknownShare = new NativeSymbol({QStringLiteral("questionmark.circle"), SessionLook::unknownSize,
+                                       SymbolIcons::Weight::regular, NativeTone::secondary},
+                                      this);
     row->addWidget(m_share);
     row->addWidget(m_unknownShare);
 
-    m_menu = new NativeMenuButton({QStringLiteral("ellipsis"), Look::menuSize, SymbolIcons::Weight::semibold,
-                                   NativeTone::primary, Look::menuFrame},
+    m_menu = new NativeMenuButton({QStringLiteral("ellipsis"), SessionLook::menuSize, SymbolIcons::Weight::semibold,
+                                   NativeTone::primary, SessionLook::menuFrame},
                                   this);
     m_menu->setFill([this](QMenu& menu) {
         // The entries describe the session as the row holds it now; each carries that copy.
@@ -119,10 +120,10 @@ void NativeDemandRow::setSession(const AccountDemandSessionView& session, const 
     if (toolTip() != r.tooltip)
         setToolTip(r.tooltip);
     m_dot->setVisible(r.running);
-    setTip(m_dot, r.runningLabel);
-    setTip(m_shield, r.priorityLabel);
-    setTip(m_external, r.externalLabel);
-    setTip(m_unknownShare, r.unknownShareLabel);
+    setDemandTip(m_dot, r.runningLabel);
+    setDemandTip(m_shield, r.priorityLabel);
+    setDemandTip(m_external, r.externalLabel);
+    setDemandTip(m_unknownShare, r.unknownShareLabel);
     m_name->setShown(r.name);
     m_shield->setVisible(r.priority);
     m_external->setVisible(r.external);
@@ -136,7 +137,7 @@ void NativeDemandRow::setSession(const AccountDemandSessionView& session, const 
     }
     m_menu->setVisible(r.controllable);
     m_menu->setEnabled(!busy);
-    setTip(m_menu, r.menuTooltip);
+    setDemandTip(m_menu, r.menuTooltip);
     m_unavailable->setVisible(!r.controllable);
     m_unavailable->setShown(r.unavailable);
 }

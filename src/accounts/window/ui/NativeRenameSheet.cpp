@@ -12,26 +12,26 @@
 
 namespace ombrix {
 
-namespace Look = NativeWindowLook::Rename;
+namespace RenameLook = NativeWindowLook::Rename;
 
 NativeRenameSheet::NativeRenameSheet(AccountsStore& store, AccountView account, QWidget* parent)
     : NativeSheet(store.text(QStringLiteral("Renommer le compte"), QStringLiteral("Rename account")), parent),
       m_store(store),
       m_account(std::move(account)) {
-    setFixedWidth(Look::width);
+    setFixedWidth(RenameLook::width);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(Look::padding, Look::padding, Look::padding, Look::padding);
-    column->setSpacing(Look::spacing);
+    column->setContentsMargins(RenameLook::padding, RenameLook::padding, RenameLook::padding, RenameLook::padding);
+    column->setSpacing(RenameLook::spacing);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* title =
-        new NativeText(NativeWindowLook::textFont(Look::titleSize, QFont::DemiBold), NativeTone::primary, this);
+        new NativeText(NativeWindowLook::textFont(RenameLook::titleSize, QFont::DemiBold), NativeTone::primary, this);
     title->setShown(windowTitle());
     column->addWidget(title);
 
     m_field = new QLineEdit(this);
     m_field->setPlaceholderText(store.text(QStringLiteral("Nom du compte"), QStringLiteral("Account name")));
-    m_field->setMinimumWidth(Look::width - 2 * Look::padding);
+    m_field->setMinimumWidth(RenameLook::width - 2 * RenameLook::padding);
     column->addWidget(m_field);
 
     auto* buttons = new QHBoxLayout;

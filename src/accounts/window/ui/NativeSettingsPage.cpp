@@ -21,12 +21,12 @@ namespace ombrix {
 
 namespace {
 
-namespace Look = NativeWindowLook::Settings;
+namespace SettingsLook = NativeWindowLook::Settings;
 using NativeWindowLook::body;
 using NativeWindowLook::small;
 using NativeWindowLook::textFont;
 
-QVBoxLayout* stack(QWidget* host, int spacing) {
+QVBoxLayout* settingsStack(QWidget* host, int spacing) {
     auto* layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
@@ -36,10 +36,10 @@ QVBoxLayout* stack(QWidget* host, int spacing) {
 // One switch row: its wrapping title and the switch, at least a row's height.
 QWidget* switchRow(NativeText*& title, NativeSwitch* toggle, QWidget* parent) {
     auto* line = new QWidget(parent);
-    line->setMinimumHeight(Look::rowHeight);
+    line->setMinimumHeight(SettingsLook::rowHeight);
     auto* items = new QHBoxLayout(line);
     items->setContentsMargins(0, 0, 0, 0);
-    items->setSpacing(Look::rowSpacing);
+    items->setSpacing(SettingsLook::rowSpacing);
     title = new NativeText(textFont(body), NativeTone::primary, line);
     title->setMaxLines(0);
     toggle->setParent(line);
@@ -53,7 +53,7 @@ QWidget* symbolTitle(const QString& symbol, NativeText*& title, QWidget* parent)
     auto* items = new QHBoxLayout(line);
     items->setContentsMargins(0, 0, 0, 0);
     items->addWidget(
-        new NativeSymbol({symbol, Look::symbolSize, SymbolIcons::Weight::semibold, NativeTone::primary}, line));
+        new NativeSymbol({symbol, SettingsLook::symbolSize, SymbolIcons::Weight::semibold, NativeTone::primary}, line));
     title = new NativeText(textFont(body, QFont::DemiBold), NativeTone::primary, line);
     items->addWidget(title, 1);
     return line;
@@ -63,12 +63,12 @@ QWidget* symbolTitle(const QString& symbol, NativeText*& title, QWidget* parent)
 
 NativeSettingsPage::NativeSettingsPage(NativeAccountsRoot& root, QList<int> waitAlerts, QWidget* parent)
     : NativePage(parent), m_root(root), m_waitAlerts(std::move(waitAlerts)) {
-    QVBoxLayout* page = stack(this, Look::spacing);
+    QVBoxLayout* page = settingsStack(this, SettingsLook::spacing);
     AccountsStore& store = root.store();
 
     // The switches card.
     auto* general = new QWidget;
-    QVBoxLayout* generalColumn = stack(general, 0);
+    QVBoxLayout* generalColumn = settingsStack(general, 0);
     m_privacy = new NativeSwitch([&store](bool on) { store.setPrivacy(on); });
     m_sounds = new NativeSwitch([&store](bool on) { store.setSounds(on); });
     m_notify = new NativeSwitch([&store](bool on) { store.setNotify(on); });
@@ -79,10 +79,10 @@ NativeSettingsPage::NativeSettingsPage(NativeAccountsRoot& root, QList<int> wait
     generalColumn->addWidget(switchRow(m_notifyTitle, m_notify, general));
     generalColumn->addWidget(new NativeRule(general));
     auto* waitRow = new QWidget(general);
-    waitRow->setMinimumHeight(Look::rowHeight);
+    waitRow->setMinimumHeight(SettingsLook::rowHeight);
     auto* waitItems = new QHBoxLayout(waitRow);
     waitItems->setContentsMargins(0, 0, 0, 0);
-    waitItems->setSpacing(Look::rowSpacing);
+    waitItems->setSpacing(SettingsLook::rowSpacing);
     m_waitAlertTitle = new NativeText(textFont(body), NativeTone::primary, waitRow);
     m_waitAlertTitle->setMaxLines(0);
     m_waitAlert = new QComboBox(waitRow);
@@ -100,19 +100,19 @@ NativeSettingsPage::NativeSettingsPage(NativeAccountsRoot& root, QList<int> wait
 
     // Rotation.
     m_rotation = new QWidget(this);
-    QVBoxLayout* rotationColumn = stack(m_rotation, Look::sectionSpacing);
+    QVBoxLayout* rotationColumn = settingsStack(m_rotation, SettingsLook::sectionSpacing);
     auto* rotationHeader = new NativeSection(QString(), QString(), m_rotation);
     m_rotationTitle = nullptr;
     rotationColumn->addWidget(rotationHeader);
     auto* rotationContent = new QWidget;
-    stack(rotationContent, 0);
+    settingsStack(rotationContent, 0);
     m_rotationCard = new NativeSurface(rotationContent, m_rotation);
     rotationColumn->addWidget(m_rotationCard);
     page->addWidget(m_rotation);
 
     // Priority project.
     auto* priority = new QWidget;
-    QVBoxLayout* priorityColumn = stack(priority, Look::prioritySpacing);
+    QVBoxLayout* priorityColumn = settingsStack(priority, SettingsLook::prioritySpacing);
     priorityColumn->addWidget(symbolTitle(QStringLiteral("shield"), m_priorityTitle, priority));
     m_priorityName = new NativeText(textFont(body), NativeTone::secondary, priority);
     priorityColumn->addWidget(m_priorityName);
@@ -124,7 +124,7 @@ NativeSettingsPage::NativeSettingsPage(NativeAccountsRoot& root, QList<int> wait
 
     // Terminal command.
     auto* command = new QWidget;
-    QVBoxLayout* commandColumn = stack(command, Look::commandSpacing);
+    QVBoxLayout* commandColumn = settingsStack(command, SettingsLook::commandSpacing);
     commandColumn->addWidget(symbolTitle(QStringLiteral("terminal"), m_commandTitle, command));
     m_commandState = new NativeText(textFont(body), NativeTone::secondary, command);
     m_commandState->setMaxLines(0);

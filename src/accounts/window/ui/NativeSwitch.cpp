@@ -9,7 +9,7 @@
 
 namespace ombrix {
 
-namespace Look = NativeWindowLook::Settings;
+namespace SettingsLook = NativeWindowLook::Settings;
 
 NativeSwitch::NativeSwitch(std::function<void(bool on)> change, QWidget* parent)
     : QAbstractButton(parent), m_change(std::move(change)) {
@@ -33,11 +33,12 @@ void NativeSwitch::setOn(bool on) {
     update();
 }
 
-QSize NativeSwitch::sizeHint() const { return Look::switchSize; }
+QSize NativeSwitch::sizeHint() const { return SettingsLook::switchSize; }
 
 QRectF NativeSwitch::track() const {
-    return QRectF(QPointF(0, 0), QSizeF(Look::switchSize))
-        .translated((width() - Look::switchSize.width()) / 2.0, (height() - Look::switchSize.height()) / 2.0);
+    return QRectF(QPointF(0, 0), QSizeF(SettingsLook::switchSize))
+        .translated((width() - SettingsLook::switchSize.width()) / 2.0,
+                    (height() - SettingsLook::switchSize.height()) / 2.0);
 }
 
 void NativeSwitch::paintEvent(QPaintEvent*) {
@@ -47,17 +48,17 @@ void NativeSwitch::paintEvent(QPaintEvent*) {
     const qreal radius = track.height() / 2;
     QColor fill = m_on ? nativeColor(NativeTone::accent, this) : nativeColor(NativeTone::primary, this);
     if (!m_on)
-        fill.setAlphaF(float(Look::switchOffOpacity));
+        fill.setAlphaF(float(SettingsLook::switchOffOpacity));
     if (!isEnabled())
         fill.setAlphaF(fill.alphaF() * 0.5f);
     QPainterPath shape;
     shape.addRoundedRect(track, radius, radius);
     painter.fillPath(shape, fill);
-    const qreal knob = track.height() - 2 * Look::switchInset;
-    const qreal x = m_on ? track.right() - Look::switchInset - knob : track.left() + Look::switchInset;
+    const qreal knob = track.height() - 2 * SettingsLook::switchInset;
+    const qreal x = m_on ? track.right() - SettingsLook::switchInset - knob : track.left() + SettingsLook::switchInset;
     painter.setPen(Qt::NoPen);
     painter.setBrush(isEnabled() ? QColor(Qt::white) : QColor(250, 250, 250));
-    painter.drawEllipse(QRectF(x, track.top() + Look::switchInset, knob, knob));
+    painter.drawEllipse(QRectF(x, track.top() + SettingsLook::switchInset, knob, knob));
 }
 
 } // namespace ombrix

@@ -15,7 +15,7 @@ namespace ombrix {
 
 namespace {
 
-namespace Look = NativeWindowLook::Usage;
+namespace UsageLook = NativeWindowLook::Usage;
 using NativeWindowLook::body;
 using NativeWindowLook::textFont;
 using Style = AccountUsageLine::Style;
@@ -28,8 +28,8 @@ NativeUsageDetails::NativeUsageDetails(AccountsStore& store, bool embedded, QWid
     column->setContentsMargins(0, 0, 0, 0);
     m_lineHost = new QWidget;
     auto* lines = new QVBoxLayout(m_lineHost);
-    lines->setContentsMargins(0, Look::top, 0, 0);
-    lines->setSpacing(Look::spacing);
+    lines->setContentsMargins(0, UsageLook::top, 0, 0);
+    lines->setSpacing(UsageLook::spacing);
     if (embedded) {
         m_lineHost->setParent(this);
         column->addWidget(m_lineHost);
@@ -68,8 +68,8 @@ void NativeUsageDetails::setUsage(const std::optional<AccountUsageByTranscriptVi
         auto* name = new NativeText(textFont(body), NativeTone::secondary, share);
         name->setMaxLines(1);
         name->setShown(line.text);
-        auto* meter = new NativeMeter(line.share, std::nullopt, Look::meterHeight, line.percent, share);
-        meter->setFixedWidth(Look::meterWidth);
+        auto* meter = new NativeMeter(line.share, std::nullopt, UsageLook::meterHeight, line.percent, share);
+        meter->setFixedWidth(UsageLook::meterWidth);
         auto* percent = new NativeText(textFont(body), NativeTone::secondary, share);
         percent->setFigures(true);
         percent->setShown(line.percent);
