@@ -1,0 +1,74 @@
+# Where clang builds the tests (`./dev test`), g++ still builds the program a user runs (`./dev run`). So that code
+# only g++ refuses cannot pass the tests unnoticed, g++ reads the program's sources too, eight files at a time and
+# without generating code (a few seconds a batch). A batch is read again when one of its files or headers changes.
+
+# ombrix_gcc_check(TARGET...): the `ombrix_gcc_check` target, part of the build, has g++ read the targets' sources.
+function(ombrix_gcc_check)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        return()
+    endif()
+    find_program(OMBRIX_GXX NAMES g++)
+    if(NOT OMBRIX_GXX)
+        message(STATUS "g++ not found: the program's sources are not read by the compiler that builds the program")
+        return()
+    endif()
+    set(stamps)
+    foreach(target IN LISTS ARGN)
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        list(FILTER sources INCLUDE REGEX "\\.cpp$")
+        set(batch)
+        set(index 0)
+        foreach(file IN LISTS sources)
+            if(NOT IS_ABSOLUTE "${file}")
+                set(file "${source_dir}/${file}")
+            endif()
+            get_source_file_property(definitions "${file}" DIRECTORY "${source_dir}" COMPILE_DEFINITIONS)
+            if(definitions)
+                # A file with definitions of its own is read alone, with them.
+                list(TRANSFORM definitions PREPEND "-D")
+                _ombrix_gcc_read(${target} ${index} "${file}" "${definitions}")
+                math(EXPR index "${index} + 1")
+                continue()
+            endif()
+            list(APPEND batch "${file}")
+            list(LENGTH batch length)
+            if(length EQUAL 8)
+                _ombrix_gcc_read(${target} ${index} "${batch}" "")
+                math(EXPR index "${index} + 1")
+                set(batch)
+            endif()
+        endforeach()
+        if(batch)
+            _ombrix_gcc_read(${target} ${index} "${batch}" "")
+        endif()
+    endforeach()
+    add_custom_target(ombrix_gcc_check ALL DEPENDS ${stamps})
+    # The targets' generated files (Qt's meta-object code) are made by then.
+    add_dependencies(ombrix_gcc_check ${ARGN})
+endfunction()
+
+# One batch: a file that includes the batch's sources, read by g++ into a stamp and the headers it read.
+function(_ombrix_gcc_read target index files extra)
+    set(unit "${CMAKE_BINARY_DIR}/gcc-check/${target}/batch_${index}.cpp")
+    set(stamp "${unit}.read")
+    set(content "")
+    foreach(file IN LISTS files)
+        string(APPEND content "#include \"${file}\"\n")
+    endforeach()
+    file(GENERATE OUTPUT "${unit}" CONTENT "${content}")
+    # The compiler's own folder stays out of the list: named again, it hides the C library from the C++ headers.
+    set(includes "$<FILTER:$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>>,EXCLUDE,^/usr/include$>")
+    set(definitions "$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>")
+    add_custom_command(OUTPUT "${stamp}"
+        COMMAND "${OMBRIX_GXX}" -std=c++20 -fPIC -w -fsyntax-only
+                "$<$<BOOL:${includes}>:-I$<JOIN:${includes},;-I>>"
+                "$<$<BOOL:${definitions}>:-D$<JOIN:${definitions},;-D>>"
+                ${extra} -MD -MT "${stamp}" -MF "${stamp}.d" "${unit}"
+        COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
+        DEPENDS "${unit}" ${files}
+        DEPFILE "${stamp}.d"
+        COMMENT "g++ reads ${target}'s sources (batch ${index})"
+        COMMAND_EXPAND_LISTS VERBATIM)
+    set(stamps ${stamps} "${stamp}" PARENT_SCOPE)
+endfunction()
