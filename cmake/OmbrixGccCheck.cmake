@@ -1,6 +1,6 @@
 # Where clang builds the tests (`./dev test`), g++ still builds the program a user runs (`./dev run`). So that code
 # only g++ refuses cannot pass the tests unnoticed, g++ reads the program's sources too, eight files at a time and
-# without generating code (a few seconds a batch). A batch is read again when one of its files or headers changes.
+# without generating code (some 8 CPU-seconds a batch). A batch is read again when one of its files or headers changes.
 
 # ombrix_gcc_check(TARGET...): the `ombrix_gcc_check` target, part of the build, has g++ read the targets' sources.
 function(ombrix_gcc_check)
@@ -58,7 +58,8 @@ function(_ombrix_gcc_read target index files extra)
     endforeach()
     file(GENERATE OUTPUT "${unit}" CONTENT "${content}")
     # The compiler's own folder stays out of the list: named again, it hides the C library from the C++ headers.
-    set(includes "$<FILTER:$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>>,EXCLUDE,^/usr/include$>")
+    set(directories "$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>>")
+    set(includes "$<FILTER:${directories},EXCLUDE,^/usr/include$>")
     set(definitions "$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>")
     add_custom_command(OUTPUT "${stamp}"
         COMMAND "${OMBRIX_GXX}" -std=c++20 -fPIC -w -fsyntax-only
