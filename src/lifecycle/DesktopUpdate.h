@@ -43,8 +43,9 @@ struct Answer {
     friend bool operator==(const Answer&, const Answer&) = default;
 };
 
-// Ends the tools run under it, those under way and any started later: the update controller ends its work this way
-// when the program quits, so that nothing keeps the program waiting for a download. Thread-safe.
+// Ends the tools run under it, those under way and any started later, and an unpacking given it: the update
+// controller ends its work this way when the program quits, so that nothing keeps the program waiting for a download.
+// Thread-safe.
 class ToolStop {
 public:
     ToolStop() = default;
@@ -87,7 +88,7 @@ inline constexpr std::chrono::seconds kToolLimit{120};
 inline constexpr qint64 kMostLatestBytes = 4 * 1024;
 inline constexpr qint64 kMostArchiveBytes = 512LL * 1024 * 1024;
 inline constexpr qint64 kMostSignatureBytes = 4 * 1024;
-// The most a release's files may hold once unpacked, as the archive's listing announces them.
+// The most a release's files may hold once unpacked.
 inline constexpr qint64 kMostUnpackedBytes = 2LL * 1024 * 1024 * 1024;
 
 // The default tool runner: no shell, standard error to the null device, standard input inherited, standard output
@@ -111,15 +112,32 @@ bool verifies(const QString& archive, const QByteArray& signature, const QByteAr
 // Whether `path`, under `root`, leads to a place inside `root` when every link on the way is followed as the system
 // would, a name that does not exist yet counting as a folder that may come.
 bool staysWithin(const QString& root, const QString& path);
+// How far an unpacking may go before it counts as failed.
+struct Unpacking {
+    // The most bytes its files may hold: each file's listed size is taken from this before the file is written, and
+    // no more than that size is written.
+    qint64 most = kMostUnpackedBytes;
+    std::chrono::milliseconds time = kToolLimit;
+    // Ends it early; none: it runs to its own end.
+    const ToolStop* stop = nullptr;
+};
+
+// Unpacks the release zip at `archive` into the folder `into`, read through its central directory: answers whether
+// every entry went in. It stops at the first entry that is not a folder, a file or a link under `Ombrix/` (a name
+// with "." or "..", or an absolute one, among them), that would be written through a link or over an entry already
+// there, or whose data would pass its listed size or the bound; what it wrote by then stays, for the caller to
+// remove. Blocking, never on the main thread.
+bool unpack(const QString& archive, const QString& into, const Unpacking& unpacking = {});
 // Why an unpacked candidate bundle is not this release at `version` under `key`, or nothing when it is.
 std::optional<QString> candidateFailure(const QString& candidate, const QString& version, const QByteArray& key,
                                         const Tool& tool);
 
 // Downloads, verifies, unpacks, checks and swaps in the release `version` from the server at `base` over the
-// installed `bundle`, running every tool through `tool`; answers a failure word or nothing on success. An archive
-// larger than kMostArchiveBytes fails its download; one with an entry or a link that leads out of its folder (the
-// folder itself a link among them), a pipe or a device, or more than kMostUnpackedBytes to unpack fails its
-// unpacking. Blocking, never on the main thread.
-std::optional<QString> install(const QString& version, const QString& bundle, const QString& base, const Tool& tool);
+// installed `bundle`, running every tool through `tool` and unpacking within `unpacking`; answers a failure word or
+// nothing on success. An archive larger than kMostArchiveBytes fails its download; one that `unpack` refuses, or
+// with a link that leads out of its folder (the folder itself a link among them), fails its unpacking. Blocking,
+// never on the main thread.
+std::optional<QString> install(const QString& version, const QString& bundle, const QString& base, const Tool& tool,
+                               const Unpacking& unpacking = {});
 
 } // namespace ombrix::DesktopUpdate

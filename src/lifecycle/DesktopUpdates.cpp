@@ -37,8 +37,10 @@ DesktopUpdates::Operations DesktopUpdates::Operations::live() {
     };
     live.latest = [tool] { return DesktopUpdate::latest(DesktopUpdate::base(), tool); };
     live.canReplace = [](const QString& bundle) { return DesktopUpdate::canReplace(bundle); };
-    live.install = [tool](const QString& version, const QString& bundle) {
-        return DesktopUpdate::install(version, bundle, DesktopUpdate::base(), tool);
+    live.install = [tool, stop](const QString& version, const QString& bundle) {
+        DesktopUpdate::Unpacking unpacking;
+        unpacking.stop = stop.get();
+        return DesktopUpdate::install(version, bundle, DesktopUpdate::base(), tool, unpacking);
     };
     live.running = &DesktopUpdate::running;
     live.bundle = &DesktopUpdate::bundle;

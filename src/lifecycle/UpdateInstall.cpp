@@ -32,14 +32,11 @@ namespace ombrix::DesktopUpdate {
 namespace {
 
 const QString kInstallCurl = QStringLiteral("/usr/bin/curl");
-const QString kBsdtar = QStringLiteral("/usr/bin/bsdtar");
 const QString kArchiveName = QStringLiteral("Ombrix.zip");
 const QString kBundleName = QStringLiteral("Ombrix");
 const QString kKey = QStringLiteral("OmbrixUpdateKey");
 constexpr qsizetype kKeyBytes = 32;
 constexpr qsizetype kSignatureBytes = 64;
-// A listing of a release's entries is far shorter than this.
-constexpr qint64 kMostListingBytes = 16 * 1024 * 1024;
 
 QString resourcesOf(const QString& bundle) { return bundle + QStringLiteral("/share/ombrix"); }
 
@@ -75,44 +72,6 @@ public:
 private:
     QString m_path;
 };
-
-// Whether the archive may be unpacked: every entry lies under `Ombrix/` with no ".." on the way, is a folder, a
-// file or a link (a hard link is one to bsdtar, which keeps its target inside), and the files together hold no more
-// than kMostUnpackedBytes. bsdtar writes no more of a file than its listed size, so the listing bounds the unpacking.
-bool entriesFit(const QString& archive, const Tool& tool) {
-    Bounds listing;
-    listing.time = kToolLimit;
-    listing.output = kMostListingBytes;
-    // The names alone, one a line with control characters escaped; then the long form of the same entries in the
-    // same order, read only up to the size, as the date after it is written in the user's locale.
-    const Answer names = tool(kBsdtar, {QStringLiteral("-t"), QStringLiteral("-f"), archive}, listing);
-    const Answer details = tool(
-        kBsdtar,
-        {QStringLiteral("-t"), QStringLiteral("-v"), QStringLiteral("--numeric-owner"), QStringLiteral("-f"), archive},
-        listing);
-    if (names.status != 0 || !names.text || details.status != 0 || !details.text)
-        return false;
-    const QStringList named = names.text->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QStringList detailed = details.text->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (named.size() != detailed.size())
-        return false;
-    qint64 total = 0;
-    for (qsizetype i = 0; i < named.size(); ++i) {
-        const QStringList path = named[i].split(QLatin1Char('/'));
-        if (path.first() != kBundleName || path.contains(QStringLiteral("..")))
-            return false;
-        // Kind and permissions, links, owner, group, size.
-        const QStringList fields = detailed[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (fields.size() < 5 || !QStringLiteral("-dlh").contains(fields[0].front()))
-            return false;
-        bool number = false;
-        const qint64 size = fields[4].toLongLong(&number);
-        if (!number || size < 0 || size > kMostUnpackedBytes - total)
-            return false;
-        total += size;
-    }
-    return true;
-}
 
 // Whether the unpacked candidate is a folder of its own whose entries are folders, files, and links that lead to a
 // place inside it. The candidate itself is looked at before anything under it: a link there would make the
@@ -288,7 +247,8 @@ std::optional<QString> candidateFailure(const QString& candidate, const QString&
     return std::nullopt;
 }
 
-std::optional<QString> install(const QString& version, const QString& bundle, const QString& base, const Tool& tool) {
+std::optional<QString> install(const QString& version, const QString& bundle, const QString& base, const Tool& tool,
+                               const Unpacking& unpacking) {
     if (DesktopUpdate::version(version) != version)
         return QStringLiteral("version");
     if (!canReplace(bundle))
@@ -328,15 +288,7 @@ std::optional<QString> install(const QString& version, const QString& bundle, co
     if (!verifies(archive, signatureBytes, *key))
         return QStringLiteral("signature");
 
-    // bsdtar takes an absolute entry in by dropping its leading "/", makes links, pipes and devices as the archive
-    // says and unpacks whatever the archive announces: those are refused here, before anything is swapped in.
-    if (!entriesFit(archive, tool))
-        return QStringLiteral("unzip");
-    Bounds unpacking;
-    unpacking.time = kToolLimit;
-    if (tool(kBsdtar, {QStringLiteral("-x"), QStringLiteral("-f"), archive, QStringLiteral("-C"), work.path()},
-             unpacking)
-            .status != 0)
+    if (!unpack(archive, work.path(), unpacking))
         return QStringLiteral("unzip");
     const QString candidate = work.path() + QLatin1Char('/') + kBundleName;
     if (!treeStaysInside(candidate))

@@ -3,10 +3,12 @@
 #include "UpdateTestKit.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ombrix {
@@ -207,85 +209,151 @@ TEST_F(UpdateInstall, ArchivesThatAreNotOneFolderOfFilesAreRefusedAndTheCopyStay
     const auto link = [](const QString& target, const QString& at) {
         EXPECT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0) << at.toStdString();
     };
-    // A signed archive of what `build` lays out in a stage; `extra` names entries bsdtar makes from a description
-    // (pipes and devices need no privilege that way); pax, which bsdtar reads as readily as zip.
+    // A signed archive of what `build` lays out in a stage, in `format`.
     const auto archive = [&](const std::function<void(const QString&)>& build, const QStringList& entries,
-                             const QByteArray& extra = {}) {
+                             const QString& format = "zip") {
         QTemporaryDir stage;
         build(stage.path());
-        QStringList arguments{"--format", "pax", "-c", "-f", stage.path() + "/out", "-C", stage.path()};
+        QStringList arguments{"--format", format, "-c", "-f", stage.path() + "/out", "-C", stage.path()};
         arguments += entries;
-        if (!extra.isEmpty()) {
-            writeFile(stage.path() + "/extra.mtree", "#mtree\n" + extra);
-            arguments << "@" + stage.path() + "/extra.mtree";
-        }
         EXPECT_EQ(test::runTool("/usr/bin/bsdtar", arguments), 0);
         return readFile(stage.path() + "/out");
     };
     const auto genuine = [&](const QString& stage) { makeBundle(stage, good()); };
-    // A genuine release with a sparse file of `size`: gigabytes announced by a few kilobytes of archive.
-    const auto holding = [&](qint64 size) {
-        return [&genuine, size](const QString& stage) {
-            genuine(stage);
-            QFile big(stage + "/Ombrix/share/big");
-            ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-            ASSERT_TRUE(big.resize(size));
-        };
+    // A genuine release whose directory calls one more, empty entry a device or a pipe: a zip may say any kind,
+    // though no archiver puts those in one.
+    const auto holdingOne = [&](quint32 mode) {
+        const QByteArray zip = archive(
+            [&](const QString& stage) {
+                genuine(stage);
+                writeFile(stage + "/Ombrix/bin/other", "");
+            },
+            {"Ombrix"});
+        return test::withMode(zip, "Ombrix/bin/other", mode);
     };
     const struct {
         const char* name;
         QByteArray archive;
-        bool listed; // refused from the listing, before anything is unpacked
     } cases[] = {
         {"the folder a link to an absolute path",
-         archive([&](const QString& stage) { link(elsewhere, stage + "/Ombrix"); }, {"Ombrix"}), false},
+         archive([&](const QString& stage) { link(elsewhere, stage + "/Ombrix"); }, {"Ombrix"})},
         {"the folder a link that climbs out",
          // From the work folder beside the installed copy, two levels up is the home folder.
-         archive([&](const QString& stage) { link("../../elsewhere/Ombrix", stage + "/Ombrix"); }, {"Ombrix"}), false},
+         archive([&](const QString& stage) { link("../../elsewhere/Ombrix", stage + "/Ombrix"); }, {"Ombrix"})},
         {"the folder a link to a sibling",
          archive(
              [&](const QString& stage) {
                  makeBundle(stage, good(), "Real");
                  link("Real", stage + "/Ombrix");
              },
-             {"Ombrix", "Real"}),
-         true},
+             {"Ombrix", "Real"})},
         {"a second name at the top",
          archive(
              [&](const QString& stage) {
                  genuine(stage);
                  writeFile(stage + "/Extra/notes", "x");
              },
-             {"Ombrix", "Extra"}),
-         true},
-        {"a named pipe", archive(genuine, {"Ombrix"}, "Ombrix/bin/pipe type=fifo mode=0644\n"), true},
-        {"a device", archive(genuine, {"Ombrix"}, "Ombrix/bin/null type=char device=native,1,3 mode=0666\n"), true},
-        {"more to unpack than a release may hold", archive(holding(DesktopUpdate::kMostUnpackedBytes), {"Ombrix"}),
-         true},
+             {"Ombrix", "Extra"})},
+        {"a device", holdingOne(S_IFCHR | 0666)},
+        {"a tar archive of a genuine release", archive(genuine, {"Ombrix"}, "pax")},
     };
     for (const auto& c : cases) {
         ASSERT_FALSE(c.archive.isEmpty()) << c.name;
-        EXPECT_LT(c.archive.size(), 1024 * 1024) << c.name;
         QDir(server.root()).removeRecursively();
         publish("1.4.0", c.archive);
-        bool unpacked = false;
-        const DesktopUpdate::Tool watching = [&](const QString& path, const QStringList& arguments,
-                                                 const DesktopUpdate::Bounds& bounds) {
-            unpacked = unpacked || arguments.contains("-x");
-            return DesktopUpdate::output(path, arguments, bounds);
-        };
-        EXPECT_EQ(DesktopUpdate::install("1.4.0", installed, server.base(), watching), "unzip") << c.name;
-        EXPECT_NE(unpacked, c.listed) << c.name;
+        EXPECT_EQ(install("1.4.0"), "unzip") << c.name;
         EXPECT_FALSE(QFileInfo(installed).isSymLink()) << c.name;
         EXPECT_EQ(installedInfo(), before) << c.name;
         EXPECT_EQ(beside(), QStringList{"Ombrix"}) << c.name;
     }
 
-    // One folder of files goes in, up to nearly all a release may hold.
+    // What the directory calls a pipe the archive library reads as a plain file: no pipe lands in the installed copy.
     QDir(server.root()).removeRecursively();
-    publish("1.4.0", archive(holding(DesktopUpdate::kMostUnpackedBytes - 4096), {"Ombrix"}));
+    publish("1.4.0", holdingOne(S_IFIFO | 0644));
     EXPECT_EQ(install("1.4.0"), std::nullopt);
-    EXPECT_EQ(QFileInfo(installed + "/share/big").size(), DesktopUpdate::kMostUnpackedBytes - 4096);
+    struct stat status {};
+    EXPECT_EQ(::lstat(QFile::encodeName(installed + "/bin/other").constData(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_size, 0);
+}
+
+// The bound is lowered to a few megabytes here; the releases hold a file of zeros past it that their archive carries
+// in a few kilobytes, as a hostile one would carry gigabytes.
+TEST_F(UpdateInstall, UnpackingWritesNoMoreThanItsBoundWhateverTheArchiveLists) {
+    constexpr qint64 kBound = 2 * 1024 * 1024;
+    DesktopUpdate::Unpacking lowered;
+    lowered.most = kBound;
+    const QByteArray before = installedInfo();
+    const auto holding = [&](qint64 size) {
+        QTemporaryDir stage;
+        makeBundle(stage.path(), good());
+        QFile big(stage.path() + "/Ombrix/share/big");
+        EXPECT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(size));
+        big.close();
+        test::zip(stage.path(), stage.path() + "/out.zip");
+        return readFile(stage.path() + "/out.zip");
+    };
+    // What the regular files under `folder` hold.
+    const auto bytesUnder = [](const QString& folder) {
+        qint64 bytes = 0;
+        QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        while (walk.hasNext())
+            bytes += QFileInfo(walk.next()).size();
+        return bytes;
+    };
+    const QByteArray past = holding(4 * kBound);
+    const struct {
+        const char* name;
+        QByteArray archive;
+    } cases[] = {
+        {"a zip written as a stream and cut before its directory, every size listed as 0",
+         test::streamedWithoutDirectory(past)},
+        {"a directory listing 0 bytes for files with data", test::listingSaysZero(past)},
+        {"more than the bound, listed as it is", past},
+    };
+    for (const auto& c : cases) {
+        EXPECT_LT(c.archive.size(), kBound / 8) << c.name;
+        // Unpacked alone into a folder that stays afterwards: nothing past the bound is there.
+        QTemporaryDir into;
+        writeFile(into.path() + "/Ombrix.zip", c.archive);
+        EXPECT_FALSE(DesktopUpdate::unpack(into.path() + "/Ombrix.zip", into.path(), lowered)) << c.name;
+        EXPECT_LE(bytesUnder(into.path() + "/Ombrix"), kBound) << c.name;
+
+        QDir(server.root()).removeRecursively();
+        publish("1.4.0", c.archive);
+        EXPECT_EQ(DesktopUpdate::install("1.4.0", installed, server.base(), &DesktopUpdate::output, lowered), "unzip")
+            << c.name;
+        EXPECT_EQ(installedInfo(), before) << c.name;
+        EXPECT_EQ(beside(), QStringList{"Ombrix"}) << c.name;
+    }
+
+    // A release that holds nearly all the bound goes in whole.
+    QDir(server.root()).removeRecursively();
+    publish("1.4.0", holding(kBound - 4096));
+    EXPECT_EQ(DesktopUpdate::install("1.4.0", installed, server.base(), &DesktopUpdate::output, lowered), std::nullopt);
+    EXPECT_EQ(QFileInfo(installed + "/share/big").size(), kBound - 4096);
+}
+
+TEST(UpdateUnpack, AStopOrItsTimeLimitEndsAnUnpacking) {
+    QTemporaryDir stage;
+    makeBundle(stage.path(), {"1.4.0", OMBRIX_BUNDLE_IDENTIFIER, {}, {}});
+    const QString archive = stage.path() + "/Ombrix.zip";
+    test::zip(stage.path(), archive);
+    DesktopUpdate::ToolStop stop;
+    stop.stop();
+    DesktopUpdate::Unpacking stopped;
+    stopped.stop = &stop;
+    DesktopUpdate::Unpacking late;
+    late.time = std::chrono::milliseconds(0);
+    const struct {
+        const char* name;
+        DesktopUpdate::Unpacking unpacking;
+        bool whole;
+    } rows[] = {{"left alone", {}, true}, {"stopped", stopped, false}, {"out of time", late, false}};
+    for (const auto& row : rows) {
+        QTemporaryDir into;
+        EXPECT_EQ(DesktopUpdate::unpack(archive, into.path(), row.unpacking), row.whole) << row.name;
+    }
 }
 
 TEST_F(UpdateInstall, AnswersLargerThanTheyMayBeAreFailedChecks) {

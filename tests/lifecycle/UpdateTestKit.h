@@ -119,6 +119,75 @@ inline void zip(const QString& root, const QString& archive, const QStringList& 
     ASSERT_EQ(runTool(QStringLiteral("/usr/bin/bsdtar"), arguments), 0);
 }
 
+// The entries of a zip as its central directory lists them: each entry's name, and where its central record and its
+// local header start.
+struct ZipEntry {
+    QByteArray name;
+    qsizetype central = 0;
+    qsizetype local = 0;
+};
+
+inline quint32 zipNumber(const QByteArray& zip, qsizetype at, int bytes) {
+    quint32 value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | quint8(zip[at + i]);
+    return value;
+}
+
+inline void setZipNumber(QByteArray& zip, qsizetype at, quint32 value) {
+    for (int i = 0; i < 4; ++i)
+        zip[at + i] = char((value >> (8 * i)) & 0xff);
+}
+
+inline QList<ZipEntry> zipEntries(const QByteArray& zip) {
+    QList<ZipEntry> entries;
+    const qsizetype end = zip.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
+    if (end < 0)
+        return entries;
+    qsizetype at = zipNumber(zip, end + 16, 4);
+    for (quint32 n = zipNumber(zip, end + 10, 2); n > 0; --n) {
+        const quint32 nameLength = zipNumber(zip, at + 28, 2);
+        entries.append({zip.mid(at + 46, nameLength), at, qsizetype(zipNumber(zip, at + 42, 4))});
+        at += 46 + nameLength + zipNumber(zip, at + 30, 2) + zipNumber(zip, at + 32, 2);
+    }
+    return entries;
+}
+
+// The zip as a writer that streams it leaves it when cut before its central directory: each entry whose sizes follow
+// its data (bit 3 of its flags) lists no size in its local header, and nothing lists the entries again.
+inline QByteArray streamedWithoutDirectory(QByteArray zip) {
+    const QList<ZipEntry> entries = zipEntries(zip);
+    EXPECT_FALSE(entries.isEmpty());
+    for (const ZipEntry& entry : entries)
+        if (zipNumber(zip, entry.local + 6, 2) & 0x8) {
+            setZipNumber(zip, entry.local + 18, 0);
+            setZipNumber(zip, entry.local + 22, 0);
+        }
+    return zip.left(entries.value(0).central);
+}
+
+// The zip with its listing saying 0 bytes for every file whose data follows, in its central directory and local
+// headers alike.
+inline QByteArray listingSaysZero(QByteArray zip) {
+    for (const ZipEntry& entry : zipEntries(zip)) {
+        setZipNumber(zip, entry.central + 24, 0);
+        setZipNumber(zip, entry.local + 22, 0);
+    }
+    return zip;
+}
+
+// The zip with the entry `name` of the kind and permissions `mode` (as in st_mode), as its central directory says.
+inline QByteArray withMode(QByteArray zip, const QByteArray& name, quint32 mode) {
+    bool found = false;
+    for (const ZipEntry& entry : zipEntries(zip))
+        if (entry.name == name) {
+            setZipNumber(zip, entry.central + 38, (mode << 16) | (zipNumber(zip, entry.central + 38, 4) & 0xffff));
+            found = true;
+        }
+    EXPECT_TRUE(found) << name.toStdString();
+    return zip;
+}
+
 // A local HTTPS server of the files under `root()`, answering a path under "/redirect/" with a redirect to the same
 // path over plain HTTP.
 class UpdateServer {
