@@ -1,6 +1,7 @@
 #include "lifecycle/DesktopUpdate.h"
 
 #include "platform/Bundle.h"
+#include "platform/SettingsFile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -66,15 +67,12 @@ QString bundle() {
     return installed;
 }
 
-bool isOn() {
-    const QSettings defaults(Bundle::defaultsPath(), QSettings::IniFormat);
-    return !defaults.value(kNoAutoUpdate, false).toBool();
-}
+bool isOn() { return !SettingsFile::open(Bundle::defaultsPath())->value(kNoAutoUpdate, false).toBool(); }
 
 void setOn(bool on) {
-    QSettings defaults(Bundle::defaultsPath(), QSettings::IniFormat);
-    defaults.setValue(kNoAutoUpdate, !on);
-    defaults.sync();
+    const std::unique_ptr<QSettings> defaults = SettingsFile::open(Bundle::defaultsPath());
+    defaults->setValue(kNoAutoUpdate, !on);
+    defaults->sync();
 }
 
 std::optional<QString> version(const QString& text) {

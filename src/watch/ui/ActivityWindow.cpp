@@ -3,6 +3,7 @@
 #include "accounts/service/AccountsStore.h"
 #include "design/ui/KitEnvironment.h"
 #include "platform/Bundle.h"
+#include "platform/SettingsFile.h"
 #include "watch/ActivityModel.h"
 #include "watch/ui/ActivityView.h"
 
@@ -55,7 +56,7 @@ private:
 } // namespace
 
 ActivityWindow::ActivityWindow(const QString& settingsPath, QObject* parent)
-    : QObject(parent), m_settings(std::make_unique<QSettings>(settingsPath, QSettings::IniFormat)) {}
+    : QObject(parent), m_settings(SettingsFile::open(settingsPath)) {}
 
 ActivityWindow::~ActivityWindow() {
     if (auto* window = static_cast<ActivityFrame*>(m_window.data())) {
