@@ -1,5 +1,7 @@
 #include "platform/Trash.h"
 
+#include "platform/Descriptor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ombrix {
 
@@ -60,43 +63,66 @@ std::optional<QString> topOf(const QString& folder) {
     }
 }
 
-// The trash folder `$top/.Trash-$uid` of the mount whose top is `top`, made when missing; nothing when it is not a
-// folder of the user's own (a link or another's folder there could send the item anywhere).
-std::optional<QString> volumeTrash(const QString& top) {
-    const QString trash =
-        (top == QStringLiteral("/") ? QString() : top) + QStringLiteral("/.Trash-") + QString::number(::getuid());
-    const QByteArray name = QFile::encodeName(trash);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-        return std::nullopt;
+// A trash folder open for a move: its `files` and `info`, reached through these descriptors from here on, so that
+// what was looked at is what is used.
+struct TrashFolders {
+    Descriptor files;
+    Descriptor info;
+};
+
+// The folder `name` under `parent` as a folder of the user's own that nobody else may read, write or enter, made so
+// when missing; a link there is not followed. Answers the error that stopped it.
+int openPrivateFolder(int parent, const QByteArray& name, Descriptor& folder) {
+    folder = Descriptor(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.valid()) {
+        if (errno != ENOENT)
+            return errno;
+        if (::mkdirat(parent, name.constData(), 0700) != 0 && errno != EEXIST)
+            return errno;
+        folder = Descriptor(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder.valid())
+            return errno;
+    }
     struct stat status {};
-    if (::lstat(name.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid())
-        return std::nullopt;
-    for (const QString& folder : {trash + QStringLiteral("/files"), trash + QStringLiteral("/info")})
-        if (makeFolder(folder) != 0)
-            return std::nullopt;
-    return trash;
+    if (::fstat(folder.get(), &status) != 0)
+        return errno;
+    return status.st_uid == ::getuid() && (status.st_mode & 077) == 0 ? 0 : EPERM;
 }
 
-// Moves `item` into the trash folder `trash` (its `files` and `info` made), its info saying it came from `origin`;
-// answers the error that stopped it, the item then left where it was and no info kept for it.
-int moveInto(const QString& trash, const QString& item, const QString& origin, const QDateTime& when) {
+// The trash `$top/.Trash-$uid` of the mount whose top is `top`, made when missing; nothing unless it and its `files`
+// and `info` are the user's alone: where another user could enter, a link planted there would send the item to them.
+std::optional<TrashFolders> volumeTrash(const QString& top) {
+    const QString trash =
+        (top == QStringLiteral("/") ? QString() : top) + QStringLiteral("/.Trash-") + QString::number(::getuid());
+    Descriptor folder;
+    TrashFolders folders;
+    if (openPrivateFolder(AT_FDCWD, QFile::encodeName(trash), folder) != 0 ||
+        openPrivateFolder(folder.get(), QByteArrayLiteral("files"), folders.files) != 0 ||
+        openPrivateFolder(folder.get(), QByteArrayLiteral("info"), folders.info) != 0)
+        return std::nullopt;
+    return folders;
+}
+
+// Moves `item` into the trash whose folders are `trash`, its info saying it came from `origin`; answers the error that
+// stopped it, the item then left where it was and no info kept for it.
+int moveInto(const TrashFolders& trash, const QString& item, const QString& origin, const QDateTime& when) {
     // The info file is made first, and made only when its name is free: that claims the name for the item.
     const QString base = QFileInfo(item).fileName();
     for (int n = 1; n <= kMostNames; ++n) {
         const QString name = n == 1 ? base : base + QLatin1Char('.') + QString::number(n);
-        const QByteArray info =
-            QFile::encodeName(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
-        const QByteArray target = QFile::encodeName(trash + QStringLiteral("/files/") + name);
-        const int fd = ::open(info.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const QByteArray info = QFile::encodeName(name + QStringLiteral(".trashinfo"));
+        const QByteArray target = QFile::encodeName(name);
+        const int fd = ::openat(trash.info.get(), info.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
             return errno;
         }
         struct stat taken {};
-        if (::lstat(target.constData(), &taken) == 0) {
+        if (::fstatat(trash.files.get(), target.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
             ::close(fd);
-            ::unlink(info.constData());
+            ::unlinkat(trash.info.get(), info.constData(), 0);
             continue;
         }
         const QByteArray text = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(origin, "/") +
@@ -107,10 +133,11 @@ int moveInto(const QString& trash, const QString& item, const QString& origin, c
             error = errno ? errno : EIO;
         if (::close(fd) != 0 && !error)
             error = errno;
-        if (!error && ::rename(QFile::encodeName(item).constData(), target.constData()) != 0)
+        if (!error &&
+            ::renameat(AT_FDCWD, QFile::encodeName(item).constData(), trash.files.get(), target.constData()) != 0)
             error = errno;
         if (error)
-            ::unlink(info.constData());
+            ::unlinkat(trash.info.get(), info.constData(), 0);
         return error;
     }
     return EEXIST;
@@ -126,10 +153,16 @@ std::optional<QString> Trash::move(const QString& path, const QDateTime& when) c
     if (::lstat(QFile::encodeName(item).constData(), &status) != 0)
         return errorText(errno);
     const QString trash = QDir::cleanPath(QFileInfo(m_dataHome).absoluteFilePath()) + QStringLiteral("/Trash");
-    for (const QString& folder : {trash + QStringLiteral("/files"), trash + QStringLiteral("/info")})
-        if (const int error = makeFolder(folder))
+    TrashFolders home;
+    for (const auto& [name, folder] : {std::pair{QStringLiteral("/files"), &home.files},
+                                       std::pair{QStringLiteral("/info"), &home.info}}) {
+        if (const int error = makeFolder(trash + name))
             return errorText(error);
-    const int error = moveInto(trash, item, item, when);
+        *folder = Descriptor(::open(QFile::encodeName(trash + name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folder->valid())
+            return errorText(errno);
+    }
+    const int error = moveInto(home, item, item, when);
     if (error != EXDEV)
         return error ? std::optional(errorText(error)) : std::nullopt;
 
@@ -137,7 +170,7 @@ std::optional<QString> Trash::move(const QString& path, const QDateTime& when) c
     // trash, where it is named from the mount's top so that the trash still reads when the disk is mounted elsewhere.
     const QString folder = QFileInfo(QFileInfo(item).path()).canonicalFilePath();
     const std::optional<QString> top = folder.isEmpty() ? std::nullopt : topOf(folder);
-    const std::optional<QString> volume = top ? volumeTrash(*top) : std::nullopt;
+    const std::optional<TrashFolders> volume = top ? volumeTrash(*top) : std::nullopt;
     if (!volume)
         return errorText(error);
     const QString moved = folder + QLatin1Char('/') + QFileInfo(item).fileName();

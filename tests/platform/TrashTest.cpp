@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <iostream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,33 +118,57 @@ TEST(Trash, AnItemOnAnotherMountGoesToThatMountsOwnTrash) {
         EXPECT_TRUE(QFileInfo(volume + "/files/Tallyport.2").isDir());
     }
 
-    // A trash folder that is not the user's own is not used: the item stays and the move is refused as before.
+    // A trash folder that is not the user's alone is not used: the item stays and the move is refused as before.
+    // Another user's folder takes a privilege to make (CI runs the tests as root): without it, those rows are skipped.
     const QString elsewhere = dir.path() + "/elsewhere";
     QDir().mkpath(elsewhere);
+    const auto folder = [](const QString& path, mode_t mode) {
+        return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0 &&
+               ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+    };
+    const auto another = [](const QString& path) {
+        return ::chown(QFile::encodeName(path).constData(), ::getuid() + 1, ::getgid()) == 0;
+    };
+    const auto link = [&](const QString& path) {
+        return ::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(path).constData()) == 0;
+    };
     const struct {
         const char* name;
-        std::function<void(const QString& volume)> plant;
+        // Lays out what the row names at the trash's place; false when it cannot be made here.
+        std::function<bool(const QString& volume)> plant;
     } refusals[] = {
-        {"a link to another folder",
+        {"a link to another folder", link},
+        {"a file", [](const QString& volume) { return QFile(volume).open(QIODevice::WriteOnly); }},
+        {"a folder of another user", [&](const QString& volume) { return folder(volume, 0700) && another(volume); }},
+        {"a folder open to everyone",
          [&](const QString& volume) {
-             ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(volume).constData()), 0);
+             return folder(volume, 0777) && folder(volume + "/files", 0700) && folder(volume + "/info", 0700);
          }},
-        {"a file", [](const QString& volume) { ASSERT_TRUE(QFile(volume).open(QIODevice::WriteOnly)); }},
-        {"a folder of another user",
+        {"a folder whose files are a link",
          [&](const QString& volume) {
-             ASSERT_TRUE(QDir().mkpath(volume));
-             ASSERT_EQ(::chown(QFile::encodeName(volume).constData(), ::getuid() + 1, ::getgid()), 0);
+             return folder(volume, 0700) && link(volume + "/files") && folder(volume + "/info", 0700);
+         }},
+        {"a folder whose info is another user's",
+         [&](const QString& volume) {
+             return folder(volume, 0700) && folder(volume + "/files", 0700) && folder(volume + "/info", 0700) &&
+                    another(volume + "/info");
          }},
     };
     for (const auto& r : refusals) {
         const test::TmpfsMount mount;
         const QString top = mount.path();
-        r.plant(top + "/.Trash-" + uid);
+        const QString volume = top + "/.Trash-" + uid;
+        if (!r.plant(volume)) {
+            std::cout << "[ SKIPPED  ] " << r.name << ": cannot be laid out here (" << std::strerror(errno) << ")\n";
+            continue;
+        }
         const QString copy = makeCopy(top + "/opt/Tallyport");
         EXPECT_EQ(Trash(data).move(copy), "Invalid cross-device link") << r.name;
         EXPECT_EQ(readAll(copy + "/bin/tallyport"), "old") << r.name;
         EXPECT_TRUE(QDir(elsewhere).isEmpty()) << r.name;
         EXPECT_TRUE(QDir(data + "/Trash/info").isEmpty()) << r.name;
+        for (const QString& inside : {volume + "/files", volume + "/info"})
+            EXPECT_TRUE(QDir(inside).isEmpty()) << r.name << ": " << inside.toStdString();
     }
 }
 
