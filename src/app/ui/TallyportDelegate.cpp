@@ -132,11 +132,10 @@ void TallyportDelegate::launch() {
         if (!m_desktop.placesWindows)
             m_item->setActivation([this] { toggle(); });
         connect(m_item.get(), &StatusItem::schemeChanged, this, &TallyportDelegate::renderTower);
+        // A host may read the exported menu as soon as the item appears, before anyone opens it.
+        connect(m_item.get(), &StatusItem::menuExported, m_towerMenu.get(), &TowerMenu::build);
         m_item->setExportedMenu(m_exportView->menu());
         m_item->install();
-        // A host may read the exported menu as soon as the item appears, before anyone opens it.
-        if (m_item->exportsMenu())
-            m_towerMenu->build();
     }
 
     // 6. Store hooks.
