@@ -326,6 +326,7 @@ void TallyportDelegate::makeTowerMenu() {
                                               std::move(environment));
     m_menuView = std::make_unique<TowerMenuView>(m_towerMenu.get());
     m_exportView = std::make_unique<TowerMenuExportView>(m_towerMenu.get());
+    connect(m_store.get(), &AccountsStore::stateChanged, m_exportView.get(), &TowerMenuExportView::follow);
 }
 
 void TallyportDelegate::followAppearance() {
@@ -353,6 +354,9 @@ QString TallyportDelegate::locale() const {
 }
 
 void TallyportDelegate::renderTower() {
+    // What changes the glyph (a frame, the engine's end, the passing time) changes the exported menu too.
+    if (m_exportView)
+        m_exportView->follow();
     if (!m_item || !m_item->installed())
         return;
     m_item->setGlyph(
@@ -470,6 +474,8 @@ void TallyportDelegate::onAgents(const AgentsFrame& frame) {
         told = frame.goodbye;
     m_agents = frame;
     m_activity->update(frame);
+    if (m_exportView)
+        m_exportView->follow();
     if (!told)
         return;
     m_toldGoodbye = told;
@@ -483,6 +489,8 @@ void TallyportDelegate::onNotify(const NotificationFrame& frame) {
 
 void TallyportDelegate::onService(const ServiceFrame& frame) {
     m_service = frame;
+    if (m_exportView)
+        m_exportView->follow();
     if (m_welcome)
         m_welcome->onService(frame);
 }

@@ -13,9 +13,17 @@ TowerMenuExportView::TowerMenuExportView(TowerMenu* model, QObject* parent) : QO
         if (!m_reloading)
             reload();
     });
+    m_follow.setSingleShot(true);
+    m_follow.setInterval(0);
+    connect(&m_follow, &QTimer::timeout, this, [this] {
+        if (m_model && m_menu.served() && !m_model->shown())
+            m_model->build();
+    });
 }
 
 TowerMenuExportView::~TowerMenuExportView() = default;
+
+void TowerMenuExportView::follow() { m_follow.start(); }
 
 void TowerMenuExportView::draw() {
     if (m_model)

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 namespace ombrix {
 
@@ -19,6 +20,11 @@ public:
     ~TowerMenuExportView() override;
 
     ExportedMenu* menu() { return &m_menu; }
+    // What the menu shows may have changed (a frame, the page, the passing time): while hosts read the menu it is
+    // built again, once for everything that changes in one turn of the event loop, so that a host shows it as it is
+    // before anyone opens it (a menu that grows while it shows scrolls on some hosts). Not while the tower menu is
+    // open: its own opening and reload build it.
+    void follow();
 
 private:
     void draw();
@@ -28,6 +34,7 @@ private:
     ExportedMenu m_menu;
     // A host may say twice that it opens the menu (AboutToShow and the "opened" event): one reload serves both.
     bool m_reloading = false;
+    QTimer m_follow;
 };
 
 } // namespace ombrix

@@ -403,5 +403,32 @@ TEST(TowerMenuExportView, AHostOpeningTheMenuReloadsThePageAndItsChoicesRunTheEn
     EXPECT_EQ(menu.opened.size(), 1);
 }
 
+// Between openings the exported menu follows what changed, once for all that changed together, so that a host
+// showing its copy before it asks for a new one shows the menu as it is; while the tower menu is open, the
+// opening's own builds do.
+TEST(TowerMenuExportView, BetweenOpeningsTheMenuFollowsWhatChanged) {
+    Exported exported;
+    MenuRig& menu = exported.menu;
+    menu.rig.store->setState(MenuRig::english());
+    menu.menu->build();
+    exported.settled();
+    int builds = 0;
+    QObject::connect(menu.menu.get(), &TowerMenu::built, [&] { ++builds; });
+
+    menu.waiting = waitingOf(sessions(2));
+    exported.view.follow();
+    exported.view.follow();
+    EXPECT_TRUE(test::spinUntil([&] { return labelled(shownOf(exported.host->copy()), "Waiting on You"); }, 5s));
+    EXPECT_EQ(builds, 1);
+
+    menu.menu->aboutToOpen();
+    builds = 0;
+    menu.waiting = WaitingFrame::none;
+    exported.view.follow();
+    test::drainEvents();
+    EXPECT_EQ(builds, 0);
+    menu.menu->closed();
+}
+
 } // namespace
 } // namespace ombrix
