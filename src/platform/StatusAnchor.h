@@ -8,8 +8,9 @@
 namespace ombrix {
 
 // Where "under the status item" is on this desktop: the tray icon's geometry when the tray host tells it; else the
-// pixel of the last click on the tray icon; else the top-right corner of the primary screen's work area. There is
-// always an answer, so a toast or the popover never stays hidden for want of an anchor.
+// pixel of the last click on the item (where the host said it was, or else where the pointer was); else the top-right
+// corner of the primary screen's work area. There is always an answer, so a toast or the popover never stays hidden
+// for want of an anchor.
 class StatusAnchor {
 public:
     // The one status item of the process; the delegate keeps it up to date.
@@ -20,6 +21,7 @@ public:
 
     // An empty or null rectangle means the tray host does not say.
     void setTrayGeometry(const QRectF& geometry);
+    // The last click on the item, in screen coordinates.
     void noteClick(const QPointF& position);
     // The anchor now, in screen coordinates (top-left origin).
     QRectF rect() const;

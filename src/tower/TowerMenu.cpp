@@ -212,6 +212,19 @@ void TowerMenu::aboutToOpen() {
     });
 }
 
+QCoro::Task<> TowerMenu::reload() {
+    build();
+    const QPointer<TowerMenu> self(this);
+    const QPointer<AccountsStore> store(m_store);
+    if (!store)
+        co_return;
+    const std::optional<AccountsPageState> before = store->state();
+    auto load = store->load();
+    co_await std::move(load);
+    if (self && store && store->state() != before)
+        self->build();
+}
+
 void TowerMenu::closed() {
     m_shown = false;
     const QList<std::function<void()>> actions = std::exchange(m_afterMenu, {});
@@ -238,6 +251,13 @@ std::function<void()> TowerMenu::afterClose(std::function<void(TowerMenu&)> acti
 
 // Building
 
+std::function<void()> TowerMenu::copiesFollow() {
+    return [self = QPointer<TowerMenu>(this)] {
+        if (self)
+            emit self->rowChanged();
+    };
+}
+
 TowerMenuItem TowerMenu::plain(QString title, std::function<void()> action, bool enabled) const {
     TowerMenuItem item;
     item.type = TowerMenuItem::Type::plain;
@@ -260,6 +280,7 @@ TowerMenuItem TowerMenu::row(const MenuRowContent& content, std::function<MenuRo
     m_widest = std::max(m_widest, measured);
     auto shown = std::make_shared<TowerMenuRow>(content, measured + column);
     shown->setSource(std::move(source));
+    shown->menuChanged = copiesFollow();
     shown->onClick = [click = std::move(click), weak = std::weak_ptr<TowerMenuRow>(shown)] {
         if (click)
             click();
@@ -366,6 +387,7 @@ TowerMenuItem TowerMenu::updateRow() {
     auto shown = std::make_shared<TowerMenuRow>(state.content(), width);
     shown->setUpdate(state);
     shown->setItem(state.title, m_updates && state.content().enabled);
+    shown->menuChanged = copiesFollow();
     shown->onClick = [self = QPointer<TowerMenu>(this)] {
         if (self && self->m_updates)
             self->m_updates->check(true);
@@ -551,14 +573,17 @@ void TowerMenu::build() {
             } else {
                 kindRow.title = AccountsStore::provider(kind);
             }
-            m_items.push_back(row(
-                kindRow, {}, afterClose([kind](TowerMenu& menu) { menu.openRoute({AccountsRoute::agent(kind)}); })));
+            TowerMenuItem kindItem = row(
+                kindRow, {}, afterClose([kind](TowerMenu& menu) { menu.openRoute({AccountsRoute::agent(kind)}); }));
+            kindItem.door = Door{AccountsRoute::agent(kind)};
+            m_items.push_back(std::move(kindItem));
 
             for (const AccountView& shownAccount : store.rows(kind)) {
                 const QString id = shownAccount.id;
                 TowerMenuItem accountRow =
                     row(account(shownAccount, store, now), {},
                         afterClose([id](TowerMenu& menu) { menu.openRoute({AccountsRoute::account(id)}); }));
+                accountRow.door = Door{AccountsRoute::account(id)};
                 if (shownAccount.stale)
                     accountRow.row->toolTip = text("Lecture ancienne", "Older reading");
                 m_items.push_back(std::move(accountRow));

@@ -97,6 +97,10 @@ public:
     // Makes the entries anew from the latest frames and the store, exactly as an opening does, but opens nothing
     // and reloads nothing: pictures of the menu are drawn from these entries.
     void build();
+    // A host showing a copy of the menu (the exported one) is about to open it: the entries are built anew and the
+    // page is reloaded behind them, as an opening does, and built again when the page changed; the menu itself
+    // stays closed. Ends once the page is in.
+    QCoro::Task<> reload();
 
     // Brings a session's terminal forward, or asks the engine to open it; also used by the reminders and the
     // activity window.
@@ -138,6 +142,9 @@ signals:
     void built();
     // An action chosen inside the open menu waits for it to close: the view closes it.
     void dismiss();
+    // A row of the last build changed in place (a switch turned, the update row moved on): copies of the menu read
+    // the entries again.
+    void rowChanged();
 
 private:
     TowerMenuItem plain(QString title, std::function<void()> action = {}, bool enabled = true) const;
@@ -148,6 +155,8 @@ private:
                       std::function<void()> click);
     TowerMenuItem option(const QString& title, std::function<bool()> on, std::function<QCoro::Task<>(bool)> set);
     TowerMenuItem updateRow();
+    // What a row of this build calls when it changes in place.
+    std::function<void()> copiesFollow();
     void running(bool french, const QString& locale, double now);
     // A row's action that waits for the open menu to close; run at once when the menu is not open.
     std::function<void()> afterClose(std::function<void(TowerMenu&)> action);

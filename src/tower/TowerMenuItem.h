@@ -80,11 +80,15 @@ public:
 
     // Set by the view that draws the row: called after every change above.
     std::function<void()> changed;
+    // Set by the menu that made the row: called after every change above, for the copies of the menu.
+    std::function<void()> menuChanged;
 
 private:
     void tell() const {
         if (changed)
             changed();
+        if (menuChanged)
+            menuChanged();
     }
 
     MenuRowContent m_content;
@@ -113,6 +117,7 @@ struct TowerMenuItem {
     std::optional<QChar> key;
     // What choosing the entry does; none for an entry that only informs.
     std::function<void()> action;
+    // The screen the entry or row opens.
     std::optional<TowerMenuDoor> door;
     std::optional<TowerMenuCall> call;
     std::optional<std::vector<TowerMenuItem>> submenu;

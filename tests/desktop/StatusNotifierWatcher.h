@@ -24,6 +24,9 @@ public:
     // Takes the watcher's name and object on `connection`; answers whether both could be had.
     bool serve(QDBusConnection connection);
 
+    // The host's own connection to the bus, for what else the test does there as the host.
+    QDBusConnection connection() const { return m_connection; }
+
     bool hostRegistered() const { return true; }
     int protocolVersion() const { return 0; }
     const QStringList& items() const { return m_items; }

@@ -132,11 +132,10 @@ void TallyportDelegate::launch() {
         if (!m_desktop.placesWindows)
             m_item->setActivation([this] { toggle(); });
         connect(m_item.get(), &StatusItem::schemeChanged, this, &TallyportDelegate::renderTower);
+        // A host may read the exported menu as soon as the item appears, before anyone opens it.
+        connect(m_item.get(), &StatusItem::menuExported, m_towerMenu.get(), &TowerMenu::build);
         m_item->setExportedMenu(m_exportView->menu());
         m_item->install();
-        // A host may read the exported menu as soon as the item appears, before anyone opens it.
-        if (m_item->exportsMenu())
-            m_towerMenu->build();
     }
 
     // 6. Store hooks.
@@ -327,6 +326,7 @@ void TallyportDelegate::makeTowerMenu() {
                                               std::move(environment));
     m_menuView = std::make_unique<TowerMenuView>(m_towerMenu.get());
     m_exportView = std::make_unique<TowerMenuExportView>(m_towerMenu.get());
+    connect(m_store.get(), &AccountsStore::stateChanged, m_exportView.get(), &TowerMenuExportView::follow);
 }
 
 void TallyportDelegate::followAppearance() {
@@ -354,6 +354,9 @@ QString TallyportDelegate::locale() const {
 }
 
 void TallyportDelegate::renderTower() {
+    // What changes the glyph (a frame, the engine's end, the passing time) changes the exported menu too.
+    if (m_exportView)
+        m_exportView->follow();
     if (!m_item || !m_item->installed())
         return;
     m_item->setGlyph(
@@ -471,6 +474,8 @@ void TallyportDelegate::onAgents(const AgentsFrame& frame) {
         told = frame.goodbye;
     m_agents = frame;
     m_activity->update(frame);
+    if (m_exportView)
+        m_exportView->follow();
     if (!told)
         return;
     m_toldGoodbye = told;
@@ -484,6 +489,8 @@ void TallyportDelegate::onNotify(const NotificationFrame& frame) {
 
 void TallyportDelegate::onService(const ServiceFrame& frame) {
     m_service = frame;
+    if (m_exportView)
+        m_exportView->follow();
     if (m_welcome)
         m_welcome->onService(frame);
 }

@@ -1,7 +1,11 @@
 #include "platform/ui/StatusItem.h"
 
 #include "platform/DesktopAppearance.h"
+#include "platform/ExportedMenu.h"
 #include "platform/StatusAnchor.h"
+#include "platform/StatusNotifierItem.h"
+#include "platform/StatusNotifierWatch.h"
+#include "platform/SystemLog.h"
 #include "platform/X11Clients.h"
 #include "platform/ui/PanelMenu.h"
 
@@ -9,7 +13,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
@@ -24,8 +27,8 @@ constexpr std::chrono::milliseconds kHeldEvery{25};
 
 } // namespace
 
-StatusItem::StatusItem(const DesktopAppearance* appearance, QObject* parent)
-    : QObject(parent), m_appearance(appearance) {
+StatusItem::StatusItem(const DesktopAppearance* appearance, QObject* parent, QDBusConnection bus)
+    : QObject(parent), m_appearance(appearance), m_bus(std::move(bus)) {
     m_held.setInterval(kHeldEvery);
     connect(&m_held, &QTimer::timeout, this, &StatusItem::popUpOnceReleased);
     if (m_appearance) {
@@ -36,54 +39,75 @@ StatusItem::StatusItem(const DesktopAppearance* appearance, QObject* parent)
     }
 }
 
-StatusItem::StatusItem(Detached, QObject* parent) : QObject(parent), m_detached(true) {}
+StatusItem::StatusItem(Detached, QObject* parent) : QObject(parent), m_bus(QString()), m_detached(true) {}
 
 StatusItem::~StatusItem() = default;
 
 void StatusItem::install() {
     m_installed = true;
-    if (m_tray || m_detached)
+    if (m_watch || m_detached)
         return;
-    // Qt names the StatusNotifier item after the application: its Id and Title, which hosts list in their settings.
-    // Nothing stored follows that name: settings and state live under the bundle identifier.
+    // The StatusNotifier item's Id and Title, which hosts list in their settings, and the XEmbed icon's name. Nothing
+    // stored follows that name: settings and state live under the bundle identifier.
     QCoreApplication::setApplicationName(kName);
-    m_tray = std::make_unique<QSystemTrayIcon>();
-    connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason) { activate(); });
-    redraw();
-    m_tray->show();
-    offerMenu();
+    m_watch = std::make_unique<StatusNotifierWatch>(m_bus);
+    connect(m_watch.get(), &StatusNotifierWatch::hostFound, this, &StatusItem::onBus);
+    connect(m_watch.get(), &StatusNotifierWatch::noHost, this, &StatusItem::inTray);
+    m_watch->start();
 }
 
 void StatusItem::remove() {
     m_installed = false;
-    m_exporting = false;
     m_held.stop();
+    m_watch.reset();
+    m_notifier.reset();
     m_tray.reset();
 }
 
-void StatusItem::setExportedMenu(QMenu* menu) {
+void StatusItem::onBus(const QString& watcher) {
+    if (!m_installed)
+        return;
+    if (!m_notifier) {
+        // From the XEmbed tray, when the panel's watcher came after the item.
+        m_tray.reset();
+        m_notifier = std::make_unique<StatusNotifierItem>(m_bus, kName);
+        m_notifier->setClicked([this](std::optional<QPoint> at) { activate(at); });
+        redraw();
+        if (!m_notifier->show()) {
+            SystemLog::write(QStringLiteral("ombrix: the tray item could not be put on the bus"));
+            m_notifier.reset();
+            inTray();
+            return;
+        }
+        // The menu is there before the host hears of the item and reads it.
+        offerMenu();
+    }
+    m_notifier->registerWith(watcher);
+}
+
+void StatusItem::inTray() {
+    if (!m_installed || m_tray || m_notifier)
+        return;
+    m_tray = std::make_unique<QSystemTrayIcon>();
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason) { activate(); });
+    redraw();
+    m_tray->show();
+}
+
+void StatusItem::setExportedMenu(ExportedMenu* menu) {
     m_exported = menu;
     offerMenu();
 }
 
 void StatusItem::offerMenu() {
-    if (!m_tray)
+    if (!m_notifier)
         return;
-    if (!m_exported) {
-        m_exporting = false;
-        m_tray->setContextMenu(nullptr);
-        return;
-    }
-    if (m_exporting && m_tray->contextMenu() == m_exported)
-        return;
-    // Through StatusNotifier, Qt gives the menu a platform menu on the bus; with an XEmbed tray it gives none and
-    // would pop the plain menu up itself on a right click, beside our own: there the item keeps no menu.
-    const bool before = m_exported->platformMenu() != nullptr;
-    m_tray->setContextMenu(m_exported);
-    m_exporting = !before && m_exported->platformMenu() != nullptr;
-    if (!m_exporting)
-        m_tray->setContextMenu(nullptr);
+    m_notifier->setMenu(m_exported);
+    if (exportsMenu())
+        emit menuExported();
 }
+
+bool StatusItem::exportsMenu() const { return m_notifier && m_notifier->shown() && m_exported && m_exported->served(); }
 
 void StatusItem::setGlyph(const StatusGlyph& glyph) {
     if (glyph == m_glyph)
@@ -108,17 +132,22 @@ QImage StatusItem::icon() const {
 }
 
 void StatusItem::redraw() {
-    if (!m_tray)
-        return;
-    m_tray->setIcon(QIcon(QPixmap::fromImage(icon())));
     // The tray has one text for the pointer and for assistive technologies: the tooltip, which the label repeats.
-    m_tray->setToolTip(m_glyph.tooltip);
+    if (m_tray) {
+        m_tray->setIcon(QIcon(QPixmap::fromImage(icon())));
+        m_tray->setToolTip(m_glyph.tooltip);
+    }
+    if (m_notifier) {
+        m_notifier->setIcon(icon());
+        m_notifier->setToolTip(m_glyph.tooltip);
+    }
 }
 
-void StatusItem::activate() {
-    // The tray host may say where the icon is; otherwise the pointer of this click stands for it.
+void StatusItem::activate(std::optional<QPoint> at) {
+    // The tray host may say where the icon is; otherwise the point of this click stands for it: the one the host
+    // gave, or else the pointer's, which is stale when the click landed on a panel the X server does not see.
     StatusAnchor::shared().setTrayGeometry(m_tray ? m_tray->geometry() : QRect());
-    StatusAnchor::shared().noteClick(QCursor::pos());
+    StatusAnchor::shared().noteClick(at ? QPointF(*at) : QPointF(QCursor::pos()));
     emit activated();
     if (m_activation) {
         m_activation();

@@ -5,8 +5,10 @@
 #include "platform/StatusReopenGuard.h"
 #include "platform/StatusIcons.h"
 
+#include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QRectF>
 #include <QTimer>
@@ -15,23 +17,27 @@
 #include <memory>
 #include <optional>
 
-class QMenu;
 class QSystemTrayIcon;
 class QWidget;
 
 namespace ombrix {
 
 class DesktopAppearance;
+class ExportedMenu;
 class PanelMenu;
+class StatusNotifierItem;
+class StatusNotifierWatch;
 
 // The application's item in the desktop's tray. It shows a `StatusGlyph`, and any activation it is told of (click,
 // middle click, the host's context request) pops up the menu that the provider gives, beside the item; an activation
 // while that menu shows closes it, and so does the press of a click on the icon, whose activation then opens nothing.
 // Each activation also tells `StatusAnchor::shared()` where the item is.
 //
-// Hosts that show the item's exported menu on a right click instead of telling the item (GNOME's AppIndicator
-// extension, XFCE's tray) get the exported menu handed in, a plain copy of the provider's menu. XEmbed trays hand
-// every click to the item, so nothing is exported there: Qt would pop the plain copy up on a right click itself.
+// Where a panel shows items on the bus (a StatusNotifier watcher with a host), the item is a `StatusNotifierItem`
+// of its own, which hears where each click was and carries the exported menu: hosts that show only an item's menu
+// on a click (GNOME's AppIndicator extension, XFCE's status tray) show that one. It follows the watcher as the panel
+// restarts, and moves there from the XEmbed tray when a watcher with a host comes later. Without one it is Qt's tray
+// icon in an XEmbed tray, which hands every click to the item: nothing is exported there.
 class StatusItem : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +49,9 @@ public:
     // Answers the menu to pop up now; the item does not own it. Null: nothing pops up.
     using MenuProvider = std::function<PanelMenu*()>;
 
-    explicit StatusItem(const DesktopAppearance* appearance, QObject* parent = nullptr);
+    // `bus` is where the panel's watcher is looked for: the session bus unless a test hands in its own.
+    explicit StatusItem(const DesktopAppearance* appearance, QObject* parent = nullptr,
+                        QDBusConnection bus = QDBusConnection::sessionBus());
     ~StatusItem() override;
 
     // Puts the item in the tray (when there is one: without a tray host the item is kept but shows nowhere).
@@ -57,13 +65,14 @@ public:
     // up the menu. A host that shows the item's exported menu on a right click never hands that click to us.
     void setActivation(std::function<void()> action) { m_activation = std::move(action); }
     // The menu to export to hosts that show only an exported menu; the item does not own it.
-    void setExportedMenu(QMenu* menu);
-    // Whether the host reads the exported menu (only through StatusNotifier, once installed).
-    bool exportsMenu() const { return m_exporting; }
+    void setExportedMenu(ExportedMenu* menu);
+    // Whether hosts read the exported menu: the item is on the bus and has one.
+    bool exportsMenu() const;
     // Where the item is on screen, as the anchor rule reads it; absent while the item is not installed.
     std::optional<QRectF> frame() const;
     // What an activation does: tells the anchor where the item is and pops up the menu, or closes it when it shows.
-    void activate();
+    // `at` is where the host says the click was; without it the pointer's position stands for it.
+    void activate(std::optional<QPoint> at = std::nullopt);
     bool installed() const { return m_installed; }
 
     // The icon as drawn for the current appearance.
@@ -80,10 +89,14 @@ protected:
 
 signals:
     void activated();
+    // The item went on the bus with its exported menu: hosts may read the menu from now on.
+    void menuExported();
     // The desktop's appearance changed: a glyph with colours of its own is made again for the new scheme.
     void schemeChanged();
 
 private:
+    void onBus(const QString& watcher);
+    void inTray();
     void redraw();
     void offerMenu();
     void popUp(PanelMenu* menu);
@@ -91,14 +104,16 @@ private:
     void showMenu(PanelMenu* menu);
 
     QPointer<const DesktopAppearance> m_appearance;
+    QDBusConnection m_bus;
+    std::unique_ptr<StatusNotifierWatch> m_watch;
+    std::unique_ptr<StatusNotifierItem> m_notifier;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     StatusGlyph m_glyph;
     // What `icon` drew lately: an engine whose reading hesitates sends the same few glyphs in turn.
     mutable StatusIcons m_icons;
     MenuProvider m_menu;
     std::function<void()> m_activation;
-    QPointer<QMenu> m_exported;
-    bool m_exporting = false;
+    QPointer<ExportedMenu> m_exported;
     bool m_installed = false;
     bool m_detached = false;
     StatusReopenGuard m_guard;

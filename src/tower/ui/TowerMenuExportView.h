@@ -1,48 +1,40 @@
 #pragma once
 
+#include "platform/ExportedMenu.h"
 #include "tower/TowerMenu.h"
-#include "tower/TowerMenuExport.h"
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
-
-#include <functional>
-#include <memory>
-#include <vector>
-
-class QAction;
-class QMenu;
+#include <QTimer>
 
 namespace ombrix {
 
-// The tower menu's entries in a plain menu that the status item exports to the tray host
-// (com.canonical.dbusmenu), kept in step with the model: each build of the model changes the entries in place, so a
-// host showing the menu sees only what changed, and nothing is made between builds. The host asking to show the
-// menu builds the model anew, as opening the tower menu does. The menu itself never shows on screen.
+// The tower menu's entries in the menu that the status item exports to the tray's host (com.canonical.dbusmenu),
+// kept in step with the model: each build, and each row that changes in place, goes to the host as the changes it
+// makes, and nothing is made between builds. A host about to show the menu has it built anew and the page reloaded
+// behind it, as opening the tower menu does.
 class TowerMenuExportView : public QObject {
     Q_OBJECT
 public:
     explicit TowerMenuExportView(TowerMenu* model, QObject* parent = nullptr);
     ~TowerMenuExportView() override;
 
-    QMenu* menu() const { return m_menu.get(); }
-
-    // An entry's text as the exported menu carries it: the host reads one underscore as a mnemonic's mark, and Qt
-    // turns the first "&" of an entry's text into one.
-    static QString exported(QString text);
+    ExportedMenu* menu() { return &m_menu; }
+    // What the menu shows may have changed (a frame, the page, the passing time): while hosts read the menu it is
+    // built again, once for everything that changes in one turn of the event loop, so that a host shows it as it is
+    // before anyone opens it (a menu that grows while it shows scrolls on some hosts). Not while the tower menu is
+    // open: its own opening and reload build it.
+    void follow();
 
 private:
     void draw();
-    void sync(QMenu* menu, const std::vector<TowerMenuExport::Entry>& entries);
-    QAction* make(QMenu* menu, const TowerMenuExport::Entry& entry);
-    void bind(QAction* action, const TowerMenuExport::Entry& entry);
-    void discard(QAction* action);
+    QCoro::Task<> reload();
 
     QPointer<TowerMenu> m_model;
-    std::unique_ptr<QMenu> m_menu;
-    // What each entry runs, from the latest build.
-    QHash<QAction*, std::function<void()>> m_runs;
+    ExportedMenu m_menu;
+    // A host may say twice that it opens the menu (AboutToShow and the "opened" event): one reload serves both.
+    bool m_reloading = false;
+    QTimer m_follow;
 };
 
 } // namespace ombrix

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/ExportedMenuWire.h"
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace ombrix {
+
+// One entry of a menu exported to the tray's host.
+struct ExportedMenuEntry {
+    // What the entry is (what it does, on what), the same from one version of the menu to the next: an entry keeps
+    // its id for as long as it stays what it is and of the same kind, and siblings that are the same thing are told
+    // apart by their order among themselves.
+    QString what;
+    bool separator = false;
+    // Plain text: the host shows it as written.
+    QString text;
+    bool enabled = true;
+    // Present for an entry shown with a check mark, on or off.
+    std::optional<bool> checked;
+    // The keys of its shortcut, the modifiers first ("Control", "Q"); empty without one.
+    QStringList shortcut;
+    std::function<void()> action;
+    std::vector<ExportedMenuEntry> submenu;
+};
+
+// A menu on the session bus as tray hosts read an item's menu (com.canonical.dbusmenu). Hosts keep a copy of it:
+// they apply only the properties they are sent, clear only those they are told are gone, and fetch the entries
+// again when told the layout changed. So an id names one entry for its whole life and is never given to another,
+// an entry that changes kind (a check mark, a shortcut, a submenu, a separator) comes back under a new id, and each
+// change tells every property that moved, every property that went and every menu whose entries changed, with a
+// revision that moves on. Main thread only.
+class ExportedMenu : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
+    Q_PROPERTY(uint Version READ version)
+    Q_PROPERTY(QString TextDirection READ textDirection)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(QStringList IconThemePath READ iconThemePath)
+public:
+    static constexpr const char* kInterface = "com.canonical.dbusmenu";
+
+    explicit ExportedMenu(QObject* parent = nullptr);
+    ~ExportedMenu() override;
+
+    // Puts the menu on `connection` at `path` (taking it off where it was); answers whether it could.
+    bool serve(QDBusConnection connection, const QString& path);
+    void withdraw();
+    bool served() const { return m_connection.has_value(); }
+    const QString& path() const { return m_path; }
+
+    // The menu's entries from now on; hosts are told what changed.
+    void setEntries(const std::vector<ExportedMenuEntry>& entries);
+    uint revision() const { return m_revision; }
+    // Called when a host is about to show the menu itself (not one of its submenus).
+    void setOpening(std::function<void()> opening) { m_opening = std::move(opening); }
+
+    uint version() const { return 4; }
+    QString textDirection() const;
+    QString status() const { return QStringLiteral("normal"); }
+    QStringList iconThemePath() const { return {}; }
+
+    // The bus library knows the records by their full names, as they are spelt here.
+public slots:
+    uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
+                   ombrix::ExportedMenuNode& layout);
+    QList<ombrix::ExportedMenuProperties> GetGroupProperties(const QList<int>& ids, const QStringList& propertyNames);
+    QDBusVariant GetProperty(int id, const QString& name);
+    void Event(int id, const QString& eventId, const QDBusVariant& data, uint timestamp);
+    QList<int> EventGroup(const QList<ombrix::ExportedMenuEvent>& events);
+    bool AboutToShow(int id);
+    QList<int> AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors);
+
+signals:
+    void ItemsPropertiesUpdated(const QList<ombrix::ExportedMenuProperties>& updatedProps,
+                                const QList<ombrix::ExportedMenuRemoval>& removedProps);
+    void LayoutUpdated(uint revision, int parent);
+
+private:
+    struct Item {
+        int parent = 0;
+        QVariantMap properties;
+        QList<int> children;
+        std::function<void()> action;
+    };
+    using Items = QHash<int, Item>;
+
+    void place(Items& items, QHash<QString, int>& ids, int parent, const QString& parentKey,
+               const std::vector<ExportedMenuEntry>& entries);
+    ExportedMenuNode node(int id, int depth, const QStringList& names) const;
+    bool knows(int id) const { return m_items.contains(id); }
+    // Handles one event; answers false for an id the menu does not have.
+    bool handle(int id, const QString& eventId);
+    bool opening(int id);
+
+    std::optional<QDBusConnection> m_connection;
+    QString m_path;
+    Items m_items;
+    // The key of each entry (its place in the tree of what entries are, with its kind) and the id it holds.
+    QHash<QString, int> m_ids;
+    int m_nextId = 1;
+    uint m_revision = 1;
+    std::function<void()> m_opening;
+};
+
+} // namespace ombrix

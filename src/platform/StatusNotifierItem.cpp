@@ -1,0 +1,111 @@
+#include "platform/StatusNotifierItem.h"
+
+#include "platform/ExportedMenu.h"
+#include "platform/StatusNotifierWatch.h"
+#include "platform/SystemLog.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+
+namespace ombrix {
+
+StatusNotifierItem::StatusNotifierItem(QDBusConnection connection, QString id, QObject* parent)
+    : QObject(parent), m_connection(std::move(connection)), m_id(std::move(id)) {}
+
+StatusNotifierItem::~StatusNotifierItem() {
+    if (m_menu && m_menu->served())
+        m_menu->withdraw();
+    if (m_shown)
+        m_connection.unregisterObject(QString::fromLatin1(kPath));
+}
+
+bool StatusNotifierItem::show() {
+    if (m_shown)
+        return true;
+    registerStatusNotifierWire();
+    m_shown = m_connection.registerObject(QString::fromLatin1(kPath), this,
+                                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
+                                              QDBusConnection::ExportAllProperties);
+    if (m_shown)
+        serveMenu();
+    return m_shown;
+}
+
+void StatusNotifierItem::registerWith(const QString& watcher) {
+    if (!m_shown || watcher == m_registeredWith)
+        return;
+    m_registeredWith = watcher;
+    // The item is known by this connection's name: its object has the path the hosts look for.
+    QDBusMessage call = QDBusMessage::createMethodCall(watcher, QString::fromLatin1(StatusNotifierWatch::kWatcherPath),
+                                                       QString::fromLatin1(StatusNotifierWatch::kWatcher),
+                                                       QStringLiteral("RegisterStatusNotifierItem"));
+    call.setArguments({m_connection.baseService()});
+    auto* pending = new QDBusPendingCallWatcher(m_connection.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [pending] {
+        pending->deleteLater();
+        const QDBusPendingReply<> reply = *pending;
+        if (reply.isError())
+            SystemLog::write(QStringLiteral("ombrix: the tray's watcher did not take the item: ") +
+                             reply.error().message());
+    });
+}
+
+void StatusNotifierItem::setIcon(const QImage& icon) {
+    StatusNotifierPixmaps pixmaps;
+    if (!icon.isNull())
+        pixmaps.append(StatusNotifierPixmap::of(icon));
+    if (pixmaps == m_icon)
+        return;
+    m_icon = std::move(pixmaps);
+    emit NewIcon();
+}
+
+void StatusNotifierItem::setToolTip(const QString& text) {
+    if (text == m_toolTip)
+        return;
+    m_toolTip = text;
+    emit NewToolTip();
+}
+
+void StatusNotifierItem::setMenu(ExportedMenu* menu) {
+    if (menu == m_menu)
+        return;
+    if (m_menu && m_menu->served())
+        m_menu->withdraw();
+    m_menu = menu;
+    serveMenu();
+    emit NewMenu();
+}
+
+void StatusNotifierItem::serveMenu() {
+    if (!m_shown || !m_menu)
+        return;
+    if (!m_menu->serve(m_connection, QString::fromLatin1(kMenuPath)))
+        SystemLog::write(QStringLiteral("ombrix: the item's menu could not be put on the bus"));
+}
+
+QDBusObjectPath StatusNotifierItem::menu() const {
+    // The path hosts take for "no menu".
+    return QDBusObjectPath(m_menu && m_menu->served() ? m_menu->path() : QStringLiteral("/NO_DBUSMENU"));
+}
+
+void StatusNotifierItem::click(int x, int y) {
+    if (!m_clicked)
+        return;
+    // A host that does not know where the click was says (0, 0).
+    m_clicked(x == 0 && y == 0 ? std::nullopt : std::optional<QPoint>(QPoint(x, y)));
+}
+
+void StatusNotifierItem::Activate(int x, int y) { click(x, y); }
+void StatusNotifierItem::SecondaryActivate(int x, int y) { click(x, y); }
+void StatusNotifierItem::ContextMenu(int x, int y) { click(x, y); }
+
+// The wheel over the icon does nothing here, as it did nothing in the tray.
+void StatusNotifierItem::Scroll(int, const QString&) {}
+
+// The token lets a Wayland compositor raise a window the click opens; the program's windows are X11 windows, or
+// dialogs the compositor floats by itself.
+void StatusNotifierItem::ProvideXdgActivationToken(const QString&) {}
+
+} // namespace ombrix

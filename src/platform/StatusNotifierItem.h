@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/StatusNotifierWire.h"
+
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+namespace ombrix {
+
+class ExportedMenu;
+
+// The application's item on the session bus (org.kde.StatusNotifierItem), for panels whose tray shows items on the
+// bus (KDE Plasma, GNOME's AppIndicator extension, XFCE's status tray, waybar). It carries the icon, the tooltip and
+// the exported menu, and tells the application of each click the host hands over with the point the host gives,
+// which is where the click was even when the panel is not ours to see (a Wayland panel under XWayland).
+class StatusNotifierItem : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
+    Q_PROPERTY(QString Category READ category)
+    Q_PROPERTY(QString Id READ id)
+    Q_PROPERTY(QString Title READ id)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(int WindowId READ windowId)
+    Q_PROPERTY(QString IconThemePath READ none)
+    Q_PROPERTY(QDBusObjectPath Menu READ menu)
+    Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    Q_PROPERTY(QString IconName READ none)
+    Q_PROPERTY(QList<ombrix::StatusNotifierPixmap> IconPixmap READ iconPixmap)
+    Q_PROPERTY(QString OverlayIconName READ none)
+    Q_PROPERTY(QList<ombrix::StatusNotifierPixmap> OverlayIconPixmap READ noPixmaps)
+    Q_PROPERTY(QString AttentionIconName READ none)
+    Q_PROPERTY(QList<ombrix::StatusNotifierPixmap> AttentionIconPixmap READ noPixmaps)
+    Q_PROPERTY(QString AttentionMovieName READ none)
+    Q_PROPERTY(ombrix::StatusNotifierToolTip ToolTip READ toolTip)
+public:
+    static constexpr const char* kInterface = "org.kde.StatusNotifierItem";
+    static constexpr const char* kPath = "/StatusNotifierItem";
+    static constexpr const char* kMenuPath = "/MenuBar";
+
+    // A click the host hands over, at the point it gives in screen coordinates; none when it gives none.
+    using Click = std::function<void(std::optional<QPoint> at)>;
+
+    StatusNotifierItem(QDBusConnection connection, QString id, QObject* parent = nullptr);
+    ~StatusNotifierItem() override;
+
+    // Puts the item's object (and its menu) on the bus; answers whether the path could be had.
+    bool show();
+    // Registers the item with the watcher that `watcher` names (a connection's unique name), unless it is the one
+    // it registered with last: a watcher that restarts has forgotten its items.
+    void registerWith(const QString& watcher);
+    bool shown() const { return m_shown; }
+
+    void setIcon(const QImage& icon);
+    void setToolTip(const QString& text);
+    // The menu a host shows for the item; the item does not own it. Null: the item has no menu.
+    void setMenu(ExportedMenu* menu);
+    void setClicked(Click clicked) { m_clicked = std::move(clicked); }
+
+    QString category() const { return QStringLiteral("ApplicationStatus"); }
+    const QString& id() const { return m_id; }
+    QString status() const { return QStringLiteral("Active"); }
+    int windowId() const { return 0; }
+    QString none() const { return {}; }
+    QDBusObjectPath menu() const;
+    bool itemIsMenu() const { return false; }
+    StatusNotifierPixmaps iconPixmap() const { return m_icon; }
+    StatusNotifierPixmaps noPixmaps() const { return {}; }
+    StatusNotifierToolTip toolTip() const { return {QString(), {}, m_toolTip, QString()}; }
+
+public slots:
+    void Activate(int x, int y);
+    void SecondaryActivate(int x, int y);
+    void ContextMenu(int x, int y);
+    void Scroll(int delta, const QString& orientation);
+    void ProvideXdgActivationToken(const QString& token);
+
+signals:
+    void NewTitle();
+    void NewIcon();
+    void NewAttentionIcon();
+    void NewOverlayIcon();
+    void NewMenu();
+    void NewToolTip();
+    void NewStatus(const QString& status);
+
+private:
+    void click(int x, int y);
+    void serveMenu();
+
+    QDBusConnection m_connection;
+    QString m_id;
+    bool m_shown = false;
+    QString m_registeredWith;
+    StatusNotifierPixmaps m_icon;
+    QString m_toolTip;
+    QPointer<ExportedMenu> m_menu;
+    Click m_clicked;
+};
+
+} // namespace ombrix

@@ -1,0 +1,191 @@
+#include "platform/ui/StatusItem.h"
+
+#include "platform/ExportedMenu.h"
+#include "platform/StatusAnchor.h"
+#include "platform/StatusNotifierWire.h"
+#include "support/PrivateBus.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QImage>
+#include <QScopeGuard>
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The panel's StatusNotifier watcher, played: it says whether a host registered with it and keeps the items that
+// register.
+class PlayedWatcher : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hosted)
+    Q_PROPERTY(int ProtocolVersion READ version)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+
+public:
+    explicit PlayedWatcher(bool hosted) : m_hosted(hosted) {}
+
+    bool serve(QDBusConnection connection) {
+        m_connection = connection;
+        return connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), this,
+                                         QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
+                                             QDBusConnection::ExportAllProperties) &&
+               connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    }
+    // The panel quits: the watcher's name goes, and with it every item it knew.
+    void stop() {
+        m_connection.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+        m_connection.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+    }
+    void hostArrives() {
+        m_hosted = true;
+        emit StatusNotifierHostRegistered();
+    }
+
+    bool hosted() const {
+        ++asked;
+        return m_hosted;
+    }
+    int version() const { return 0; }
+    QStringList items() const { return registered; }
+
+    QStringList registered;
+    mutable int asked = 0;
+
+public slots:
+    void RegisterStatusNotifierItem(const QString& service) { registered << service; }
+    void RegisterStatusNotifierHost(const QString&) {}
+
+signals:
+    void StatusNotifierHostRegistered();
+
+private:
+    QDBusConnection m_connection{QString()};
+    bool m_hosted;
+};
+
+QVariant itemProperty(QDBusConnection& host, const QString& item, const QString& name) {
+    QDBusMessage get = QDBusMessage::createMethodCall(item, QStringLiteral("/StatusNotifierItem"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get.setArguments({QStringLiteral("org.kde.StatusNotifierItem"), name});
+    const QDBusMessage reply = host.call(get, QDBus::BlockWithGui, 10000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().first().value<QDBusVariant>().variant();
+}
+
+// An installed item names the application after itself: the name is given back after the test.
+auto keepingTheApplicationsName() {
+    return qScopeGuard([name = QCoreApplication::applicationName()] { QCoreApplication::setApplicationName(name); });
+}
+
+StatusGlyph glyphSaying(const QString& tooltip) {
+    StatusGlyph glyph;
+    QImage sprite(11, 11, QImage::Format_ARGB32);
+    sprite.fill(Qt::black);
+    glyph.image = sprite;
+    glyph.tooltip = tooltip;
+    return glyph;
+}
+
+// Where a panel shows items on the bus, the item is there with the program's name, its icon, its tooltip and its
+// menu, and a click the host hands over places what opens at the point the host gives, wherever the pointer is.
+TEST(StatusItem, OnTheBusItCarriesItsFaceAndMenuAndTakesTheHostsPoint) {
+    const auto named = keepingTheApplicationsName();
+    test::PrivateBus bus;
+    PlayedWatcher watcher(true);
+    QDBusConnection host = bus.connect();
+    ASSERT_TRUE(watcher.serve(host));
+    QDBusConnection own = bus.connect();
+    StatusItem item(nullptr, nullptr, own);
+    ExportedMenu menu;
+    int exported = 0;
+    QObject::connect(&item, &StatusItem::menuExported, [&] { ++exported; });
+    item.setExportedMenu(&menu);
+    item.setGlyph(glyphSaying(QStringLiteral("Claude · lasts until 18:21\nCodex · available")));
+    item.install();
+    ASSERT_TRUE(test::spinUntil([&] { return !watcher.registered.isEmpty(); }, 10s));
+    const QString name = watcher.registered.first();
+    EXPECT_EQ(name, own.baseService());
+    EXPECT_TRUE(item.exportsMenu());
+    EXPECT_EQ(exported, 1) << "the application builds the menu once it is readable";
+
+    registerStatusNotifierWire();
+    EXPECT_EQ(itemProperty(host, name, "Id").toString(), "Ombrix");
+    EXPECT_EQ(itemProperty(host, name, "Title").toString(), "Ombrix");
+    EXPECT_EQ(itemProperty(host, name, "Status").toString(), "Active");
+    EXPECT_EQ(itemProperty(host, name, "Menu").value<QDBusObjectPath>().path(), "/MenuBar");
+    EXPECT_EQ(itemProperty(host, name, "ItemIsMenu").toBool(), false) << "a click is the item's, not the host's";
+    const auto tip = qdbus_cast<StatusNotifierToolTip>(itemProperty(host, name, "ToolTip"));
+    EXPECT_EQ(tip.title, "Claude · lasts until 18:21\nCodex · available");
+    const auto pixmaps = qdbus_cast<StatusNotifierPixmaps>(itemProperty(host, name, "IconPixmap"));
+    ASSERT_EQ(pixmaps.size(), 1);
+    EXPECT_EQ(pixmaps.first().pixels.size(), qsizetype(pixmaps.first().width) * pixmaps.first().height * 4);
+    EXPECT_EQ(pixmaps.first().pixels, StatusNotifierPixmap::of(item.icon()).pixels);
+
+    int activations = 0;
+    QObject::connect(&item, &StatusItem::activated, [&] { ++activations; });
+    const struct {
+        const char* method;
+        QPoint at;
+        QRectF anchor;
+    } clicks[] = {
+        {"Activate", QPoint(1250, 12), QRectF(1250, 12, 1, 1)},
+        {"ContextMenu", QPoint(640, 790), QRectF(640, 790, 1, 1)},
+        {"SecondaryActivate", QPoint(30, 12), QRectF(30, 12, 1, 1)},
+        // A host that does not know where the click was: the pointer stands for it.
+        {"Activate", QPoint(0, 0), QRectF(QPointF(QCursor::pos()), QSizeF(1, 1))},
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.method);
+        QDBusMessage call = QDBusMessage::createMethodCall(name, QStringLiteral("/StatusNotifierItem"),
+                                                           QStringLiteral("org.kde.StatusNotifierItem"),
+                                                           QString::fromLatin1(click.method));
+        call.setArguments({click.at.x(), click.at.y()});
+        const int before = activations;
+        host.asyncCall(call);
+        ASSERT_TRUE(test::spinUntil([&] { return activations > before; }, 10s));
+        EXPECT_EQ(StatusAnchor::shared().rect(), click.anchor);
+    }
+    item.remove();
+}
+
+// The item follows the panel: with no host it waits in the XEmbed tray, it goes on the bus once a host registers
+// with a watcher, and it registers again with the watcher of a panel that restarted, which knows no item.
+TEST(StatusItem, FollowsThePanelsWatcherAsItComesAndRestarts) {
+    const auto named = keepingTheApplicationsName();
+    test::PrivateBus bus;
+    StatusItem item(nullptr, nullptr, bus.connect());
+    item.setGlyph(glyphSaying(QStringLiteral("All good")));
+    item.install();
+
+    PlayedWatcher first(false);
+    ASSERT_TRUE(first.serve(bus.connect()));
+    ASSERT_TRUE(test::spinUntil([&] { return first.asked > 0; }, 10s)) << "the watcher's coming is heard";
+    test::drainEvents();
+    EXPECT_TRUE(first.registered.isEmpty()) << "no host shows the item yet";
+    first.hostArrives();
+    ASSERT_TRUE(test::spinUntil([&] { return first.registered.size() == 1; }, 10s));
+
+    first.stop();
+    PlayedWatcher second(true);
+    ASSERT_TRUE(second.serve(bus.connect()));
+    ASSERT_TRUE(test::spinUntil([&] { return second.registered.size() == 1; }, 10s));
+    EXPECT_EQ(second.registered, first.registered) << "the same item";
+    item.remove();
+}
+
+} // namespace
+} // namespace ombrix
+
+#include "StatusItemTest.moc"
