@@ -1,6 +1,6 @@
 #include "app/BrainLineReader.h"
 
-#include <QStringDecoder>
+#include "foundation/RecordCodec.h"
 
 #include <cstring>
 
@@ -46,9 +46,7 @@ void BrainLineReader::finish() {
 void BrainLineReader::tell(const QString& message) { m_emit(message.toUtf8()); }
 
 QString BrainLineReader::text(QByteArrayView utf8) {
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(utf8);
+    return codec::textFrom(std::string_view(utf8.data(), std::size_t(utf8.size())));
 }
 
 void BrainLineReader::emitPending() {

@@ -2,6 +2,8 @@
 
 #include "foundation/NumberConversion.h"
 
+#include <QStringDecoder>
+
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
@@ -325,7 +327,13 @@ bool sameText(const QString& a, const QString& b) {
     return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
 }
 
-QString textFrom(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+QString textFrom(std::string_view utf8) {
+    // QString::fromUtf8 drops a leading U+FEFF as if it marked the encoding; inside a document it is the text's own
+    // first character, and a name or an identifier that starts with it must read as written.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
+}
 
 std::string utf8Of(const QString& text) { return text.toStdString(); }
 

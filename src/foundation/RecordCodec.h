@@ -190,6 +190,7 @@ inline constexpr auto kKeys = keysOf<R>();
 // ---- texts ----------------------------------------------------------------------------------------------------------
 
 bool sameText(const QString& a, const QString& b);
+// Every text of a JSON document becomes a QString here: strict UTF-8 in, each character kept, a leading U+FEFF too.
 QString textFrom(std::string_view utf8);
 std::string utf8Of(const QString& text);
 

@@ -1,5 +1,7 @@
 #include "platform/DesktopAppearance.h"
 
+#include "platform/SystemLog.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -15,8 +17,12 @@ DesktopAppearance::DesktopAppearance(QDBusConnection bus, QObject* parent)
         application->installEventFilter(this);
     if (!m_bus.isConnected())
         return;
-    m_bus.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
-                  SLOT(settingChanged(QString, QString, QDBusVariant)));
+    // Qt finds the slot's argument types by their names, and a type has a name only once it is registered: at
+    // start, before anything else of the program has met a D-Bus variant, the subscription would be refused.
+    qRegisterMetaType<QDBusVariant>();
+    if (!m_bus.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
+                       SLOT(settingChanged(QString, QString, QDBusVariant))))
+        SystemLog::write(QStringLiteral("ombrix: the desktop's switch between dark and light is read at start only"));
     read(kAppearanceNamespace, kColorSchemeKey);
     read(kInterfaceNamespace, kAnimationsKey);
 }

@@ -33,7 +33,7 @@ T readAs(const QString& path, const char* what) {
 }
 
 // The name as JSON writes it, so that a NUL or a line break in it shows as such in the message.
-QString quoted(const QString& name) { return QString::fromStdString(codec::dump(nlohmann::json(name.toStdString()))); }
+QString quoted(const QString& name) { return codec::textFrom(codec::dump(nlohmann::json(codec::utf8Of(name)))); }
 
 } // namespace
 

@@ -4,12 +4,17 @@
 #include "accounts/window/ui/NativeAccountsRoot.h"
 #include "app/BrainProcess.h"
 #include "app/ui/PopoverHost.h"
+#include "design/ui/KitEnvironment.h"
+#include "design/ui/NativePalette.h"
 #include "design/ui/PillButton.h"
 #include "foundation/RecordCodec.h"
 #include "lifecycle/ui/OnboardingHost.h"
+#include "platform/DesktopAppearance.h"
 #include "platform/SystemLog.h"
 #include "platform/ui/StatusItem.h"
+#include "support/FakeSettingsPortal.h"
 #include "support/ManualAccountsClock.h"
+#include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 #include "tower/TowerGlyph.h"
 #include "tower/TowerMenu.h"
@@ -22,12 +27,15 @@
 #include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <limits>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -73,11 +81,12 @@ struct Harness {
     std::shared_ptr<test::ManualAccountsClock> clock = std::make_shared<test::ManualAccountsClock>();
     std::unique_ptr<TallyportDelegate> delegate;
 
-    // `more` adds to the engine's environment; `placesWindows` false plays Wayland.
+    // `more` adds to the engine's environment; `placesWindows` false plays Wayland; `appearance` is the desktop's.
     explicit Harness(const QString& brainMode = QStringLiteral("quiet"), const QMap<QString, QString>& more = {},
-                     bool placesWindows = true) {
+                     bool placesWindows = true, DesktopAppearance* appearance = nullptr) {
         TallyportDelegate::Desktop desktop;
         desktop.item = std::make_unique<StatusItem>(StatusItem::Detached{});
+        desktop.appearance = appearance;
         desktop.placesWindows = placesWindows;
         QMap<QString, QString> environment;
         const auto system = QProcessEnvironment::systemEnvironment();
@@ -868,6 +877,105 @@ TEST(TallyportDelegate, ACaptureGivesUpSilentlyWhenNoPageComesWithinEightSeconds
     test::drainEvents();
     EXPECT_FALSE(h.delegate->popover()->shown());
     EXPECT_TRUE(h.captures.isEmpty());
+}
+
+// ---- The desktop's dark and light switch ----
+
+// Set in the program's own process that the test below starts.
+constexpr const char* kAppearanceStart = "OMBRIX_TEST_APPEARANCE_START";
+constexpr int kStarts = 10;
+
+const QString kAppearanceGroup = QStringLiteral("org.freedesktop.appearance");
+const QString kColorSchemeKey = QStringLiteral("color-scheme");
+
+// What the program shows: the application's palette (one of the program's own, or another) and the scheme the
+// kit draws the popover in.
+QString shownAppearance(const TallyportDelegate& delegate) {
+    const auto name = [](ColorScheme scheme) {
+        return scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
+    };
+    const QPalette palette = QApplication::palette();
+    QString shown = QStringLiteral("other");
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        if (palette == NativePalette::of(scheme))
+            shown = name(scheme);
+    }
+    return QStringLiteral("appearance: palette %1, kit %2")
+        .arg(shown, name(KitEnvironment::scheme(delegate.popover())));
+}
+
+// One start, in a process of its own, in the program's order: the reader of the desktop's appearance is made first,
+// on the session bus, before anything else in the process has used D-Bus; then the delegate launches. Tells what it
+// shows at once and after each change, and ends when its input closes.
+void runOneStart() {
+    DesktopAppearance appearance;
+    Harness h(QStringLiteral("quiet"), {}, true, &appearance);
+    const auto tell = [&h] {
+        std::printf("%s\n", qPrintable(shownAppearance(*h.delegate)));
+        std::fflush(stdout);
+    };
+    // After the delegate's own handler, which was connected at launch.
+    QObject::connect(&appearance, &DesktopAppearance::changed, tell);
+    tell();
+    bool ended = false;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&ended] {
+        char byte = 0;
+        ended = ::read(STDIN_FILENO, &byte, 1) <= 0;
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return ended; }, 60s));
+}
+
+// The desktop switches from light to dark and back while the program runs, as soon as the program has read it:
+// every window's palette and the kit's colours follow, in every start. Whether the program hears of a switch is
+// settled in the first moments of its process, so each start is a process of its own.
+TEST(TallyportDelegate, TheDesktopsSwitchBetweenDarkAndLightIsFollowedInEveryStart) {
+    if (qEnvironmentVariableIsSet(kAppearanceStart)) {
+        runOneStart();
+        return;
+    }
+    test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    test::FakeSettingsPortal portal;
+    ASSERT_TRUE(portal.serve(bus.connect()));
+    bool read = false;
+    QObject::connect(&portal, &test::FakeSettingsPortal::answered, [&read](const QString& group, const QString& key) {
+        read = read || (group == kAppearanceGroup && key == kColorSchemeKey);
+    });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.insert(QString::fromLatin1(kAppearanceStart), QStringLiteral("1"));
+    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name());
+
+    for (int start = 1; start <= kStarts; ++start) {
+        SCOPED_TRACE(start);
+        portal.settings[{kAppearanceGroup, kColorSchemeKey}] = 2u; // prefers light
+        read = false;
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        QStringList told;
+        QObject::connect(&program, &QProcess::readyReadStandardOutput, [&] {
+            while (program.canReadLine()) {
+                const QString line = QString::fromUtf8(program.readLine()).trimmed();
+                if (line.startsWith(QStringLiteral("appearance: ")))
+                    told << line;
+            }
+        });
+        program.start(QCoreApplication::applicationFilePath(), {filter});
+        const auto output = [&] { return (told.join('\n') + '\n' + program.readAllStandardError()).toStdString(); };
+        ASSERT_TRUE(test::spinUntil([&] { return read; }, 30s)) << output();
+        for (const auto& [preference, scheme] : {std::pair{1u, "dark"}, std::pair{2u, "light"}}) {
+            const qsizetype before = told.size();
+            portal.change(kAppearanceGroup, kColorSchemeKey, preference);
+            const QString shown = QStringLiteral("appearance: palette %1, kit %1").arg(QLatin1String(scheme));
+            ASSERT_TRUE(test::spinUntil([&] { return told.mid(before).contains(shown); }, 20s))
+                << shown.toStdString() + '\n' + output();
+        }
+        program.closeWriteChannel();
+        ASSERT_TRUE(program.waitForFinished(30000)) << output();
+        EXPECT_EQ(program.exitCode(), 0) << output();
+    }
 }
 
 } // namespace

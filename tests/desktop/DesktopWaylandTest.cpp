@@ -1,3 +1,4 @@
+#include "desktop/DesktopSession.h"
 #include "desktop/WaylandSession.h"
 #include "support/TestSupport.h"
 
@@ -80,9 +81,7 @@ void expectReadableMenu(WaylandSession& session, const QString& item) {
 // the program is ever tiled. The log says once why.
 TEST(DesktopWayland, NothingIsTiledTheItemOpensAFloatingDialogAndToastsAreNotifications) {
     WaylandSession session;
-    if (!session.missing().isEmpty())
-        GTEST_SKIP() << session.missing().toStdString();
-    ASSERT_TRUE(session.failure().isEmpty()) << session.failure().toStdString();
+    START_OR_SKIP(session);
     const QString item = session.watcher().items().first();
 
     // The engine's waiting session makes a toast: a notification, never a window.

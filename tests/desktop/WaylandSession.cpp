@@ -25,26 +25,18 @@ constexpr auto kCompositorUp = 20s;
 constexpr auto kAppUp = 60s;
 constexpr auto kAsked = 10s;
 
-// The user sway runs as when the tests run as root.
-constexpr const char* kCompositorUser = "ombrix-wayland";
+// The user sway runs as when the tests run as root: one every system has, so that the machine gains no user.
+constexpr const char* kCompositorUser = "nobody";
 
 QString locate(const QString& program) { return QStandardPaths::findExecutable(program); }
 
-// The compositor's user when the tests run as root, made when missing; none otherwise.
+// The compositor's user when the tests run as root; none otherwise.
 std::optional<passwd> compositorUser(QString& failure) {
     if (geteuid() != 0)
         return std::nullopt;
     if (const passwd* found = getpwnam(kCompositorUser))
         return *found;
-    QProcess useradd;
-    useradd.start(QStringLiteral("useradd"), {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
-                                              QStringLiteral("--home-dir"), QStringLiteral("/nonexistent"),
-                                              QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"),
-                                              QString::fromLatin1(kCompositorUser)});
-    useradd.waitForFinished(int(std::chrono::milliseconds(kAsked).count()));
-    if (const passwd* made = getpwnam(kCompositorUser))
-        return *made;
-    failure = QStringLiteral("no user to run sway as: ") + QString::fromLocal8Bit(useradd.readAllStandardError());
+    failure = QStringLiteral("no user \"%1\" to run sway as").arg(QLatin1String(kCompositorUser));
     return std::nullopt;
 }
 

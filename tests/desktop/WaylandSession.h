@@ -20,8 +20,8 @@ namespace ombrix::test {
 // A Wayland desktop with no X server, as a sway user has one: headless sway (no screen, no input devices, XWayland
 // off), a private session bus with a StatusNotifier watcher and a notification server of the test's own, and a real
 // tallyport from the build left to choose its platform, with the bundled demonstration engine playing the tests'
-// fixed frames. sway refuses to run as root: under root it runs as a system user of its own, made when missing.
-// Everything it starts it stops.
+// fixed frames. sway refuses to run as root: under root it runs as the unprivileged user every system has, in a
+// folder handed to that user for the session. Everything it starts it stops, and its folders go with it.
 class WaylandSession {
 public:
     // A window of a program as sway holds it.

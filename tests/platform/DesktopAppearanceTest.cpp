@@ -1,4 +1,6 @@
 #include "platform/DesktopAppearance.h"
+#include "support/FakeSettingsPortal.h"
+#include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 
 #include <QDBusConnectionInterface>
@@ -6,7 +8,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScopeGuard>
 
 #include <tuple>
@@ -93,59 +94,6 @@ TEST(DesktopAppearance, ReducedMotionOnlyWhenAnimationsAreTurnedOff) {
         EXPECT_EQ(DesktopAppearance::reducedMotionFrom(row.enableAnimations), row.reduced);
 }
 
-// A settings portal on a private bus: answers Read from its table and announces changes.
-class FakePortal : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-
-public:
-    QMap<QPair<QString, QString>, QVariant> settings;
-
-public slots:
-    QDBusVariant Read(const QString& group, const QString& key, const QDBusMessage& message) {
-        const auto found = settings.constFind({group, key});
-        if (found == settings.constEnd()) {
-            message.setDelayedReply(true);
-            m_bus->send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
-                                                 QStringLiteral("Requested setting not found")));
-            return {};
-        }
-        // The older Read method wraps the value in a second variant.
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(*found)));
-    }
-
-public:
-    QDBusConnection* m_bus = nullptr;
-};
-
-// A private session bus, so the test neither needs nor disturbs the machine's own.
-class PrivateBus {
-public:
-    PrivateBus() {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000))
-            return;
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        for (const QString& name : m_names)
-            QDBusConnection::disconnectFromBus(name);
-        m_daemon.terminate();
-        m_daemon.waitForFinished(5000);
-    }
-    QDBusConnection connect(const QString& name) {
-        m_names.append(name);
-        return QDBusConnection::connectToBus(m_address, name);
-    }
-    bool ready() const { return !m_address.isEmpty(); }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-    QStringList m_names;
-};
-
 // Runs the event loop until a call from `client` to the portal has come back. The bus keeps the order of what one
 // connection sends and of what it delivers to one connection: by then every answer to a call made before, and every
 // signal the portal sent before, has reached `client` and been handled. Without a portal the bus itself answers.
@@ -161,10 +109,10 @@ void settle(const QDBusConnection& client) {
 }
 
 TEST(DesktopAppearance, ReadsThePortalWithoutBlockingAndFollowsItsChanges) {
-    PrivateBus bus;
-    ASSERT_TRUE(bus.ready());
-    QDBusConnection server = bus.connect(QStringLiteral("portal"));
-    QDBusConnection client = bus.connect(QStringLiteral("client"));
+    test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    QDBusConnection server = bus.connect();
+    QDBusConnection client = bus.connect();
     ASSERT_TRUE(server.isConnected());
     ASSERT_TRUE(client.isConnected());
 
@@ -176,12 +124,10 @@ TEST(DesktopAppearance, ReadsThePortalWithoutBlockingAndFollowsItsChanges) {
         EXPECT_EQ(absent.scheme(), DesktopAppearance::schemeFrom({}, QGuiApplication::palette()));
     }
 
-    FakePortal portal;
-    portal.m_bus = &server;
+    test::FakeSettingsPortal portal;
     portal.settings[{DesktopAppearance::kAppearanceNamespace, DesktopAppearance::kColorSchemeKey}] = QVariant(1u);
     portal.settings[{DesktopAppearance::kInterfaceNamespace, DesktopAppearance::kAnimationsKey}] = QVariant(false);
-    ASSERT_TRUE(server.registerObject(DesktopAppearance::kPortalPath, &portal, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(server.registerService(DesktopAppearance::kPortalService));
+    ASSERT_TRUE(portal.serve(server));
 
     DesktopAppearance appearance(client);
     int changes = 0;
@@ -198,20 +144,15 @@ TEST(DesktopAppearance, ReadsThePortalWithoutBlockingAndFollowsItsChanges) {
         EXPECT_EQ(changes, told);
     }
 
-    auto announce = [&](const QString& group, const QString& key, const QVariant& value) {
-        QDBusMessage signal = QDBusMessage::createSignal(
-            DesktopAppearance::kPortalPath, DesktopAppearance::kSettingsInterface, QStringLiteral("SettingChanged"));
-        signal << group << key << QVariant::fromValue(QDBusVariant(value));
-        server.send(signal);
-    };
     const int before = changes;
-    announce(DesktopAppearance::kAppearanceNamespace, DesktopAppearance::kColorSchemeKey, QVariant(2u));
+    portal.change(DesktopAppearance::kAppearanceNamespace, DesktopAppearance::kColorSchemeKey, QVariant(2u));
     ASSERT_TRUE(test::spinUntil([&] { return appearance.scheme() == ColorScheme::light; }));
-    announce(DesktopAppearance::kInterfaceNamespace, DesktopAppearance::kAnimationsKey, QVariant(true));
+    portal.change(DesktopAppearance::kInterfaceNamespace, DesktopAppearance::kAnimationsKey, QVariant(true));
     ASSERT_TRUE(test::spinUntil([&] { return !appearance.reducedMotion(); }));
     // A setting nobody reads changes nothing.
-    announce(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("gtk-theme"), QVariant(QStringLiteral("x")));
-    announce(DesktopAppearance::kAppearanceNamespace, DesktopAppearance::kColorSchemeKey, QVariant(2u));
+    portal.change(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("gtk-theme"),
+                  QVariant(QStringLiteral("x")));
+    portal.change(DesktopAppearance::kAppearanceNamespace, DesktopAppearance::kColorSchemeKey, QVariant(2u));
     settle(client);
     EXPECT_EQ(changes, before + 2);
 
@@ -224,5 +165,3 @@ TEST(DesktopAppearance, ReadsThePortalWithoutBlockingAndFollowsItsChanges) {
 
 } // namespace
 } // namespace ombrix
-
-#include "DesktopAppearanceTest.moc"

@@ -25,7 +25,7 @@ public:
     AccountsJSONValue(double value) : m_value(value) {}
     AccountsJSONValue(int value) : m_value(double(value)) {}
     AccountsJSONValue(const QString& value) : m_value(value) {}
-    AccountsJSONValue(const char* value) : m_value(QString::fromUtf8(value)) {}
+    AccountsJSONValue(const char* value) : m_value(codec::textFrom(value)) {}
     AccountsJSONValue(Array value) : m_value(std::move(value)) {}
     AccountsJSONValue(Object value) : m_value(std::move(value)) {}
 

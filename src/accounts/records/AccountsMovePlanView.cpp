@@ -10,7 +10,7 @@ std::optional<QString> AccountsMovePlanView::prettifiedJSON() const {
     // The codec's JSON objects keep their members ordered by key, and its writer never escapes "/".
     try {
         const auto text = codec::toJson(*this).dump(2, ' ', false, codec::Json::error_handler_t::strict);
-        return QString::fromStdString(text);
+        return codec::textFrom(text);
     } catch (const std::exception&) {
         return std::nullopt;
     }

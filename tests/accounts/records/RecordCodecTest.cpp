@@ -138,6 +138,53 @@ TEST(RecordCodec, RoundTripsAndComparesTextsByCanonicalEquivalence) {
     EXPECT_NE(*first, withAbsent);
 }
 
+// U+FEFF at the start of a text is the text's first character, not a mark of its encoding: a name, a key and a value
+// that begin with it read and write back as they came, on every reading path.
+TEST(RecordCodec, TextsStartingWithAByteOrderMarkReadAsWritten) {
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Row {
+        const char* what;
+        std::string before; // what precedes the document
+        std::string text;   // the text as the document writes it, quotes included
+        QString read;
+    };
+    const Row rows[] = {
+        {"the mark as bytes", "", "\"" + mark + "ab\"", QStringLiteral("\uFEFFab")},
+        {"the mark escaped", "", R"("\ufeffab")", QStringLiteral("\uFEFFab")},
+        {"the mark alone", "", "\"" + mark + "\"", QStringLiteral("\uFEFF")},
+        {"two marks", "", "\"" + mark + mark + "ab\"", QStringLiteral("\uFEFF\uFEFFab")},
+        {"in a document that starts with a mark", mark, "\"" + mark + "ab\"", QStringLiteral("\uFEFFab")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string text = row.before + R"({"name":)" + row.text +
+                                 R"(,"on":true,"share":1,"items":[],"byKind":{)" + row.text + ":" + row.text + "}}";
+        const auto expectAsWritten = [&](const std::optional<Sample>& sample, const char* path) {
+            ASSERT_TRUE(sample) << path;
+            EXPECT_EQ(sample->name, row.read) << path;
+            ASSERT_TRUE(sample->byKind) << path;
+            EXPECT_EQ(sample->byKind->keys(), QStringList{row.read}) << path;
+            EXPECT_EQ(sample->byKind->first(), row.read) << path;
+        };
+        const auto decoded = decodeSample(text);
+        expectAsWritten(decoded, "document");
+        const auto tree = codec::parseDocument(text);
+        expectAsWritten(tree ? codec::fromJson<Sample>(*tree) : std::nullopt, "tree");
+        if (decoded)
+            expectAsWritten(decodeSample(codec::encode(*decoded)), "written and read again");
+
+        const auto value = AccountsJSONValue::decode(text);
+        ASSERT_TRUE(value && value->object());
+        const AccountsJSONValue name = value->object()->value(QStringLiteral("name"));
+        ASSERT_TRUE(name.string());
+        EXPECT_EQ(*name.string(), row.read);
+        const AccountsJSONValue byKind = value->object()->value(QStringLiteral("byKind"));
+        ASSERT_TRUE(byKind.object());
+        EXPECT_EQ(byKind.object()->keys(), QStringList{row.read});
+        EXPECT_EQ(AccountsJSONValue::decode(value->encode()), value);
+    }
+}
+
 TEST(RecordCodec, SurvivesHostileDocuments) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     EXPECT_FALSE(codec::parseDocument(deep));
