@@ -21,14 +21,11 @@ constexpr auto kServerUp = 20s;
 constexpr auto kAppUp = 60s;
 constexpr auto kInputDone = 10s;
 
-// The screen of every session: as wide as a laptop's, and about as high as the menu is tall.
-constexpr const char* kScreen = "1280x800x24";
-
 QString locate(const QString& program) { return QStandardPaths::findExecutable(program); }
 
 } // namespace
 
-DesktopSession::DesktopSession(Tray tray) {
+DesktopSession::DesktopSession(Tray tray, QSize screen) {
     QStringList needed{QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xdotool"),
                        QStringLiteral("dbus-daemon"), QStringLiteral("node")};
     if (tray == Tray::trayer)
@@ -41,7 +38,7 @@ DesktopSession::DesktopSession(Tray tray) {
             return;
         }
     }
-    if (!start(tray) && m_failure.isEmpty())
+    if (!start(tray, screen) && m_failure.isEmpty())
         m_failure = QStringLiteral("the session did not start");
 }
 
@@ -114,16 +111,16 @@ QString DesktopSession::windows() const {
     return list;
 }
 
-bool DesktopSession::start(Tray tray) {
+bool DesktopSession::start(Tray tray, QSize screen) {
     if (!m_home.isValid()) {
         m_failure = QStringLiteral("no scratch folder");
         return false;
     }
     // The X server picks a free display number and writes it on its standard output.
     m_server = std::make_unique<QProcess>();
+    const QString size = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
     m_server->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                             QStringLiteral("0"), QString::fromLatin1(kScreen),
-                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                             QStringLiteral("0"), size, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!waitFor([&] { return m_server->canReadLine() || m_server->state() == QProcess::NotRunning; }, kServerUp,
                  QStringLiteral("Xvfb's display number")) ||
         !m_server->canReadLine())

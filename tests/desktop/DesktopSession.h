@@ -5,6 +5,7 @@
 #include "support/PrivateBus.h"
 
 #include <QProcess>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -24,7 +25,11 @@ class DesktopSession {
 public:
     enum class Tray { trayer, tint2, statusNotifier };
 
-    explicit DesktopSession(Tray tray);
+    // The screen of a session unless a test asks for another: as wide as a laptop's, and about as high as the menu
+    // is tall.
+    static constexpr QSize kScreen{1280, 800};
+
+    explicit DesktopSession(Tray tray, QSize screen = kScreen);
     ~DesktopSession();
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
@@ -73,7 +78,7 @@ public:
     void shoot(const QString& name) const;
 
 private:
-    bool start(Tray tray);
+    bool start(Tray tray, QSize screen);
     bool startTray(Tray tray);
     bool startProgram(QProcess& process, const QString& program, const QStringList& arguments);
     bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit, const QString& what);

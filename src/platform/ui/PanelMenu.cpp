@@ -54,6 +54,28 @@ QImage drawn(const QStyle* style, const QStyleOptionMenuItem& option, const QWid
     return image;
 }
 
+// Qt's scroller takes the pointer anywhere above or below a scrolling menu, inside its width, for the pointer on
+// its arrow there, and scrolls while it stays: a move, a press or a release there would scroll the menu instead of
+// closing it or doing nothing. The pointer resting on the icon under a menu opened above a bottom panel would scroll
+// it to its end, and so would the release of the click that opened it (a tap gives the press and the release
+// together, and the release reaches the menu once it holds the pointer); a second click on the icon would scroll it
+// instead of closing it. Above or below the menu, the pointer is only outside it, as beside it: `handle` is given
+// the event moved beside the menu at the same height. (Qt reads the position from the global one.)
+template <typename Handle>
+void asBeside(QWidget& menu, QMouseEvent* event, const Handle& handle) {
+    const QPointF at = event->position();
+    if (at.y() >= 0 && at.y() < menu.height()) {
+        handle(event);
+        return;
+    }
+    const QPointF beside(-1, at.y());
+    QMouseEvent outside(event->type(), beside, beside, QPointF(menu.mapToGlobal(beside.toPoint())), event->button(),
+                        event->buttons(), event->modifiers(), event->pointingDevice());
+    outside.setTimestamp(event->timestamp());
+    handle(&outside);
+    event->setAccepted(outside.isAccepted());
+}
+
 } // namespace
 
 PanelMenu::PanelMenu(QWidget* parent) : QMenu(parent) { scrollInOneColumn(this); }
@@ -91,9 +113,10 @@ void PanelMenu::popupPlaced() {
 }
 
 void PanelMenu::refit() {
-    if (!isVisible() || !m_anchor)
+    // Not while a popup of ours is laid out: the opening places the menu itself.
+    if (!isVisible() || !m_anchor || m_placing)
         return;
-    const QSize size = QMenu::sizeHint();
+    const QSize size = wholeSize();
     const std::optional<QRect> placed = place(size);
     if (!placed)
         return;
@@ -107,6 +130,24 @@ void PanelMenu::refit() {
     setGeometry(*placed);
 }
 
+QSize PanelMenu::wholeSize() const {
+    QSize size = QMenu::sizeHint();
+    // Qt measures the content where it stands: scrolled, the menu's first entry stands above its usual place, and
+    // the hint is short by as much.
+    QStyleOption option;
+    option.initFrom(this);
+    const int top = style()->pixelMetric(QStyle::PM_MenuVMargin, &option, this) +
+                    style()->pixelMetric(QStyle::PM_MenuPanelWidth, &option, this) + contentsMargins().top();
+    for (QAction* action : actions()) {
+        const QRect geometry = actionGeometry(action);
+        if (!geometry.isNull()) {
+            size.rheight() += top - geometry.top();
+            break;
+        }
+    }
+    return size;
+}
+
 void PanelMenu::prepare() {
     if (isVisible())
         return;
@@ -117,6 +158,12 @@ void PanelMenu::prepare() {
 }
 
 QSize PanelMenu::sizeHint() const {
+    if (!m_placing && isVisible() && m_anchor) {
+        // Qt sizes the open menu to its hint whenever an entry changes: the size it is placed at, so that its window
+        // never shows taller than the room (see resizeEvent).
+        if (const std::optional<QRect> placed = place(wholeSize()))
+            return placed->size();
+    }
     const QSize size = QMenu::sizeHint();
     if (!m_placing)
         return size;
@@ -140,27 +187,36 @@ void PanelMenu::showEvent(QShowEvent* event) {
 
 void PanelMenu::hideEvent(QHideEvent* event) {
     m_placed.reset();
+    // Each opening says where it opens; one that does not (a picture's) is not placed by the panel's rule.
+    m_anchor.reset();
     QMenu::hideEvent(event);
     // Not while Qt is still closing the popup.
     QTimer::singleShot(0, this, &PanelMenu::releaseWindow);
 }
 
+void PanelMenu::resizeEvent(QResizeEvent* event) {
+    QMenu::resizeEvent(event);
+    // Qt sizes the open menu anew by itself whenever an entry changes (a row's new text), where the menu stands:
+    // above a bottom panel, a menu grown taller would reach over the panel.
+    refit();
+}
+
+void PanelMenu::moveEvent(QMoveEvent* event) {
+    QMenu::moveEvent(event);
+    // The window system may answer a request of before the last placement, or keep the window off an edge.
+    refit();
+}
+
+void PanelMenu::mousePressEvent(QMouseEvent* event) {
+    asBeside(*this, event, [this](QMouseEvent* given) { QMenu::mousePressEvent(given); });
+}
+
+void PanelMenu::mouseReleaseEvent(QMouseEvent* event) {
+    asBeside(*this, event, [this](QMouseEvent* given) { QMenu::mouseReleaseEvent(given); });
+}
+
 void PanelMenu::mouseMoveEvent(QMouseEvent* event) {
-    const QPointF at = event->position();
-    if (at.y() >= 0 && at.y() < height()) {
-        QMenu::mouseMoveEvent(event);
-        return;
-    }
-    // Qt's scroller takes a pointer anywhere below a scrolling menu for one on its lower arrow (and above it for the
-    // upper one), and scrolls while it stays there: the pointer resting on the icon under a menu that opened above a
-    // bottom panel would scroll it to its end. Above or below the menu, the pointer is only outside it, as it is
-    // beside it. (Qt reads the position from the global one.)
-    const QPointF beside(-1, at.y());
-    QMouseEvent outside(event->type(), beside, beside, QPointF(mapToGlobal(beside.toPoint())), event->button(),
-                        event->buttons(), event->modifiers(), event->pointingDevice());
-    outside.setTimestamp(event->timestamp());
-    QMenu::mouseMoveEvent(&outside);
-    event->setAccepted(outside.isAccepted());
+    asBeside(*this, event, [this](QMouseEvent* given) { QMenu::mouseMoveEvent(given); });
 }
 
 void PanelMenu::releaseWindow() {

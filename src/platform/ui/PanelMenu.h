@@ -21,7 +21,8 @@ public:
 
     // Pops up beside the panel that holds `anchor` (screen coordinates).
     void popupBeside(const QRectF& anchor);
-    // Places the open menu again after its content changed: the same side, the same rule.
+    // Places the open menu again after its content changed: the same side, the same rule. The open menu does so
+    // itself whenever it is sized or moved otherwise.
     void refit();
     // While closed: lays the menu out and draws it once, unseen, so that its next opening finds ready what a
     // first one makes for the first time.
@@ -34,18 +35,25 @@ public:
     // How many columns the menu lays its items in: one, whatever its height.
     using QMenu::columnCount;
 
-    // Qt's own hint, except while Qt lays out a popup of ours (see the source).
+    // Qt's own hint, except while Qt lays out a popup of ours and while the menu is open beside the panel (see the
+    // source).
     QSize sizeHint() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     // The rectangle for a menu of `size` beside the anchor; its height is the room's when the menu is taller.
     std::optional<QRect> place(const QSize& size) const;
     bool scrolls(const QSize& size, const QRect& placed) const { return size.height() > placed.height(); }
+    // The size of the whole content, however far the menu is scrolled.
+    QSize wholeSize() const;
     void popupPlaced();
     void releaseWindow();
 

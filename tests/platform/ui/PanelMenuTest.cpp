@@ -2,10 +2,13 @@
 #include "support/TestSupport.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace ombrix {
 namespace {
@@ -57,6 +60,154 @@ TEST(PanelMenu, ATallMenuOpensShowingItsFirstEntryOnEitherSideOfThePanel) {
             EXPECT_FALSE(menu.rect().intersects(last)) << "the end is scrolled out of sight";
             menu.close();
         }
+    }
+}
+
+// A press or a release at `local` (the menu's coordinates) with the left button, as the pointer grab of the open
+// menu hands it any press on the screen.
+void button(QMenu& menu, QEvent::Type type, const QPoint& local) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(type, QPointF(local), QPointF(menu.mapToGlobal(local)), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&menu, &event);
+}
+
+// A menu taller than the screen, its first entry a heading.
+void fill(QMenu& menu, int entries) {
+    menu.addAction(QStringLiteral("Heading"))->setEnabled(false);
+    for (int i = 0; i < entries; ++i)
+        menu.addAction(QStringLiteral("Entry %1").arg(i));
+}
+
+// How far the menu is scrolled: where its first entry stands.
+int firstTop(QMenu& menu) { return menu.actionGeometry(menu.actions().first()).top(); }
+
+// Qt's scroller would take a press or a release anywhere above or below a scrolling menu inside its width for one on
+// its arrow there. A press on the icon under the menu (the second click on it) or over it closes the menu as a press
+// beside it does; the release of the click that opened the menu, which comes with its press on a tap, leaves it at
+// its top; only the arrows inside the menu scroll it.
+TEST(PanelMenu, APressAboveOrBelowAScrollingMenuClosesItAndOnlyItsArrowsScroll) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect area = screen->availableGeometry();
+    const QRectF bottomIcon(area.right() - 30, area.bottom() - 22, 22, 22);
+    const QRectF topIcon(area.right() - 30, area.top(), 22, 22);
+    enum class Where { icon, downArrow };
+    enum class Then { closes, scrolls, staysAtTop };
+    const struct {
+        const char* what;
+        QRectF icon;
+        bool scrolledToEnd;
+        QEvent::Type type;
+        Where where;
+        Then then;
+    } cases[] = {
+        {"a press on the icon below it", bottomIcon, false, QEvent::MouseButtonPress, Where::icon, Then::closes},
+        {"a press on the icon above it, scrolled", topIcon, true, QEvent::MouseButtonPress, Where::icon, Then::closes},
+        {"a press on its down arrow", bottomIcon, false, QEvent::MouseButtonPress, Where::downArrow, Then::scrolls},
+        {"the release of the opening tap on the icon below it", bottomIcon, false, QEvent::MouseButtonRelease,
+         Where::icon, Then::staysAtTop},
+    };
+    PanelMenu menu;
+    fill(menu, 120);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        menu.popupBeside(c.icon);
+        ASSERT_TRUE(menu.isVisible());
+        ASSERT_LT(menu.height(), menu.QMenu::sizeHint().height()) << "it scrolls";
+        const int top = firstTop(menu);
+        if (c.scrolledToEnd) {
+            QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+            QCoreApplication::sendEvent(&menu, &end);
+            ASSERT_LT(firstTop(menu), top) << "scrolled";
+        }
+        const QPoint at = c.where == Where::icon ? menu.mapFromGlobal(c.icon.center().toPoint())
+                                                 : QPoint(menu.width() / 2, menu.height() - 3);
+        ASSERT_TRUE(at.x() >= 0 && at.x() < menu.width()) << "inside the menu's width";
+        button(menu, c.type, at);
+        switch (c.then) {
+        case Then::closes:
+            EXPECT_FALSE(menu.isVisible());
+            break;
+        case Then::scrolls:
+            EXPECT_TRUE(test::spinUntil([&] { return firstTop(menu) < top; }, 2s));
+            break;
+        case Then::staysAtTop:
+            EXPECT_TRUE(menu.isVisible());
+            // The scroller steps every 50 ms.
+            EXPECT_FALSE(test::spinUntil([&] { return firstTop(menu) != top; }, 300ms)) << "it scrolled";
+            break;
+        }
+        menu.close();
+    }
+}
+
+// Whatever changes the open menu's size (an entry's longer title, entries added or taken away), Qt sizes it anew
+// where it stands; it then stands where an opening with that content would put it: inside the available geometry,
+// on the panel's side, scrolling in one column when taller than the room, and scrolled as far as it was.
+TEST(PanelMenu, AnOpenMenuWhoseSizeChangesStaysWhereAnOpeningWouldPutIt) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect area = screen->availableGeometry();
+    const QRectF bottomIcon(area.right() - 30, area.bottom() - 22, 22, 22);
+    const QRectF topIcon(area.left() + 4, area.top(), 22, 22);
+    const QString longer = QStringLiteral("An entry whose title has grown far longer than any other one");
+    const struct {
+        const char* what;
+        QRectF icon;
+        int entries;
+        bool scrolledToEnd;
+        std::function<void(QMenu&)> change;
+    } cases[] = {
+        {"a tall menu above the panel, an entry's title longer", bottomIcon, 120, false,
+         [&](QMenu& menu) { menu.actions()[60]->setText(longer); }},
+        {"a tall menu below the panel, an entry's title longer", topIcon, 120, false,
+         [&](QMenu& menu) { menu.actions()[60]->setText(longer); }},
+        {"a tall menu scrolled to its end, an entry's title longer", bottomIcon, 120, true,
+         [&](QMenu& menu) { menu.actions()[60]->setText(longer); }},
+        {"a short menu above the panel, entries added", bottomIcon, 4, false,
+         [](QMenu& menu) {
+             menu.addAction(QStringLiteral("Added one"));
+             menu.addAction(QStringLiteral("Added two"));
+         }},
+        {"a short menu above the panel grown taller than the room", bottomIcon, 4, false,
+         [](QMenu& menu) {
+             for (int i = 0; i < 120; ++i)
+                 menu.addAction(QStringLiteral("Added %1").arg(i));
+         }},
+        {"a tall menu above the panel cut short", bottomIcon, 120, false,
+         [](QMenu& menu) {
+             while (menu.actions().size() > 3)
+                 menu.removeAction(menu.actions().last());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PanelMenu menu;
+        fill(menu, c.entries);
+        menu.popupBeside(c.icon);
+        ASSERT_TRUE(menu.isVisible());
+        if (c.scrolledToEnd) {
+            QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+            QCoreApplication::sendEvent(&menu, &end);
+        }
+        const QRect before = menu.geometry();
+        c.change(menu);
+        const QRect changed = menu.geometry();
+        EXPECT_TRUE(area.contains(changed)) << "inside the available geometry";
+        EXPECT_FALSE(QRectF(changed).intersects(c.icon)) << "never over the icon";
+        if (c.icon == bottomIcon)
+            EXPECT_EQ(changed.bottom(), before.bottom()) << "still on the panel";
+        else
+            EXPECT_EQ(changed.top(), before.top()) << "still on the panel";
+        EXPECT_EQ(menu.columnCount(), 1);
+        QAction* last = menu.actions().last();
+        if (c.scrolledToEnd)
+            EXPECT_TRUE(menu.rect().contains(menu.actionGeometry(last))) << "still scrolled to its end";
+
+        menu.close();
+        menu.popupBeside(c.icon);
+        EXPECT_EQ(changed, menu.geometry()) << "where an opening puts it";
+        menu.close();
     }
 }
 

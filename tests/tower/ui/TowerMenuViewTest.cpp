@@ -234,6 +234,56 @@ TEST(TowerMenuView, OpensBesideThePanelInOneColumnScrollingWhenTallerThanTheRoom
     }
 }
 
+// Choosing "Check for Updates…" keeps the menu open while the update row's text changes in place, at once and again
+// once the busy state's second is over. The menu, scrolling, stays inside the available geometry on the panel's
+// side, where an opening with the new row puts it.
+TEST(TowerMenuView, TheOpenMenuStaysOnTheScreenWhileTheUpdateRowChanges) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect area = screen->availableGeometry();
+    const struct {
+        const char* why;
+        QRectF anchor;
+    } cases[] = {
+        {"an icon at the bottom right", QRectF(area.right() - 30, area.bottom() - 22, 22, 22)},
+        {"an icon at the top right", QRectF(area.right() - 30, area.top(), 22, 22)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        MenuRig menu(true);
+        stage(menu, false);
+        TowerMenuView view(menu.menu.get());
+        view.popupBeside(c.anchor);
+        PanelMenu* shown = view.menu();
+        ASSERT_TRUE(shown->isVisible());
+        ASSERT_LT(shown->height(), shown->QMenu::sizeHint().height()) << "it scrolls";
+        auto* row = qobject_cast<UpdateRow*>(TowerMenuView::rowOf(actionTitled(shown, "Check for Updates…")));
+        ASSERT_TRUE(row);
+        const bool above = c.anchor.center().y() > area.center().y();
+
+        const UpdateRowState states[] = {UpdateRowState::busyWith("Checking for Updates…"),
+                                         UpdateRowState::said("Can't check for updates right now, try again later")};
+        for (const UpdateRowState& state : states) {
+            SCOPED_TRACE(state.title.toStdString());
+            menu.updates.move(state);
+            ASSERT_TRUE(test::spinUntil([&] { return row->state() == state; }, 3s));
+            const QRect window = shown->geometry();
+            EXPECT_TRUE(area.contains(window)) << "inside the available geometry";
+            EXPECT_FALSE(QRectF(window).intersects(c.anchor)) << "never over the icon";
+            if (above)
+                EXPECT_LE(window.bottom() + 1, c.anchor.top());
+            else
+                EXPECT_GE(window.top(), c.anchor.bottom());
+            EXPECT_EQ(shown->columnCount(), 1);
+        }
+        const QRect changed = shown->geometry();
+        shown->close();
+        view.popupBeside(c.anchor);
+        EXPECT_EQ(shown->geometry(), changed) << "where an opening puts it";
+        shown->close();
+    }
+}
+
 TEST(TowerMenuView, AClosedMenuGivesBackItsWindowAndOpensAgainAsBefore) {
     MenuRig menu(true);
     stage(menu, false);
