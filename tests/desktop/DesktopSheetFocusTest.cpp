@@ -107,7 +107,8 @@ TEST(DesktopSheetFocus, ThePopoverHasTheKeyboardAgainAfterASheetClosesAndClosesA
         const char* typed; // into the sheet first
         const char* key;   // closes the sheet
     } sheets[] = {
-        {"refresh confirmation, Cancel", Sheet::refresh, nullptr, "space"}, // the box's focus is on Cancel
+        // Tab takes the box's focus from Refresh, its default button, to Cancel.
+        {"refresh confirmation, Cancel", Sheet::refresh, "\t", "space"},
         {"refresh confirmation, Escape", Sheet::refresh, nullptr, "Escape"},
         {"rename, Escape", Sheet::rename, nullptr, "Escape"},
         // The name the account has already, so that its page keeps its title, and its menu button its place.

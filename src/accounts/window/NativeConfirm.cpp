@@ -20,7 +20,8 @@ NativeAlert refreshAlert(const AccountsPresentation& p) {
                    QStringLiteral("This reads the agents and can consume quota.")),
             p.text(QStringLiteral("Actualiser"), QStringLiteral("Refresh")),
             false,
-            {}};
+            {},
+            true};
 }
 
 // Starts an account verb on the account as the page holds it now, when it is still there and still offers it.
@@ -94,7 +95,8 @@ NativeAlert NativeConfirmations::makeAlert(const AccountsPresentation& p, const 
                                    message,
                                    p.text(QStringLiteral("Installer"), QStringLiteral("Install")),
                                    false,
-                                   {}};
+                                   {},
+                                   true};
             },
         },
         action);

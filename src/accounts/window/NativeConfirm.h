@@ -45,13 +45,16 @@ struct NativeConfirmation {
     explicit NativeConfirmation(NativeConfirm action) : id(QUuid::createUuid()), action(std::move(action)) {}
 };
 
-// What an alert says: the platform's alert shows it with the cancel button first and no default button.
+// What an alert says, and how its primary button answers the keyboard.
 struct NativeAlert {
     QString title;
     QString message;
     QString primary;
     bool destructive = false; // the primary button is drawn as a destructive one
     QString cancel;
+    // Return presses the primary button; otherwise only a button that holds the focus answers Return. A destructive
+    // action is never the default.
+    bool primaryDefault = false;
 
     friend bool operator==(const NativeAlert&, const NativeAlert&) = default;
 };

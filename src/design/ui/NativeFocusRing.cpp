@@ -88,12 +88,17 @@ NativeFocusRing::NativeFocusRing(QWidget* control, qreal radius)
     : NativeFocusRing(control, [radius](const QWidget& ringed) { return Outline{QRectF(ringed.rect()), radius}; }) {}
 
 NativeFocusRing::NativeFocusRing(QWidget* control, Shape shape)
-    : QWidget(control), m_control(control), m_shape(std::move(shape)) {
+    : QFocusFrame(control), m_control(control), m_shape(std::move(shape)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     control->setProperty(kRing, QVariant::fromValue(static_cast<QObject*>(this)));
     control->installEventFilter(this);
     connect(&InputWatch::instance(), &InputWatch::changed, this, &NativeFocusRing::follow);
+    // Laid over another widget, the ring is no child of the control: it goes with it all the same.
+    connect(control, &QObject::destroyed, this, [this] {
+        hide();
+        deleteLater();
+    });
     setGeometry(control->rect());
     hide();
 }
@@ -103,44 +108,94 @@ NativeFocusRing* NativeFocusRing::of(const QWidget* control) {
 }
 
 bool NativeFocusRing::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_control)
-        return QWidget::eventFilter(watched, event);
+    if (watched != m_control) {
+        // A widget between the control and the ring's host moved the control within the host.
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !isHidden())
+            place();
+        return false;
+    }
     switch (event->type()) {
     case QEvent::FocusIn:
     case QEvent::FocusOut:
     case QEvent::EnabledChange:
+    case QEvent::Hide:
         follow();
         break;
+    case QEvent::Move:
     case QEvent::Resize:
-        setGeometry(m_control->rect());
+        if (!isHidden())
+            place();
+        else
+            setGeometry(m_control->rect());
         break;
     case QEvent::ChildAdded:
         // Over what the control holds, also what it gains later.
-        if (!isHidden())
+        if (!isHidden() && parentWidget() == m_control)
             raise();
         break;
     default:
         break;
     }
-    return QWidget::eventFilter(watched, event);
+    return false;
 }
 
 void NativeFocusRing::follow() {
-    const bool lit = InputWatch::instance().keyboard() && m_control->hasFocus() && m_control->isEnabled();
+    const bool lit =
+        InputWatch::instance().keyboard() && m_control->hasFocus() && m_control->isEnabled() && m_control->isVisible();
     if (lit == !isHidden())
         return;
     if (lit) {
-        raise();
+        place();
         show();
     } else {
-        hide();
+        putAway();
     }
+}
+
+void NativeFocusRing::place() {
+    const QRect bounds = outline().bounds.toAlignedRect();
+    QWidget* host = m_control;
+    QPoint offset; // the control's top left corner in the host
+    while (!host->rect().contains(bounds.translated(offset)) && !host->isWindow() && host->parentWidget()) {
+        offset = host->mapToParent(offset);
+        host = host->parentWidget();
+    }
+    for (const QPointer<QWidget>& between : std::as_const(m_between))
+        if (between)
+            between->removeEventFilter(this);
+    m_between.clear();
+    for (QWidget* w = m_control->parentWidget(); w && w != host; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        m_between << w;
+    }
+    if (parentWidget() != host) {
+        const bool shown = !isHidden();
+        setParent(host);
+        setVisible(shown);
+    }
+    const QRect at = bounds.translated(offset);
+    m_origin = offset - at.topLeft();
+    setGeometry(at);
+    raise();
+}
+
+void NativeFocusRing::putAway() {
+    hide();
+    for (const QPointer<QWidget>& between : std::as_const(m_between))
+        if (between)
+            between->removeEventFilter(this);
+    m_between.clear();
+    if (parentWidget() != m_control)
+        setParent(m_control);
+    m_origin = {};
+    setGeometry(m_control->rect());
 }
 
 void NativeFocusRing::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
+    painter.translate(m_origin);
     const Outline outline = this->outline();
     QColor ink = nativeColor(NativeTone::accent, m_control);
     ink.setAlphaF(float(kOpacity));

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QFocusFrame>
+#include <QList>
+#include <QPointer>
 #include <QRectF>
-#include <QWidget>
 
 #include <functional>
 
@@ -10,18 +12,21 @@ namespace ombrix {
 // The ring a control of the app shows while it holds the keyboard focus and the user works with the keyboard: an
 // outline in the accent colour along the control's edge with a thin line of the window's colour inside it (so the
 // ring also reads on a control filled with the accent colour), laid over the control, its label included, as a child
-// that takes no clicks. Whether the user works with the keyboard is what the last key or button pressed in the
-// application says: Tab shows the ring on the control it reaches; a click hides every ring, also when it moves the
-// focus (a click on a control, or one that replaces the page that held the focus); a window that opens shows none on
-// the control it focuses first.
-class NativeFocusRing : public QWidget {
+// that takes no clicks and that assistive technologies do not see. An outline that reaches past the control (around
+// a card whose content runs to its edge, so that the ring hides none of it) is laid over the nearest widget around
+// the control that has room for it. Whether the user works with the keyboard is what the last key or button pressed
+// in the application says: Tab shows the ring on the control it reaches; a click hides every ring, also when it
+// moves the focus (a click on a control, or one that replaces the page that held the focus); a window that opens
+// shows none on the control it focuses first.
+class NativeFocusRing : public QFocusFrame {
     Q_OBJECT
 public:
     static constexpr qreal kWidth = 2;
     static constexpr qreal kInner = 1.5;
     static constexpr double kOpacity = 0.8;
 
-    // The ring's outer edge, in the control's own coordinates: a rectangle with rounded corners.
+    // The ring's outer edge, in the control's own coordinates: a rectangle with rounded corners, which may reach
+    // past the control's own rectangle.
     struct Outline {
         QRectF bounds;
         qreal radius = 0;
@@ -45,9 +50,15 @@ protected:
 
 private:
     void follow();
+    // Lays the ring over the widget that has room for its outline, there.
+    void place();
+    // Back inside the control, where it waits unlit.
+    void putAway();
 
     QWidget* m_control;
     Shape m_shape;
+    QPoint m_origin;                    // the control's top left corner in the ring's own coordinates
+    QList<QPointer<QWidget>> m_between; // the widgets from the control up to the ring's host, watched while lit
 };
 
 } // namespace ombrix

@@ -4,7 +4,10 @@
 #include "design/ui/NativeFocusRing.h"
 #include "design/ui/NativePressStyle.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include <cmath>
 
@@ -72,6 +75,18 @@ void NativeSymbolButton::setSymbol(const QString& symbol) {
 }
 
 QSize NativeSymbolButton::sizeHint() const { return frameOf(m_look); }
+
+bool NativeSymbolButton::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTipChange && accessibleName() == m_tipName) {
+        // A tooltip may be rich text, and its later lines tell details (a time) rather than what the button does.
+        const QString tip = toolTip();
+        QString plain = Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+        plain.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+        m_tipName = plain.section(u'\n', 0, 0).trimmed();
+        setAccessibleName(m_tipName);
+    }
+    return QAbstractButton::event(event);
+}
 
 void NativeSymbolButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -40,7 +40,8 @@ private:
     NativeSymbolLook m_look;
 };
 
-// A button that is a symbol: it dims and shrinks slightly while pressed, and is drawn faded while disabled.
+// A button that is a symbol: it dims and shrinks slightly while pressed, and is drawn faded while disabled. Having
+// no text, it is named for assistive technologies by the first line of its tooltip, unless it is given a name.
 class NativeSymbolButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -52,10 +53,12 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     NativeSymbolLook m_look;
+    QString m_tipName; // the name last taken from the tooltip
 };
 
 // A symbol button that opens a menu below itself, filled afresh from `fill` each time it opens, so its entries

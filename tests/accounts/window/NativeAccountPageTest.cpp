@@ -49,10 +49,8 @@ void press(QWidget* widget, int key) {
     QApplication::sendEvent(widget, &down);
 }
 
-struct PageRig {
-    StoreRig rig;
+struct PageRig : test::WindowRig {
     double now = kAt + 5 * kMinute;
-    std::unique_ptr<NativeAccountsRoot> root;
 
     explicit PageRig(std::optional<AccountsPageState> state = pageState()) {
         if (state)
@@ -67,15 +65,6 @@ struct PageRig {
         root->show();
         root->reload();
         settle();
-    }
-    AccountsStore& store() { return *rig.store; }
-    void go(const AccountsRoute& route) {
-        rig.store->showDesignRoute(route);
-        settle();
-    }
-    template <class Page>
-    Page* page() const {
-        return dynamic_cast<Page*>(root->page());
     }
 };
 

@@ -46,10 +46,8 @@ using test::settle;
 
 
 // A shown root on a store that holds the fixture page, read five minutes after the page.
-struct RootRig {
-    StoreRig rig;
+struct RootRig : test::WindowRig {
     double now = kAt + 5 * kMinute;
-    std::unique_ptr<NativeAccountsRoot> root;
 
     explicit RootRig(std::optional<AccountsPageState> state = pageState(), NativeAccountsSlots views = {}) {
         if (state)
@@ -62,15 +60,6 @@ struct RootRig {
         root->show();
         root->reload();
         settle();
-    }
-    AccountsStore& store() { return *rig.store; }
-    void go(const AccountsRoute& route) {
-        rig.store->showDesignRoute(route);
-        settle();
-    }
-    template <class Page>
-    Page* page() const {
-        return dynamic_cast<Page*>(root->page());
     }
 };
 
@@ -166,33 +155,68 @@ TEST(NativeAccountsRoot, ARowWhoseMenuIsOpenStaysUntilTheMenuCloses) {
     EXPECT_EQ(r.store().notice()->text, QStringLiteral("This session changed. Open its menu again."));
 }
 
-TEST(NativeAccountsRoot, TheRefreshAsksWithAnAlertThatHasNoDefaultAndCancelSendsNothing) {
-    RootRig r;
-    r.go(AccountsRoute::home());
-    const auto sent = r.rig.paths().size();
-    r.root->refreshButton()->click();
-    settle();
-    QMessageBox* alert = r.root->alert();
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->text(), QStringLiteral("Refresh accounts?"));
-    EXPECT_EQ(alert->textFormat(), Qt::PlainText);
-    EXPECT_EQ(alert->defaultButton(), nullptr);
-    for (QPushButton* button : alert->findChildren<QPushButton*>())
-        EXPECT_FALSE(button->isDefault() || button->autoDefault()) << button->text().toStdString();
-    ASSERT_TRUE(alert->escapeButton());
-    EXPECT_EQ(alert->escapeButton()->text(), QStringLiteral("Cancel"));
-    alert->escapeButton()->click();
-    settle();
-    EXPECT_FALSE(r.root->confirmation());
-    EXPECT_EQ(r.rig.paths().size(), sent);
-
-    r.root->askRefresh();
-    settle();
-    for (QAbstractButton* button : r.root->alert()->buttons())
-        if (button->text() == u"Refresh")
-            button->click();
-    settle();
-    EXPECT_EQ(r.rig.paths().last(), QStringLiteral("/api/accounts/refresh"));
+// Return answers a confirmation as its buttons say. A refresh, a read and an installation have their primary button
+// as the default, where the box puts the focus: Return confirms. A destructive question has no default and the focus
+// starts on Cancel: Return stops, removes or spends nothing. Return on the focused Cancel cancels every question.
+TEST(NativeAccountsRoot, ReturnAnswersEachConfirmationAsItsButtonsSay) {
+    const auto account = [](RootRig& r, const char* id) { return *r.store().account(QString::fromLatin1(id)); };
+    const struct Case {
+        const char* name;
+        std::function<NativeConfirm(RootRig&)> action;
+        const char* confirmed; // what Return sends where the box put the focus; none: nothing
+    } cases[] = {
+        {"refresh", [](RootRig&) -> NativeConfirm { return NativeConfirmCase::Refresh{}; }, "/api/accounts/refresh"},
+        {"read", [&](RootRig& r) -> NativeConfirm { return NativeConfirmCase::Read{account(r, "claude-work-cli")}; },
+         "/api/accounts/read"},
+        {"install", [](RootRig&) -> NativeConfirm { return NativeConfirmCase::InstallCLI{}; },
+         "/api/accounts/install-cli"},
+        {"stop",
+         [](RootRig& r) -> NativeConfirm {
+             return NativeConfirmCase::Stop{r.store().demand(QStringLiteral("claude")).first(),
+                                            QStringLiteral("claude")};
+         },
+         nullptr},
+        {"forget", [&](RootRig& r) -> NativeConfirm { return NativeConfirmCase::Forget{account(r, "claude-work")}; },
+         nullptr},
+        {"reset", [&](RootRig& r) -> NativeConfirm { return NativeConfirmCase::Reset{account(r, "claude-work")}; },
+         nullptr},
+    };
+    for (const Case& c : cases)
+        for (const bool onCancel : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (onCancel ? ", Return on Cancel" : ", Return where the box put it"));
+            RootRig r;
+            r.go(AccountsRoute::home());
+            const qsizetype sent = r.rig.paths().size();
+            r.root->ask(c.action(r));
+            settle();
+            QMessageBox* box = r.root->alert();
+            ASSERT_TRUE(box);
+            ASSERT_TRUE(test::spinUntil([&] { return box->isVisible(); }, std::chrono::seconds(2)));
+            EXPECT_EQ(box->textFormat(), Qt::PlainText);
+            QAbstractButton* cancel = box->escapeButton();
+            ASSERT_TRUE(cancel);
+            if (onCancel)
+                cancel->setFocus(Qt::TabFocusReason);
+            else
+                EXPECT_EQ(box->focusWidget() == cancel, c.confirmed == nullptr) << "where the box puts the focus";
+            QWidget* focused = box->focusWidget();
+            ASSERT_TRUE(qobject_cast<QPushButton*>(focused));
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(focused, &down);
+            QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(focused, &up);
+            settle();
+            r.rig.passAnswerTime(std::chrono::milliseconds(5));
+            settle();
+            EXPECT_FALSE(r.root->confirmation()) << "Return answered the box";
+            const QList<QString> paths = r.rig.paths().mid(sent);
+            if (c.confirmed && !onCancel) {
+                EXPECT_EQ(paths, QList<QString>{QString::fromLatin1(c.confirmed)});
+            } else {
+                EXPECT_TRUE(paths.isEmpty()) << paths.join(u' ').toStdString();
+                EXPECT_FALSE(r.store().notice()) << "nothing confirmed, nothing said";
+            }
+        }
 }
 
 TEST(NativeAccountsRoot, WhileAnActionRunsEveryControlThatStartsOneWaits) {

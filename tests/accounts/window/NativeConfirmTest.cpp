@@ -67,17 +67,17 @@ TEST(NativeConfirmations, AlertsSayWhatTheyGuardInBothLanguages) {
         {"read",
          english,
          NativeConfirmCase::Read{personal},
-         {"Refresh accounts?", "This reads the agents and can consume quota.", "Refresh", false, "Cancel"}},
+         {"Refresh accounts?", "This reads the agents and can consume quota.", "Refresh", false, "Cancel", true}},
         {"refresh, in French",
          french,
          NativeConfirmCase::Refresh{},
          {"Actualiser les comptes ?", "Cette lecture utilise les agents et peut consommer du quota.", "Actualiser",
-          false, "Annuler"}},
+          false, "Annuler", true}},
         {"install",
          english,
          NativeConfirmCase::InstallCLI{},
          {"Install the ombrix command?", "The terminal command will point to this app.\n/home/ana/.local/bin/ombrix",
-          "Install", false, "Cancel"}},
+          "Install", false, "Cancel", true}},
     };
     for (const Row& row : rows)
         EXPECT_EQ(NativeConfirmations::makeAlert(AccountsPresentation(row.state), row.state, row.action), row.expected)
@@ -103,7 +103,7 @@ TEST(NativeConfirmations, AlertsSayWhatTheyGuardInBothLanguages) {
     alert = NativeConfirmations::makeAlert(AccountsPresentation(none, QStringLiteral("en_US")), none,
                                            NativeConfirmCase::InstallCLI{});
     EXPECT_EQ(alert, (NativeAlert{"Install the ombrix command?", "The terminal command will point to this app.\n",
-                                  "Install", false, "Cancel"}));
+                                  "Install", false, "Cancel", true}));
 }
 
 TEST(NativeConfirmations, AStopGoesAheadOnlyForTheSameSessionStillOfferingIt) {

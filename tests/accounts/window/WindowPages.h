@@ -1,8 +1,11 @@
 #pragma once
 
 #include "accounts/service/AccountsStoreRig.h"
+#include "accounts/window/ui/NativeAccountsRoot.h"
 
 #include <QCoreApplication>
+
+#include <memory>
 
 namespace ombrix::test {
 
@@ -27,5 +30,22 @@ inline void settle() {
         QCoreApplication::processEvents();
     }
 }
+
+// A window on a store with a client: the rigs of the window tests make the root, this opens its routes and finds
+// the page it shows.
+struct WindowRig {
+    StoreRig rig;
+    std::unique_ptr<NativeAccountsRoot> root;
+
+    AccountsStore& store() { return *rig.store; }
+    void go(const AccountsRoute& route) {
+        rig.store->showDesignRoute(route);
+        settle();
+    }
+    template <class Page>
+    Page* page() const {
+        return dynamic_cast<Page*>(root->page());
+    }
+};
 
 } // namespace ombrix::test

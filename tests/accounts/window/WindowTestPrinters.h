@@ -14,8 +14,8 @@ namespace ombrix {
 
 inline void PrintTo(const NativeAlert& alert, std::ostream* out) {
     *out << "{" << alert.title.toStdString() << " | " << alert.message.toStdString() << " | "
-         << alert.primary.toStdString() << (alert.destructive ? " (destructive)" : "") << " | "
-         << alert.cancel.toStdString() << "}";
+         << alert.primary.toStdString() << (alert.destructive ? " (destructive)" : "")
+         << (alert.primaryDefault ? " (default)" : "") << " | " << alert.cancel.toStdString() << "}";
 }
 
 inline void PrintTo(const NativeSessionReading::Item& item, std::ostream* out) {

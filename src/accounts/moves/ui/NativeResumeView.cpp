@@ -15,6 +15,7 @@
 #include "design/ui/NativeLinkButton.h"
 #include "design/ui/NativePressStyle.h"
 #include "design/ui/NativeProminentButton.h"
+#include "design/ui/NativeReturnKey.h"
 #include "design/ui/NativeRule.h"
 #include "design/ui/NativeSpinner.h"
 #include "design/ui/NativeSymbol.h"
@@ -207,6 +208,7 @@ NativeResumeView::NativeResumeView(AccountsStore& store, NativeResumeRequest req
     m_column->installEventFilter(this);
     frame->addWidget(m_scroll, 1);
 
+    NativeReturnKey::install(this);
     connect(m_flow, &NativeResumeFlow::changed, this, &NativeResumeView::refresh);
     connect(m_flow, &NativeResumeFlow::dismissRequested, this, [this] { done(QDialog::Rejected); });
     connect(&store, &AccountsStore::stateChanged, this, &NativeResumeView::refresh);

@@ -1,6 +1,7 @@
 #include "accounts/service/ui/AccountsInstallOfferBox.h"
 
 #include "design/ui/NativeBoxFrame.h"
+#include "design/ui/NativeReturnKey.h"
 
 #include <QCoroFuture>
 #include <QFuture>
@@ -33,10 +34,10 @@ QMessageBox* AccountsInstallOfferBox::create(const AccountsInstallOffer& offer, 
     QPushButton* install = box->addButton(offer.install, QMessageBox::ActionRole);
     QPushButton* cancel = box->addButton(offer.cancel, QMessageBox::RejectRole);
     install->setObjectName(QLatin1String(kInstallButton));
-    for (QPushButton* button : {install, cancel}) {
+    // No default button, and none becomes one by taking the focus; the one that holds the focus answers Return.
+    for (QPushButton* button : {install, cancel})
         button->setAutoDefault(false);
-        button->setDefault(false);
-    }
+    NativeReturnKey::install(box);
     box->setEscapeButton(cancel);
     box->setDefaultButton(static_cast<QPushButton*>(nullptr));
     cancel->setFocus(Qt::OtherFocusReason);

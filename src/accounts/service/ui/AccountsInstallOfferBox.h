@@ -10,8 +10,9 @@ class QWidget;
 namespace ombrix {
 
 // The confirmation that offers to install the terminal command before a command line is copied. The installation
-// consumes nothing but changes the user's machine, so it is never the answer to a stray key: Return presses no
-// button, Escape cancels, and the keyboard focus starts on the cancelling button.
+// consumes nothing but changes the user's machine, so it is never the answer to a stray key: there is no default
+// button and the keyboard focus starts on the cancelling button, so Return cancels unless the user moved the focus
+// to the installing button; Escape cancels.
 class AccountsInstallOfferBox {
 public:
     // The box, not yet shown; it deletes itself once closed.

@@ -349,6 +349,9 @@ void NativeAccountPage::rebuildSessions() {
                                                NativeTone::secondary, AccountLook::resumeFrame},
                                               line);
             menu->setEnabled(!m_root.store().busy());
+            // Named by its one entry, for the conversation of its line.
+            menu->setAccessibleName(m_reading.resumeTitle);
+            menu->setAccessibleDescription(session.title);
             menu->setFill([this, session, title = m_reading.resumeTitle](QMenu& shown) {
                 shown.addAction(title, this, [this, session] {
                     if (!m_account || !m_root.viewSlots().resumeRequest)

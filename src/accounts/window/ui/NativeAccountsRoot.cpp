@@ -7,9 +7,11 @@
 #include "accounts/window/ui/NativeWindowLook.h"
 #include "design/OmbTokens.h"
 #include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeReturnKey.h"
 #include "design/ui/NativeRule.h"
 #include "design/ui/NativeSpinner.h"
 #include "design/ui/NativeSymbol.h"
+#include "design/ui/NativeTabOrder.h"
 #include "design/ui/NativeText.h"
 #include "design/ui/PillButton.h"
 
@@ -262,7 +264,10 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
     loading->addWidget(m_loadingForm);
     loading->addWidget(m_failureForm);
     const auto retry = [this] {
-        if (m_failureForm->isVisible() && m_retry->isEnabled())
+        // Another button that holds the focus takes Return itself.
+        if (QAbstractButton* focused = NativeReturnKey::focusedButton(this); focused && focused != m_retry)
+            focused->click();
+        else if (m_failureForm->isVisible() && m_retry->isEnabled())
             m_retry->click();
     };
     m_retryKey = shortcut(QKeySequence(Qt::Key_Return), retry);
@@ -379,6 +384,7 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
         connect(m_store, signal, this, &NativeAccountsRoot::storeChanged);
     connect(m_store, &AccountsStore::resumeChanged, this, &NativeAccountsRoot::presentResume);
     m_scroll->viewport()->installEventFilter(this);
+    NativeReturnKey::install(this);
     reload();
 }
 
@@ -558,9 +564,16 @@ void NativeAccountsRoot::reload() {
     m_reloadQueued = false;
     m_stale = false;
     m_scheme = int(KitEnvironment::scheme(this));
+    const QPointer<QWidget> focused = focusedControl();
     m_frame = NativeFrameReading::of(*m_store, now());
     applyFrame();
     applyPage();
+    NativeTabOrder::arrange(this);
+    // A control disabled along with the rest of its card loses the focus without a word to the window.
+    if (focused && !focused->isEnabled() && !window()->focusWidget())
+        holdPlace(focused);
+    m_placeLookedAgain = false;
+    returnToPlace();
     // A route change clears the store's height even when the column keeps its layout (the same page opened
     // again): the height it has is handed over anew.
     if (m_store->state() && !m_store->contentHeight())
@@ -706,10 +719,78 @@ bool NativeAccountsRoot::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+QWidget* NativeAccountsRoot::focusedControl() const {
+    QWidget* focused = window()->focusWidget();
+    return focused && focused != this && isAncestorOf(focused) ? focused : nullptr;
+}
+
+void NativeAccountsRoot::holdPlace(QWidget* control) {
+    m_place = control;
+    m_placeClass = control->metaObject()->className();
+    m_placeName = control->accessibleName();
+    m_placePage = m_identity;
+    // The window itself holds the keyboard meanwhile: no control is lit, and a window that comes back to the front
+    // gives it to no other control.
+    setFocus(Qt::OtherFocusReason);
+}
+
+void NativeAccountsRoot::returnToPlace() {
+    if (m_placeClass.isEmpty())
+        return;
+    if (window()->focusWidget() != this || m_placePage != m_identity) {
+        m_placeClass.clear(); // the user went on, or the page went
+        return;
+    }
+    // Hidden by its owner, as a control that goes is; one just made is hidden only until its layout shows it.
+    const auto gone = [](const QWidget* w) {
+        return w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    };
+    QWidget* control = m_place;
+    if (!control || gone(control)) {
+        // Made again by the reload (a card's rows): the control of the same kind and the same name.
+        control = nullptr;
+        for (QWidget* candidate : NativeTabOrder::readingOrder(this))
+            if (!gone(candidate) && candidate->accessibleName() == m_placeName &&
+                m_placeClass == candidate->metaObject()->className()) {
+                control = candidate;
+                break;
+            }
+        if (!control) {
+            m_placeClass.clear();
+            return;
+        }
+        m_place = control;
+    }
+    if (!control->isEnabled())
+        return; // still busy: the place waits
+    if (!control->isVisibleTo(this)) {
+        // Shown by its layout on the next turn of the event loop: looked at once more then, else at the next reload.
+        if (!std::exchange(m_placeLookedAgain, true))
+            QMetaObject::invokeMethod(this, &NativeAccountsRoot::returnToPlace, Qt::QueuedConnection);
+        return;
+    }
+    m_placeClass.clear();
+    control->setFocus(Qt::OtherFocusReason);
+    if (m_column->isAncestorOf(control)) {
+        m_column->layout()->activate();
+        m_scroll->ensureWidgetVisible(control, 0, 0);
+    }
+}
+
 bool NativeAccountsRoot::focusNextPrevChild(bool next) {
-    QWidget* from = QApplication::focusWidget();
-    if (m_page && from && isAncestorOf(from))
+    QWidget* from = focusedControl();
+    if (from && !from->isEnabled()) {
+        // The control that holds the keyboard is being disabled (an action runs): rather than hand the keyboard to
+        // whatever control is still enabled, maybe far down the page, the window keeps the place and gives the
+        // keyboard back to that control once it is enabled again.
+        holdPlace(from);
+        return true;
+    }
+    // Controls made since (rows built as they are reached, a banner, a card) take their place first.
+    NativeTabOrder::arrange(this);
+    if (m_page && from)
         m_page->prepareFocusStep(from, next);
+    NativeTabOrder::arrange(this);
     if (!QWidget::focusNextPrevChild(next))
         return false;
     // Whatever the move came from, the control it reached in the column is scrolled into sight.

@@ -125,6 +125,11 @@ private:
     void presentAlert(NativeConfirmation confirmation);
     void presentResume();
     void fillOptions(QMenu& menu);
+    // The control of the window that holds the keyboard (also while the window is not the active one), else none.
+    QWidget* focusedControl() const;
+    // Keeps the place of `control`, which lost the keyboard to being disabled, to give it back once it is enabled.
+    void holdPlace(QWidget* control);
+    void returnToPlace();
 
     AccountsStore* m_store;
     NativeAccountsSlots m_slots;
@@ -186,6 +191,13 @@ private:
     QPointer<QDialog> m_renameSheet;
     std::shared_ptr<NativeResumeRequest> m_resumeRequest;
     QPointer<QDialog> m_resumeSheet;
+
+    // The control the keyboard returns to once it is enabled again, or the one made in its stead on the same page.
+    QPointer<QWidget> m_place;
+    QString m_placeClass; // empty: no place is kept
+    QString m_placeName;
+    QString m_placePage;
+    bool m_placeLookedAgain = false;
 
     // Work queued for the event loop.
     bool m_reloadQueued = false;

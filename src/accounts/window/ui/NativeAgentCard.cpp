@@ -70,6 +70,15 @@ void NativeAgentCard::setReading(const NativeAgentCardReading& r) {
         if (m_meter->toolTip() != r.meter->tooltip)
             m_meter->setToolTip(r.meter->tooltip);
     }
+    // Told as the card reads: the kind's name, then its sessions, balance and caption.
+    if (accessibleName() != r.name)
+        setAccessibleName(r.name);
+    QStringList told{r.sessions, r.headline};
+    if (r.caption)
+        told << *r.caption;
+    const QString description = told.join(u'\n');
+    if (accessibleDescription() != description)
+        setAccessibleDescription(description);
 }
 
 } // namespace ombrix

@@ -1,6 +1,7 @@
 #include "accounts/window/ui/NativeAlertBox.h"
 
 #include "design/ui/NativeBoxFrame.h"
+#include "design/ui/NativeReturnKey.h"
 #include "design/ui/NativeTone.h"
 
 #include <QLabel>
@@ -25,23 +26,24 @@ QMessageBox* NativeAlertBox::create(const NativeAlert& alert, QWidget* parent) {
     // The box's text format does not reach the informative line, which would read a name as markup.
     for (auto* label : box->findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText);
-    // Neither an accept role nor a default: a stray Return must not stop, remove or spend anything.
+    // Not an accept role: the button box would make the first accepting button the default one when shown.
     QPushButton* primary =
         box->addButton(alert.primary, alert.destructive ? QMessageBox::DestructiveRole : QMessageBox::ActionRole);
     QPushButton* cancel = box->addButton(alert.cancel, QMessageBox::RejectRole);
     primary->setObjectName(QLatin1String(kPrimary));
-    for (QPushButton* button : {primary, cancel}) {
+    // No button becomes the default by taking the focus; the one that holds the focus answers Return.
+    for (QPushButton* button : {primary, cancel})
         button->setAutoDefault(false);
-        button->setDefault(false);
-    }
+    NativeReturnKey::install(box);
     if (alert.destructive) {
         QPalette red = primary->palette();
         red.setColor(QPalette::ButtonText, nativeColor(NativeTone::destructive, box));
         primary->setPalette(red);
     }
     box->setEscapeButton(cancel);
-    box->setDefaultButton(static_cast<QPushButton*>(nullptr));
-    cancel->setFocus(Qt::OtherFocusReason);
+    const bool primaryDefault = alert.primaryDefault && !alert.destructive;
+    box->setDefaultButton(primaryDefault ? primary : nullptr);
+    (primaryDefault ? primary : cancel)->setFocus(Qt::OtherFocusReason);
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     // Last: the box's own modality setter puts back the flags of a plain dialog.
     NativeBoxFrame::frame(box, alert.title);

@@ -8,8 +8,9 @@ class QWidget;
 namespace ombrix {
 
 // The confirmation alert of the accounts window: the platform's message box as a sheet over the popover, modal to
-// it so it never closes it, its question as its title, in plain text, with no default button (Return confirms
-// nothing) and Escape cancelling.
+// it so it never closes it, its question as its title, in plain text. Return presses the button that holds the
+// focus; an alert whose primary button is the default starts with the focus there, any other on Cancel, so that a
+// stray Return never stops, removes or spends anything. Escape cancels.
 class NativeAlertBox {
 public:
     NativeAlertBox() = delete;

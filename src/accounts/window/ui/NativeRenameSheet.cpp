@@ -3,6 +3,7 @@
 #include "accounts/service/AccountsAPI.h"
 #include "accounts/service/AccountsStore.h"
 #include "accounts/window/ui/NativeWindowLook.h"
+#include "design/ui/NativeReturnKey.h"
 #include "design/ui/NativeText.h"
 
 #include <QHBoxLayout>
@@ -38,16 +39,17 @@ NativeRenameSheet::NativeRenameSheet(AccountsStore& store, AccountView account, 
     buttons->addStretch(1);
     m_cancel = new QPushButton(store.text(QStringLiteral("Annuler"), QStringLiteral("Cancel")), this);
     m_save = new QPushButton(store.text(QStringLiteral("Enregistrer"), QStringLiteral("Save")), this);
-    // Return and Escape are handled below, never by a button that happens to have the focus.
+    // Return saves from the field; a button that holds the focus answers Return itself. Escape cancels.
     m_cancel->setAutoDefault(false);
     m_save->setAutoDefault(false);
+    m_save->setDefault(true);
+    NativeReturnKey::install(this);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     column->addLayout(buttons);
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &NativeRenameSheet::save);
-    connect(m_field, &QLineEdit::returnPressed, this, &NativeRenameSheet::save);
     connect(m_field, &QLineEdit::textChanged, this, &NativeRenameSheet::updateSave);
     connect(&m_store, &AccountsStore::busyChanged, this, &NativeRenameSheet::updateSave);
     updateSave();

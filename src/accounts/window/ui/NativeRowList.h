@@ -13,10 +13,8 @@
 namespace ombrix {
 
 // A column of rows kept by key: a reload updates the rows it finds again, makes the new ones and drops the ones
-// gone, so a row's own state (hover, an open menu) lives as long as its key. A rule stands between two rows.
-//
-// Tab walks the rows in the order they are shown, wherever in the window's chain they were made: a row made later
-// (a reload that adds one at the top, a long list built as it scrolls) takes its place right after the row above it.
+// gone, so a row's own state (hover, an open menu) lives as long as its key. A rule stands between two rows. Rows
+// stand in the column's layout in the order shown, which is the order Tab walks them (`NativeTabOrder`).
 template <class Row>
 class NativeRowList {
 public:
@@ -82,7 +80,6 @@ private:
         m_rules.clear();
         m_order.clear();
         add(order);
-        chainFrom(0);
         m_layout->setEnabled(true);
         m_layout->activate();
     }
@@ -91,7 +88,6 @@ private:
         m_layout->setEnabled(false);
         const qsizetype first = m_order.size();
         add(order.mid(first));
-        chainFrom(first);
         m_layout->setEnabled(true);
         m_layout->activate();
     }
@@ -117,41 +113,6 @@ private:
             row->show();
             m_order << key;
         }
-    }
-
-    // Puts the controls of the rows from `first` on in the window's Tab chain, in order, after those of the row
-    // above (or where the column itself stands in the chain, for the first row).
-    void chainFrom(qsizetype first) {
-        QWidget* last = nullptr;
-        for (qsizetype i = first - 1; i >= 0 && !last; --i)
-            last = lastStop(m_rows.value(m_order[i]));
-        // Only a control can be named as the one a control follows; the column stands for its rows for a moment.
-        const Qt::FocusPolicy own = m_host->focusPolicy();
-        if (!last)
-            m_host->setFocusPolicy(Qt::TabFocus);
-        QWidget* after = last ? last : m_host;
-        for (qsizetype i = first; i < m_order.size(); ++i)
-            for (QWidget* stop : stops(m_rows.value(m_order[i]))) {
-                QWidget::setTabOrder(after, stop);
-                after = stop;
-            }
-        m_host->setFocusPolicy(own);
-    }
-
-    // A row's controls, in the order they were made in it.
-    static QList<QWidget*> stops(QWidget* row) {
-        QList<QWidget*> found;
-        if (row->focusPolicy() != Qt::NoFocus)
-            found << row;
-        for (QWidget* child : row->findChildren<QWidget*>())
-            if (child->focusPolicy() != Qt::NoFocus)
-                found << child;
-        return found;
-    }
-
-    static QWidget* lastStop(QWidget* row) {
-        const QList<QWidget*> found = stops(row);
-        return found.isEmpty() ? nullptr : found.last();
     }
 
     QWidget* m_host;

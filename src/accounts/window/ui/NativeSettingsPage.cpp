@@ -33,6 +33,13 @@ QVBoxLayout* settingsStack(QWidget* host, int spacing) {
     return layout;
 }
 
+// Names a switch by the title its row shows.
+void nameSwitch(NativeSwitch* toggle, NativeText* title, const QString& text) {
+    title->setShown(text);
+    if (toggle->accessibleName() != text)
+        toggle->setAccessibleName(text);
+}
+
 // One switch row: its wrapping title and the switch, at least a row's height.
 QWidget* switchRow(NativeText*& title, NativeSwitch* toggle, QWidget* parent) {
     auto* line = new QWidget(parent);
@@ -86,6 +93,7 @@ NativeSettingsPage::NativeSettingsPage(NativeAccountsRoot& root, QList<int> wait
     m_waitAlertTitle = new NativeText(textFont(body), NativeTone::primary, waitRow);
     m_waitAlertTitle->setMaxLines(0);
     m_waitAlert = new QComboBox(waitRow);
+    m_waitAlertTitle->setBuddy(m_waitAlert); // what the picker is for, told to assistive technologies
     for (const int minutes : m_waitAlerts)
         m_waitAlert->addItem(QString(), minutes);
     connect(m_waitAlert, &QComboBox::activated, this, [this](int index) {
@@ -158,11 +166,11 @@ void NativeSettingsPage::reload() {
     const NativeSettingsReading& r = m_reading;
 
     m_general->setEnabled(r.generalEnabled);
-    m_privacyTitle->setShown(r.privacy.title);
+    nameSwitch(m_privacy, m_privacyTitle, r.privacy.title);
     m_privacy->setOn(r.privacy.on);
-    m_soundsTitle->setShown(r.sounds.title);
+    nameSwitch(m_sounds, m_soundsTitle, r.sounds.title);
     m_sounds->setOn(r.sounds.on);
-    m_notifyTitle->setShown(r.notify.title);
+    nameSwitch(m_notify, m_notifyTitle, r.notify.title);
     m_notify->setOn(r.notify.on);
     m_waitAlertTitle->setShown(r.waitAlertTitle);
     for (qsizetype i = 0; i < r.waitAlerts.size() && i < m_waitAlert->count(); ++i)
@@ -209,7 +217,7 @@ void NativeSettingsPage::rebuildRotation() {
         auto* toggle = new NativeSwitch([&store, kind = entry.kind](bool on) { store.setRotation(kind, on); });
         NativeText* title = nullptr;
         layout->addWidget(switchRow(title, toggle, content));
-        title->setShown(entry.title);
+        nameSwitch(toggle, title, entry.title);
         toggle->setOn(entry.on);
         m_rotationSwitches << toggle;
     }

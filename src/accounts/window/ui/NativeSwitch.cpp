@@ -15,6 +15,7 @@ NativeSwitch::NativeSwitch(std::function<void(bool on)> change, QWidget* parent)
     : QAbstractButton(parent), m_change(std::move(change)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    setCheckable(true);
     new NativeFocusRing(this, [](const QWidget& control) {
         const QRectF track = static_cast<const NativeSwitch&>(control).track();
         return NativeFocusRing::Outline{track, track.height() / 2};
@@ -29,7 +30,7 @@ void NativeSwitch::setOn(bool on) {
     if (m_on == on)
         return;
     m_on = on;
-    setAccessibleDescription(on ? QStringLiteral("on") : QStringLiteral("off"));
+    setChecked(on);
     update();
 }
 

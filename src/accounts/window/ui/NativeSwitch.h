@@ -7,7 +7,8 @@
 namespace ombrix {
 
 // A switch that shows the value it is given and never flips itself: a click hands the wished value to `change`,
-// and the switch moves only once its owner shows the new value.
+// and the switch moves only once its owner shows the new value. Assistive technologies know it as a checkable
+// control, checked while on; its owner names it.
 class NativeSwitch : public QAbstractButton {
     Q_OBJECT
 public:
@@ -22,6 +23,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void nextCheckState() override {}
 
 private:
     std::function<void(bool)> m_change;

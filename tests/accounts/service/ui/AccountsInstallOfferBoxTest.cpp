@@ -33,35 +33,47 @@ void press(QWidget* target, int key) {
     QApplication::sendEvent(target, &up);
 }
 
-TEST(AccountsInstallOfferBox, ReturnPressesNothingAndEscapeCancels) {
-    QPointer<QMessageBox> box = AccountsInstallOfferBox::create(kOffer);
-    box->show();
-    QApplication::processEvents();
-    EXPECT_EQ(box->textFormat(), Qt::PlainText);
-    EXPECT_EQ(box->text(), kOffer.message);
-    EXPECT_EQ(box->informativeText(), kOffer.informative);
-    for (auto* label : box->findChildren<QLabel*>())
-        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
-    auto* install = qobject_cast<QPushButton*>(buttonNamed(*box, kOffer.install));
-    auto* cancel = buttonNamed(*box, kOffer.cancel);
-    ASSERT_TRUE(install && cancel);
-    EXPECT_FALSE(install->isDefault());
-    EXPECT_EQ(box->focusWidget(), cancel);
-    box->grab().save(test::outputPath("install-offer.png"));
+// No button is the default and the focus starts on Cancel, so a stray Return installs nothing; Return presses the
+// button that holds the focus, Escape cancels.
+TEST(AccountsInstallOfferBox, ReturnPressesTheFocusedButtonOnlyAndEscapeCancels) {
+    const struct Case {
+        const char* name;
+        const char* focusOn; // none: where the box put it
+        int key;
+        bool accepted;
+    } cases[] = {
+        {"Return where the box put the focus", nullptr, Qt::Key_Return, false},
+        {"Enter where the box put the focus", nullptr, Qt::Key_Enter, false},
+        {"Return on the installing button", "install", Qt::Key_Return, true},
+        {"Escape on the installing button", "install", Qt::Key_Escape, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QMessageBox> box = AccountsInstallOfferBox::create(kOffer);
+        box->show();
+        QApplication::processEvents();
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_EQ(box->text(), kOffer.message);
+        EXPECT_EQ(box->informativeText(), kOffer.informative);
+        for (auto* label : box->findChildren<QLabel*>())
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        auto* install = qobject_cast<QPushButton*>(buttonNamed(*box, kOffer.install));
+        auto* cancel = buttonNamed(*box, kOffer.cancel);
+        ASSERT_TRUE(install && cancel);
+        EXPECT_FALSE(install->isDefault());
+        EXPECT_EQ(box->defaultButton(), nullptr);
+        EXPECT_EQ(box->focusWidget(), cancel);
+        if (c.focusOn)
+            install->setFocus(Qt::TabFocusReason);
+        else
+            box->grab().save(test::outputPath("install-offer.png"));
 
-    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        press(box->focusWidget() ? box->focusWidget() : box.data(), key);
-        press(box.data(), key);
+        press(box->focusWidget(), c.key);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->clickedButton(), c.accepted ? static_cast<QAbstractButton*>(install) : cancel);
+        EXPECT_EQ(AccountsInstallOfferBox::accepted(*box), c.accepted);
+        EXPECT_TRUE(test::spinUntil([&] { return box.isNull(); }));
     }
-    QApplication::processEvents();
-    ASSERT_TRUE(box);
-    EXPECT_TRUE(box->isVisible());
-    EXPECT_EQ(box->clickedButton(), nullptr);
-
-    press(box.data(), Qt::Key_Escape);
-    EXPECT_EQ(box->clickedButton(), cancel);
-    EXPECT_FALSE(AccountsInstallOfferBox::accepted(*box));
-    EXPECT_TRUE(test::spinUntil([&] { return box.isNull(); }));
 }
 
 TEST(AccountsInstallOfferBox, AnswersYesOnlyForTheInstallingButton) {
