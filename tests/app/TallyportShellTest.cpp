@@ -131,7 +131,7 @@ struct Runs {
                 program->waitForFinished(5000);
             }
         }
-        // A stubborn engine outlives a program that quit at once; it goes with the test.
+        // An engine that a failing run left behind goes with the test.
         for (const pid_t pid : enginePids())
             ::kill(pid, SIGKILL);
     }
@@ -231,16 +231,23 @@ bool ended(pid_t pid) {
 }
 
 TEST(TallyportShell, TermWaitsForTheEngineToStopAndASecondSignalEndsAtOnce) {
+    // The engine ignores SIGTERM (and SIGQUIT): only its kill ends it.
+    QList<int> storm;
+    for (int i = 0; i < 50; ++i)
+        storm << QList<int>{SIGTERM, SIGINT, SIGHUP, SIGQUIT}[i % 4];
     const struct {
         const char* name;
-        int first;
-        int second; // 0: none
-        bool group; // sent to the program's process group, the engine's included, as a terminal sends it
+        QList<int> first; // sent at once
+        QList<int> then;  // sent once the engine has been told to stop
+        bool group;       // sent to the program's process group, the engine's included, as a terminal sends it
     } cases[] = {
-        {"SIGTERM", SIGTERM, 0, false},
-        {"SIGTERM then SIGINT", SIGTERM, SIGINT, false},
-        {"SIGHUP, the terminal closing", SIGHUP, 0, false},
-        {"Ctrl-\\ in the terminal", SIGQUIT, 0, true},
+        {"SIGTERM", {SIGTERM}, {}, false},
+        {"SIGTERM then SIGINT", {SIGTERM}, {SIGINT}, false},
+        {"SIGTERM then SIGQUIT", {SIGTERM}, {SIGQUIT}, false},
+        {"Ctrl-C twice", {SIGINT}, {SIGINT}, false},
+        {"SIGHUP, the terminal closing", {SIGHUP}, {}, false},
+        {"Ctrl-\\ in the terminal", {SIGQUIT}, {}, true},
+        {"a storm of 50 signals", storm, {}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,26 +255,31 @@ TEST(TallyportShell, TermWaitsForTheEngineToStopAndASecondSignalEndsAtOnce) {
         runs.ownGroup = c.group;
         QProcess& program = runs.launch(/*stubborn=*/true);
         ASSERT_TRUE(test::spinUntil([&] { return runs.startCount() == 1; }, 60s));
+        const pid_t engine = runs.enginePids().value(0);
+        const pid_t to = c.group ? -pid_t(program.processId()) : pid_t(program.processId());
         QElapsedTimer clock;
         clock.start();
-        ::kill(c.group ? -pid_t(program.processId()) : pid_t(program.processId()), c.first);
-        if (c.second) {
+        for (const int signal : c.first)
+            ::kill(to, signal);
+        if (!c.then.isEmpty()) {
             // The first request is under way once the engine has been told to stop.
             ASSERT_TRUE(test::spinUntil([&] { return runs.termCount() >= 1; }, 60s));
             clock.restart();
-            ::kill(pid_t(program.processId()), c.second);
+            for (const int signal : c.then)
+                ::kill(to, signal);
         }
         ASSERT_TRUE(finished(program, 60s));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
-        if (c.second) {
-            EXPECT_LT(clock.elapsed(), 2400) << "the second request does not wait out the engine's 2.5 s";
+        const bool atOnce = c.first.size() > 1 || !c.then.isEmpty();
+        if (atOnce) {
+            EXPECT_LT(clock.elapsed(), 2400) << "a second request does not wait out the engine's 2.5 s";
         } else {
             EXPECT_GE(clock.elapsed(), 2400) << "the engine ignoring SIGTERM is given its 2.5 s";
-            ASSERT_EQ(runs.enginePids().size(), 1);
-            EXPECT_TRUE(ended(runs.enginePids().first())) << "the engine is stopped, not left to init";
             EXPECT_GE(runs.termCount(), 1) << "the engine was asked to stop before it was killed";
         }
+        // Killed before the program ended, or at once after: it does not linger on, handed to init.
+        EXPECT_TRUE(test::spinUntil([&] { return ended(engine); }, 2s)) << "the engine is not left running";
     }
 }
 
