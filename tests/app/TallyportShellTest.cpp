@@ -1,4 +1,6 @@
+#include "platform/DesktopNotifications.h"
 #include "platform/InstanceBus.h"
+#include "support/FakeNotificationServer.h"
 #include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -44,6 +47,9 @@ struct Runs {
     QString served = scratch.path() + QStringLiteral("/served");
     // When set, the session bus the program is told of instead of the test's own.
     QString busAddress;
+    // When set, the stand-in engine writes notify frames: "flood" as fast as its pipe takes them, or a number of
+    // them at 1,000 a second.
+    QString notify;
     // When set, the dynamic linker writes the files it loads to `loaded` and the process id.
     bool traceLoading = false;
     QString loaded = scratch.path() + QStringLiteral("/loaded");
@@ -76,6 +82,10 @@ struct Runs {
         environment.insert("FAKE_STARTS", starts);
         if (!burst.isEmpty())
             environment.insert("FAKE_BURST", QString::fromLatin1(burst));
+        if (!notify.isEmpty()) {
+            environment.insert("FAKE_NOTIFY", notify);
+            environment.insert("FAKE_NODE", QStandardPaths::findExecutable(QStringLiteral("node")));
+        }
         if (stubborn) {
             environment.insert("FAKE_STUBBORN", "1");
             // A second signal ends the program at once, while the engine's stop is still awaited: what that wait
@@ -306,6 +316,57 @@ TEST(TallyportShell, ALogNobodyReadsHoldsNeitherTheProgramNorItsQuit) {
     EXPECT_TRUE(test::spinUntil([&] { return ended(runs.enginePids().first()); }, 5s)) << "the engine stopped too";
     ::close(unread[0]);
     ::close(unread[1]);
+}
+
+TEST(TallyportShell, ANotifyFloodKeepsAFewCallsInFlightAndAQuitTakesUnderASecond) {
+    // The program's log goes to a file the test reads.
+    Runs runs;
+    const QString log = runs.scratch.path() + QStringLiteral("/log");
+    runs.errorTo = ::open(log.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(runs.errorTo, 0);
+    const auto closeLog = qScopeGuard([&] { ::close(runs.errorTo); });
+    // A server that answers nothing while the engine floods it.
+    test::FakeNotificationServer server;
+    server.holding = true;
+    ASSERT_TRUE(server.serve(runs.bus.connect()));
+    runs.notify = QStringLiteral("flood");
+    QProcess& program = runs.launch();
+    const auto logged = [&](const QString& line) {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(line.toUtf8());
+    };
+    // Dropping starts once the calls in flight and the queue behind them are full; the calls have been sent by then.
+    ASSERT_TRUE(test::spinUntil([&] { return logged(DesktopNotifications::kDroppedLine); }, 60s));
+    ASSERT_TRUE(test::spinUntil([&] { return server.held() >= DesktopNotifications::kInFlightBound; }, 10s));
+    test::drainEvents();
+    EXPECT_EQ(server.held(), DesktopNotifications::kInFlightBound);
+
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(finished(program, 60s));
+    EXPECT_LT(clock.elapsed(), 1000) << "the flood does not hold up the quit";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    ASSERT_EQ(runs.enginePids().size(), 1);
+    EXPECT_TRUE(test::spinUntil([&] { return ended(runs.enginePids().first()); }, 2s)) << "the engine stopped too";
+}
+
+TEST(TallyportShell, NotificationsAtAThousandASecondAllReachTheServer) {
+    Runs runs;
+    test::FakeNotificationServer server;
+    ASSERT_TRUE(server.serve(runs.bus.connect()));
+    constexpr int count = 2000;
+    runs.notify = QString::number(count);
+    runs.launch();
+    ASSERT_TRUE(test::spinUntil([&] { return server.shown.size() >= count; }, 60s)) << server.shown.size();
+    ASSERT_EQ(server.shown.size(), count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(server.shown[i].summary, QStringLiteral("Note %1").arg(i + 1));
+    // The engine kept its pace: two seconds for the lot, and a late timer's frames are sent at once when it fires.
+    QFile took(runs.starts + QStringLiteral(".notes"));
+    ASSERT_TRUE(took.open(QIODevice::ReadOnly));
+    EXPECT_LE(took.readAll().trimmed().toInt(), 2500);
 }
 
 // An X server of the test's own, on a display number no other test uses at the same time.

@@ -168,5 +168,63 @@ TEST(DesktopNotifications, PostsTheTitleAsSummaryAndTheBodyEscaped) {
     DesktopNotifications(QDBusConnection(QStringLiteral("not-connected"))).post("a", "b");
 }
 
+TEST(DesktopNotifications, AServerThatFallsBehindGetsAFewCallsAtATimeTheNextWaitAndTheRestAreDroppedSaidOnce) {
+    constexpr int inFlight = DesktopNotifications::kInFlightBound;
+    const auto title = [](int i) { return QStringLiteral("Notice %1").arg(i, 4, 10, QLatin1Char('0')); };
+    const struct {
+        const char* name;
+        int posts;
+        qsizetype body;
+        qsizetype waiting; // of the posts past those in flight, those that wait their turn
+    } cases[] = {
+        {"short notices", inFlight + int(DesktopNotifications::kWaitingBound) + 50, 10,
+         DesktopNotifications::kWaitingBound},
+        {"long notices", 40, 100'000, DesktopNotifications::kWaitingText / (11 + 100'000)},
+    };
+    QStringList logged;
+    SystemLog::setSink([&](const QString& line) { logged << line; });
+    const auto restore = qScopeGuard([] { SystemLog::setSink({}); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        logged.clear();
+        test::PrivateBus bus;
+        test::FakeNotificationServer server;
+        server.holding = true;
+        ASSERT_TRUE(server.serve(bus.connect()));
+        DesktopNotifications notifications(bus.connect());
+        QList<quint32> posted;
+        const auto flood = [&] {
+            for (int i = 0; i < c.posts; ++i) {
+                DesktopNotifications::Notice notice;
+                notice.title = title(i);
+                notice.body = QString(c.body, QLatin1Char('x'));
+                notifications.post(notice, [&](quint32 id) { posted << id; });
+            }
+        };
+        flood();
+        EXPECT_EQ(notifications.inFlight(), inFlight);
+        EXPECT_EQ(notifications.waiting(), c.waiting);
+        EXPECT_EQ(logged, QStringList{DesktopNotifications::kDroppedLine}) << "said once";
+
+        // Nothing more reaches the server until it answers; then the waiting ones follow, in order, a few at a time.
+        ASSERT_TRUE(test::spinUntil([&] { return server.held() == inFlight; }, 10s));
+        const qsizetype sent = inFlight + c.waiting;
+        while (server.held() > 0) {
+            EXPECT_LE(server.held(), inFlight);
+            server.answerHeld();
+            ASSERT_TRUE(test::spinUntil([&] { return server.held() > 0 || posted.size() == sent; }, 10s));
+        }
+        ASSERT_EQ(server.shown.size(), sent) << "the dropped ones never go";
+        for (int i = 0; i < sent; ++i)
+            EXPECT_EQ(server.shown[i].summary, title(i));
+        EXPECT_EQ(posted.size(), sent);
+        EXPECT_EQ(notifications.inFlight(), 0);
+
+        // Caught up: the next time the server falls that far behind is said again.
+        flood();
+        EXPECT_EQ(logged.size(), 2);
+    }
+}
+
 } // namespace
 } // namespace ombrix
