@@ -13,6 +13,7 @@
 #include <QCoroFuture>
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -129,10 +130,9 @@ BrainProcess::BrainProcess(Configuration configuration, QObject* parent)
 BrainProcess::~BrainProcess() {
     // Nothing more is handed on from here, not even from a read under way.
     closePipes();
-    if (m_child) {
-        // Sent SIGTERM at once; the rest of the stop runs on the event loop while it still turns.
-        BrainLaunchPlan::terminateAndWait(m_child);
-    }
+    // The host goes with the program's end, when no event loop is left to wait out a stop's grace: an engine that
+    // still runs is killed, not left behind.
+    kill();
 }
 
 std::optional<qint32> BrainProcess::processIdentifier() const {
@@ -353,6 +353,11 @@ void BrainProcess::send(const QString& line) {
     QByteArray bytes = line.toUtf8();
     bytes.append('\n');
     m_input->write(std::move(bytes));
+}
+
+void BrainProcess::kill() {
+    if (m_child)
+        m_child->signal(SIGKILL);
 }
 
 QCoro::Task<> BrainProcess::stop() {

@@ -64,6 +64,9 @@ public:
     void send(const QString& line);
     // Returns once the engine has ended (SIGTERM, then SIGKILL after 2.5 s) and the host is idle again.
     QCoro::Task<> stop();
+    // Sends the engine SIGKILL now, for a quit that cannot wait out the stop's grace; a stop under way then sees it
+    // end.
+    void kill();
     std::optional<qint32> processIdentifier() const;
 
     const Configuration& configuration() const { return m_configuration; }

@@ -1,10 +1,14 @@
 #include "platform/DesktopNotifications.h"
 
+#include "platform/SystemLog.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QVariantMap>
+
+#include <utility>
 
 namespace ombrix {
 
@@ -36,23 +40,48 @@ void DesktopNotifications::post(const QString& title, const QString& body) {
 void DesktopNotifications::post(const Notice& notice, std::function<void(quint32 id)> posted) {
     if (!m_bus.isConnected())
         return;
+    if (m_inFlight < kInFlightBound) {
+        send({notice, std::move(posted)});
+        return;
+    }
+    const qsizetype text = notice.title.size() + notice.body.size();
+    if (m_waiting.size() >= size_t(kWaitingBound) || m_waitingText + text > kWaitingText) {
+        if (!std::exchange(m_dropping, true))
+            SystemLog::write(kDroppedLine);
+        return;
+    }
+    m_waitingText += text;
+    m_waiting.push_back({notice, std::move(posted)});
+}
+
+void DesktopNotifications::send(Post post) {
+    const Notice& notice = post.notice;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << kApplicationName << notice.replaces << QString() << notice.title << escaped(notice.body) << notice.actions
          << QVariantMap() << notice.timeout;
     call.setAutoStartService(true);
-    if (!posted) {
-        // The answer (the notification's number) is of no use; the call is only sent.
-        m_bus.asyncCall(call);
+    ++m_inFlight;
+    // Every call is watched, answer or not: its end makes room for the next.
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, posted = std::move(post.posted)] {
+        watcher->deleteLater();
+        const QDBusPendingReply<uint> reply = *watcher;
+        answered();
+        if (posted && reply.isValid())
+            posted(reply.value());
+    });
+}
+
+void DesktopNotifications::answered() {
+    --m_inFlight;
+    if (m_waiting.empty()) {
+        m_dropping = false;
         return;
     }
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [watcher, posted = std::move(posted)] {
-                watcher->deleteLater();
-                const QDBusPendingReply<uint> reply = *watcher;
-                if (reply.isValid())
-                    posted(reply.value());
-            });
+    Post next = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    m_waitingText -= next.notice.title.size() + next.notice.body.size();
+    send(std::move(next));
 }
 
 void DesktopNotifications::close(quint32 id) {

@@ -9,6 +9,10 @@
 
 #include <qcoro/qcorodbuspendingcall.h>
 
+#include <dbus/dbus.h>
+
+#include <algorithm>
+#include <atomic>
 #include <unistd.h>
 
 namespace ombrix {
@@ -16,6 +20,16 @@ namespace ombrix {
 namespace {
 
 constexpr int kPostAnswerBoundMs = 15000;
+
+// What the instance's connection may hold of calls read and not yet let go of: several of the largest messages the
+// bus carries, so that no call, nor a few at once, stops its reading.
+constexpr long kHeldBytesBound = 4L * DBUS_MAXIMUM_MESSAGE_LENGTH;
+
+QDBusConnection ownSessionConnection() {
+    static std::atomic<int> made{0};
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                         QStringLiteral("ombrix-instance-%1").arg(made.fetch_add(1)));
+}
 
 // The answer to a post; an error of its own when there is no bus.
 QDBusMessage post(QDBusConnection& bus, const QString& member, const QVariantList& arguments) {
@@ -48,20 +62,31 @@ void InstanceBus::postCapture(const std::optional<QString>& object, const QStrin
     (void)post(bus, captureMember(), {object.value_or(QString()), path});
 }
 
+InstanceBus::InstanceBus(std::optional<QString> identifier, QObject* parent)
+    : InstanceBus(std::move(identifier), ownSessionConnection(), parent) {
+    m_ownsConnection = true;
+}
+
 InstanceBus::InstanceBus(std::optional<QString> identifier, QDBusConnection bus, QObject* parent)
     : QObject(parent), m_identifier(std::move(identifier)), m_bus(std::move(bus)) {}
 
 InstanceBus::~InstanceBus() {
     m_life.end();
-    if (!m_exported)
-        return;
-    m_bus.unregisterObject(objectPath());
-    m_bus.unregisterService(serviceName());
+    if (m_exported) {
+        m_bus.unregisterObject(objectPath());
+        m_bus.unregisterService(serviceName());
+    }
+    if (m_ownsConnection)
+        QDBusConnection::disconnectFromBus(m_bus.name());
 }
 
 InstanceBus::Claim InstanceBus::claim() {
     if (!m_bus.isConnected() || !m_bus.interface())
         return Claim::noBus;
+    // Raised while the reading runs, so the bus library has no reading to start again from this thread.
+    if (auto* connection = static_cast<DBusConnection*>(m_bus.internalPointer()))
+        dbus_connection_set_max_received_size(
+            connection, std::max(kHeldBytesBound, dbus_connection_get_max_received_size(connection)));
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = m_bus.interface()->registerService(
         serviceName(), QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid())

@@ -18,6 +18,9 @@ namespace ombrix {
 // fixed at build time): owning it is the single-instance test, and it is atomic, so of two launches at once exactly
 // one wins. The open and capture requests are calls on that name; the caller waits for the answer, which comes once the
 // running instance knows the caller is its own user.
+//
+// The name is served on a connection of its own, so that whatever stalls the program's other traffic on the bus
+// leaves it answering; and that connection goes on reading after a call of any size the bus carries (see `claim`).
 class InstanceBus : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
@@ -35,8 +38,10 @@ public:
     // A launch's first question, the same open call, is asked before the program loads (`BusHandOver`).
 
     // `identifier` is the running bundle's identifier: calls whose object differs are ignored (none: any object).
-    explicit InstanceBus(std::optional<QString> identifier, QDBusConnection bus = QDBusConnection::sessionBus(),
-                         QObject* parent = nullptr);
+    // Serves on a connection of its own to the session bus.
+    explicit InstanceBus(std::optional<QString> identifier, QObject* parent = nullptr);
+    // Serves on `bus`.
+    InstanceBus(std::optional<QString> identifier, QDBusConnection bus, QObject* parent = nullptr);
     ~InstanceBus() override;
 
     enum class Claim {
@@ -44,7 +49,11 @@ public:
         taken, // another instance owns the name
         noBus, // no session bus: nobody can be asked, so this instance runs alone
     };
-    // Takes the name without queueing and without replacing its owner, and exports the calls.
+    // Takes the name without queueing and without replacing its owner, and exports the calls. From here on the
+    // connection reads on however large the calls it holds: the bus library stops reading a connection while the
+    // messages it has read and not yet let go of reach a bound (63 MiB by default), and Qt lets go of a call on the
+    // thread of the object it calls, from where the reading cannot be started again; one call of that size would
+    // leave the instance deaf to every later launch.
     Claim claim();
 
     const QDBusConnection& connection() const { return m_bus; }
@@ -66,6 +75,8 @@ private:
 
     std::optional<QString> m_identifier;
     QDBusConnection m_bus;
+    // The connection is this object's own, and goes with it.
+    bool m_ownsConnection = false;
     bool m_exported = false;
     Lifetime m_life;
 };

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcessEnvironment>
@@ -831,13 +832,17 @@ TEST(TallyportDelegate, AnEngineThatDiedBeforeItsFirstPageStartsAtOnceFromEveryR
 
 TEST(TallyportDelegate, ASecondQuitRequestEndsAtOnce) {
     Harness h("stubborn");
+    QElapsedTimer clock;
+    clock.start();
     h.delegate->requestQuit();
     EXPECT_TRUE(h.delegate->terminating());
     EXPECT_TRUE(h.exits.isEmpty()) << "the first request waits for the engine";
     h.delegate->requestQuit();
     EXPECT_EQ(h.exits, QList<int>{0});
-    // The engine's stop still ends it before the harness goes.
+    // The engine, which ignores SIGTERM, is killed with it: the stop under way sees it end long before its 2.5 s.
     ASSERT_TRUE(test::spinUntil([&] { return h.exits.size() == 2; }, 10s));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_FALSE(h.delegate->brain().processIdentifier());
 }
 
 TEST(TallyportDelegate, ACaptureWaitsForThePageOnTheStoresSignalThenOpensThePopoverAndWrites) {

@@ -1,4 +1,6 @@
+#include "platform/DesktopNotifications.h"
 #include "platform/InstanceBus.h"
+#include "support/FakeNotificationServer.h"
 #include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -44,6 +47,9 @@ struct Runs {
     QString served = scratch.path() + QStringLiteral("/served");
     // When set, the session bus the program is told of instead of the test's own.
     QString busAddress;
+    // When set, the stand-in engine writes notify frames: "flood" as fast as its pipe takes them, or a number of
+    // them at 1,000 a second.
+    QString notify;
     // When set, the dynamic linker writes the files it loads to `loaded` and the process id.
     bool traceLoading = false;
     QString loaded = scratch.path() + QStringLiteral("/loaded");
@@ -76,6 +82,10 @@ struct Runs {
         environment.insert("FAKE_STARTS", starts);
         if (!burst.isEmpty())
             environment.insert("FAKE_BURST", QString::fromLatin1(burst));
+        if (!notify.isEmpty()) {
+            environment.insert("FAKE_NOTIFY", notify);
+            environment.insert("FAKE_NODE", QStandardPaths::findExecutable(QStringLiteral("node")));
+        }
         if (stubborn) {
             environment.insert("FAKE_STUBBORN", "1");
             // A second signal ends the program at once, while the engine's stop is still awaited: what that wait
@@ -131,7 +141,7 @@ struct Runs {
                 program->waitForFinished(5000);
             }
         }
-        // A stubborn engine outlives a program that quit at once; it goes with the test.
+        // An engine that a failing run left behind goes with the test.
         for (const pid_t pid : enginePids())
             ::kill(pid, SIGKILL);
     }
@@ -231,16 +241,23 @@ bool ended(pid_t pid) {
 }
 
 TEST(TallyportShell, TermWaitsForTheEngineToStopAndASecondSignalEndsAtOnce) {
+    // The engine ignores SIGTERM (and SIGQUIT): only its kill ends it.
+    QList<int> storm;
+    for (int i = 0; i < 50; ++i)
+        storm << QList<int>{SIGTERM, SIGINT, SIGHUP, SIGQUIT}[i % 4];
     const struct {
         const char* name;
-        int first;
-        int second; // 0: none
-        bool group; // sent to the program's process group, the engine's included, as a terminal sends it
+        QList<int> first; // sent at once
+        QList<int> then;  // sent once the engine has been told to stop
+        bool group;       // sent to the program's process group, the engine's included, as a terminal sends it
     } cases[] = {
-        {"SIGTERM", SIGTERM, 0, false},
-        {"SIGTERM then SIGINT", SIGTERM, SIGINT, false},
-        {"SIGHUP, the terminal closing", SIGHUP, 0, false},
-        {"Ctrl-\\ in the terminal", SIGQUIT, 0, true},
+        {"SIGTERM", {SIGTERM}, {}, false},
+        {"SIGTERM then SIGINT", {SIGTERM}, {SIGINT}, false},
+        {"SIGTERM then SIGQUIT", {SIGTERM}, {SIGQUIT}, false},
+        {"Ctrl-C twice", {SIGINT}, {SIGINT}, false},
+        {"SIGHUP, the terminal closing", {SIGHUP}, {}, false},
+        {"Ctrl-\\ in the terminal", {SIGQUIT}, {}, true},
+        {"a storm of 50 signals", storm, {}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,26 +265,31 @@ TEST(TallyportShell, TermWaitsForTheEngineToStopAndASecondSignalEndsAtOnce) {
         runs.ownGroup = c.group;
         QProcess& program = runs.launch(/*stubborn=*/true);
         ASSERT_TRUE(test::spinUntil([&] { return runs.startCount() == 1; }, 60s));
+        const pid_t engine = runs.enginePids().value(0);
+        const pid_t to = c.group ? -pid_t(program.processId()) : pid_t(program.processId());
         QElapsedTimer clock;
         clock.start();
-        ::kill(c.group ? -pid_t(program.processId()) : pid_t(program.processId()), c.first);
-        if (c.second) {
+        for (const int signal : c.first)
+            ::kill(to, signal);
+        if (!c.then.isEmpty()) {
             // The first request is under way once the engine has been told to stop.
             ASSERT_TRUE(test::spinUntil([&] { return runs.termCount() >= 1; }, 60s));
             clock.restart();
-            ::kill(pid_t(program.processId()), c.second);
+            for (const int signal : c.then)
+                ::kill(to, signal);
         }
         ASSERT_TRUE(finished(program, 60s));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
-        if (c.second) {
-            EXPECT_LT(clock.elapsed(), 2400) << "the second request does not wait out the engine's 2.5 s";
+        const bool atOnce = c.first.size() > 1 || !c.then.isEmpty();
+        if (atOnce) {
+            EXPECT_LT(clock.elapsed(), 2400) << "a second request does not wait out the engine's 2.5 s";
         } else {
             EXPECT_GE(clock.elapsed(), 2400) << "the engine ignoring SIGTERM is given its 2.5 s";
-            ASSERT_EQ(runs.enginePids().size(), 1);
-            EXPECT_TRUE(ended(runs.enginePids().first())) << "the engine is stopped, not left to init";
             EXPECT_GE(runs.termCount(), 1) << "the engine was asked to stop before it was killed";
         }
+        // Killed before the program ended, or at once after: it does not linger on, handed to init.
+        EXPECT_TRUE(test::spinUntil([&] { return ended(engine); }, 2s)) << "the engine is not left running";
     }
 }
 
@@ -294,6 +316,57 @@ TEST(TallyportShell, ALogNobodyReadsHoldsNeitherTheProgramNorItsQuit) {
     EXPECT_TRUE(test::spinUntil([&] { return ended(runs.enginePids().first()); }, 5s)) << "the engine stopped too";
     ::close(unread[0]);
     ::close(unread[1]);
+}
+
+TEST(TallyportShell, ANotifyFloodKeepsAFewCallsInFlightAndAQuitTakesUnderASecond) {
+    // The program's log goes to a file the test reads.
+    Runs runs;
+    const QString log = runs.scratch.path() + QStringLiteral("/log");
+    runs.errorTo = ::open(log.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(runs.errorTo, 0);
+    const auto closeLog = qScopeGuard([&] { ::close(runs.errorTo); });
+    // A server that answers nothing while the engine floods it.
+    test::FakeNotificationServer server;
+    server.holding = true;
+    ASSERT_TRUE(server.serve(runs.bus.connect()));
+    runs.notify = QStringLiteral("flood");
+    QProcess& program = runs.launch();
+    const auto logged = [&](const QString& line) {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(line.toUtf8());
+    };
+    // Dropping starts once the calls in flight and the queue behind them are full; the calls have been sent by then.
+    ASSERT_TRUE(test::spinUntil([&] { return logged(DesktopNotifications::kDroppedLine); }, 60s));
+    ASSERT_TRUE(test::spinUntil([&] { return server.held() >= DesktopNotifications::kInFlightBound; }, 10s));
+    test::drainEvents();
+    EXPECT_EQ(server.held(), DesktopNotifications::kInFlightBound);
+
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(finished(program, 60s));
+    EXPECT_LT(clock.elapsed(), 1000) << "the flood does not hold up the quit";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    ASSERT_EQ(runs.enginePids().size(), 1);
+    EXPECT_TRUE(test::spinUntil([&] { return ended(runs.enginePids().first()); }, 2s)) << "the engine stopped too";
+}
+
+TEST(TallyportShell, NotificationsAtAThousandASecondAllReachTheServer) {
+    Runs runs;
+    test::FakeNotificationServer server;
+    ASSERT_TRUE(server.serve(runs.bus.connect()));
+    constexpr int count = 2000;
+    runs.notify = QString::number(count);
+    runs.launch();
+    ASSERT_TRUE(test::spinUntil([&] { return server.shown.size() >= count; }, 60s)) << server.shown.size();
+    ASSERT_EQ(server.shown.size(), count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(server.shown[i].summary, QStringLiteral("Note %1").arg(i + 1));
+    // The engine kept its pace: two seconds for the lot, and a late timer's frames are sent at once when it fires.
+    QFile took(runs.starts + QStringLiteral(".notes"));
+    ASSERT_TRUE(took.open(QIODevice::ReadOnly));
+    EXPECT_LE(took.readAll().trimmed().toInt(), 2500);
 }
 
 // An X server of the test's own, on a display number no other test uses at the same time.

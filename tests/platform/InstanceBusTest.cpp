@@ -1,13 +1,17 @@
 #include "platform/InstanceBus.h"
 #include "platform/DesktopNotifications.h"
+#include "platform/SystemLog.h"
 #include "platform/front/BusHandOver.h"
 #include "support/FakeNotificationServer.h"
 #include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 
 #include <QDBusConnectionInterface>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
+
+#include <dbus/dbus.h>
 
 #include <future>
 
@@ -88,6 +92,51 @@ TEST(InstanceBus, ALaunchHandsOverToAnyOwnerAndGoesOnOnlyWhenThereIsNone) {
     EXPECT_EQ(opens, 1);
 }
 
+TEST(InstanceBus, ACallOf64MiBLeavesTheInstanceAnsweringTheNextLaunch) {
+    test::PrivateBus bus;
+    const QString identifier = QStringLiteral("app.ombrix.desktop");
+    const std::string address = bus.address().toStdString();
+    InstanceBus running(identifier, bus.connect());
+    ASSERT_EQ(running.claim(), InstanceBus::Claim::owned);
+    int opens = 0;
+    QObject::connect(&running, &InstanceBus::openRequested, [&] { ++opens; });
+    // Waited for on another thread until the instance has answered it: it has been read whole and let go of.
+    std::future<bool> huge = std::async(std::launch::async, [&] {
+        DBusError error;
+        dbus_error_init(&error);
+        DBusConnection* caller = dbus_connection_open_private(address.c_str(), &error);
+        bool answered = false;
+        if (caller && dbus_bus_register(caller, &error)) {
+            const std::string name = InstanceBus::serviceName().toStdString();
+            DBusMessage* call = dbus_message_new_method_call(name.c_str(), "/", name.c_str(), "open");
+            const std::string object(64 << 20, 'o');
+            const char* said = object.c_str();
+            dbus_message_append_args(call, DBUS_TYPE_STRING, &said, DBUS_TYPE_INVALID);
+            DBusMessage* reply = dbus_connection_send_with_reply_and_block(caller, call, 120'000, &error);
+            answered = reply || dbus_error_has_name(&error, DBUS_ERROR_ACCESS_DENIED);
+            if (reply)
+                dbus_message_unref(reply);
+            dbus_message_unref(call);
+        }
+        if (caller) {
+            dbus_connection_close(caller);
+            dbus_connection_unref(caller);
+        }
+        dbus_error_free(&error);
+        return answered;
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return huge.wait_for(0s) == std::future_status::ready; }, 120s));
+    EXPECT_TRUE(huge.get()) << "refused: not this instance's object";
+    EXPECT_EQ(opens, 0);
+
+    // A launch as a user makes it, well within the launcher's bound.
+    std::future<BusHandOver::Answer> launch =
+        std::async(std::launch::async, [&] { return BusHandOver::ask(identifier.toStdString(), address); });
+    EXPECT_TRUE(test::spinUntil([&] { return opens == 1; }, 10s)) << "the popover opens";
+    ASSERT_TRUE(test::spinUntil([&] { return launch.wait_for(0s) == std::future_status::ready; }, 20s));
+    EXPECT_EQ(launch.get(), BusHandOver::Answer::asked);
+}
+
 TEST(InstanceBus, TheNameIsFreeAgainOnceTheOwnerGoes) {
     test::PrivateBus bus;
     {
@@ -117,6 +166,64 @@ TEST(DesktopNotifications, PostsTheTitleAsSummaryAndTheBodyEscaped) {
 
     // With no server nothing fails.
     DesktopNotifications(QDBusConnection(QStringLiteral("not-connected"))).post("a", "b");
+}
+
+TEST(DesktopNotifications, AServerThatFallsBehindGetsAFewCallsAtATimeTheNextWaitAndTheRestAreDroppedSaidOnce) {
+    constexpr int inFlight = DesktopNotifications::kInFlightBound;
+    const auto title = [](int i) { return QStringLiteral("Notice %1").arg(i, 4, 10, QLatin1Char('0')); };
+    const struct {
+        const char* name;
+        int posts;
+        qsizetype body;
+        qsizetype waiting; // of the posts past those in flight, those that wait their turn
+    } cases[] = {
+        {"short notices", inFlight + int(DesktopNotifications::kWaitingBound) + 50, 10,
+         DesktopNotifications::kWaitingBound},
+        {"long notices", 40, 100'000, DesktopNotifications::kWaitingText / (11 + 100'000)},
+    };
+    QStringList logged;
+    SystemLog::setSink([&](const QString& line) { logged << line; });
+    const auto restore = qScopeGuard([] { SystemLog::setSink({}); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        logged.clear();
+        test::PrivateBus bus;
+        test::FakeNotificationServer server;
+        server.holding = true;
+        ASSERT_TRUE(server.serve(bus.connect()));
+        DesktopNotifications notifications(bus.connect());
+        QList<quint32> posted;
+        const auto flood = [&] {
+            for (int i = 0; i < c.posts; ++i) {
+                DesktopNotifications::Notice notice;
+                notice.title = title(i);
+                notice.body = QString(c.body, QLatin1Char('x'));
+                notifications.post(notice, [&](quint32 id) { posted << id; });
+            }
+        };
+        flood();
+        EXPECT_EQ(notifications.inFlight(), inFlight);
+        EXPECT_EQ(notifications.waiting(), c.waiting);
+        EXPECT_EQ(logged, QStringList{DesktopNotifications::kDroppedLine}) << "said once";
+
+        // Nothing more reaches the server until it answers; then the waiting ones follow, in order, a few at a time.
+        ASSERT_TRUE(test::spinUntil([&] { return server.held() == inFlight; }, 10s));
+        const qsizetype sent = inFlight + c.waiting;
+        while (server.held() > 0) {
+            EXPECT_LE(server.held(), inFlight);
+            server.answerHeld();
+            ASSERT_TRUE(test::spinUntil([&] { return server.held() > 0 || posted.size() == sent; }, 10s));
+        }
+        ASSERT_EQ(server.shown.size(), sent) << "the dropped ones never go";
+        for (int i = 0; i < sent; ++i)
+            EXPECT_EQ(server.shown[i].summary, title(i));
+        EXPECT_EQ(posted.size(), sent);
+        EXPECT_EQ(notifications.inFlight(), 0);
+
+        // Caught up: the next time the server falls that far behind is said again.
+        flood();
+        EXPECT_EQ(logged.size(), 2);
+    }
 }
 
 } // namespace

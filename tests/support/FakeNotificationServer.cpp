@@ -1,8 +1,11 @@
 #include "support/FakeNotificationServer.h"
 
+#include <utility>
+
 namespace ombrix::test {
 
 bool FakeNotificationServer::serve(QDBusConnection connection) {
+    m_connection = connection;
     return connection.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
                                      QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
            connection.registerService(QStringLiteral("org.freedesktop.Notifications"));
@@ -17,7 +20,16 @@ uint FakeNotificationServer::Notify(const QString& application, uint replaces, c
         showing = showing || (earlier.id == replaces && !closedByCaller.contains(replaces));
     const quint32 id = replaces != 0 && showing ? replaces : ++m_last;
     shown.append({application, replaces, icon, summary, body, actions, hints, timeout, id});
+    if (holding) {
+        setDelayedReply(true);
+        m_held.append({message(), id});
+    }
     return id;
+}
+
+void FakeNotificationServer::answerHeld() {
+    for (const auto& [call, id] : std::exchange(m_held, {}))
+        m_connection.send(call.createReply(id));
 }
 
 void FakeNotificationServer::CloseNotification(uint id) {

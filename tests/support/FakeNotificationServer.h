@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -8,8 +10,8 @@
 namespace ombrix::test {
 
 // A notification server that writes down what it is asked to show and close, and clicks and closes notifications
-// as a user would.
-class FakeNotificationServer : public QObject {
+// as a user would. While `holding`, it answers no call until told to, as a server that falls behind.
+class FakeNotificationServer : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
@@ -30,6 +32,11 @@ public:
 
     QList<Shown> shown;
     QList<quint32> closedByCaller;
+    bool holding = false;
+
+    // Calls written down but not answered yet.
+    qsizetype held() const { return m_held.size(); }
+    void answerHeld();
 
     // What the user does to a notification on the screen.
     void click(quint32 id, const QString& key) { emit ActionInvoked(id, key); }
@@ -47,6 +54,8 @@ signals:
 
 private:
     quint32 m_last = 0;
+    QDBusConnection m_connection{QString()};
+    QList<std::pair<QDBusMessage, quint32>> m_held;
 };
 
 } // namespace ombrix::test

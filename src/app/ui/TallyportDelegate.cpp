@@ -749,6 +749,9 @@ QCoro::Task<> TallyportDelegate::capture(QString path) {
 
 void TallyportDelegate::requestQuit() {
     if (m_terminating) {
+        // At once, but not without the engine: it is killed first instead of being given the rest of its grace,
+        // which nobody would wait for.
+        m_brain->kill();
         m_desktop.exit(0);
         return;
     }

@@ -140,7 +140,8 @@ public:
 
     void applicationDidFinishLaunching();
     // The quit: the first request stops the engine and ends the application once it has stopped; a second request
-    // ends it at once. Tray Quit, SIGTERM, SIGINT, SIGHUP and SIGQUIT all come here.
+    // kills the engine and ends the application at once. Tray Quit, SIGTERM, SIGINT, SIGHUP and SIGQUIT all come
+    // here.
     void requestQuit();
     void applicationWillTerminate();
 
