@@ -46,6 +46,9 @@ void checkToast(DesktopSession& session, const QRect& icon, Side side) {
     ASSERT_TRUE(test::spinUntil([&] { return (toast = session.toast()).has_value(); }, 60s));
     const QRect pill = toast->frame.adjusted(26, 26, -26, -26);
     expectBeside(pill, icon, session.x().workArea(), side, "the pill");
+    const QList<QByteArray> states = session.x().states(toast->id);
+    EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_TASKBAR")) << "the toast stays out of the task list";
+    EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_PAGER")) << states.join(' ').toStdString();
 
     // A point of the panel inside the toast's window but off its pill and off the icon: the panel, not black.
     const std::optional<XDisplay::Window> panel = session.panel();

@@ -144,6 +144,12 @@ void ToastPanel::present(const QRectF& frame, std::shared_ptr<const Toast::Compo
 void ToastPanel::setPress(const QRectF& pill, std::function<void()> press) { m_host->setPress(pill, std::move(press)); }
 
 void ToastPanel::orderFront() {
+    // A notice is no task: task bars and pagers read these states when the window manager maps the window, and it
+    // forgets them when the window is withdrawn.
+    if (!m_host->isVisible()) {
+        if (const std::optional<X11Clients> clients = X11Clients::application())
+            clients->keepOutOfTaskbars(quint32(m_host->winId()));
+    }
     m_host->show();
     m_host->raise();
 }
