@@ -4,6 +4,7 @@
 #include "design/OmbTokens.h"
 #include "platform/X11Clients.h"
 #include "platform/ui/UnseenPicture.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -81,7 +82,7 @@ void PopoverHost::setPanelHeight(double height) {
     if (m_floating)
         setFixedSize(size);
     else if (isVisible())
-        setGeometry(place(size, m_anchor, PanelSide::screenOf(m_anchor)).toRect());
+        WindowPlacement::put(*this, place(size, m_anchor, PanelSide::screenOf(m_anchor)).toRect());
     else
         resize(size);
 }
@@ -97,7 +98,7 @@ void PopoverHost::showUnder(const QRectF& anchor, bool animated) {
         raiseOpenSheets();
         return;
     }
-    setGeometry(place(size(), anchor, PanelSide::screenOf(anchor)).toRect());
+    WindowPlacement::put(*this, place(size(), anchor, PanelSide::screenOf(anchor)).toRect());
     m_fade.stop();
     setWindowOpacity(animated ? 0.0 : 1.0);
     // The window manager reads these states when it maps the window and forgets them when it is withdrawn.
