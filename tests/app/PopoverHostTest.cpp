@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -78,6 +79,40 @@ TEST(PopoverHost, ASheetThatClosesHandsTheKeyboardBackToWhereItWasInThePopover) 
     under->reject();
     EXPECT_TRUE(test::spinUntil([&] { return popover.isActiveWindow(); }, 2s));
     EXPECT_EQ(QApplication::focusWidget(), second);
+}
+
+// The window manager gives the keyboard a closed sheet leaves to a window of its choice: openbox gives it to an
+// ordinary window of the application (the activity window) rather than to the popover, a tool window, and it may do so
+// after the popover has taken it back. The popover takes it back again and stays open; another window the user then
+// chooses, with a click, closes it.
+TEST(PopoverHost, TheKeyboardComesBackFromAnotherWindowOfOursTheSheetLeftItTo) {
+    QWidget other;
+    other.setGeometry(40, 300, 200, 150);
+    other.show();
+    ASSERT_TRUE(test::spinUntil([&] { return other.isActiveWindow(); }, 2s));
+    PopoverHost popover;
+    popover.setContent(new QPushButton(QStringLiteral("First")));
+    popover.showUnder(QRectF(380, 0, 24, 24), false);
+    ASSERT_TRUE(test::spinUntil([&] { return popover.isActiveWindow(); }, 2s));
+
+    auto* sheet = new NativeSheet(QStringLiteral("Resume elsewhere"), &popover);
+    sheet->setFixedSize(320, 150);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    ASSERT_TRUE(test::spinUntil([&] { return sheet->isActiveWindow(); }, 2s));
+    sheet->reject();
+    ASSERT_TRUE(test::spinUntil([&] { return popover.isActiveWindow(); }, 2s));
+    other.activateWindow(); // the window manager's late choice
+    EXPECT_TRUE(test::spinUntil([&] { return popover.isActiveWindow(); }, 2s));
+    test::drainEvents();
+    EXPECT_TRUE(popover.isVisible());
+
+    const QPointF inside(10, 10);
+    QMouseEvent click(QEvent::MouseButtonPress, inside, other.mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&other, &click);
+    other.activateWindow();
+    EXPECT_TRUE(test::spinUntil([&] { return !popover.isVisible(); }, 2s)) << "the user went to another window";
 }
 
 } // namespace

@@ -6,8 +6,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace ombrix {
 namespace {
@@ -79,6 +82,41 @@ TEST(NativeSheet, StaysHungFromItsWindowAsTheWindowGrowsShrinksAndMoves) {
     sheet.open();
     test::drainEvents();
     EXPECT_EQ(sheet.y(), 200);
+}
+
+// The window system can have a shown sheet elsewhere than where it hangs: a window manager places a new window
+// itself, and a size change goes out with the position Qt last read back, which can be the corner of the screen while
+// the window manager is still taking the sheet on. The sheet goes back where it hangs, in the window system's record
+// as in its own.
+TEST(NativeSheet, GoesBackWhereItHangsWhenTheWindowSystemHasItElsewhere) {
+    QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    window.setGeometry(300, 260, 420, 300);
+    window.show();
+    NativeSheet sheet(QStringLiteral("Resume elsewhere"), &window);
+    const QRect available = window.screen()->availableGeometry();
+    const struct {
+        const char* what;
+        std::function<void()> elsewhere;
+    } cases[] = {
+        {"moved to the corner", [&] { sheet.windowHandle()->setPosition(0, 0); }},
+        {"grown from the corner before the widget heard of it",
+         [&] {
+             sheet.windowHandle()->setPosition(0, 0);
+             sheet.setFixedHeight(sheet.height() + 120);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheet.setFixedSize(420, 220);
+        sheet.open();
+        test::drainEvents();
+        c.elsewhere();
+        test::drainEvents();
+        const QRect hung = NativeSheet::placement(window.geometry(), sheet.size(), available);
+        EXPECT_EQ(sheet.geometry(), hung);
+        EXPECT_EQ(sheet.windowHandle()->geometry(), hung);
+        sheet.hide();
+    }
 }
 
 // A message box of a window is a sheet of it, its first line (the title) in bold; a box of no window is a dialog

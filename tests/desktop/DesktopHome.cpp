@@ -20,6 +20,10 @@ void DesktopHome::enter(QProcessEnvironment& environment, const QString& home) {
 }
 
 std::optional<QString> DesktopHome::writeScenario(const QString& home, QString& failure) {
+    return writeScenario(home, QStringLiteral("desktop/frames.json"), failure);
+}
+
+std::optional<QString> DesktopHome::writeScenario(const QString& home, const QString& frames, QString& failure) {
     nlohmann::json scenario;
     {
         QFile bundled(resourcesDirectory() + QStringLiteral("/brain-dist/scenario.json"));
@@ -29,7 +33,7 @@ std::optional<QString> DesktopHome::writeScenario(const QString& home, QString& 
         }
         scenario = nlohmann::json::parse(bundled.readAll().toStdString());
     }
-    scenario["frames"] = nlohmann::json::parse(readFixture(QStringLiteral("desktop/frames.json")).toStdString());
+    scenario["frames"] = nlohmann::json::parse(readFixture(frames).toStdString());
     const QString path = home + QStringLiteral("/scenario.json");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(scenario.dump())) < 0) {

@@ -57,7 +57,7 @@ std::optional<std::pair<int, int>> changedRun(const QList<quint32>& before, cons
 // a click held a moment does, and it stays there; "Check for Updates…" changes its row in place, and the open menu
 // stays in the work area above the icon; a second click on the icon closes it.
 TEST(DesktopPanelMenu, AnInstantClickOpensTheScrollingMenuAtItsTopAndItStaysOnTheScreen) {
-    DesktopSession session(DesktopSession::Tray::tint2, kLowScreen);
+    DesktopSession session(DesktopSession::Tray::tint2, {.screen = kLowScreen});
     START_OR_SKIP(session);
     const std::optional<XDisplay::Window> icon = session.icon();
     ASSERT_TRUE(icon);

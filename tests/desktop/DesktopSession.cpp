@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QStandardPaths>
 
+#include <cstdlib>
+
 namespace ombrix::test {
 
 namespace {
@@ -25,7 +27,9 @@ QString locate(const QString& program) { return QStandardPaths::findExecutable(p
 
 } // namespace
 
-DesktopSession::DesktopSession(Tray tray, QSize screen) {
+DesktopSession::DesktopSession(Tray tray) : DesktopSession(tray, Setup()) {}
+
+DesktopSession::DesktopSession(Tray tray, const Setup& setup) {
     QStringList needed{QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xdotool"),
                        QStringLiteral("dbus-daemon"), QStringLiteral("node")};
     if (tray == Tray::trayer)
@@ -38,7 +42,7 @@ DesktopSession::DesktopSession(Tray tray, QSize screen) {
             return;
         }
     }
-    if (!start(tray, screen) && m_failure.isEmpty())
+    if (!start(tray, setup) && m_failure.isEmpty())
         m_failure = QStringLiteral("the session did not start");
 }
 
@@ -111,16 +115,17 @@ QString DesktopSession::windows() const {
     return list;
 }
 
-bool DesktopSession::start(Tray tray, QSize screen) {
+bool DesktopSession::start(Tray tray, const Setup& setup) {
     if (!m_home.isValid()) {
         m_failure = QStringLiteral("no scratch folder");
         return false;
     }
     // The X server picks a free display number and writes it on its standard output.
     m_server = std::make_unique<QProcess>();
-    const QString size = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
     m_server->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                             QStringLiteral("0"), size, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                             QStringLiteral("0"),
+                                             QStringLiteral("%1x%2x24").arg(setup.screen.width()).arg(setup.screen.height()),
+                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!waitFor([&] { return m_server->canReadLine() || m_server->state() == QProcess::NotRunning; }, kServerUp,
                  QStringLiteral("Xvfb's display number")) ||
         !m_server->canReadLine())
@@ -151,7 +156,7 @@ bool DesktopSession::start(Tray tray, QSize screen) {
     if (tray != Tray::trayer && !startTray(tray))
         return false;
 
-    const std::optional<QString> scenarioPath = DesktopHome::writeScenario(m_home.path(), m_failure);
+    const std::optional<QString> scenarioPath = DesktopHome::writeScenario(m_home.path(), setup.frames, m_failure);
     if (!scenarioPath)
         return false;
 
@@ -274,6 +279,13 @@ std::optional<XDisplay::Window> DesktopSession::popup() const {
     });
 }
 
+std::optional<XDisplay::Window> DesktopSession::titled(const QString& title) const {
+    const qint64 owner = pid();
+    return first(m_x->viewable(), [&](const XDisplay::Window& w) {
+        return w.pid == owner && !w.overrideRedirect && m_x->title(w.id) == title;
+    });
+}
+
 std::optional<XDisplay::Window> DesktopSession::panel() const {
     return first(m_x->viewable(), [](const XDisplay::Window& w) {
         return (w.instance == "panel" || w.instance == "tint2") && w.frame.width() > 64;
@@ -310,6 +322,15 @@ void DesktopSession::release() { EXPECT_TRUE(run(QStringLiteral("xdotool"), {QSt
 
 void DesktopSession::key(const char* name) {
     EXPECT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(name)}));
+}
+
+void DesktopSession::scroll(const QPoint& at, int notches) {
+    if (notches == 0)
+        return;
+    EXPECT_TRUE(run(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                     QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(std::abs(notches)),
+                     QString::number(notches > 0 ? 5 : 4)}));
 }
 
 void DesktopSession::type(const QString& text) {

@@ -25,11 +25,14 @@ class DesktopSession {
 public:
     enum class Tray { trayer, tint2, statusNotifier };
 
-    // The screen of a session unless a test asks for another: as wide as a laptop's, and about as high as the menu
-    // is tall.
-    static constexpr QSize kScreen{1280, 800};
+    // What else a session may differ in: the screen's size, and the frames the engine plays (a fixture's name).
+    struct Setup {
+        QSize screen{1280, 800}; // as wide as a laptop's, and about as high as the menu is tall
+        QString frames = QStringLiteral("desktop/frames.json");
+    };
 
-    explicit DesktopSession(Tray tray, QSize screen = kScreen);
+    explicit DesktopSession(Tray tray);
+    DesktopSession(Tray tray, const Setup& setup);
     ~DesktopSession();
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
@@ -56,6 +59,8 @@ public:
     std::optional<XDisplay::Window> sheet() const;
     // A menu of the popover's (a popup the window manager does not manage), or the tower menu.
     std::optional<XDisplay::Window> popup() const;
+    // A window of tallyport's that the window manager frames, by its title.
+    std::optional<XDisplay::Window> titled(const QString& title) const;
     // The tray host's panel window.
     std::optional<XDisplay::Window> panel() const;
 
@@ -66,6 +71,8 @@ public:
     void press(const QPoint& at);
     void release();
     void key(const char* name);
+    // Turns the mouse wheel at `at`, `notches` notches down (up when negative).
+    void scroll(const QPoint& at, int notches);
     void type(const QString& text);
     // Launches tallyport a second time, which asks the running one to open its popover and ends; answers its exit
     // status.
@@ -78,7 +85,7 @@ public:
     void shoot(const QString& name) const;
 
 private:
-    bool start(Tray tray, QSize screen);
+    bool start(Tray tray, const Setup& setup);
     bool startTray(Tray tray);
     bool startProgram(QProcess& process, const QString& program, const QStringList& arguments);
     bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit, const QString& what);

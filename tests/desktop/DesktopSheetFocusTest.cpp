@@ -1,3 +1,4 @@
+#include "desktop/DesktopPopover.h"
 #include "desktop/DesktopSession.h"
 #include "support/TestSupport.h"
 
@@ -10,11 +11,12 @@ using namespace std::chrono_literals;
 using test::DesktopSession;
 using test::XDisplay;
 
-constexpr auto kShows = 5s;
+using test::DesktopPopover::fromTopRight;
+using test::DesktopPopover::kRefresh;
+using test::DesktopPopover::kShows;
 
-// Where the controls stand in the popover, from its top-right corner: the toolbar's refresh button, and on the
-// account page of the bundled engine's first account the account's menu button, right of its two-line title.
-constexpr QPoint kRefresh(-61, 27);
+// Where the controls stand in the popover, from its top-right corner: on the account page of the bundled engine's
+// first account, the account's menu button, right of its two-line title.
 constexpr QPoint kAccountMenu(-51, 106);
 // The first account's row on the agent page the popover first opens on.
 constexpr QPoint kFirstAccount(-280, 656);
@@ -23,46 +25,12 @@ constexpr int kEntriesBeforeRename = 2;
 // A point of the desktop, off the popover and the panel.
 constexpr QPoint kDesktop(200, 300);
 
-QPoint fromTopRight(const QRect& frame, QPoint offset) { return QPoint(frame.right() + 1, frame.top()) + offset; }
-
-// The popover once it has the keyboard, stands where it stays and shows its page: it first shows before the page has
-// come, grows over the bottom panel once it has, and draws the page into the grown window a moment later.
+// The popover, open and still on its page, its first account's row drawn.
 std::optional<XDisplay::Window> settled(DesktopSession& session) {
-    std::optional<XDisplay::Window> last;
-    std::optional<XDisplay::Window> now;
-    QList<quint32> lastRow;
-    QList<quint32> row;
-    const bool still = test::spinUntil(
-        [&] {
-            last = now;
-            now = session.popover();
-            lastRow = row;
-            row = now ? session.x().pixels(QRect(now->frame.left(), fromTopRight(now->frame, kFirstAccount).y(),
-                                                 now->frame.width(), 1))
-                      : QList<quint32>();
-            const bool drawn = !row.isEmpty() && row.count(row.first()) != row.size() && row == lastRow;
-            return now && last && now->frame == last->frame && now->frame.height() > kFirstAccount.y() &&
-                   drawn && session.x().focus() == now->id;
-        },
-        kShows * 2);
-    return still ? now : std::nullopt;
+    return test::DesktopPopover::settled(session, kFirstAccount.y());
 }
 
-// Opens the popover (another launch asks the running program) and waits until it has drawn itself.
-std::optional<XDisplay::Window> openPopover(DesktopSession& session) {
-    EXPECT_EQ(session.launchAgain(), 0);
-    std::optional<XDisplay::Window> popover;
-    if (!test::spinUntil([&] { return (popover = session.popover()).has_value(); }, kShows * 4))
-        return std::nullopt;
-    test::spinUntil(
-        [&] {
-            const QList<quint32> corner =
-                session.x().pixels(QRect(fromTopRight(popover->frame, kRefresh), QSize(1, 1)));
-            return !corner.isEmpty() && corner.first() != 0;
-        },
-        kShows);
-    return popover;
-}
+std::optional<XDisplay::Window> openPopover(DesktopSession& session) { return test::DesktopPopover::open(session); }
 
 enum class Sheet { rename, refresh };
 enum class Close { escape, clickOutside };
@@ -73,6 +41,11 @@ bool openSheet(DesktopSession& session, const QRect& popover, Sheet sheet) {
         // The bundled engine's accounts cost quota to read: the refresh asks first.
         session.click(fromTopRight(popover, kRefresh), 1);
     } else {
+        if (!test::spinUntil([&] { return test::DesktopPopover::drawnAt(session, fromTopRight(popover, kAccountMenu)); },
+                             kShows)) {
+            ADD_FAILURE() << "the popover is not on the account's page";
+            return false;
+        }
         session.click(fromTopRight(popover, kAccountMenu), 1);
         if (!test::spinUntil([&] { return session.popup().has_value(); }, kShows)) {
             ADD_FAILURE() << "the account menu did not open";
@@ -92,14 +65,25 @@ TEST(DesktopSheetFocus, ThePopoverHasTheKeyboardAgainAfterASheetClosesAndClosesA
     DesktopSession session(DesktopSession::Tray::tint2);
     START_OR_SKIP(session);
 
-    // To the first account's page, which the popover opens on from then on, still, once the page has come.
-    std::optional<XDisplay::Window> popover = openPopover(session);
-    ASSERT_TRUE(popover) << session.windows().toStdString();
-    popover = settled(session);
-    ASSERT_TRUE(popover) << session.windows().toStdString();
-    session.click(fromTopRight(popover->frame, kFirstAccount), 1);
-    session.key("Escape");
-    ASSERT_TRUE(test::spinUntil([&] { return !session.popover(); }, kShows));
+    // To the first account's page, which the popover opens on from then on. Not in the first opening: the page that
+    // comes then is measured while its rows are laid out, and the popover shrinks and grows back once more after it
+    // stood still, under a click meant for the row.
+    for (const bool toTheAccount : {false, true}) {
+        std::optional<XDisplay::Window> popover = openPopover(session);
+        ASSERT_TRUE(popover) << session.windows().toStdString();
+        popover = settled(session);
+        ASSERT_TRUE(popover) << session.windows().toStdString();
+        if (toTheAccount) {
+            session.click(fromTopRight(popover->frame, kFirstAccount), 1);
+            EXPECT_TRUE(test::spinUntil(
+                [&] { return test::DesktopPopover::drawnAt(session, fromTopRight(popover->frame, kAccountMenu)); },
+                kShows))
+                << "the account's page, with its menu button";
+        }
+        session.key("Escape");
+        ASSERT_TRUE(test::spinUntil([&] { return !session.popover(); }, kShows));
+    }
+    std::optional<XDisplay::Window> popover;
 
     const struct {
         const char* what;

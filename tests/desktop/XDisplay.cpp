@@ -175,6 +175,24 @@ QList<QByteArray> XDisplay::states(quint32 window) const {
     return names;
 }
 
+QString XDisplay::title(quint32 window) const {
+    Owned reply(xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 0, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, kLongest), nullptr));
+    if (!reply || reply->format != 8)
+        return {};
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.reply)),
+                             xcb_get_property_value_length(reply.reply));
+}
+
+std::optional<QMargins> XDisplay::frameExtents(quint32 window) const {
+    const QList<quint32> extents = cardinals(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+    if (extents.size() < 4)
+        return std::nullopt;
+    // Left, right, top, bottom.
+    return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
+}
+
 quint32 XDisplay::focus() const {
     Owned reply(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     return reply ? reply->focus : quint32(XCB_NONE);

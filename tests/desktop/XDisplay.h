@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 
@@ -45,6 +46,10 @@ public:
     // Every viewable window, at any depth, with its frame and what it says of itself.
     QList<Window> viewable() const;
     QList<QByteArray> states(quint32 window) const;
+    // Its _NET_WM_NAME.
+    QString title(quint32 window) const;
+    // The frame the window manager drew around it (_NET_FRAME_EXTENTS); none before it said.
+    std::optional<QMargins> frameExtents(quint32 window) const;
     // The window that has the keyboard (the X input focus): none (0), the root, or a window.
     quint32 focus() const;
     // The colours of the screen's pixels in `rect`, as 0xRRGGBB.

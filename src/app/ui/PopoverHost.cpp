@@ -4,6 +4,7 @@
 #include "design/OmbTokens.h"
 #include "platform/X11Clients.h"
 #include "platform/ui/UnseenPicture.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -81,7 +82,7 @@ void PopoverHost::setPanelHeight(double height) {
     if (m_floating)
         setFixedSize(size);
     else if (isVisible())
-        setGeometry(place(size, m_anchor, PanelSide::screenOf(m_anchor)).toRect());
+        WindowPlacement::put(*this, place(size, m_anchor, PanelSide::screenOf(m_anchor)).toRect());
     else
         resize(size);
 }
@@ -97,7 +98,7 @@ void PopoverHost::showUnder(const QRectF& anchor, bool animated) {
         raiseOpenSheets();
         return;
     }
-    setGeometry(place(size(), anchor, PanelSide::screenOf(anchor)).toRect());
+    WindowPlacement::put(*this, place(size(), anchor, PanelSide::screenOf(anchor)).toRect());
     m_fade.stop();
     setWindowOpacity(animated ? 0.0 : 1.0);
     // The window manager reads these states when it maps the window and forgets them when it is withdrawn.
@@ -150,8 +151,24 @@ bool PopoverHost::ownsActiveWindow() const {
 }
 
 void PopoverHost::closeUnlessOwnWindowIsActive() {
-    if (isVisible() && !isActiveWindow() && !ownsActiveWindow() && !m_sheetClosed)
-        hide();
+    if (!isVisible() || isActiveWindow() || ownsActiveWindow() || m_sheetClosed)
+        return;
+    if (m_sheetLeft && QApplication::activeWindow()) {
+        // Another window of ours has the keyboard the closed sheet left and the user pressed nothing: the window
+        // manager's choice (openbox gives it to an ordinary window of the application rather than to a tool window,
+        // and may do so after the popover took it back). Taken back once.
+        leaveSheetEpisode();
+        takeKeyboardBack();
+        return;
+    }
+    hide();
+}
+
+void PopoverHost::leaveSheetEpisode() {
+    if (!m_sheetLeft)
+        return;
+    m_sheetLeft = false;
+    qApp->removeEventFilter(this);
 }
 
 void PopoverHost::childEvent(QChildEvent* event) {
@@ -162,6 +179,9 @@ void PopoverHost::childEvent(QChildEvent* event) {
 }
 
 bool PopoverHost::eventFilter(QObject* watched, QEvent* event) {
+    // Watched on the whole application while a closed sheet's keyboard may still come back.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+        leaveSheetEpisode();
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         // A sheet belongs to the popover, not to the task list: sent before Qt maps the window, which is when the
         // window manager reads it.
@@ -173,8 +193,13 @@ bool PopoverHost::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::Hide && watched->isWidgetType()) {
         const auto* child = static_cast<QWidget*>(watched);
-        if (child->isWindow() && child->windowType() != Qt::Popup && child->parentWidget() == this) {
+        if (child->isWindow() && child->windowType() != Qt::Popup && child->parentWidget() == this &&
+            !m_sheetClosed) {
             m_sheetClosed = true;
+            if (!m_sheetLeft) {
+                m_sheetLeft = true;
+                qApp->installEventFilter(this);
+            }
             QTimer::singleShot(0, this, &PopoverHost::takeKeyboardBack);
         }
     }
@@ -205,6 +230,7 @@ void PopoverHost::keyPressEvent(QKeyEvent* event) {
 
 void PopoverHost::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    leaveSheetEpisode();
     m_fade.stop();
     emit closed();
     // Not while Qt is still hiding the window.

@@ -65,6 +65,8 @@ private:
     // After a sheet closed: the keyboard to the sheet still open, if one is, else to the popover, whose focus comes
     // back to the control that held it before.
     void takeKeyboardBack();
+    // Ends the time after a sheet closed in which another window of ours taking the keyboard is not the user's doing.
+    void leaveSheetEpisode();
     // The sheets and dialogs of the popover that are on the screen (menus, which close with it, are not).
     QList<QWidget*> openSheets() const;
 
@@ -72,6 +74,8 @@ private:
     // A sheet has just closed and the keyboard is being taken back: the activation it left behind, on no window yet,
     // is not the user leaving.
     bool m_sheetClosed = false;
+    // A sheet has closed and the user has pressed no key and no button since.
+    bool m_sheetLeft = false;
     QRectF m_anchor;
     QPropertyAnimation m_fade;
     bool m_floating = false;

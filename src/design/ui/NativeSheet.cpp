@@ -3,17 +3,24 @@
 #include "design/OmbPalette.h"
 #include "design/ui/KitEnvironment.h"
 #include "design/ui/NativeTone.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace ombrix {
 
 namespace {
+
+// How often a sheet is put back where it belongs after the window manager placed it elsewhere, per showing: a window
+// manager that insists on a place of its own is not asked forever.
+constexpr int kMostCorrections = 4;
 
 // Keeps a hung dialog in place over its window and draws its edge: a child laid over the dialog that takes no
 // clicks, drawn only while the dialog is a window of its own.
@@ -41,16 +48,26 @@ protected:
         } else if (watched == m_sheet) {
             switch (event->type()) {
             case QEvent::Show:
-                // After the dialog placed itself centred on its parent.
+                // Hung from the window's top, not centred on it as a dialog places itself.
+                m_corrections = 0;
                 place();
                 raise();
                 ground();
+                // The window's own events say when the window manager has mapped it.
+                if (QWindow* window = m_sheet->windowHandle())
+                    window->installEventFilter(this);
                 break;
             case QEvent::Resize:
                 setGeometry(m_sheet->rect());
-                // A sheet that grows stays hung from the window, and on the screen.
+                // A sheet that grows stays hung from the window, and on the screen. Its size went out with the
+                // position Qt last read back, which may not be the sheet's (WindowPlacement): this says it again.
                 if (m_sheet->isVisible())
                     place();
+                break;
+            case QEvent::Move:
+                // The window manager moved it: placing a new window, or obeying a position read back too early.
+                if (m_sheet->isVisible())
+                    hold();
                 break;
             case QEvent::ChildAdded:
                 raise();
@@ -58,6 +75,10 @@ protected:
             default:
                 break;
             }
+        } else if (event->type() == QEvent::Expose && watched == m_sheet->windowHandle()) {
+            // Mapped, where the window manager put it: a move it made on the way may have told the widget nothing.
+            if (m_sheet->isVisible() && m_sheet->windowHandle()->isExposed())
+                hold();
         }
         return QWidget::eventFilter(watched, event);
     }
@@ -84,19 +105,37 @@ private:
         m_sheet->setPalette(palette);
     }
 
-    void place() {
+    // Where the sheet belongs now; none while it hangs from nothing.
+    std::optional<QRect> belongs() const {
         const QWidget* parent = m_sheet->parentWidget();
         if (!parent || !m_sheet->isWindow())
-            return;
+            return std::nullopt;
         const QWidget* over = parent->window();
         const QScreen* screen = over->screen();
-        m_sheet->move(NativeSheet::placement(over->geometry(), m_sheet->size(),
-                                             screen ? screen->availableGeometry() : QRect())
-                          .topLeft());
+        return NativeSheet::placement(over->geometry(), m_sheet->size(),
+                                      screen ? screen->availableGeometry() : QRect());
+    }
+
+    void place() {
+        if (const std::optional<QRect> where = belongs())
+            WindowPlacement::put(*m_sheet, *where);
+    }
+
+    // Puts the sheet back where it belongs when the window system has it elsewhere.
+    void hold() {
+        const std::optional<QRect> where = belongs();
+        if (!where || m_corrections >= kMostCorrections)
+            return;
+        const QWindow* window = m_sheet->windowHandle();
+        if (m_sheet->geometry() == *where && (!window || window->geometry() == *where))
+            return;
+        ++m_corrections;
+        WindowPlacement::put(*m_sheet, *where);
     }
 
     QDialog* m_sheet;
     QPointer<QWidget> m_over;
+    int m_corrections = 0;
 };
 
 } // namespace

@@ -4,12 +4,16 @@
 #include "lifecycle/OnboardingWords.h"
 #include "lifecycle/WindowDrag.h"
 #include "lifecycle/ui/OnboardingView.h"
+#include "platform/FrameFit.h"
+#include "platform/ui/FrameKeeper.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
@@ -80,22 +84,33 @@ void OnboardingWindow::show(OnboardingModel::Step step, const Make& make) {
     model->setParent(this);
 
     auto* window = new WelcomeWindow([this] { windowWillClose(); });
-    window->setFixedSize(OnboardingView::contentSize());
+    const QSize content = OnboardingView::contentSize();
+    window->setFixedSize(content);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     if (m_environmentSet) {
         KitEnvironment::setScheme(window, m_scheme);
         KitEnvironment::setReduceMotion(window, m_reduceMotion);
     }
-    auto* view = new OnboardingView(model, window);
-    layout->addWidget(view);
+    // The page keeps its size; on a screen too short for it, it scrolls in the window.
+    auto* scroll = new QScrollArea(window);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* view = new OnboardingView(model, scroll);
+    view->setFixedSize(content);
+    scroll->setWidget(view);
+    layout->addWidget(scroll);
     window->setWindowTitle(OnboardingWords::windowTitle(
         [model](const QString& french, const QString& english) { return model->say(french, english); }));
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), OnboardingView::contentSize());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    QRect centred(QPoint(), content);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        centred.moveCenter(screen->availableGeometry().center());
+    window->setGeometry(centred);
+    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    FrameKeeper::keep(*window, [content, bar](const QRect& now, const QMargins& frame, const QRect& available) {
+        return FrameFit::scrolling(QRect(now.topLeft(), content), bar, frame, available);
+    });
     const QPointer<QWidget> weak(window);
     model->close = [weak] {
         if (weak)

@@ -13,9 +13,10 @@
 
 namespace ombrix {
 
-// The welcome window and its model, while the welcome is open: one per run in the application. A fixed 460 × 560
-// window with the window manager's own title bar (the content keeps its full size under it), closable, not
-// resizable. Every way of closing it ends the welcome through `windowWillClose`.
+// The welcome window and its model, while the welcome is open: one per run in the application. A window of a fixed
+// size with the window manager's own title bar (the content keeps its full size under it), closable, not resizable:
+// 460 × 560, or shorter on a screen that has no room for it, where the page scrolls. Every way of closing it ends the
+// welcome through `windowWillClose`.
 class OnboardingWindow : public QObject {
     Q_OBJECT
 public:

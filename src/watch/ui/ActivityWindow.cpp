@@ -3,7 +3,9 @@
 #include "accounts/service/AccountsStore.h"
 #include "design/ui/KitEnvironment.h"
 #include "platform/Bundle.h"
+#include "platform/FrameFit.h"
 #include "platform/SettingsFile.h"
+#include "platform/ui/FrameKeeper.h"
 #include "watch/ActivityModel.h"
 #include "watch/ui/ActivityView.h"
 
@@ -90,13 +92,16 @@ void ActivityWindow::show(const Make& make) {
     if (AccountsStore* store = model->store())
         window->setWindowTitle(store->text(QStringLiteral("Activité"), QStringLiteral("Activity")));
     window->setMinimumSize(kMinimumWidth, kMinimumHeight);
-    window->resize(kWidth, kHeight);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), QSize(kWidth, kHeight));
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    QRect centred(QPoint(), QSize(kWidth, kHeight));
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        centred.moveCenter(screen->availableGeometry().center());
+    window->setGeometry(centred);
     restore(window);
+    // Centred or where it was last, it fits the screen it opens on, title bar and foot included: a window taller
+    // than the screen keeps its title bar on it, and the content scrolls in what is left.
+    FrameKeeper::keep(*window, [](const QRect& content, const QMargins& frame, const QRect& available) {
+        return FrameFit::content(content, frame, available, QSize(kMinimumWidth, kMinimumHeight));
+    });
 
     m_window = window;
     m_model = model;

@@ -105,7 +105,7 @@ TEST(ActivityWindow, TheNextWindowComesBackWhereTheLastOneWas) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QRect centred(QPoint(), QSize(540, 660));
     centred.moveCenter(screen.center());
-    EXPECT_EQ(window->frameGeometry().topLeft(), centred.topLeft()) << "centred at first";
+    EXPECT_EQ(window->geometry(), centred) << "centred at first";
 
     const QRect moved(screen.topLeft() + QPoint(30, 40), QSize(600, 500));
     window->setGeometry(moved);
