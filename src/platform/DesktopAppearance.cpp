@@ -80,6 +80,10 @@ void DesktopAppearance::read(const QString& group, const QString& key) {
         // No portal, or no such setting: the fallback stands.
         if (reply.isError())
             return;
+        // Qt may hand over a switch the portal sent after this answer before the answer itself: the value it
+        // brought is the newer one.
+        if (m_heard.contains(group + QLatin1Char('\n') + key))
+            return;
         take(group, key, reply.value().variant());
     });
 }
@@ -100,6 +104,7 @@ void DesktopAppearance::paletteChanged() {
 }
 
 void DesktopAppearance::settingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
+    m_heard.insert(group + QLatin1Char('\n') + key);
     take(group, key, value.variant());
 }
 

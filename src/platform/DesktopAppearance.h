@@ -6,6 +6,7 @@
 #include <QDBusVariant>
 #include <QObject>
 #include <QPalette>
+#include <QSet>
 #include <QVariant>
 
 #include <optional>
@@ -61,6 +62,8 @@ private:
     QPalette m_platformPalette;
     QVariant m_colorScheme;
     QVariant m_enableAnimations;
+    // The settings whose switch the portal has told (group and key): a read's answer handed over later is older.
+    QSet<QString> m_heard;
 };
 
 } // namespace ombrix

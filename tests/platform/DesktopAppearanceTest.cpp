@@ -163,5 +163,25 @@ TEST(DesktopAppearance, ReadsThePortalWithoutBlockingAndFollowsItsChanges) {
     EXPECT_FALSE(bare.reducedMotion());
 }
 
+// The answer to the first read and a switch told right after it can reach the program in either order: the switch
+// is the newer, whatever came first.
+TEST(DesktopAppearance, ASwitchToldAfterTheAnswerToAReadIsNotUndoneByIt) {
+    test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    QDBusConnection server = bus.connect();
+    QDBusConnection client = bus.connect();
+    test::FakeSettingsPortal portal;
+    ASSERT_TRUE(portal.serve(server));
+    for (const auto& [before, after, scheme] :
+         {std::tuple{2u, 1u, ColorScheme::dark}, std::tuple{1u, 2u, ColorScheme::light}}) {
+        portal.settings[{DesktopAppearance::kAppearanceNamespace, DesktopAppearance::kColorSchemeKey}] = before;
+        portal.switchBeforeAnswering = QVariant(after);
+        DesktopAppearance appearance(client);
+        ASSERT_TRUE(test::spinUntil([&] { return !portal.switchBeforeAnswering; }));
+        settle(client);
+        EXPECT_EQ(appearance.scheme(), scheme) << "preferred " << before << " then " << after;
+    }
+}
+
 } // namespace
 } // namespace ombrix

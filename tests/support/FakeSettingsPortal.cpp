@@ -1,5 +1,7 @@
 #include "support/FakeSettingsPortal.h"
 
+#include <utility>
+
 namespace ombrix::test {
 
 namespace {
@@ -30,9 +32,13 @@ QDBusVariant FakeSettingsPortal::Read(const QString& group, const QString& key, 
     if (found == settings.constEnd())
         m_connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
                                                    QStringLiteral("Requested setting not found")));
-    else
+    else {
+        const QVariant answer = *found;
+        if (const std::optional<QVariant> next = std::exchange(switchBeforeAnswering, std::nullopt))
+            change(group, key, *next);
         m_connection.send(
-            message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(*found))))));
+            message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(answer))))));
+    }
     emit answered(group, key);
     return {};
 }

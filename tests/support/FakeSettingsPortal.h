@@ -8,6 +8,8 @@
 #include <QPair>
 #include <QVariant>
 
+#include <optional>
+
 namespace ombrix::test {
 
 // The desktop portal's settings as a desktop runs them: Read answers from its table (wrapped twice, as the older
@@ -23,6 +25,10 @@ public:
 
     // Sets a setting and announces the change.
     void change(const QString& group, const QString& key, const QVariant& value);
+
+    // When set, the next Read of that setting is answered with the value it had, but only after the setting has
+    // switched to this one and the switch has been told: the answer reaches the reader after a newer switch.
+    std::optional<QVariant> switchBeforeAnswering;
 
 public slots:
     QDBusVariant Read(const QString& group, const QString& key, const QDBusMessage& message);
