@@ -44,7 +44,7 @@ int openProcessDescriptor(pid_t pid) {
 std::shared_ptr<BrainChild> BrainChild::spawn(const QString& program, const QStringList& arguments,
                                               const QMap<QString, QString>& environment,
                                               const std::optional<QString>& directory, const Streams& streams,
-                                              int* error) {
+                                              int* error, Session session) {
     std::vector<QByteArray> storage;
     const QByteArray path = program.toLocal8Bit();
     storage.push_back(path);
@@ -102,7 +102,8 @@ std::shared_ptr<BrainChild> BrainChild::spawn(const QString& program, const QStr
     sigemptyset(&mask);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &mask);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
+                                              (session == Session::own ? POSIX_SPAWN_SETSID : 0));
 
     pid_t pid = 0;
     const int result = posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), envp.data());

@@ -30,13 +30,17 @@ public:
         int error = -1;
     };
 
+    // Whether the child stays in the application's session, with its terminal, or leads a session of its own,
+    // without a terminal: an interactive shell takes the terminal's keys for its own group and never gives them back.
+    enum class Session { shared, own };
+
     // Starts `program` with exactly these arguments and environment; fails with the system's error number. The
     // child holds the three streams and nothing else of ours: every other descriptor is closed in it, inherited
     // ones without close-on-exec included.
     static std::shared_ptr<BrainChild> spawn(const QString& program, const QStringList& arguments,
                                              const QMap<QString, QString>& environment,
                                              const std::optional<QString>& directory, const Streams& streams,
-                                             int* error);
+                                             int* error, Session session = Session::shared);
     ~BrainChild() override;
 
     pid_t pid() const { return m_pid; }

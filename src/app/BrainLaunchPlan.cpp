@@ -247,7 +247,8 @@ QCoro::Task<QStringList> BrainLaunchPlan::loginPath(QString shell, QMap<QString,
     const auto child =
         nullDevice < 0 ? nullptr
                        : BrainChild::spawn(shell, {QStringLiteral("-ilc"), QString::fromLatin1(kProbeCommand)},
-                                           environment, std::nullopt, {nullDevice, pipeEnds[1], nullDevice}, &error);
+                                           environment, std::nullopt, {nullDevice, pipeEnds[1], nullDevice}, &error,
+                                           BrainChild::Session::own);
     ::close(pipeEnds[1]);
     if (nullDevice >= 0)
         ::close(nullDevice);

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -20,6 +21,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <memory>
 #include <unistd.h>
 
@@ -42,6 +44,12 @@ struct Runs {
     bool ownGroup = false;
     // When set, the program starts with this descriptor closed.
     int closed = -1;
+    // When set, the program runs in a terminal of its own, this pseudo-terminal's far end, as a command typed at a
+    // prompt does: the terminal is its session's, its standard streams, and the program's group is the one the
+    // terminal's keys signal.
+    QByteArray terminal;
+    // When set, the user's login shell instead of a stand-in that sets up nothing.
+    QString shell;
     // When set, the bundled engine runs under the real Node runtime with a note in `served` of each page it answers.
     bool watched = false;
     QString served = scratch.path() + QStringLiteral("/served");
@@ -78,7 +86,7 @@ struct Runs {
             environment.insert("FAKE_SERVED", served);
         }
         environment.insert("TALLYPORT_DEMO_SCENARIO", test::fixturePath("brain/scenario.json"));
-        environment.insert("SHELL", test::fixturePath("brain/quiet-shell"));
+        environment.insert("SHELL", shell.isEmpty() ? test::fixturePath("brain/quiet-shell") : shell);
         environment.insert("FAKE_STARTS", starts);
         if (!burst.isEmpty())
             environment.insert("FAKE_BURST", QString::fromLatin1(burst));
@@ -95,7 +103,17 @@ struct Runs {
         }
         program->setProcessEnvironment(environment);
         program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program->setChildProcessModifier([fd = errorTo, group = ownGroup, closed = closed] {
+        program->setChildProcessModifier([fd = errorTo, group = ownGroup, closed = closed, terminal = terminal] {
+            if (!terminal.isEmpty()) {
+                ::setsid();
+                const int end = ::open(terminal.constData(), O_RDWR);
+                if (end >= 0) {
+                    ::ioctl(end, TIOCSCTTY, 0);
+                    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+                        ::dup2(end, stream);
+                    ::close(end);
+                }
+            }
             if (fd >= 0)
                 ::dup2(fd, STDERR_FILENO);
             if (group)
@@ -291,6 +309,37 @@ TEST(TallyportShell, TermWaitsForTheEngineToStopAndASecondSignalEndsAtOnce) {
         // Killed before the program ended, or at once after: it does not linger on, handed to init.
         EXPECT_TRUE(test::spinUntil([&] { return ended(engine); }, 2s)) << "the engine is not left running";
     }
+}
+
+// Ctrl-C typed in the terminal the program was started from, with the user's login shell asked for its search path
+// as the engine starts: the shell, interactive, must not keep the terminal's keys for itself once it has answered.
+TEST(TallyportShell, CtrlCTypedInItsTerminalEndsTheProgramAndItsEngine) {
+    const QString bash = QStandardPaths::findExecutable(QStringLiteral("bash"));
+    if (bash.isEmpty())
+        GTEST_SKIP() << "no bash";
+    const int near = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(near, 0);
+    const auto closeNear = qScopeGuard([near] { ::close(near); });
+    ASSERT_EQ(::grantpt(near), 0);
+    ASSERT_EQ(::unlockpt(near), 0);
+    // What the program and its engine write to the terminal is read and dropped, so neither waits on a full one.
+    QSocketNotifier output(near, QSocketNotifier::Read);
+    QObject::connect(&output, &QSocketNotifier::activated, [near] {
+        char chunk[4096];
+        while (::read(near, chunk, sizeof chunk) > 0) {
+        }
+    });
+    ::fcntl(near, F_SETFL, ::fcntl(near, F_GETFL) | O_NONBLOCK);
+
+    Runs runs;
+    runs.terminal = QByteArray(::ptsname(near));
+    runs.shell = bash;
+    QProcess& program = runs.launch();
+    ASSERT_TRUE(test::spinUntil([&] { return runs.startCount() == 1; }, 60s));
+    const pid_t engine = runs.enginePids().value(0);
+    ASSERT_EQ(::write(near, "\x03", 1), 1);
+    ASSERT_TRUE(finished(program, 30s)) << "Ctrl-C reached nothing";
+    EXPECT_TRUE(test::spinUntil([&] { return ended(engine); }, 5s)) << "the engine is left running";
 }
 
 TEST(TallyportShell, ALogNobodyReadsHoldsNeitherTheProgramNorItsQuit) {
