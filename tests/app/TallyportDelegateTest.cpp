@@ -667,6 +667,51 @@ TEST(TallyportDelegate, TheClosedPopoverGivesBackItsWindowUnlessADialogOfItsIsOp
     EXPECT_GE(raises.count, 1) << "the dialog is raised after the popover";
 }
 
+// The popover opens at the height of the page it shows, whether its openings were prepared (the closed popover laid
+// out and drawn unseen) or it is asked for before: measured only once shown, a page would open at the height guessed
+// for its screen, or at the height of the part of it built so far, and jump a moment later. Pages: the agent page
+// (its advice card made with a later reload, its rows as their room is known) and the home page.
+TEST(TallyportDelegate, ThePopoverOpensAtTheHeightOfItsPageTheFirstTimeAsLater) {
+    // The heights of a shown popover: at its showing, then each one it is resized to.
+    struct Heights : QObject {
+        QList<int> seen;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            const auto* popover = static_cast<QWidget*>(watched);
+            if (event->type() == QEvent::Show || (event->type() == QEvent::Resize && popover->isVisible()))
+                seen << popover->height();
+            return false;
+        }
+    };
+    for (const AccountsRoute& route : {AccountsRoute::agent(QStringLiteral("claude")), AccountsRoute::home()}) {
+        for (const bool prepared : {false, true}) {
+            SCOPED_TRACE(route.kind() == AccountsRoute::Kind::home ? "home" : "agent");
+            SCOPED_TRACE(prepared ? "opened once the openings were prepared" : "opened before");
+            Harness h;
+            bool ready = false;
+            QObject::connect(h.delegate.get(), &TallyportDelegate::openingsPrepared, [&ready] { ready = true; });
+            h.store().setState(page());
+            h.store().showDesignRoute(route);
+            if (prepared)
+                ASSERT_TRUE(test::spinUntil([&] { return ready; }, 5s));
+            PopoverHost* popover = h.delegate->popover();
+            Heights first;
+            popover->installEventFilter(&first);
+            h.delegate->toggle();
+            test::drainEvents();
+            popover->removeEventFilter(&first);
+            h.delegate->toggle();
+            ASSERT_FALSE(popover->shown());
+            h.delegate->toggle();
+            test::drainEvents();
+            const int height = popover->height();
+            ASSERT_FALSE(first.seen.isEmpty());
+            EXPECT_EQ(first.seen.last(), height) << "the first opening ends where the later one stands";
+            for (const int seen : first.seen)
+                EXPECT_GE(seen, height) << "shown lower than the page is tall";
+        }
+    }
+}
+
 TEST(TallyportDelegate, TheRefreshQuestionIsAskedOnlyForQuotaAndRecheckedAfterwards) {
     struct Case {
         const char* why;

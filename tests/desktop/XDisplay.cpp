@@ -54,9 +54,51 @@ XDisplay::~XDisplay() {
 }
 
 void XDisplay::drain() {
-    // The events only wake the loop; what they say is read again from the server.
-    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
+    // The events mostly only wake the loop; what they say is read again from the server. What they say of the
+    // top-level windows is kept, for the reports.
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        Report* top = nullptr;
+        switch (event->response_type & ~0x80) {
+        case XCB_CREATE_NOTIFY: {
+            const auto* made = reinterpret_cast<const xcb_create_notify_event_t*>(event);
+            top = &m_tops[made->window];
+            *top = Report{made->window, QRect(made->x, made->y, made->width, made->height), false};
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto* placed = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+            if (placed->event != m_root || !m_tops.contains(placed->window))
+                break;
+            top = &m_tops[placed->window];
+            top->frame = QRect(placed->x, placed->y, placed->width, placed->height);
+            break;
+        }
+        case XCB_MAP_NOTIFY:
+        case XCB_UNMAP_NOTIFY: {
+            // The two events have the same fields where these are read.
+            const auto* mapped = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+            if (mapped->event != m_root || !m_tops.contains(mapped->window))
+                break;
+            top = &m_tops[mapped->window];
+            top->mapped = (event->response_type & ~0x80) == XCB_MAP_NOTIFY;
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+            m_tops.remove(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+            break;
+        default:
+            break;
+        }
         std::free(event);
+        if (top && m_report)
+            m_report(*top);
+    }
+}
+
+void XDisplay::catchUp() {
+    // A round trip: every event the server sent before its answer is in by then.
+    const Owned answer(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    drain();
 }
 
 quint32 XDisplay::atom(const char* name) const {

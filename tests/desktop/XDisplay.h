@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,14 @@ public:
         qint64 pid = -1; // its _NET_WM_PID, when it says
         QList<QByteArray> types; // its _NET_WM_WINDOW_TYPE names
         QByteArray instance;     // the first part of its WM_CLASS
+    };
+
+    // A top-level window (a window manager's frame, or a window it does not manage) as the server reported it last:
+    // where it stands and whether it is mapped.
+    struct Report {
+        quint32 window = 0;
+        QRect frame;
+        bool mapped = false;
     };
 
     // None when no server answers at `display` (such as ":5").
@@ -54,6 +63,12 @@ public:
     quint32 focus() const;
     // The colours of the screen's pixels in `rect`, as 0xRRGGBB.
     QList<quint32> pixels(const QRect& rect) const;
+    // Hands `report` each top-level window made, moved, resized, mapped or unmapped from now on, in the server's order
+    // (none: no longer): a window that changes and changes back between two looks at the screen is seen only so.
+    void setReports(std::function<void(const Report&)> report) { m_report = std::move(report); }
+    // Hands on now the reports of all the server did until now, also of the events a reply read in with it, which
+    // nothing else would hand on before the server's next event.
+    void catchUp();
 
 private:
     explicit XDisplay(xcb_connection_t* connection);
@@ -67,6 +82,8 @@ private:
     quint32 m_root = 0;
     QSize m_size;
     std::unique_ptr<QSocketNotifier> m_events;
+    std::function<void(const Report&)> m_report;
+    QHash<quint32, Report> m_tops;
 };
 
 } // namespace ombrix::test

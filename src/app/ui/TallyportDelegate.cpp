@@ -253,9 +253,31 @@ void TallyportDelegate::prepareOpenings() {
     if (NativeAccountsRoot* root = accountsRoot())
         root->keepCurrentWhileHidden();
     if (m_popover && !m_popover->shown())
-        m_popover->prepare();
+        layOutUnseen();
     // What the rehearsal left warm stays for the first opening; the closings give it back.
     emit openingsPrepared();
+}
+
+void TallyportDelegate::layOutUnseen() {
+    m_popover->prepare();
+    // The page's height as laid out, for the popover to open at: measured only once shown, the page would show at
+    // the height guessed for its screen and change to its own a moment later.
+    if (NativeAccountsRoot* root = accountsRoot())
+        root->handOverHeight();
+}
+
+void TallyportDelegate::readyPopover() {
+    NativeAccountsRoot* root = accountsRoot();
+    if (!root)
+        return;
+    const bool behind = root->stale();
+    if (!behind && (!m_store->state() || m_store->contentHeight()))
+        return; // ready as the last opening or the rehearsal left it
+    // Made in a shown window, a page's widgets show a turn later and its rows once their room is known: measured
+    // meanwhile, the popover would shrink and grow back in front of the user.
+    if (behind)
+        root->reload();
+    layOutUnseen();
 }
 
 QCoro::Task<> TallyportDelegate::startBrain() {
@@ -571,6 +593,7 @@ void TallyportDelegate::toggle(bool fromKeyPress) {
     const std::optional<QRectF> anchor = m_item ? m_item->frame() : std::nullopt;
     if (!anchor)
         return;
+    readyPopover();
     sizePanelUnder(anchor);
     const bool reduced = m_desktop.reducedMotion && m_desktop.reducedMotion();
     const bool keyPress = fromKeyPress || (m_desktop.handlingKeyPress && m_desktop.handlingKeyPress());

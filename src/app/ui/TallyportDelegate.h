@@ -222,6 +222,11 @@ private:
     // Returns once the store holds a page, the bound has passed or the delegate goes (the caller checks which).
     QCoro::Task<> pageOrBound(std::chrono::milliseconds bound);
     void prepareWhenResting();
+    // Lays the closed popover out and draws it unseen, then has the accounts window hand its height to the store.
+    void layOutUnseen();
+    // Before an opening: the accounts window brought up to the store and laid out unseen, when it is behind the store
+    // or its height was not handed over.
+    void readyPopover();
     void remind(bool ring);
     bool soundsAllowed() const;
     bool popoverShown() const;

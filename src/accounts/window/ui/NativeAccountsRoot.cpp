@@ -5,6 +5,7 @@
 #include "accounts/window/ui/NativeAlertBox.h"
 #include "accounts/window/ui/NativeHomePage.h"
 #include "accounts/window/ui/NativeWindowLook.h"
+#include "design/NativeContentHeight.h"
 #include "design/OmbTokens.h"
 #include "design/ui/KitEnvironment.h"
 #include "design/ui/NativeReturnKey.h"
@@ -563,6 +564,7 @@ void NativeAccountsRoot::keepCurrentWhileHidden() {
 void NativeAccountsRoot::reload() {
     m_reloadQueued = false;
     m_stale = false;
+    m_route = m_store->route();
     m_scheme = int(KitEnvironment::scheme(this));
     const QPointer<QWidget> focused = focusedControl();
     m_frame = NativeFrameReading::of(*m_store, now());
@@ -574,10 +576,10 @@ void NativeAccountsRoot::reload() {
         holdPlace(focused);
     m_placeLookedAgain = false;
     returnToPlace();
-    // A route change clears the store's height even when the column keeps its layout (the same page opened
-    // again): the height it has is handed over anew.
-    if (m_store->state() && !m_store->contentHeight())
-        measured();
+    // Asked after every reload: the widgets it made are shown by their layouts on the next turn, and a height asked
+    // for before that would be short of them; and a route change clears the store's height even when the column keeps
+    // its layout (the same page opened again).
+    measured();
 }
 
 void NativeAccountsRoot::applyFrame() {
@@ -812,22 +814,25 @@ double NativeAccountsRoot::contentHeight() const {
 void NativeAccountsRoot::measured() {
     if (!isVisible() || !m_store->state())
         return;
-    // Measured after the layout pass that placed the column, handed over once that pass is done.
-    NativeContentHeightKey<AccountsRoute>::reduce(
-        m_measurement, NativeContentMeasurement<AccountsRoute>{m_store->route(), contentHeight()});
-    if (m_measureQueued)
-        return;
-    m_measureQueued = true;
+    // Measured on a later turn than the one that asked, after what that turn queued: the widgets a reload made are
+    // shown by then. Only the last asking measures, after all the others' turns.
+    const quint64 asked = ++m_measureAsked;
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            m_measureQueued = false;
-            const auto measurement =
-                std::exchange(m_measurement, NativeContentHeightKey<AccountsRoute>::defaultValue());
-            if (measurement)
-                m_store->measureContent(measurement->height, measurement->route);
+        [this, asked] {
+            // Qt makes a hidden window look shown for a moment while it lays it out for a drawing nobody sees: what
+            // was asked then is not measured.
+            if (asked == m_measureAsked && isVisible())
+                handOverHeight();
         },
         Qt::QueuedConnection);
+}
+
+void NativeAccountsRoot::handOverHeight() {
+    if (!m_store->state() || m_stale)
+        return;
+    const NativeContentMeasurement<AccountsRoute> measurement{m_route, contentHeight()};
+    m_store->measureContent(measurement.height, measurement.route);
 }
 
 void NativeAccountsRoot::fillOptions(QMenu& menu) {

@@ -6,7 +6,6 @@
 #include "accounts/window/NativeRename.h"
 #include "accounts/window/ui/NativeAccountsSlots.h"
 #include "accounts/window/ui/NativeWindowLook.h"
-#include "design/NativeContentHeight.h"
 #include "design/ToastAnimation.h"
 
 #include <QElapsedTimer>
@@ -71,6 +70,13 @@ public:
     // From now on a hidden window takes what changed in the store once the store rests a moment, instead of when it
     // next shows, so that an opening only shows what is ready; brings it up to the store at once when it is hidden.
     void keepCurrentWhileHidden();
+    // Whether the store changed since the window last took it (a hidden window takes it when shown or, kept current,
+    // once the store rests).
+    bool stale() const { return m_stale; }
+    // Hands the store the column's height as it is laid out now, for the route of its page. A shown window does so by
+    // itself after its layout passes; a hidden one, once its owner has laid it out unseen, so that it shows at its
+    // height from its first frame.
+    void handOverHeight();
 
     // The confirmations.
     NativeAlert makeAlert(const NativeConfirm& action) const;
@@ -205,8 +211,8 @@ private:
     bool m_keepCurrent = false;
     static constexpr int kHiddenRestMs = 500; // a burst of changes (busy, the page, a notice) is taken at once
     QTimer m_hiddenRest;
-    NativeContentHeightKey<AccountsRoute>::Value m_measurement;
-    bool m_measureQueued = false;
+    AccountsRoute m_route; // the route the window was last brought up to, whose page the column holds
+    quint64 m_measureAsked = 0;
     int m_scheme = -1;
 };
 
