@@ -6,6 +6,7 @@
 #include "accounts/moves/NativeMoveOperation.h"
 #include "accounts/moves/ui/NativeMoveProgressView.h"
 #include "design/ui/NativeDisclosure.h"
+#include "design/ui/NativeFocusRing.h"
 #include "design/ui/NativeLinkButton.h"
 #include "design/ui/NativeProminentButton.h"
 
@@ -13,6 +14,7 @@
 #include "MoveTestSupport.h"
 #include "support/TextFits.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 
@@ -200,6 +202,41 @@ TEST(NativeResumeView, PlansMovesAndLetsARunningMoveGoOnWhenClosed) {
         EXPECT_GE(height, NativeResumeFlow::kLeastHeight);
         EXPECT_LE(height, NativeResumeFlow::kMostHeight);
     }
+}
+
+// Tab goes round the panel from control to control, each showing its ring, on the list of computers and on a plan:
+// the scrolling column in between is no stop of its own, where the keyboard would vanish from sight.
+TEST(NativeResumeView, TabStopsOnlyOnControlsThatShowTheirRing) {
+    PanelRig panel("en_US", std::nullopt, test::codexForward());
+    panel.panel->setAttribute(Qt::WA_DontShowOnScreen, false);
+    panel.rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
+    panel.rig.transport->answer(200, encoded(someMachines()));
+    panel.rig.transport->answer(200, encoded(someMachines()));
+    panel.show();
+    panel.panel->activateWindow();
+    ASSERT_TRUE(test::spinUntil([&] { return panel.panel->isActiveWindow(); }, 5s));
+    const auto walkRound = [&](const char* state) {
+        for (int step = 0; step < 12; ++step) {
+            QWidget* from = QApplication::focusWidget();
+            ASSERT_TRUE(from) << state;
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QCoreApplication::sendEvent(from, &tab);
+            settleResume();
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_TRUE(focused) << state;
+            EXPECT_FALSE(qobject_cast<QAbstractScrollArea*>(focused)) << state << ": Tab stopped on the scroll area";
+            const NativeFocusRing* ring = NativeFocusRing::of(focused);
+            EXPECT_TRUE(ring && ring->lit()) << state << ": a stop without a ring, "
+                                             << focused->metaObject()->className();
+        }
+    };
+    ASSERT_TRUE(panel.button("studio"));
+    walkRound("the computers");
+    panel.rig.transport->answer(200, encoded(forwardPlan()));
+    panel.button("studio")->click();
+    settleResume();
+    ASSERT_TRUE(panel.button("Move"));
+    walkRound("a plan");
 }
 
 TEST(NativeResumeView, DismissedFromOutsideItLetsGoOfNothing) {

@@ -178,6 +178,8 @@ NativeResumeView::NativeResumeView(AccountsStore& store, NativeResumeRequest req
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The keyboard goes from control to control; a stop on the column itself would show nothing.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setMinimumHeight(0);
     m_scroll->viewport()->setAutoFillBackground(false); // the panel's own background shows through
     m_column = new QWidget;
