@@ -1,5 +1,7 @@
 #include "platform/PanelSide.h"
 
+#include "platform/SwayWorkAreas.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -21,7 +23,20 @@ std::optional<PanelSide::Screen> PanelSide::screenOf(const QRectF& anchor) {
     const QScreen* screen = screenFor(anchor);
     if (!screen)
         return std::nullopt;
-    return Screen{QRectF(screen->geometry()), QRectF(screen->availableGeometry())};
+    return read(*screen);
+}
+
+PanelSide::Screen PanelSide::read(const QScreen& screen) {
+    const QRectF frame(screen.geometry());
+    return read(frame, QRectF(screen.availableGeometry()), SwayWorkAreas::shared().availableIn(frame));
+}
+
+PanelSide::Screen PanelSide::read(const QRectF& frame, const QRectF& available,
+                                  const std::optional<QRectF>& compositorsFree) {
+    // A work area the window system reports is the desktop's own word; only a screen left whole is asked about.
+    if (available == frame && compositorsFree && frame.contains(*compositorsFree))
+        return Screen{frame, *compositorsFree};
+    return Screen{frame, available};
 }
 
 PanelSide::Side PanelSide::sideOf(const QRectF& anchor, const Screen& screen) {

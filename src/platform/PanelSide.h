@@ -30,6 +30,10 @@ public:
     // has no area), else the primary screen; none when Qt knows no screen.
     static QScreen* screenFor(const QRectF& anchor);
     static std::optional<Screen> screenOf(const QRectF& anchor);
+    // A screen's frame and its free part: where the window system says no panel reserves a strip of it (XWayland on
+    // sway), the free part sway gives (`SwayWorkAreas`).
+    static Screen read(const QScreen& screen);
+    static Screen read(const QRectF& frame, const QRectF& available, const std::optional<QRectF>& compositorsFree);
 
     static Side sideOf(const QRectF& anchor, const Screen& screen);
     // The part of the available geometry on the anchor's side, `gap` away from the anchor: what opens from the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PanelSide.h"
+
 #include <QPointF>
 #include <QRectF>
 
@@ -8,16 +10,17 @@
 namespace ombrix {
 
 // Where "under the status item" is on this desktop: the tray icon's geometry when the tray host tells it; else the
-// pixel of the last click on the item (where the host said it was, or else where the pointer was); else the top-right
-// corner of the primary screen's work area. There is always an answer, so a toast or the popover never stays hidden
-// for want of an anchor.
+// pixel of the last click on the item (where the host said it was, or else where the pointer was); else the right-hand
+// corner of the primary screen's free area on the panel's side: the bottom one when the panel reserves a strip at
+// the bottom, the top one otherwise. There is always an answer, so a toast or the popover never stays hidden for want
+// of an anchor.
 class StatusAnchor {
 public:
     // The one status item of the process; the delegate keeps it up to date.
     static StatusAnchor& shared();
 
     static QRectF resolve(const std::optional<QRectF>& trayGeometry, const std::optional<QPointF>& lastClick,
-                          const QRectF& primaryScreen);
+                          const PanelSide::Screen& primaryScreen);
 
     // An empty or null rectangle means the tray host does not say.
     void setTrayGeometry(const QRectF& geometry);

@@ -1,6 +1,7 @@
 #include "platform/StatusNotifierItem.h"
 
 #include "platform/ExportedMenu.h"
+#include "platform/StatusHostPoint.h"
 #include "platform/StatusNotifierWatch.h"
 #include "platform/SystemLog.h"
 
@@ -9,6 +10,14 @@
 #include <QDBusPendingReply>
 
 namespace ombrix {
+
+namespace {
+
+// Hosts are few and live long; the names of connections gone are dropped past this many.
+constexpr qsizetype kHostProgramsAtMost = 16;
+constexpr int kBusAnswerMs = 2000;
+
+} // namespace
 
 StatusNotifierItem::StatusNotifierItem(QDBusConnection connection, QString id, QObject* parent)
     : QObject(parent), m_connection(std::move(connection)), m_id(std::move(id)) {}
@@ -90,16 +99,47 @@ QDBusObjectPath StatusNotifierItem::menu() const {
     return QDBusObjectPath(m_menu && m_menu->served() ? m_menu->path() : QStringLiteral("/NO_DBUSMENU"));
 }
 
-void StatusNotifierItem::click(int x, int y) {
+void StatusNotifierItem::click(int x, int y, const QDBusMessage& message) {
     if (!m_clicked)
         return;
-    // A host that does not know where the click was says (0, 0).
-    m_clicked(x == 0 && y == 0 ? std::nullopt : std::optional<QPoint>(QPoint(x, y)));
+    const QPoint given(x, y);
+    const QString host = message.service();
+    if (const auto known = m_hostPrograms.constFind(host); known != m_hostPrograms.cend()) {
+        clicked(given, *known);
+        return;
+    }
+    // What the point means depends on the host's program, asked of the bus by the caller's connection. The host
+    // waits for the answer to its call meanwhile, so its connection is still there to be asked about.
+    message.setDelayedReply(true);
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    ask.setArguments({host});
+    auto* pending = new QDBusPendingCallWatcher(m_connection.asyncCall(ask, kBusAnswerMs), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, message, host, given] {
+        pending->deleteLater();
+        const QDBusPendingReply<quint32> reply = *pending;
+        QString program;
+        if (reply.isError())
+            SystemLog::write(QStringLiteral("ombrix: the tray host's program is unknown: ") + reply.error().message());
+        else
+            program = StatusHostPoint::programOf(reply.value());
+        if (m_hostPrograms.size() >= kHostProgramsAtMost)
+            m_hostPrograms.clear();
+        m_hostPrograms.insert(host, program);
+        m_connection.send(message.createReply());
+        clicked(given, program);
+    });
 }
 
-void StatusNotifierItem::Activate(int x, int y) { click(x, y); }
-void StatusNotifierItem::SecondaryActivate(int x, int y) { click(x, y); }
-void StatusNotifierItem::ContextMenu(int x, int y) { click(x, y); }
+void StatusNotifierItem::clicked(const QPoint& given, const QString& hostProgram) {
+    if (m_clicked)
+        m_clicked(StatusHostPoint::onScreen(given, hostProgram));
+}
+
+void StatusNotifierItem::Activate(int x, int y, const QDBusMessage& message) { click(x, y, message); }
+void StatusNotifierItem::SecondaryActivate(int x, int y, const QDBusMessage& message) { click(x, y, message); }
+void StatusNotifierItem::ContextMenu(int x, int y, const QDBusMessage& message) { click(x, y, message); }
 
 // The wheel over the icon does nothing here, as it did nothing in the tray.
 void StatusNotifierItem::Scroll(int, const QString&) {}

@@ -3,7 +3,9 @@
 #include "platform/StatusNotifierWire.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPoint>
@@ -44,7 +46,8 @@ public:
     static constexpr const char* kPath = "/StatusNotifierItem";
     static constexpr const char* kMenuPath = "/MenuBar";
 
-    // A click the host hands over, at the point it gives in screen coordinates; none when it gives none.
+    // A click the host hands over, at the point it gives in screen coordinates; none when it gives no screen position
+    // (see `StatusHostPoint`).
     using Click = std::function<void(std::optional<QPoint> at)>;
 
     StatusNotifierItem(QDBusConnection connection, QString id, QObject* parent = nullptr);
@@ -75,9 +78,9 @@ public:
     StatusNotifierToolTip toolTip() const { return {QString(), {}, m_toolTip, QString()}; }
 
 public slots:
-    void Activate(int x, int y);
-    void SecondaryActivate(int x, int y);
-    void ContextMenu(int x, int y);
+    void Activate(int x, int y, const QDBusMessage& message);
+    void SecondaryActivate(int x, int y, const QDBusMessage& message);
+    void ContextMenu(int x, int y, const QDBusMessage& message);
     void Scroll(int delta, const QString& orientation);
     void ProvideXdgActivationToken(const QString& token);
 
@@ -91,7 +94,8 @@ signals:
     void NewStatus(const QString& status);
 
 private:
-    void click(int x, int y);
+    void click(int x, int y, const QDBusMessage& message);
+    void clicked(const QPoint& given, const QString& hostProgram);
     void serveMenu();
 
     QDBusConnection m_connection;
@@ -102,6 +106,8 @@ private:
     QString m_toolTip;
     QPointer<ExportedMenu> m_menu;
     Click m_clicked;
+    // The program behind each host's connection that clicked, by the connection's unique name.
+    QHash<QString, QString> m_hostPrograms;
 };
 
 } // namespace ombrix

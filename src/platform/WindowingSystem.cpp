@@ -29,6 +29,17 @@ bool WindowingSystem::placesWindows(const QString& platform) {
     return !platform.startsWith(QStringLiteral("wayland"));
 }
 
+bool WindowingSystem::pointerFollowsPanel(const QString& platform, const QProcessEnvironment& environment) {
+    if (platform != QStringLiteral("xcb"))
+        return true;
+    return environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() &&
+           environment.value(QStringLiteral("XDG_SESSION_TYPE")) != QStringLiteral("wayland");
+}
+
+bool WindowingSystem::pointerFollowsPanel() {
+    return pointerFollowsPanel(QGuiApplication::platformName(), QProcessEnvironment::systemEnvironment());
+}
+
 bool WindowingSystem::placesWindows() { return placesWindows(QGuiApplication::platformName()); }
 
 QString WindowingSystem::unplacedNote() {

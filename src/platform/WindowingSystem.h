@@ -23,6 +23,12 @@ public:
     static bool placesWindows(const QString& platform);
     // The same for the platform the application runs on.
     static bool placesWindows();
+    // Whether the pointer the X server reports follows a click on the panel: not when the program runs on X11 inside a
+    // Wayland session (XWayland), where the panel is a Wayland surface and the X server keeps the pointer where it
+    // last saw it over a window of its own.
+    static bool pointerFollowsPanel(const QString& platform, const QProcessEnvironment& environment);
+    // The same for the platform the application runs on and its environment.
+    static bool pointerFollowsPanel();
     // What the log says once when the application runs where it cannot place its windows.
     static QString unplacedNote();
 };

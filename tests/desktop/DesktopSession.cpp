@@ -69,6 +69,7 @@ QProcessEnvironment DesktopSession::environment() const {
     // The test itself runs offscreen; the desktop's programs run on its X server, whatever the caller's desktop is.
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("XDG_SESSION_TYPE"));
     environment.insert(QStringLiteral("DISPLAY"), m_display);
     if (m_bus)
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());

@@ -47,6 +47,8 @@ public:
     // Whether tallyport still runs.
     bool running() const { return m_app && m_app->state() != QProcess::NotRunning; }
     StatusNotifierWatcher& watcher() { return m_watcher; }
+    // The session bus's address, for a program of the test's that calls on it.
+    QString busAddress() const { return m_bus ? m_bus->address() : QString(); }
 
     // tallyport's windows as they stand now.
     std::optional<XDisplay::Window> icon() const;

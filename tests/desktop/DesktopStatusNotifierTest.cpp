@@ -2,6 +2,11 @@
 #include "support/CachingMenuHost.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace ombrix {
@@ -39,6 +44,17 @@ bool holds(const ExportedMenuNode& menu, const QString& label) {
     });
 }
 
+// The picture once the menu has drawn itself over the black desktop.
+void shootOnceDrawn(DesktopSession& session, const XDisplay::Window& menu, const QString& name) {
+    test::spinUntil(
+        [&] {
+            const QList<quint32> middle = session.x().pixels(QRect(menu.frame.center(), QSize(1, 1)));
+            return !middle.isEmpty() && middle.first() != 0;
+        },
+        kShows);
+    session.shoot(name);
+}
+
 // On a Wayland panel under XWayland the X server's pointer is not where the click was: the StatusNotifier host says
 // where, and what opens from the icon opens beside that point, below it at the top of the screen and above it at the
 // bottom, with the pointer resting elsewhere.
@@ -68,17 +84,42 @@ void checkTheHostsPoint(DesktopSession& session, const QString& item) {
             EXPECT_LT(menu->frame.bottom(), click.at.y());
         // Beside the point, not around the pointer in the middle of the screen.
         EXPECT_LE(std::abs(menu->frame.right() - click.at.x()), menu->frame.width()) << "beside the click";
-        // The picture once the menu has drawn itself over the black desktop.
-        test::spinUntil(
-            [&] {
-                const QList<quint32> middle = session.x().pixels(QRect(menu->frame.center(), QSize(1, 1)));
-                return !middle.isEmpty() && middle.first() != 0;
-            },
-            kShows);
-        session.shoot(QStringLiteral("host-point-") + QString::fromLatin1(click.method));
+        shootOnceDrawn(session, *menu, QStringLiteral("host-point-") + QString::fromLatin1(click.method));
         session.watcher().click(item, click.method, click.at.x(), click.at.y());
         EXPECT_TRUE(test::spinUntil([&] { return !session.menu(); }, kShows)) << "a second click closes it";
     }
+}
+
+// waybar (before 0.9.23) gives the click's position inside its own widget, here (3, 4) for an icon far to the right:
+// taken for the screen's, the menu would open in the screen's top-left corner. On this X11 desktop the pointer
+// stands for it instead. The call comes from a program named as waybar is: dbus-send under that name.
+void checkWaybarsWidgetPoint(DesktopSession& session, const QString& item) {
+    SCOPED_TRACE("waybar's point inside its widget");
+    QTemporaryDir folder;
+    const QString waybar = folder.filePath(QStringLiteral("waybar"));
+    ASSERT_TRUE(QFile::link(QStandardPaths::findExecutable(QStringLiteral("dbus-send")), waybar));
+    const QRect screen = session.x().screen();
+    const QPoint pointer(screen.right() - 40, screen.bottom() - 12);
+    session.pointAt(pointer);
+    const auto click = [&] {
+        QProcess caller;
+        caller.start(waybar, {QStringLiteral("--bus=") + session.busAddress(), QStringLiteral("--print-reply"),
+                              QStringLiteral("--dest=") + item, QStringLiteral("/StatusNotifierItem"),
+                              QStringLiteral("org.kde.StatusNotifierItem.Activate"), QStringLiteral("int32:3"),
+                              QStringLiteral("int32:4")});
+        ASSERT_TRUE(caller.waitForFinished(10000));
+        EXPECT_EQ(caller.exitCode(), 0) << caller.readAllStandardError().toStdString();
+    };
+    click();
+    std::optional<XDisplay::Window> menu;
+    ASSERT_TRUE(test::spinUntil([&] { return (menu = session.menu()).has_value(); }, kMenuShows))
+        << session.log().toStdString();
+    EXPECT_LT(menu->frame.bottom(), pointer.y()) << "above the pointer at the bottom";
+    EXPECT_LE(std::abs(menu->frame.right() - pointer.x()), menu->frame.width()) << "beside the pointer";
+    EXPECT_GT(menu->frame.left(), screen.width() / 2) << "not in the top-left corner";
+    shootOnceDrawn(session, *menu, QStringLiteral("host-point-waybar"));
+    click();
+    EXPECT_TRUE(test::spinUntil([&] { return !session.menu(); }, kShows)) << "a second click closes it";
 }
 
 // A host that keeps a copy of the menu from the item's first moment (GNOME's AppIndicator extension) still shows the
@@ -108,6 +149,7 @@ TEST(DesktopStatusNotifier, TheHostsPointPlacesTheMenuAndACachingHostKeepsTheMen
     test::CachingMenuHost host(session.watcher().connection(), item, QStringLiteral("/MenuBar"));
     ASSERT_TRUE(host.start());
     checkTheHostsPoint(session, item);
+    checkWaybarsWidgetPoint(session, item);
     checkACachingHost(session, host);
 }
 

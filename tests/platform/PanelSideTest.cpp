@@ -76,5 +76,31 @@ TEST(PanelSide, PlacesAgainstTheIconInsideTheRoomAndNoTallerThanIt) {
     }
 }
 
+// XWayland on sway reports no work area: the screen is whole, waybar's 26-px strip included, unless sway's free area
+// stands in for it.
+TEST(PanelSide, TakesTheCompositorsFreeAreaOnlyWhereTheWindowSystemLeavesTheScreenWhole) {
+    const QRectF sway(0, 26, 1280, 774);
+    struct Case {
+        const char* why;
+        QRectF available;
+        std::optional<QRectF> compositors;
+        QRectF expected;
+    };
+    const Case cases[] = {
+        {"no work area: sway's", kFrame, sway, sway},
+        {"the window system's own work area stands", kTopStrut.available, sway, kTopStrut.available},
+        {"sway does not say", kFrame, std::nullopt, kFrame},
+        {"sway's area of another output", kFrame, QRectF(1280, 26, 1024, 742), kFrame},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PanelSide::read(kFrame, c.available, c.compositors), (PanelSide::Screen{kFrame, c.expected}))
+            << c.why;
+
+    // waybar's icon clicked at its centre (1235, 13): the menu starts under the bar, not in it.
+    const PanelSide::Screen screen = PanelSide::read(kFrame, kFrame, sway);
+    const QRectF placed = PanelSide::place(QSizeF(440, 786), 1235, QRectF(1235, 13, 1, 1), screen);
+    EXPECT_EQ(placed, QRectF(840, 26, 440, 774));
+}
+
 } // namespace
 } // namespace ombrix

@@ -74,6 +74,26 @@ TEST(WindowingSystem, PlacesWindowsEverywhereButOnWayland) {
     EXPECT_TRUE(WindowingSystem::placesWindows());
 }
 
+// On X11 inside a Wayland session the panel is a Wayland surface: the X server's pointer stays where it last saw it.
+TEST(WindowingSystem, ThePointerFollowsAClickOnThePanelOnlyOutsideAWaylandSession) {
+    const struct {
+        const char* platform;
+        QProcessEnvironment environment;
+        bool follows;
+    } cases[] = {
+        {"xcb", environmentOf({{"DISPLAY", ":0"}}), true},
+        {"xcb", environmentOf({{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", ""}, {"XDG_SESSION_TYPE", "x11"}}), true},
+        // sway, GNOME and Plasma on Wayland: XWayland.
+        {"xcb", environmentOf({{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-1"}}), false},
+        {"xcb", environmentOf({{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "wayland"}}), false},
+        // Off X11 the pointer is Qt's own (Wayland windows are not placed at all; tests run offscreen).
+        {"offscreen", environmentOf({{"WAYLAND_DISPLAY", "wayland-1"}}), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowingSystem::pointerFollowsPanel(QString::fromLatin1(c.platform), c.environment), c.follows)
+            << c.platform << " " << c.environment.toStringList().join(QLatin1Char(' ')).toStdString();
+}
+
 TEST(XdgFolders, UsesAbsoluteVariablesElseHomeDefaults) {
     const XdgFolders set(environmentOf({{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/d/"}, {"XDG_STATE_HOME", "rel"}}));
     EXPECT_EQ(set.dataHome(), "/d");

@@ -1,6 +1,7 @@
 #include "design/ui/ToastPanel.h"
 
 #include "design/ToastPainter.h"
+#include "platform/PanelSide.h"
 #include "platform/X11Clients.h"
 
 #include <QGuiApplication>
@@ -128,8 +129,10 @@ ToastPanel::~ToastPanel() = default;
 
 QList<Toast::Screen> ToastPanel::screens() const {
     QList<Toast::Screen> result;
-    for (const QScreen* screen : QGuiApplication::screens())
-        result.append({QRectF(screen->geometry()), screen->devicePixelRatio(), QRectF(screen->availableGeometry())});
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const PanelSide::Screen sides = PanelSide::read(*screen);
+        result.append({sides.frame, screen->devicePixelRatio(), sides.available});
+    }
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/PanelMenu.h"
 
 #include "platform/PanelSide.h"
+#include "platform/SwayWorkAreas.h"
 #include "platform/ui/UnseenPicture.h"
 
 #include <QApplication>
@@ -78,7 +79,11 @@ void asBeside(QWidget& menu, QMouseEvent* event, const Handle& handle) {
 
 } // namespace
 
-PanelMenu::PanelMenu(QWidget* parent) : QMenu(parent) { scrollInOneColumn(this); }
+PanelMenu::PanelMenu(QWidget* parent) : QMenu(parent) {
+    scrollInOneColumn(this);
+    // sway's answer may come while the menu shows, opened before it knew of a bar.
+    connect(&SwayWorkAreas::shared(), &SwayWorkAreas::changed, this, &PanelMenu::refit);
+}
 
 PanelMenu::~PanelMenu() = default;
 

@@ -5,7 +5,9 @@
 #include "platform/StatusAnchor.h"
 #include "platform/StatusNotifierItem.h"
 #include "platform/StatusNotifierWatch.h"
+#include "platform/SwayWorkAreas.h"
 #include "platform/SystemLog.h"
+#include "platform/WindowingSystem.h"
 #include "platform/X11Clients.h"
 #include "platform/ui/PanelMenu.h"
 
@@ -50,6 +52,8 @@ void StatusItem::install() {
     // The StatusNotifier item's Id and Title, which hosts list in their settings, and the XEmbed icon's name. Nothing
     // stored follows that name: settings and state live under the bundle identifier.
     QCoreApplication::setApplicationName(kName);
+    // Where sway's bars are, before anything opens beside one.
+    SwayWorkAreas::shared().refresh();
     m_watch = std::make_unique<StatusNotifierWatch>(m_bus);
     connect(m_watch.get(), &StatusNotifierWatch::hostFound, this, &StatusItem::onBus);
     connect(m_watch.get(), &StatusNotifierWatch::noHost, this, &StatusItem::inTray);
@@ -71,7 +75,7 @@ void StatusItem::onBus(const QString& watcher) {
         // From the XEmbed tray, when the panel's watcher came after the item.
         m_tray.reset();
         m_notifier = std::make_unique<StatusNotifierItem>(m_bus, kName);
-        m_notifier->setClicked([this](std::optional<QPoint> at) { activate(at); });
+        m_notifier->setClicked([this](std::optional<QPoint> at) { hostActivated(at); });
         redraw();
         if (!m_notifier->show()) {
             SystemLog::write(QStringLiteral("ombrix: the tray item could not be put on the bus"));
@@ -145,9 +149,28 @@ void StatusItem::redraw() {
 
 void StatusItem::activate(std::optional<QPoint> at) {
     // The tray host may say where the icon is; otherwise the point of this click stands for it: the one the host
-    // gave, or else the pointer's, which is stale when the click landed on a panel the X server does not see.
+    // gave, or else the pointer's.
     StatusAnchor::shared().setTrayGeometry(m_tray ? m_tray->geometry() : QRect());
     StatusAnchor::shared().noteClick(at ? QPointF(*at) : QPointF(QCursor::pos()));
+    respond();
+}
+
+void StatusItem::hostActivated(std::optional<QPoint> at) {
+    // A bar may have come or gone since sway last said where its bars are: asked again, for this opening when the
+    // answer comes while it shows, and for the next.
+    SwayWorkAreas::shared().refresh();
+    if (at || WindowingSystem::pointerFollowsPanel()) {
+        activate(at);
+        return;
+    }
+    // The click landed on a panel the X server does not see, and the host did not say where: the X pointer is
+    // where it last was over a window of ours, nowhere near the icon. The last click's point stands, else the
+    // corner on the panel's side.
+    StatusAnchor::shared().setTrayGeometry(QRect());
+    respond();
+}
+
+void StatusItem::respond() {
     emit activated();
     if (m_activation) {
         m_activation();

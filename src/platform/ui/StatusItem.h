@@ -96,6 +96,10 @@ signals:
 
 private:
     void onBus(const QString& watcher);
+    // An activation the StatusNotifier host hands over, at the screen position it gave, if any.
+    void hostActivated(std::optional<QPoint> at);
+    // What any activation does once the anchor is noted.
+    void respond();
     void inTray();
     void redraw();
     void offerMenu();

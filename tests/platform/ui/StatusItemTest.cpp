@@ -12,8 +12,12 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -133,27 +137,50 @@ TEST(StatusItem, OnTheBusItCarriesItsFaceAndMenuAndTakesTheHostsPoint) {
     EXPECT_EQ(pixmaps.first().pixels.size(), qsizetype(pixmaps.first().width) * pixmaps.first().height * 4);
     EXPECT_EQ(pixmaps.first().pixels, StatusNotifierPixmap::of(item.icon()).pixels);
 
+    // waybar's clicks come from a program of that name: dbus-send under that name stands for it.
+    QTemporaryDir folder;
+    const QString waybar = folder.filePath(QStringLiteral("waybar"));
+    ASSERT_TRUE(QFile::link(QStandardPaths::findExecutable(QStringLiteral("dbus-send")), waybar));
+
     int activations = 0;
     QObject::connect(&item, &StatusItem::activated, [&] { ++activations; });
+    const QRectF pointer(QPointF(QCursor::pos()), QSizeF(1, 1));
     const struct {
         const char* method;
         QPoint at;
         QRectF anchor;
+        bool byWaybar = false;
     } clicks[] = {
         {"Activate", QPoint(1250, 12), QRectF(1250, 12, 1, 1)},
         {"ContextMenu", QPoint(640, 790), QRectF(640, 790, 1, 1)},
         {"SecondaryActivate", QPoint(30, 12), QRectF(30, 12, 1, 1)},
         // A host that does not know where the click was: the pointer stands for it.
-        {"Activate", QPoint(0, 0), QRectF(QPointF(QCursor::pos()), QSizeF(1, 1))},
+        {"Activate", QPoint(0, 0), pointer},
+        // waybar's position inside its widget is no screen position: the pointer stands for it here too.
+        {"Activate", QPoint(3, 4), pointer, true},
+        {"ContextMenu", QPoint(15, 22), pointer, true},
+        // Its later releases give the screen position.
+        {"Activate", QPoint(1235, 13), QRectF(1235, 13, 1, 1), true},
     };
     for (const auto& click : clicks) {
-        SCOPED_TRACE(click.method);
-        QDBusMessage call = QDBusMessage::createMethodCall(name, QStringLiteral("/StatusNotifierItem"),
-                                                           QStringLiteral("org.kde.StatusNotifierItem"),
-                                                           QString::fromLatin1(click.method));
-        call.setArguments({click.at.x(), click.at.y()});
+        SCOPED_TRACE(std::string(click.method) + (click.byWaybar ? " by waybar" : ""));
         const int before = activations;
-        host.asyncCall(call);
+        if (click.byWaybar) {
+            QProcess caller;
+            caller.start(waybar, {QStringLiteral("--bus=") + bus.address(), QStringLiteral("--print-reply"),
+                                  QStringLiteral("--dest=") + name, QStringLiteral("/StatusNotifierItem"),
+                                  QStringLiteral("org.kde.StatusNotifierItem.") + QString::fromLatin1(click.method),
+                                  QStringLiteral("int32:%1").arg(click.at.x()),
+                                  QStringLiteral("int32:%1").arg(click.at.y())});
+            ASSERT_TRUE(test::spinUntil([&] { return caller.state() == QProcess::NotRunning; }, 10s));
+            EXPECT_EQ(caller.exitCode(), 0) << caller.readAllStandardError().toStdString();
+        } else {
+            QDBusMessage call = QDBusMessage::createMethodCall(name, QStringLiteral("/StatusNotifierItem"),
+                                                               QStringLiteral("org.kde.StatusNotifierItem"),
+                                                               QString::fromLatin1(click.method));
+            call.setArguments({click.at.x(), click.at.y()});
+            host.asyncCall(call);
+        }
         ASSERT_TRUE(test::spinUntil([&] { return activations > before; }, 10s));
         EXPECT_EQ(StatusAnchor::shared().rect(), click.anchor);
     }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+#include <optional>
+
+namespace ombrix {
+
+// The point a StatusNotifier host hands over with a click (`Activate`, `ContextMenu`), and whether it says where on
+// the screen the click was. Hosts mean the screen; (0, 0) means the host does not know. waybar before 0.9.23 gives
+// the click's position inside the icon's own widget instead (x from the icon's left edge, y from the bar's edge):
+// taken for a screen position, it opens the menu at the screen's top-left corner, however far away the icon is.
+// Such a point lies within a widget's reach of the screen's origin; waybar's later releases give screen positions,
+// which lie anywhere. Other hosts are believed wherever their point lies: a tray in the screen's top-left corner
+// is theirs to have.
+class StatusHostPoint {
+public:
+    StatusHostPoint() = delete;
+
+    // How far from its own corner a point inside a host's widget can lie: a bar's thickness, an icon's width with
+    // its padding.
+    static constexpr int kWidgetReach = 64;
+
+    // The screen position the host gave, if it gave one; `hostProgram` is the calling host's program name (empty
+    // when unknown).
+    static std::optional<QPoint> onScreen(const QPoint& given, const QString& hostProgram);
+    // A running process's program name, as the system keeps it; empty when it cannot be read.
+    static QString programOf(quint32 pid);
+};
+
+} // namespace ombrix
