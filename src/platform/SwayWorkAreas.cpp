@@ -40,8 +40,10 @@ QByteArray question(quint32 type) {
 } // namespace
 
 SwayWorkAreas& SwayWorkAreas::shared() {
-    static SwayWorkAreas areas(qEnvironmentVariable("SWAYSOCK"));
-    return areas;
+    // Kept to the process's end, past the application object: a menu or a toast may still ask on the way out, and
+    // a question still open then needs no event loop to be dropped.
+    static SwayWorkAreas* const areas = new SwayWorkAreas(qEnvironmentVariable("SWAYSOCK"));
+    return *areas;
 }
 
 SwayWorkAreas::SwayWorkAreas(QString socket, std::chrono::milliseconds within, QObject* parent)
