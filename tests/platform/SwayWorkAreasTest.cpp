@@ -76,6 +76,15 @@ TEST(SwayWorkAreas, AsksSwayAndKeepsTheLastAnswerItCouldRead) {
     int changed = 0;
     QObject::connect(&areas, &SwayWorkAreas::changed, [&] { ++changed; });
     const QRectF laptop(2304, 0, 1280, 720);
+    // Asks again as soon as the question before has ended, until an answer changes the areas.
+    const auto askedUntilChanged = [&] {
+        return test::spinUntil(
+            [&] {
+                areas.refresh();
+                return changed > 0;
+            },
+            5s);
+    };
 
     sway.answerWith(fixture());
     areas.refresh();
@@ -105,12 +114,7 @@ TEST(SwayWorkAreas, AsksSwayAndKeepsTheLastAnswerItCouldRead) {
         areas.refresh();
         ASSERT_TRUE(test::spinUntil([&] { return !sway.takeAsked().isEmpty(); }, 5s));
         sway.answerWith(moved);
-        ASSERT_TRUE(test::spinUntil(
-            [&] {
-                areas.refresh();
-                return changed > 0;
-            },
-            5s));
+        ASSERT_TRUE(askedUntilChanged());
         EXPECT_EQ(changed, 1) << "the failed answer changed the areas";
         EXPECT_EQ(areas.availableIn(laptop), QRectF(2304, 0, 1280, 690));
         // As it was, for the next case.
@@ -127,12 +131,7 @@ TEST(SwayWorkAreas, AsksSwayAndKeepsTheLastAnswerItCouldRead) {
     ASSERT_TRUE(test::spinUntil([&] { return !sway.takeAsked().isEmpty(); }, 5s));
     areas.refresh();
     sway.answerWith(moved);
-    ASSERT_TRUE(test::spinUntil(
-        [&] {
-            areas.refresh();
-            return changed > 0;
-        },
-        5s));
+    ASSERT_TRUE(askedUntilChanged());
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(areas.availableIn(laptop), QRectF(2304, 0, 1280, 690));
 }
