@@ -40,6 +40,15 @@ bool WindowingSystem::pointerFollowsPanel() {
     return pointerFollowsPanel(QGuiApplication::platformName(), QProcessEnvironment::systemEnvironment());
 }
 
+bool WindowingSystem::managerCentresWindows(const QString& platform, const QProcessEnvironment& environment) {
+    return platform == QStringLiteral("xcb") && !environment.value(QStringLiteral("SWAYSOCK")).isEmpty() &&
+           !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+}
+
+bool WindowingSystem::managerCentresWindows() {
+    return managerCentresWindows(QGuiApplication::platformName(), QProcessEnvironment::systemEnvironment());
+}
+
 bool WindowingSystem::placesWindows() { return placesWindows(QGuiApplication::platformName()); }
 
 QString WindowingSystem::unplacedNote() {

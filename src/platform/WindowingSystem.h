@@ -29,6 +29,10 @@ public:
     static bool pointerFollowsPanel(const QString& platform, const QProcessEnvironment& environment);
     // The same for the platform the application runs on and its environment.
     static bool pointerFollowsPanel();
+    // Whether the window manager puts every floating window of ours where it likes, whatever position it asks for:
+    // sway centres each XWayland window it manages. Only windows it does not manage (menus) stay where placed.
+    static bool managerCentresWindows(const QString& platform, const QProcessEnvironment& environment);
+    static bool managerCentresWindows();
     // What the log says once when the application runs where it cannot place its windows.
     static QString unplacedNote();
 };

@@ -4,7 +4,9 @@
 #include "platform/DesktopAppearance.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWindow>
@@ -366,6 +368,45 @@ TEST(PillView, OnlyAClickOnThePillRunsThePressAndOnlyWhenThereIsOne) {
     auto up = mouse(QEvent::MouseButtonRelease, QPointF(150, 52));
     QCoreApplication::sendEvent(&view, &up);
     EXPECT_EQ(pressed, 0);
+}
+
+// Unmanaged (sway), the toast would map above the open tower menu beside the same icon: it shows once the menu closes,
+// unless it went meanwhile. Managed, it shows at once, under the menu.
+TEST(PillView, UnmanagedItWaitsForAnOpenMenuToClose) {
+    QMenu menu;
+    menu.addAction(QStringLiteral("Refresh Accounts"));
+    const struct {
+        const char* why;
+        bool unmanaged;
+        bool goesWhileWaiting;
+        bool shownWithTheMenu;
+        bool shownAfter;
+    } cases[] = {
+        {"unmanaged", true, false, false, true},
+        {"unmanaged, gone before the menu closes", true, true, false, false},
+        {"managed", false, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        PillView view(nullptr, c.unmanaged);
+        EXPECT_EQ(view.windowFlags().testFlag(Qt::X11BypassWindowManagerHint), c.unmanaged);
+        view.resize(300, 104);
+        menu.popup(QPoint(900, 30));
+        ASSERT_TRUE(test::spinUntil([&] { return QApplication::activePopupWidget() == &menu; }));
+        view.orderFront();
+        EXPECT_EQ(view.isVisible(), c.shownWithTheMenu);
+        if (c.goesWhileWaiting)
+            view.orderOut();
+        menu.close();
+        test::spinUntil([&] { return view.isVisible(); }, std::chrono::milliseconds(200));
+        EXPECT_EQ(view.isVisible(), c.shownAfter);
+        view.orderOut();
+    }
+    // Nothing open: it shows at once.
+    PillView view(nullptr, true);
+    view.resize(300, 104);
+    view.orderFront();
+    EXPECT_TRUE(view.isVisible());
 }
 
 TEST(ToastPanel, TheRealPanelShowsTheToastAndDrawsItsFramesUntilItRests) {

@@ -94,6 +94,28 @@ TEST(WindowingSystem, ThePointerFollowsAClickOnThePanelOnlyOutsideAWaylandSessio
             << c.platform << " " << c.environment.toStringList().join(QLatin1Char(' ')).toStdString();
 }
 
+// sway centres every XWayland window it manages; GNOME, Plasma and X11 window managers put it where it asks.
+TEST(WindowingSystem, OnlySwayCentresTheWindowsItManages) {
+    const struct {
+        const char* platform;
+        QProcessEnvironment environment;
+        bool centres;
+    } cases[] = {
+        {"xcb", environmentOf({{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-1"}, {"SWAYSOCK", "/run/sway.sock"}}),
+         true},
+        {"xcb", environmentOf({{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_SESSION_TYPE", "wayland"}}),
+         false},
+        {"xcb", environmentOf({{"DISPLAY", ":0"}}), false},
+        // A variable left over from a sway session in an X11 one.
+        {"xcb", environmentOf({{"DISPLAY", ":0"}, {"SWAYSOCK", "/run/sway.sock"}}), false},
+        // On Wayland itself nothing of ours is placed at all.
+        {"wayland", environmentOf({{"WAYLAND_DISPLAY", "wayland-1"}, {"SWAYSOCK", "/run/sway.sock"}}), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowingSystem::managerCentresWindows(QString::fromLatin1(c.platform), c.environment), c.centres)
+            << c.platform << " " << c.environment.toStringList().join(QLatin1Char(' ')).toStdString();
+}
+
 TEST(XdgFolders, UsesAbsoluteVariablesElseHomeDefaults) {
     const XdgFolders set(environmentOf({{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/d/"}, {"XDG_STATE_HOME", "rel"}}));
     EXPECT_EQ(set.dataHome(), "/d");

@@ -4,7 +4,7 @@
 #include "platform/PanelSide.h"
 #include "platform/X11Clients.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -23,9 +23,11 @@ constexpr double kInputSlack = 14;
 
 } // namespace
 
-PillView::PillView(QWidget* parent)
+PillView::PillView(QWidget* parent, bool unmanaged)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
-                          Qt::NoDropShadowWindowHint | Qt::WindowTransparentForInput) {
+                          Qt::NoDropShadowWindowHint | Qt::WindowTransparentForInput |
+                          (unmanaged ? Qt::X11BypassWindowManagerHint : Qt::WindowFlags())),
+      m_unmanaged(unmanaged) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -92,6 +94,47 @@ void PillView::animate() {
         m_frames.start();
 }
 
+void PillView::orderFront() {
+    if (m_unmanaged && !isVisible()) {
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            m_waiting = true;
+            watch(menu);
+            return;
+        }
+    }
+    m_waiting = false;
+    show();
+    raise();
+}
+
+void PillView::orderOut() {
+    m_waiting = false;
+    watch(nullptr);
+    hide();
+}
+
+void PillView::watch(QWidget* menu) {
+    if (m_waitingFor == menu)
+        return;
+    if (m_waitingFor)
+        m_waitingFor->removeEventFilter(this);
+    m_waitingFor = menu;
+    if (menu)
+        menu->installEventFilter(this);
+}
+
+bool PillView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_waitingFor.data() && event->type() == QEvent::Hide) {
+        watch(nullptr);
+        // Once the menu is gone from the screen, not while Qt is still closing it; unless the toast went meanwhile.
+        QTimer::singleShot(0, this, [this] {
+            if (m_waiting)
+                orderFront();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void PillView::paintEvent(QPaintEvent*) {
     if (!m_composition)
         return;
@@ -153,11 +196,10 @@ void ToastPanel::orderFront() {
         if (const std::optional<X11Clients> clients = X11Clients::application())
             clients->keepOutOfTaskbars(quint32(m_host->winId()));
     }
-    m_host->show();
-    m_host->raise();
+    m_host->orderFront();
 }
 
-void ToastPanel::orderOut() { m_host->hide(); }
+void ToastPanel::orderOut() { m_host->orderOut(); }
 
 void ToastPanel::animate() { m_host->animate(); }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "design/Toast.h"
+#include "platform/WindowingSystem.h"
 
+#include <QPointer>
 #include <QRegion>
 #include <QTimer>
 #include <QWidget>
@@ -17,9 +19,19 @@ namespace ombrix {
 // Its margins are transparent, which takes a compositing manager. Without one (asked each time a toast shows) the
 // window is cut to the pill as it shows at each frame, so no black margin covers the panel; the pill has no shadow
 // to lose.
+//
+// Where the window manager centres every window it manages (sway), the toast, which never takes focus, is left
+// unmanaged and stays where it is put, as a menu does. The compositor then stacks it by the order it maps in: shown
+// while a menu of ours is open, it would cover the menu beside the same icon, so it waits for the menu to close (on
+// other desktops it stays under the menu).
 class PillView : public QWidget {
 public:
-    explicit PillView(QWidget* parent = nullptr);
+    explicit PillView(QWidget* parent = nullptr, bool unmanaged = WindowingSystem::managerCentresWindows());
+
+    bool unmanaged() const { return m_unmanaged; }
+    // Shows the window (see above for when it waits), or takes it away, a wait included.
+    void orderFront();
+    void orderOut();
 
     // Whether a compositing manager draws translucent windows now; by default asked of the X11 display, and true
     // where Qt runs on no X11 display.
@@ -42,12 +54,19 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setTransparentForInput(bool transparent);
+    // Watches `menu` for its closing (none: no menu).
+    void watch(QWidget* menu);
     // The window's shape: the pill as it shows now when cut to it, the input slack of a staying toast otherwise.
     void reshape();
 
+    bool m_unmanaged;
+    // Whether the window waits for an open menu to close before it shows, and that menu.
+    bool m_waiting = false;
+    QPointer<QWidget> m_waitingFor;
     std::function<bool()> m_compositing;
     bool m_shaped = false;
     QRegion m_shape;
