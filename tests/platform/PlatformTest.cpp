@@ -75,45 +75,36 @@ TEST(WindowingSystem, PlacesWindowsEverywhereButOnWayland) {
 }
 
 // On X11 inside a Wayland session the panel is a Wayland surface: the X server's pointer stays where it last saw it.
-TEST(WindowingSystem, ThePointerFollowsAClickOnThePanelOnlyOutsideAWaylandSession) {
+// sway also centres every XWayland window it manages; GNOME, Plasma and X11 window managers put it where it asks.
+TEST(WindowingSystem, KnowsWhenThePointerMissesThePanelAndWhenTheManagerCentresWindows) {
     const struct {
         const char* platform;
         QProcessEnvironment environment;
-        bool follows;
-    } cases[] = {
-        {"xcb", environmentOf({{"DISPLAY", ":0"}}), true},
-        {"xcb", environmentOf({{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", ""}, {"XDG_SESSION_TYPE", "x11"}}), true},
-        // sway, GNOME and Plasma on Wayland: XWayland.
-        {"xcb", environmentOf({{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-1"}}), false},
-        {"xcb", environmentOf({{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "wayland"}}), false},
-        // Off X11 the pointer is Qt's own (Wayland windows are not placed at all; tests run offscreen).
-        {"offscreen", environmentOf({{"WAYLAND_DISPLAY", "wayland-1"}}), true},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(WindowingSystem::pointerFollowsPanel(QString::fromLatin1(c.platform), c.environment), c.follows)
-            << c.platform << " " << c.environment.toStringList().join(QLatin1Char(' ')).toStdString();
-}
-
-// sway centres every XWayland window it manages; GNOME, Plasma and X11 window managers put it where it asks.
-TEST(WindowingSystem, OnlySwayCentresTheWindowsItManages) {
-    const struct {
-        const char* platform;
-        QProcessEnvironment environment;
+        bool pointerFollows;
         bool centres;
     } cases[] = {
+        {"xcb", environmentOf({{"DISPLAY", ":0"}}), true, false},
+        {"xcb", environmentOf({{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", ""}, {"XDG_SESSION_TYPE", "x11"}}), true, false},
+        // sway.
         {"xcb", environmentOf({{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-1"}, {"SWAYSOCK", "/run/sway.sock"}}),
-         true},
+         false, true},
+        // GNOME and Plasma on Wayland.
         {"xcb", environmentOf({{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_SESSION_TYPE", "wayland"}}),
-         false},
-        {"xcb", environmentOf({{"DISPLAY", ":0"}}), false},
+         false, false},
+        {"xcb", environmentOf({{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "wayland"}}), false, false},
         // A variable left over from a sway session in an X11 one.
-        {"xcb", environmentOf({{"DISPLAY", ":0"}, {"SWAYSOCK", "/run/sway.sock"}}), false},
-        // On Wayland itself nothing of ours is placed at all.
-        {"wayland", environmentOf({{"WAYLAND_DISPLAY", "wayland-1"}, {"SWAYSOCK", "/run/sway.sock"}}), false},
+        {"xcb", environmentOf({{"DISPLAY", ":0"}, {"SWAYSOCK", "/run/sway.sock"}}), true, false},
+        // Off X11 nothing of ours is placed by the X server (Wayland) or the pointer is Qt's own (tests, offscreen).
+        {"wayland", environmentOf({{"WAYLAND_DISPLAY", "wayland-1"}, {"SWAYSOCK", "/run/sway.sock"}}), true, false},
+        {"offscreen", environmentOf({{"WAYLAND_DISPLAY", "wayland-1"}}), true, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(WindowingSystem::managerCentresWindows(QString::fromLatin1(c.platform), c.environment), c.centres)
-            << c.platform << " " << c.environment.toStringList().join(QLatin1Char(' ')).toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.platform) + " " +
+                     c.environment.toStringList().join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(WindowingSystem::pointerFollowsPanel(QString::fromLatin1(c.platform), c.environment),
+                  c.pointerFollows);
+        EXPECT_EQ(WindowingSystem::managerCentresWindows(QString::fromLatin1(c.platform), c.environment), c.centres);
+    }
 }
 
 TEST(XdgFolders, UsesAbsoluteVariablesElseHomeDefaults) {
