@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace ombrix {
 namespace {
 
@@ -153,13 +155,19 @@ TEST(NativeAccountSessionsView, ButtonsHandTheConversationToThePanelOrTheClipboa
 namespace ombrix {
 namespace {
 
-TEST(NativeAccountSessionsView, AnAccountsPageHoldsItsRestingConversations) {
-    StoreRig rig;
+// The accounts window with the program's views, over the resting conversations of the account "claude-work".
+std::unique_ptr<NativeAccountsRoot> windowWithConversations(StoreRig& rig) {
     stage(rig, true, false, {}, QStringLiteral("claude-work"));
     NativeAccountsSlots views;
     fillWindowViews(views, {0, 2, 5, 15});
     NativeMoveSlots::fill(views);
-    NativeAccountsRoot window(rig.store.get(), std::move(views));
+    return std::make_unique<NativeAccountsRoot>(rig.store.get(), std::move(views));
+}
+
+TEST(NativeAccountSessionsView, AnAccountsPageHoldsItsRestingConversations) {
+    StoreRig rig;
+    const auto made = windowWithConversations(rig);
+    NativeAccountsRoot& window = *made;
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.resize(NativeAccountsRoot::kWidth, 560);
     window.show();
@@ -203,11 +211,8 @@ TEST(NativeAccountSessionsView, ALinkReachedByTabShowsWholeWithItsRingClearOfIts
     for (const char* title : {"Copy resume command", "Resume on…", "Bring back here…"}) {
         SCOPED_TRACE(title);
         StoreRig rig;
-        stage(rig, true, false, {}, QStringLiteral("claude-work"));
-        NativeAccountsSlots views;
-        fillWindowViews(views, {0, 2, 5, 15});
-        NativeMoveSlots::fill(views);
-        NativeAccountsRoot window(rig.store.get(), std::move(views));
+        const auto made = windowWithConversations(rig);
+        NativeAccountsRoot& window = *made;
         KitEnvironment::setReduceMotion(&window, true);
         window.resize(NativeAccountsRoot::kWidth, 530);
         window.show();

@@ -64,6 +64,14 @@ struct KeyboardRig : test::WindowRig {
         EXPECT_TRUE(test::spinUntil([&] { return root->isActiveWindow(); }, 5s));
         settle();
     }
+
+    // The home page, then `route` opened from it as a user does.
+    void openFromHome(const AccountsRoute& route) {
+        go(AccountsRoute::home());
+        if (!(route == AccountsRoute::home()))
+            store().push(route);
+        settle();
+    }
 };
 
 void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -383,44 +391,29 @@ TEST(NativeAccountsKeyboard, AConfirmationOpenedByAKeyShowsItsFocus) {
 // Back taken from the keyboard, by the button or by its key, gives the keyboard back to the card or the row the
 // page was opened from, on the page made anew, in view and ringed.
 TEST(NativeAccountsKeyboard, BackByTheKeyboardReturnsToTheControlThePageWasOpenedFrom) {
+    const auto codexCard = [](KeyboardRig& r) -> QWidget* {
+        auto* home = r.page<NativeHomePage>();
+        return home ? home->card(QStringLiteral("codex")) : nullptr;
+    };
+    const auto personalRow = [](KeyboardRig& r) -> QWidget* {
+        auto* agent = r.page<NativeAgentPage>();
+        return agent ? agent->accountRow(QStringLiteral("claude-personal")) : nullptr;
+    };
     const struct Case {
         const char* name;
         AccountsRoute start;
         std::function<QWidget*(KeyboardRig&)> opener; // on the start page
         bool byButton;                                // ‹ and Return; else Ctrl+[
     } cases[] = {
-        {"‹ and Return on an agent page", AccountsRoute::home(),
-         [](KeyboardRig& r) -> QWidget* {
-             auto* home = r.page<NativeHomePage>();
-             return home ? home->card(QStringLiteral("codex")) : nullptr;
-         },
-         true},
-        {"Ctrl+[ on an agent page", AccountsRoute::home(),
-         [](KeyboardRig& r) -> QWidget* {
-             auto* home = r.page<NativeHomePage>();
-             return home ? home->card(QStringLiteral("codex")) : nullptr;
-         },
-         false},
-        {"‹ and Return on an account page", AccountsRoute::agent(QStringLiteral("claude")),
-         [](KeyboardRig& r) -> QWidget* {
-             auto* agent = r.page<NativeAgentPage>();
-             return agent ? agent->accountRow(QStringLiteral("claude-personal")) : nullptr;
-         },
-         true},
-        {"Ctrl+[ on an account page", AccountsRoute::agent(QStringLiteral("claude")),
-         [](KeyboardRig& r) -> QWidget* {
-             auto* agent = r.page<NativeAgentPage>();
-             return agent ? agent->accountRow(QStringLiteral("claude-personal")) : nullptr;
-         },
-         false},
+        {"‹ and Return on an agent page", AccountsRoute::home(), codexCard, true},
+        {"Ctrl+[ on an agent page", AccountsRoute::home(), codexCard, false},
+        {"‹ and Return on an account page", AccountsRoute::agent(QStringLiteral("claude")), personalRow, true},
+        {"Ctrl+[ on an account page", AccountsRoute::agent(QStringLiteral("claude")), personalRow, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KeyboardRig r(pageState(), 420);
-        r.go(AccountsRoute::home());
-        if (!(c.start == AccountsRoute::home()))
-            r.store().push(c.start);
-        settle();
+        r.openFromHome(c.start);
         QWidget* opener = c.opener(r);
         ASSERT_TRUE(opener);
         const QString className = QString::fromLatin1(opener->metaObject()->className());
@@ -497,10 +490,7 @@ TEST(NativeAccountsKeyboard, ReturnPressesTheFocusedButton) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KeyboardRig r;
-        r.go(AccountsRoute::home());
-        if (!(c.from == AccountsRoute::home()))
-            r.store().push(c.from);
-        settle();
+        r.openFromHome(c.from);
         QWidget* control = c.control(r);
         ASSERT_TRUE(control);
         control->setFocus(Qt::TabFocusReason);
