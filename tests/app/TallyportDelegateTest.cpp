@@ -5,6 +5,7 @@
 #include "app/BrainProcess.h"
 #include "app/ui/PopoverHost.h"
 #include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeFocusRing.h"
 #include "design/ui/NativePalette.h"
 #include "design/ui/PillButton.h"
 #include "foundation/RecordCodec.h"
@@ -628,6 +629,35 @@ TEST(TallyportDelegate, ThePopoverAnimatesOnlyFromAClickWithMotionOnAndClosingHi
         h.delegate->toggle();
         EXPECT_FALSE(popover->shown());
         EXPECT_FALSE(AccountsStoreProbe::visible(h.store()));
+    }
+}
+
+// The popover opened from the keyboard (a key press, or a launch typed in a terminal, as the running instance is
+// asked to open it) shows the ring on the control that holds its keyboard; opened by a click on the icon, none.
+TEST(TallyportDelegate, ThePopoverOpenedFromTheKeyboardShowsWhereTheKeyboardIs) {
+    struct Case {
+        const char* name;
+        bool keyPress;
+        bool launch;
+        bool ring;
+    };
+    for (const Case c : {Case{"a click on the icon", false, false, false}, Case{"a key press", true, false, true},
+                         Case{"a launch", false, true, true}}) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.store().setState(page());
+        h.keyPress = c.keyPress;
+        h.delegate->toggle(c.launch);
+        PopoverHost* popover = h.delegate->popover();
+        ASSERT_TRUE(popover->shown());
+        popover->activateWindow();
+        ASSERT_TRUE(test::spinUntil([&] { return popover->isActiveWindow() && QApplication::focusWidget(); }, 5s));
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(popover->isAncestorOf(focused));
+        const NativeFocusRing* ring = NativeFocusRing::of(focused);
+        ASSERT_TRUE(ring) << focused->metaObject()->className();
+        EXPECT_EQ(ring->lit(), c.ring);
+        h.delegate->toggle();
     }
 }
 

@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -55,11 +57,11 @@ struct Controls {
         ringed << new PillButton(QStringLiteral("Try again"), false, {}, &window)
                << new NativeProminentButton(QStringLiteral("Install developer tools"), &window)
                << new NativeLinkButton(QStringLiteral("Another move"), &window)
-               << new NativeSymbolButton({QStringLiteral("xmark"), 13, SymbolIcons::Weight::regular,
-                                          NativeTone::secondary, QSize(28, 28)},
-                                         &window);
-        auto* disclosure = new NativeDisclosure(QStringLiteral("Previous steps"), new QLabel(QStringLiteral("x")),
-                                                &window);
+               << new NativeSymbolButton(
+                      {QStringLiteral("xmark"), 13, SymbolIcons::Weight::regular, NativeTone::secondary, QSize(28, 28)},
+                      &window);
+        auto* disclosure =
+            new NativeDisclosure(QStringLiteral("Previous steps"), new QLabel(QStringLiteral("x")), &window);
         ringed << disclosure->header();
         for (QWidget* control : ringed.mid(0, ringed.size() - 1))
             row->addWidget(control);
@@ -68,6 +70,25 @@ struct Controls {
         window.activateWindow();
         EXPECT_TRUE(test::spinUntil([&] { return window.isActiveWindow(); }, 5s));
     }
+};
+
+// Runs `open` when `key` is pressed on the watched control, as a control whose key opens a window does.
+class KeyOpens : public QObject {
+public:
+    KeyOpens(int key, std::function<void()> open) : m_key(key), m_open(std::move(open)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == m_key) {
+            m_open();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    int m_key;
+    std::function<void()> m_open;
 };
 
 void click(QWidget* widget) {
@@ -100,8 +121,10 @@ TEST(NativeFocusRing, TheKeyboardsFocusShowsARingAndAClicksDoesNot) {
         ASSERT_NE(ring, nullptr) << at;
         EXPECT_TRUE(ring->lit()) << at;
         EXPECT_FALSE(NativeFocusRing::of(c.ringed[at - 1])->lit()) << "the previous one lost it, " << at;
-        const QImage picture = control->grab().toImage();
-        EXPECT_TRUE(accentish(picture.pixelColor(outerPoint(*ring)))) << "the ring's outer line, control " << at;
+        // In the window: a ring that stands outside its control is laid over what holds it.
+        const QImage picture = c.window.grab().toImage();
+        const QPoint outer = control->mapTo(&c.window, outerPoint(*ring)) * picture.devicePixelRatio();
+        EXPECT_TRUE(accentish(picture.pixelColor(outer))) << "the ring's outer line, control " << at;
     }
     // Back to the first: its ring now shows, where nothing blue was without it.
     for (qsizetype at = c.ringed.size() - 1; at > 0; --at)
@@ -119,13 +142,31 @@ TEST(NativeFocusRing, TheKeyboardsFocusShowsARingAndAClicksDoesNot) {
     EXPECT_TRUE(first->hasFocus());
     EXPECT_FALSE(ring->lit());
 
-    // A window that opens after a key was pressed shows no ring on the control it focuses first.
+    // A window that opens after a key was pressed, on a later turn and by something else (a click on the tray icon
+    // opens the popover so), shows no ring on the control it focuses first.
     press(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_TRUE(NativeFocusRing::of(QApplication::focusWidget())->lit());
-    Controls opened;
+    test::drainEvents();
+    {
+        Controls opened;
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(opened.ringed.contains(focused));
+        EXPECT_FALSE(NativeFocusRing::of(focused)->lit());
+    }
+
+    // One that the key itself opens shows the ring where the keyboard is in it.
+    c.window.activateWindow();
+    ASSERT_TRUE(test::spinUntil([&] { return c.window.isActiveWindow() && QApplication::focusWidget(); }, 5s));
+    std::unique_ptr<Controls> byKey;
+    KeyOpens opener(Qt::Key_O, [&] { byKey = std::make_unique<Controls>(); });
+    QWidget* control = QApplication::focusWidget();
+    control->installEventFilter(&opener);
+    press(control, Qt::Key_O);
+    control->removeEventFilter(&opener);
+    ASSERT_TRUE(byKey);
     QWidget* focused = QApplication::focusWidget();
-    ASSERT_TRUE(opened.ringed.contains(focused));
-    EXPECT_FALSE(NativeFocusRing::of(focused)->lit());
+    ASSERT_TRUE(byKey->ringed.contains(focused));
+    EXPECT_TRUE(NativeFocusRing::of(focused)->lit());
 }
 
 // On a control filled with the accent colour the ring's inner line, in the window's colour, is what shows.

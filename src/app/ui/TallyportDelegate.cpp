@@ -10,6 +10,7 @@
 #include "app/PanelSize.h"
 #include "app/ui/PopoverHost.h"
 #include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeFocusRing.h"
 #include "design/ui/NativePalette.h"
 #include "lifecycle/DesktopRelaunch.h"
 #include "lifecycle/DesktopUpdate.h"
@@ -108,7 +109,8 @@ QCoro::Task<> TallyportDelegate::retireThenLaunch(QList<OldApp> copies) {
 void TallyportDelegate::launch() {
     // 1. Single instance: before any tray icon, window or engine exists.
     if (m_desktop.bus) {
-        connect(m_desktop.bus.get(), &InstanceBus::openRequested, this, [this] { toggle(); });
+        // A launch is typed in a terminal or chosen in a launcher, not a click on the icon.
+        connect(m_desktop.bus.get(), &InstanceBus::openRequested, this, [this] { toggle(true); });
         connect(m_desktop.bus.get(), &InstanceBus::captureRequested, this, &TallyportDelegate::captureView);
         if (m_desktop.bus->claim() == InstanceBus::Claim::taken) {
             InstanceBus::postOpen(m_desktop.identifier, m_desktop.bus->connection());
@@ -576,9 +578,10 @@ void TallyportDelegate::tell(const AccountsNotice& notice) {
 
 void TallyportDelegate::show(const AccountsRoute& route) {
     m_store->open(route);
-    QTimer::singleShot(0, this, [this] {
+    const bool keyPress = m_desktop.handlingKeyPress && m_desktop.handlingKeyPress();
+    QTimer::singleShot(0, this, [this, keyPress] {
         if (!popoverShown())
-            toggle();
+            toggle(keyPress);
     });
 }
 
@@ -597,6 +600,8 @@ void TallyportDelegate::toggle(bool fromKeyPress) {
     sizePanelUnder(anchor);
     const bool reduced = m_desktop.reducedMotion && m_desktop.reducedMotion();
     const bool keyPress = fromKeyPress || (m_desktop.handlingKeyPress && m_desktop.handlingKeyPress());
+    if (keyPress)
+        NativeFocusRing::opensFromKeyboard(m_popover.get());
     m_popover->showUnder(*anchor, !reduced && !keyPress);
     m_store->setVisible(true);
 }

@@ -148,7 +148,8 @@ public:
     // Actions.
     void tell(const AccountsNotice& notice);
     void show(const AccountsRoute& route);
-    // `fromKeyPress`: the request comes from a key press (the popover then opens without animation).
+    // `fromKeyPress`: the request comes from a key press or a launch (the popover then opens without animation, with
+    // the focus ring on its first control).
     void toggle(bool fromKeyPress = false);
     void popoverDidClose();
     QCoro::Task<> refreshPressed();

@@ -16,8 +16,10 @@ namespace {
 
 constexpr char kRing[] = "ombrixFocusRing";
 
+constexpr char kOpensFromKeyboard[] = "ombrixOpensFromKeyboard";
+
 // Whether the user works with the keyboard: the last key or button pressed anywhere in the application says so,
-// and a window that opens starts without.
+// and a window that opens starts without, unless a key opened it.
 // One watch for all the rings, made with the first; each ring follows its changes.
 class InputWatch : public QObject {
     Q_OBJECT
@@ -40,7 +42,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::KeyPress:
+        case QEvent::ShortcutOverride: // a key that a shortcut takes reaches no widget as a key press
             set(true);
+            // The filter sees the key before its handler runs; the queued call runs once the event loop has come
+            // back, after the handler and all it did at once (a window it opened among it).
+            ++m_keyHandled;
+            QMetaObject::invokeMethod(
+                this, [this] { --m_keyHandled; }, Qt::QueuedConnection);
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
@@ -48,12 +56,18 @@ protected:
             set(false);
             break;
         case QEvent::Show:
-            // A window that opens for the user starts without a ring until a key is pressed in it. A menu, a
+            // A window that opens for the user starts without a ring until a key is pressed in it, unless a key
+            // opened it: then its first control shows the ring, the controls the style draws included. A menu, a
             // tooltip or a toast is no such window: the ring stays on the control the keyboard reached.
-            if (const auto* window = qobject_cast<QWidget*>(watched);
+            if (auto* window = qobject_cast<QWidget*>(watched);
                 window && window->isWindow() && window->windowType() != Qt::Popup &&
-                window->windowType() != Qt::ToolTip && !window->testAttribute(Qt::WA_ShowWithoutActivating))
-                set(false);
+                window->windowType() != Qt::ToolTip && !window->testAttribute(Qt::WA_ShowWithoutActivating)) {
+                const bool byKey = m_keyHandled > 0 || window->property(kOpensFromKeyboard).toBool();
+                window->setProperty(kOpensFromKeyboard, QVariant());
+                if (byKey)
+                    window->setAttribute(Qt::WA_KeyboardFocusChange);
+                set(byKey);
+            }
             break;
         default:
             break;
@@ -72,6 +86,7 @@ private:
     }
 
     bool m_keyboard = false;
+    int m_keyHandled = 0; // key presses whose handlers run now
 };
 
 // The rounded rectangle `inset` inside the outline.
@@ -85,7 +100,9 @@ QPainterPath inside(const NativeFocusRing::Outline& outline, qreal inset) {
 } // namespace
 
 NativeFocusRing::NativeFocusRing(QWidget* control, qreal radius)
-    : NativeFocusRing(control, [radius](const QWidget& ringed) { return Outline{QRectF(ringed.rect()), radius}; }) {}
+    : NativeFocusRing(control, [radius](const QWidget& ringed) {
+          return Outline{QRectF(ringed.rect()), radius};
+      }) {}
 
 NativeFocusRing::NativeFocusRing(QWidget* control, Shape shape)
     : QFocusFrame(control), m_control(control), m_shape(std::move(shape)) {
@@ -102,6 +119,13 @@ NativeFocusRing::NativeFocusRing(QWidget* control, Shape shape)
     setGeometry(control->rect());
     hide();
 }
+
+void NativeFocusRing::opensFromKeyboard(QWidget* window) {
+    InputWatch::instance();
+    window->setProperty(kOpensFromKeyboard, true);
+}
+
+bool NativeFocusRing::keyboardInUse() { return InputWatch::instance().keyboard(); }
 
 NativeFocusRing* NativeFocusRing::of(const QWidget* control) {
     return qobject_cast<NativeFocusRing*>(control->property(kRing).value<QObject*>());

@@ -17,7 +17,8 @@ namespace ombrix {
 // the control that has room for it. Whether the user works with the keyboard is what the last key or button pressed
 // in the application says: Tab shows the ring on the control it reaches; a click hides every ring, also when it
 // moves the focus (a click on a control, or one that replaces the page that held the focus); a window that opens
-// shows none on the control it focuses first.
+// shows none on the control it focuses first, unless a key opened it (pressed in the application, or as its opener
+// tells).
 class NativeFocusRing : public QFocusFrame {
     Q_OBJECT
 public:
@@ -36,6 +37,12 @@ public:
     // Rings `control`, which owns the ring from then on: along its rectangle rounded by `radius`, or along `shape`.
     NativeFocusRing(QWidget* control, qreal radius);
     NativeFocusRing(QWidget* control, Shape shape);
+
+    // The next showing of `window` comes from the keyboard, by a key pressed outside the application (a launch
+    // typed in a terminal): it shows the ring on the control it focuses first.
+    static void opensFromKeyboard(QWidget* window);
+    // Whether the user works with the keyboard now: what lights the rings.
+    static bool keyboardInUse();
 
     // The control's ring; none when it has none.
     static NativeFocusRing* of(const QWidget* control);

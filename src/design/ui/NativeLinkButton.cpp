@@ -17,6 +17,8 @@ namespace ombrix {
 namespace {
 
 constexpr qreal kLinkDisabledOpacity = 0.4;
+// Between the title's glyphs and the inside of the ring drawn around them.
+constexpr qreal kRingGap = 1.5;
 
 } // namespace
 
@@ -25,7 +27,13 @@ NativeLinkButton::NativeLinkButton(const QString& title, QWidget* parent) : QAbs
     setFont(Brand::body(OmbTokens::TextSize::control));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    new NativeFocusRing(this, OmbTokens::Radius::key);
+    // A link's glyphs run to the button's edges: the ring stands a little outside them, or it would hide the first
+    // and the last letter.
+    new NativeFocusRing(this, [](const QWidget& control) {
+        constexpr qreal apart = NativeFocusRing::kWidth + NativeFocusRing::kInner + kRingGap;
+        return NativeFocusRing::Outline{QRectF(control.rect()).adjusted(-apart, -apart, apart, apart),
+                                        OmbTokens::Radius::key};
+    });
 }
 
 QSize NativeLinkButton::sizeHint() const {

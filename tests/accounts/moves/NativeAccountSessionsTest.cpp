@@ -3,16 +3,24 @@
 #include "accounts/moves/ui/NativeMoveSlots.h"
 #include "accounts/window/ui/NativeAccountsRoot.h"
 #include "accounts/window/ui/NativeWindowViews.h"
+#include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeFocusRing.h"
 #include "design/ui/NativeLinkButton.h"
 #include "design/ui/NativeRule.h"
 
 #include "MoveRender.h"
 #include "MoveTestSupport.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace ombrix {
 namespace {
@@ -147,13 +155,19 @@ TEST(NativeAccountSessionsView, ButtonsHandTheConversationToThePanelOrTheClipboa
 namespace ombrix {
 namespace {
 
-TEST(NativeAccountSessionsView, AnAccountsPageHoldsItsRestingConversations) {
-    StoreRig rig;
+// The accounts window with the program's views, over the resting conversations of the account "claude-work".
+std::unique_ptr<NativeAccountsRoot> windowWithConversations(StoreRig& rig) {
     stage(rig, true, false, {}, QStringLiteral("claude-work"));
     NativeAccountsSlots views;
     fillWindowViews(views, {0, 2, 5, 15});
     NativeMoveSlots::fill(views);
-    NativeAccountsRoot window(rig.store.get(), std::move(views));
+    return std::make_unique<NativeAccountsRoot>(rig.store.get(), std::move(views));
+}
+
+TEST(NativeAccountSessionsView, AnAccountsPageHoldsItsRestingConversations) {
+    StoreRig rig;
+    const auto made = windowWithConversations(rig);
+    NativeAccountsRoot& window = *made;
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.resize(NativeAccountsRoot::kWidth, 560);
     window.show();
@@ -170,6 +184,85 @@ TEST(NativeAccountSessionsView, AnAccountsPageHoldsItsRestingConversations) {
     rig.store->open(AccountsRoute::account(QStringLiteral("claude-personal")));
     test::drainEvents();
     EXPECT_EQ(shown(), 0);
+}
+
+} // namespace
+} // namespace ombrix
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+void key(int code) {
+    QWidget* to = QApplication::focusWidget();
+    ASSERT_TRUE(to);
+    QKeyEvent down(QEvent::KeyPress, code, Qt::NoModifier);
+    QCoreApplication::sendEvent(to, &down);
+    QKeyEvent up(QEvent::KeyRelease, code, Qt::NoModifier);
+    QCoreApplication::sendEvent(to, &up);
+    test::drainEvents();
+}
+
+// At the height a 1024x600 screen leaves the popover, Tab walks the account page down to each link of its resting
+// conversations: the link comes whole into the view with its ring, and the ring stands apart from the letters of
+// every link (the pixels of each link are those it shows without the ring).
+TEST(NativeAccountSessionsView, ALinkReachedByTabShowsWholeWithItsRingClearOfItsLetters) {
+    for (const char* title : {"Copy resume command", "Resume on…", "Bring back here…"}) {
+        SCOPED_TRACE(title);
+        StoreRig rig;
+        const auto made = windowWithConversations(rig);
+        NativeAccountsRoot& window = *made;
+        KitEnvironment::setReduceMotion(&window, true);
+        window.resize(NativeAccountsRoot::kWidth, 530);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(test::spinUntil([&] { return window.isActiveWindow(); }, 5s));
+        rig.store->open(AccountsRoute::account(QStringLiteral("claude-work")));
+        test::drainEvents();
+        NativeLinkButton* link = nullptr;
+        for (auto* candidate : window.findChildren<NativeLinkButton*>())
+            if (candidate->text() == QString::fromUtf8(title) && candidate->isVisibleTo(&window))
+                link = candidate;
+        ASSERT_TRUE(link);
+
+        window.backButton()->setFocus(Qt::TabFocusReason);
+        for (int step = 0; step < 60 && QApplication::focusWidget() != link; ++step)
+            key(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), link);
+        const NativeFocusRing* ring = NativeFocusRing::of(link);
+        ASSERT_TRUE(ring && ring->lit());
+        QWidget* viewport = window.scrollArea()->viewport();
+        const QRect ringed = ring->outline().bounds.toAlignedRect().translated(link->mapTo(viewport, QPoint(0, 0)));
+        EXPECT_TRUE(viewport->rect().contains(ringed)) << "the link and its ring, in a view of " << viewport->height()
+                                                       << " at " << ringed.top() << ".." << ringed.bottom();
+
+        const QRect seen(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
+        const QImage lit = window.grab(seen).toImage();
+        // A click anywhere puts the rings away and leaves the view where it is.
+        const QPointF at(1, 1);
+        QMouseEvent down(QEvent::MouseButtonPress, at, window.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, window.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &up);
+        test::drainEvents();
+        ASSERT_FALSE(ring->lit());
+        const QImage unlit = window.grab(seen).toImage();
+        const qreal scale = lit.devicePixelRatio();
+        const auto pixels = [&](const QImage& image, const QWidget* widget) {
+            const QRect own(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+            return image.copy(QRect(own.topLeft() * scale, own.size() * scale));
+        };
+        for (auto* other : window.findChildren<NativeLinkButton*>())
+            if (other->isVisibleTo(&window) &&
+                viewport->rect().contains(QRect(other->mapTo(viewport, QPoint(0, 0)), other->size())))
+                EXPECT_EQ(pixels(lit, other), pixels(unlit, other)) << "the letters of " << other->text().toStdString();
+        EXPECT_NE(lit.copy(QRect(ringed.topLeft() * scale, ringed.size() * scale)),
+                  unlit.copy(QRect(ringed.topLeft() * scale, ringed.size() * scale)))
+            << "the ring shows around the link";
+    }
 }
 
 } // namespace

@@ -24,6 +24,8 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -60,6 +62,14 @@ struct KeyboardRig : test::WindowRig {
         root->show();
         root->activateWindow();
         EXPECT_TRUE(test::spinUntil([&] { return root->isActiveWindow(); }, 5s));
+        settle();
+    }
+
+    // The home page, then `route` opened from it as a user does.
+    void openFromHome(const AccountsRoute& route) {
+        go(AccountsRoute::home());
+        if (!(route == AccountsRoute::home()))
+            store().push(route);
         settle();
     }
 };
@@ -269,6 +279,166 @@ TEST(NativeAccountsKeyboard, ARenameByKeyboardGivesTheFocusBackToTheMenuInSight)
     EXPECT_TRUE(NativeFocusRing::of(menu)->lit());
 }
 
+// Return on the focused menu button opens its menu; Down walks to the entry that starts with `entry`, Return chooses it.
+void chooseByKeys(NativeMenuButton* button, const QString& entry) {
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(test::spinUntil([&] { return button->menuOpen(); }, 2s));
+    QMenu* menu = button->menu();
+    const auto key = [menu](int code) {
+        QKeyEvent down(QEvent::KeyPress, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &down);
+        QKeyEvent up(QEvent::KeyRelease, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &up);
+    };
+    for (int step = 0; step < 20 && !(menu->activeAction() && menu->activeAction()->text().startsWith(entry)); ++step)
+        key(Qt::Key_Down);
+    ASSERT_TRUE(menu->activeAction() && menu->activeAction()->text().startsWith(entry));
+    key(Qt::Key_Return);
+    settle();
+}
+
+// Whether `inner`, in `widget`'s coordinates, lies whole inside the scrolling column's view.
+bool inView(const KeyboardRig& r, const QWidget* widget, const QRect& inner) {
+    QWidget* viewport = r.root->scrollArea()->viewport();
+    return viewport->rect().contains(inner.translated(widget->mapTo(viewport, QPoint(0, 0))));
+}
+
+// Tab walks forward or back from the focused control until `to` holds the keyboard; false when it never does.
+bool tabTo(QWidget* to, int key = Qt::Key_Tab) {
+    for (int step = 0; step < 40 && QApplication::focusWidget() != to; ++step)
+        press(key);
+    return QApplication::focusWidget() == to;
+}
+
+// A rename that shortens a name of two lines to one, made from the keyboard with the account's menu scrolled to the
+// top of the view: the page is laid out anew under the menu, which must end in view with the whole name beside it.
+TEST(NativeAccountsKeyboard, ARenameThatUnwrapsTheNameLeavesTheMenuAndTheNameInView) {
+    const QString longName = QStringLiteral("Work (ana.marchetti-long@studio.example)");
+    KeyboardRig r(pageState(QStringLiteral("en_US"),
+                            [&](AccountsPageState& p) {
+                                for (AccountView& row : p.view.rows)
+                                    if (row.id == u"claude-work")
+                                        row.name = longName;
+                            }),
+                  360);
+    r.go(AccountsRoute::account(QStringLiteral("claude-work")));
+    auto* page = r.page<NativeAccountPage>();
+    ASSERT_TRUE(page);
+    QWidget* menu = page->menuButton();
+    QWidget* line = menu->parentWidget();
+    // Down the page, then back up to the menu, which the view follows.
+    r.root->backButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(tabTo(page->details()->header()));
+    ASSERT_GT(r.root->scrollArea()->verticalScrollBar()->value(), 0) << "the page scrolls at this height";
+    ASSERT_TRUE(tabTo(menu, Qt::Key_Backtab));
+    const int twoLines = line->height();
+
+    AccountsPageState renamed = *r.store().state();
+    for (AccountView& row : renamed.view.rows)
+        if (row.id == u"claude-work")
+            row.name = row.label = QStringLiteral("Work two");
+    r.rig.transport->answer(200, QByteArray::fromStdString(codec::encode(AccountsVerbReply{true, {}, renamed.view})),
+                            20ms);
+    chooseByKeys(page->menuButton(), QStringLiteral("Rename"));
+    QPointer<NativeRenameSheet> sheet = r.root->window()->findChild<NativeRenameSheet*>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(test::spinUntil([&] { return QApplication::focusWidget() == sheet->field(); }, 2s));
+    sheet->field()->setText(QStringLiteral("Work two"));
+    press(Qt::Key_Return);
+    r.root->activateWindow();
+    ASSERT_TRUE(test::spinUntil([&] { return r.root->isActiveWindow(); }, 2s));
+    r.rig.passAnswerTime(30ms);
+    settle();
+    ASSERT_FALSE(r.store().busy());
+
+    ASSERT_EQ(QApplication::focusWidget(), menu) << describe(QApplication::focusWidget());
+    ASSERT_LT(line->height(), twoLines) << "the new name takes one line";
+    EXPECT_TRUE(inView(r, menu, NativeFocusRing::of(menu)->outline().bounds.toAlignedRect()))
+        << "the menu and its ring";
+    EXPECT_TRUE(inView(r, line, line->rect())) << "the name beside it";
+    EXPECT_TRUE(NativeFocusRing::of(menu)->lit());
+}
+
+// A window opened by a key shows where the keyboard is in it, as Tab would: the confirmation that Return on the
+// account menu's entry opens shows the ring on the button that holds the keyboard, as it looks once Tab has gone
+// round to it again.
+TEST(NativeAccountsKeyboard, AConfirmationOpenedByAKeyShowsItsFocus) {
+    KeyboardRig r;
+    r.go(AccountsRoute::account(QStringLiteral("claude-work")));
+    auto* page = r.page<NativeAccountPage>();
+    ASSERT_TRUE(page);
+    page->menuButton()->setFocus(Qt::TabFocusReason);
+    chooseByKeys(page->menuButton(), QStringLiteral("Remove"));
+    QPointer<QMessageBox> box = r.root->alert();
+    ASSERT_TRUE(box);
+    box->activateWindow();
+    ASSERT_TRUE(test::spinUntil([&] { return box->isActiveWindow(); }, 2s));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused && box->isAncestorOf(focused)) << describe(focused);
+    const QImage opened = focused->grab().toImage();
+    press(Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), focused);
+    const QImage away = focused->grab().toImage();
+    ASSERT_TRUE(tabTo(focused));
+    const QImage tabbed = focused->grab().toImage();
+    EXPECT_NE(opened, away) << "the focus shows on the button";
+    EXPECT_EQ(opened, tabbed) << "as Tab shows it";
+    box->reject();
+    settle();
+}
+
+// Back taken from the keyboard, by the button or by its key, gives the keyboard back to the card or the row the
+// page was opened from, on the page made anew, in view and ringed.
+TEST(NativeAccountsKeyboard, BackByTheKeyboardReturnsToTheControlThePageWasOpenedFrom) {
+    const auto codexCard = [](KeyboardRig& r) -> QWidget* {
+        auto* home = r.page<NativeHomePage>();
+        return home ? home->card(QStringLiteral("codex")) : nullptr;
+    };
+    const auto personalRow = [](KeyboardRig& r) -> QWidget* {
+        auto* agent = r.page<NativeAgentPage>();
+        return agent ? agent->accountRow(QStringLiteral("claude-personal")) : nullptr;
+    };
+    const struct Case {
+        const char* name;
+        AccountsRoute start;
+        std::function<QWidget*(KeyboardRig&)> opener; // on the start page
+        bool byButton;                                // ‹ and Return; else Ctrl+[
+    } cases[] = {
+        {"‹ and Return on an agent page", AccountsRoute::home(), codexCard, true},
+        {"Ctrl+[ on an agent page", AccountsRoute::home(), codexCard, false},
+        {"‹ and Return on an account page", AccountsRoute::agent(QStringLiteral("claude")), personalRow, true},
+        {"Ctrl+[ on an account page", AccountsRoute::agent(QStringLiteral("claude")), personalRow, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyboardRig r(pageState(), 420);
+        r.openFromHome(c.start);
+        QWidget* opener = c.opener(r);
+        ASSERT_TRUE(opener);
+        const QString className = QString::fromLatin1(opener->metaObject()->className());
+        const QString name = opener->accessibleName();
+        r.root->backButton()->isVisible() ? r.root->backButton()->setFocus(Qt::TabFocusReason)
+                                          : r.root->refreshButton()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(tabTo(opener));
+        press(Qt::Key_Return);
+        ASSERT_FALSE(r.store().route() == c.start);
+        if (c.byButton) {
+            ASSERT_TRUE(tabTo(r.root->backButton(), Qt::Key_Backtab));
+            press(Qt::Key_Return);
+        } else {
+            press(Qt::Key_BracketLeft, Qt::ControlModifier);
+        }
+        ASSERT_EQ(r.store().route(), c.start);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused) << "the keyboard on no control";
+        EXPECT_EQ(QString::fromLatin1(focused->metaObject()->className()), className) << describe(focused);
+        EXPECT_EQ(focused->accessibleName(), name);
+        EXPECT_TRUE(NativeFocusRing::of(focused) && NativeFocusRing::of(focused)->lit());
+        EXPECT_TRUE(inView(r, focused, focused->rect()));
+    }
+}
+
 // A switch pressed with the keyboard is disabled while its change runs, then made anew by the page it changed: the
 // keyboard comes back to the new switch of the same name.
 TEST(NativeAccountsKeyboard, ARotationSwitchMadeAnewKeepsTheKeyboard) {
@@ -320,10 +490,7 @@ TEST(NativeAccountsKeyboard, ReturnPressesTheFocusedButton) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KeyboardRig r;
-        r.go(AccountsRoute::home());
-        if (!(c.from == AccountsRoute::home()))
-            r.store().push(c.from);
-        settle();
+        r.openFromHome(c.from);
         QWidget* control = c.control(r);
         ASSERT_TRUE(control);
         control->setFocus(Qt::TabFocusReason);

@@ -8,6 +8,7 @@
 #include "design/NativeContentHeight.h"
 #include "design/OmbTokens.h"
 #include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeFocusRing.h"
 #include "design/ui/NativeReturnKey.h"
 #include "design/ui/NativeRule.h"
 #include "design/ui/NativeSpinner.h"
@@ -27,6 +28,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -196,7 +198,7 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
         {QStringLiteral("chevron.left"), Look::body, SymbolIcons::Weight::semibold, NativeTone::primary, QSize(25, 28)},
         m_toolbar);
     m_back->setObjectName(QStringLiteral("accounts-back"));
-    connect(m_back, &QAbstractButton::clicked, this, [this] { m_store->back(); });
+    connect(m_back, &QAbstractButton::clicked, this, &NativeAccountsRoot::goBack);
     m_title = new NativeText(textFont(Look::Toolbar::titleSize, QFont::DemiBold, Look::Toolbar::titleTracking),
                              NativeTone::primary, m_toolbar);
     m_spinnerSlot = new QWidget(m_toolbar);
@@ -225,7 +227,7 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
         connect(key, &QShortcut::activated, this, std::move(act));
         return key;
     };
-    m_backKey = shortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), [this] { m_store->back(); });
+    m_backKey = shortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), [this] { goBack(); });
     m_settingsKey =
         shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { m_store->push(AccountsRoute::preferences()); });
     m_overviewKey = shortcut(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { m_store->push(AccountsRoute::home()); });
@@ -284,7 +286,10 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
     // Down, the arrows) reach it from the page's controls.
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_column = new NativeColumn([this] { measured(); });
+    m_column = new NativeColumn([this] {
+        measured();
+        keepInSight();
+    });
     m_column->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(m_column);
     column->setContentsMargins(Look::Column::padding, Look::Column::top, Look::Column::padding, Look::Column::bottom);
@@ -385,6 +390,8 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
         connect(m_store, signal, this, &NativeAccountsRoot::storeChanged);
     connect(m_store, &AccountsStore::resumeChanged, this, &NativeAccountsRoot::presentResume);
     m_scroll->viewport()->installEventFilter(this);
+    // The user scrolls the view (wheel, bar, keys): it no longer follows the focused control.
+    connect(m_scroll->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { m_inSight = nullptr; });
     NativeReturnKey::install(this);
     reload();
 }
@@ -567,13 +574,28 @@ void NativeAccountsRoot::reload() {
     m_route = m_store->route();
     m_scheme = int(KitEnvironment::scheme(this));
     const QPointer<QWidget> focused = focusedControl();
+    const QString left = m_identity;
+    const bool backByKey = std::exchange(m_backByKey, false);
+    // Where the keyboard was on the page being left, for a way back to it.
+    const Place cameFrom = focused && m_column->isAncestorOf(focused) ? Place::of(focused) : Place{};
     m_frame = NativeFrameReading::of(*m_store, now());
     applyFrame();
     applyPage();
     NativeTabOrder::arrange(this);
-    // A control disabled along with the rest of its card loses the focus without a word to the window.
-    if (focused && !focused->isEnabled() && !window()->focusWidget())
+    if (m_identity != left) {
+        m_cameFrom.insert(left, cameFrom);
+        // Back by the keyboard: the keyboard goes to the control that opened the page it leaves, once it is made.
+        if (const Place place = m_cameFrom.value(m_identity); backByKey && !place.className.isEmpty()) {
+            m_place = nullptr;
+            m_placeClass = place.className;
+            m_placeName = place.name;
+            m_placePage = m_identity;
+            setFocus(Qt::OtherFocusReason);
+        }
+    } else if (focused && !focused->isEnabled() && !window()->focusWidget()) {
+        // A control disabled along with the rest of its card loses the focus without a word to the window.
         holdPlace(focused);
+    }
     m_placeLookedAgain = false;
     returnToPlace();
     // Asked after every reload: the widgets it made are shown by their layouts on the next turn, and a height asked
@@ -726,10 +748,20 @@ QWidget* NativeAccountsRoot::focusedControl() const {
     return focused && focused != this && isAncestorOf(focused) ? focused : nullptr;
 }
 
+NativeAccountsRoot::Place NativeAccountsRoot::Place::of(const QWidget* control) {
+    return {QString::fromLatin1(control->metaObject()->className()), control->accessibleName()};
+}
+
+void NativeAccountsRoot::goBack() {
+    m_backByKey = NativeFocusRing::keyboardInUse();
+    m_store->back();
+}
+
 void NativeAccountsRoot::holdPlace(QWidget* control) {
     m_place = control;
-    m_placeClass = control->metaObject()->className();
-    m_placeName = control->accessibleName();
+    const Place place = Place::of(control);
+    m_placeClass = place.className;
+    m_placeName = place.name;
     m_placePage = m_identity;
     // The window itself holds the keyboard meanwhile: no control is lit, and a window that comes back to the front
     // gives it to no other control.
@@ -773,10 +805,7 @@ void NativeAccountsRoot::returnToPlace() {
     }
     m_placeClass.clear();
     control->setFocus(Qt::OtherFocusReason);
-    if (m_column->isAncestorOf(control)) {
-        m_column->layout()->activate();
-        m_scroll->ensureWidgetVisible(control, 0, 0);
-    }
+    reveal(control);
 }
 
 bool NativeAccountsRoot::focusNextPrevChild(bool next) {
@@ -796,11 +825,60 @@ bool NativeAccountsRoot::focusNextPrevChild(bool next) {
     if (!QWidget::focusNextPrevChild(next))
         return false;
     // Whatever the move came from, the control it reached in the column is scrolled into sight.
-    if (QWidget* to = QApplication::focusWidget(); to && m_column->isAncestorOf(to)) {
-        m_column->layout()->activate();
-        m_scroll->ensureWidgetVisible(to, 0, 0);
-    }
+    if (QWidget* to = QApplication::focusWidget())
+        reveal(to);
     return true;
+}
+
+void NativeAccountsRoot::reveal(QWidget* control) {
+    if (!m_column->isAncestorOf(control))
+        return;
+    m_inSight = control;
+    keepInSight();
+}
+
+void NativeAccountsRoot::keepInSight() {
+    QWidget* control = m_inSight;
+    if (!control || m_revealing)
+        return;
+    if (window()->focusWidget() != control) {
+        m_inSight = nullptr;
+        return;
+    }
+    const QScopedValueRollback revealing(m_revealing, true);
+    // A name whose wrap changed, or rows just shown, move the control once laid out: it is placed where it ends up.
+    layOutColumn();
+    const QPoint at = control->mapTo(m_column, QPoint(0, 0));
+    QRect area(at, control->size());
+    if (const NativeFocusRing* ring = NativeFocusRing::of(control))
+        area |= ring->outline().bounds.toAlignedRect().translated(at);
+    // What stands beside the control on its line comes into sight with it: the account's name beside its menu.
+    if (QWidget* line = control->parentWidget(); line && line != m_column)
+        if (const auto* box = qobject_cast<const QBoxLayout*>(line->layout());
+            box && (box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft))
+            area |= QRect(line->mapTo(m_column, QPoint(0, 0)), line->size());
+    area.adjust(0, -kRevealMargin, 0, kRevealMargin);
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int shown = m_scroll->viewport()->height();
+    int top = bar->value();
+    if (area.bottom() + 1 > top + shown)
+        top = area.bottom() + 1 - shown;
+    // Taller than the view: its top shows.
+    if (area.top() < top)
+        top = area.top();
+    bar->setValue(top);
+}
+
+void NativeAccountsRoot::layOutColumn() {
+    // From the innermost widgets out, so that each lays out with the sizes of what it holds; then the column in the
+    // scrolling area, which sets the column's height and the scroll range.
+    const QList<QWidget*> widgets = m_column->findChildren<QWidget*>();
+    for (auto it = widgets.crbegin(); it != widgets.crend(); ++it)
+        if (QLayout* layout = (*it)->layout(); layout && !(*it)->isHidden())
+            layout->activate();
+    m_column->layout()->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &request);
 }
 
 double NativeAccountsRoot::contentHeight() const {

@@ -9,6 +9,7 @@
 #include "design/ToastAnimation.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
@@ -131,11 +132,20 @@ private:
     void presentAlert(NativeConfirmation confirmation);
     void presentResume();
     void fillOptions(QMenu& menu);
+    // Back to the route before, from the button or its key.
+    void goBack();
     // The control of the window that holds the keyboard (also while the window is not the active one), else none.
     QWidget* focusedControl() const;
     // Keeps the place of `control`, which lost the keyboard to being disabled, to give it back once it is enabled.
     void holdPlace(QWidget* control);
     void returnToPlace();
+    // Scrolls the column so that `control` shows whole, its ring and what stands beside it on its line included,
+    // once the column is laid out for what it holds now; and again after each layout pass that moves it (parts of
+    // the page shown a turn later), while it holds the keyboard and until the user scrolls.
+    void reveal(QWidget* control);
+    void keepInSight();
+    // Lays the column out now, as the next turns of the event loop would.
+    void layOutColumn();
 
     AccountsStore* m_store;
     NativeAccountsSlots m_slots;
@@ -198,6 +208,18 @@ private:
     std::shared_ptr<NativeResumeRequest> m_resumeRequest;
     QPointer<QDialog> m_resumeSheet;
 
+    // A control as found again on a page made anew: of the same class and the same name.
+    struct Place {
+        QString className; // empty: no control
+        QString name;
+        static Place of(const QWidget* control);
+    };
+    QPointer<QWidget> m_inSight; // the focused control the view follows
+    bool m_revealing = false;
+    // By page identity, the control that held the keyboard when the page was left; Back by the keyboard returns to it.
+    QHash<QString, Place> m_cameFrom;
+    bool m_backByKey = false;
+
     // The control the keyboard returns to once it is enabled again, or the one made in its stead on the same page.
     QPointer<QWidget> m_place;
     QString m_placeClass; // empty: no place is kept
@@ -209,6 +231,7 @@ private:
     bool m_reloadQueued = false;
     bool m_stale = true; // the store changed while the window was hidden
     bool m_keepCurrent = false;
+    static constexpr int kRevealMargin = 8;   // between a control scrolled into sight and the edge of the view
     static constexpr int kHiddenRestMs = 500; // a burst of changes (busy, the page, a notice) is taken at once
     QTimer m_hiddenRest;
     AccountsRoute m_route; // the route the window was last brought up to, whose page the column holds
