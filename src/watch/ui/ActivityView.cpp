@@ -2,11 +2,14 @@
 
 #include "accounts/service/AccountsStore.h"
 #include "design/OmbTokens.h"
+#include "design/ui/NativeReturnKey.h"
+#include "design/ui/NativeTabOrder.h"
 #include "design/ui/PillButton.h"
 #include "watch/ActivityModel.h"
 #include "watch/ui/ActivityBlocks.h"
 #include "watch/ui/ActivityPaint.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -59,6 +62,8 @@ ActivityView::ActivityView(ActivityModel* model, bool scrolls, QWidget* parent)
         m_scroll->setWidgetResizable(true);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        // The keyboard goes from control to control; a stop on the scrolling column itself would show nothing.
+        m_scroll->setFocusPolicy(Qt::NoFocus);
         m_scroll->viewport()->setAutoFillBackground(false);
         m_scroll->setAutoFillBackground(false);
         m_scroll->setWidget(content);
@@ -84,6 +89,9 @@ ActivityView::ActivityView(ActivityModel* model, bool scrolls, QWidget* parent)
     footRow->addWidget(m_read, 1, Qt::AlignVCenter);
     footRow->addWidget(m_stop, 0, Qt::AlignVCenter);
     root->addWidget(foot);
+
+    // Return on a session row opens its terminal, as Space and a click do.
+    NativeReturnKey::install(this);
 
     if (m_model)
         connect(m_model, &ActivityModel::frameChanged, this, &ActivityView::render);
@@ -159,6 +167,19 @@ void ActivityView::apply(const Shown& shown) {
         say("Arrêter ce que des sessions finies ont laissé tourner", "Stop what ended sessions left running");
     if (m_stop->toolTip() != tip)
         m_stop->setToolTip(tip);
+    // Rows made with a later frame take their place in the keyboard's path by where they stand: the sessions from
+    // the top down, then the stop button below them. The window opens with the keyboard on the first of them.
+    NativeTabOrder::arrange(this);
+}
+
+bool ActivityView::focusNextPrevChild(bool next) {
+    if (!QWidget::focusNextPrevChild(next))
+        return false;
+    // A session that Tab reaches is scrolled into sight, also one reached from outside the column (from the stop
+    // button, round the end), which the scroll area would not follow.
+    if (QWidget* to = QApplication::focusWidget(); m_scroll && to && m_scroll->widget()->isAncestorOf(to))
+        m_scroll->ensureWidgetVisible(to);
+    return true;
 }
 
 void ActivityView::paintEvent(QPaintEvent*) {

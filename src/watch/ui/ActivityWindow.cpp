@@ -2,6 +2,7 @@
 
 #include "accounts/service/AccountsStore.h"
 #include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeTabOrder.h"
 #include "platform/Bundle.h"
 #include "platform/FrameFit.h"
 #include "platform/SettingsFile.h"
@@ -14,6 +15,8 @@
 #include <QScreen>
 #include <QSettings>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ombrix {
 
@@ -102,6 +105,15 @@ void ActivityWindow::show(const Make& make) {
     FrameKeeper::keep(*window, [](const QRect& content, const QMargins& frame, const QRect& available) {
         return FrameFit::content(content, frame, available, QSize(kMinimumWidth, kMinimumHeight));
     });
+
+    // The keyboard starts on the first control as the window reads (the first session, else the stop button), not
+    // where the controls stand in the order they were made.
+    const QList<QWidget*> controls = NativeTabOrder::readingOrder(view);
+    const auto first = std::find_if(controls.cbegin(), controls.cend(), [view](const QWidget* control) {
+        return control->isVisibleTo(view) && control->isEnabled();
+    });
+    if (first != controls.cend())
+        (*first)->setFocus(Qt::OtherFocusReason);
 
     m_window = window;
     m_model = model;

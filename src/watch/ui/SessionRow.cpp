@@ -2,6 +2,7 @@
 
 #include "design/OmbTokens.h"
 #include "design/SymbolIcons.h"
+#include "design/ui/NativeFocusRing.h"
 #include "watch/ui/ActivityPaint.h"
 #include "watch/ui/ActivityView.h"
 #include "watch/ui/Tag.h"
@@ -59,7 +60,15 @@ SessionRow::SessionRow(ActivityPage::Session session, QString hint, QString deta
       m_detached(std::move(detached)),
       m_open(std::move(open)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Reached by Tab, not by a click: a click acts and leaves the keyboard where it was.
     setFocusPolicy(Qt::TabFocus);
+    // Just inside the row's edges, whose padding keeps it off the texts; its corners follow the card's, which the
+    // first and the last row meet.
+    new NativeFocusRing(this, [](const QWidget& control) {
+        return NativeFocusRing::Outline{
+            QRectF(control.rect()).adjusted(kRingInset, kRingInset, -kRingInset, -kRingInset),
+            Radius::card - kRingInset};
+    });
     setToolTip(m_hint);
     setAccessibleDescription(m_hint);
     setAccessibleName(m_session.title);

@@ -9,8 +9,9 @@
 namespace ombrix {
 
 // One running session inside its project's card: the title with its state line and figures, then one line per
-// group of child processes with their tags. The whole padded row is one button: a click brings the session's
-// terminal forward through `open`, and the row takes the raised background while the pointer is over it.
+// group of child processes with their tags. The whole padded row is one button: a click, or Space or Return once Tab
+// has reached it (its focus ring showing), brings the session's terminal forward through `open`, and the row takes
+// the raised background while the pointer is over it.
 class SessionRow : public QAbstractButton {
     Q_OBJECT
 public:
@@ -23,6 +24,7 @@ public:
     static constexpr double kLineSpacing = 1;  // between the title and the state line
     static constexpr double kMeansSpacing = 6; // between the pieces of a process line
     static constexpr double kArrowSize = 9;
+    static constexpr double kRingInset = 2; // the focus ring inside the row's edges, clear of the card's stroke
 
     SessionRow(ActivityPage::Session session, QString hint, QString detached, Open open, QWidget* parent = nullptr);
 

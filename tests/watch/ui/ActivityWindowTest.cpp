@@ -1,10 +1,15 @@
 #include "ActivityRender.h"
 
+#include "design/ui/PillButton.h"
+#include "support/TabStops.h"
 #include "watch/ui/ActivityBlocks.h"
 #include "watch/ui/ActivityWindow.h"
+#include "watch/ui/SessionRow.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -36,6 +41,22 @@ struct WindowRig {
     void close() {
         activity->window()->close();
         test::drainEvents();
+    }
+
+    // Opens the window and waits until it holds the keyboard.
+    void open() {
+        activity->show(make());
+        ASSERT_TRUE(test::spinUntil([&] { return activity->window()->isActiveWindow(); }, std::chrono::seconds(5)));
+        test::drainEvents();
+    }
+    // The controls of the window as a reader meets them: the sessions from the top down, then the stop button.
+    QList<QWidget*> readingOrder() const {
+        QList<QWidget*> controls;
+        for (const ActivityProjectCard* card : activity->view()->cards())
+            for (SessionRow* row : card->rows())
+                controls << row;
+        controls << activity->view()->stop();
+        return controls;
     }
 };
 
@@ -147,6 +168,70 @@ TEST(ActivityWindow, AKeptFrameThatCannotBeUsedAsIsGivesWay) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(screen.intersects(rig.activity->window()->frameGeometry()));
     EXPECT_EQ(rig.activity->window()->size(), QSize(600, 500));
+}
+
+// The keyboard walks the sessions from the top down and then the stop button, each showing its ring: the scrolling
+// column is no stop of its own, a session that Tab reaches is scrolled into sight, and the window opens with the
+// keyboard on the first session. Sessions that a later frame adds take their place by where they stand.
+TEST(ActivityWindow, TabWalksTheSessionsThenTheStopButtonEachShowingItsRing) {
+    WindowRig rig;
+    rig.open();
+    QWidget* window = rig.activity->window();
+    window->resize(window->minimumSize()); // short enough that the sessions scroll
+    test::drainEvents();
+    const auto walkRound = [&](const char* state) {
+        SCOPED_TRACE(state);
+        const QList<QWidget*> order = rig.readingOrder();
+        QList<QWidget*> expected = order.mid(1);
+        expected << order.first();
+        order.first()->setFocus(Qt::TabFocusReason);
+        const QWidget* viewport = rig.activity->view()->scrollArea()->viewport();
+        const test::TabWalk walk = test::walkTab([&](QWidget* stop) {
+            if (qobject_cast<SessionRow*>(stop))
+                EXPECT_TRUE(viewport->rect().contains(QRect(stop->mapTo(viewport, QPoint()), stop->size())))
+                    << test::stopName(stop) << " is out of sight";
+        });
+        EXPECT_EQ(walk.stops, expected);
+        EXPECT_EQ(walk.unseen, QStringList());
+        EXPECT_EQ(walk.unnamed, QStringList());
+    };
+    ASSERT_EQ(rig.readingOrder().size(), 4);
+    EXPECT_EQ(QApplication::focusWidget(), rig.readingOrder().first()) << test::stopName(QApplication::focusWidget());
+    walkRound("as opened");
+
+    AgentsFrame later = test::busyFrame();
+    later.projects[0].sessions << test::agentSession(4102, QStringLiteral("codex"));
+    rig.activity->update(later);
+    test::drainEvents();
+    ASSERT_EQ(rig.readingOrder().size(), 5);
+    walkRound("a session added to the first project");
+}
+
+// Return, Enter and Space on the session the keyboard is on open that session's terminal, once; on the stop button
+// they ask the engine to stop the leftovers.
+TEST(ActivityWindow, KeysPressTheControlTheKeyboardIsOn) {
+    const struct {
+        const char* name;
+        int key;
+    } keys[] = {{"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Space", Qt::Key_Space}};
+    for (const auto& [name, key] : keys) {
+        SCOPED_TRACE(name);
+        WindowRig rig;
+        rig.open();
+        const QList<QWidget*> order = rig.readingOrder();
+        for (QWidget* control : order) {
+            control->setFocus(Qt::TabFocusReason);
+            const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+            const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+            QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+            QCoreApplication::sendEvent(control, &down);
+            QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+            QCoreApplication::sendEvent(control, &up);
+            test::drainEvents();
+        }
+        EXPECT_EQ(rig.opened, QList<qint32>({4101, 4202, 4203}));
+        EXPECT_EQ(rig.goodbyes, 1);
+    }
 }
 
 TEST(ActivityWindow, TheSchemeReachesTheWindow) {

@@ -97,6 +97,7 @@ void NativeComputersView::showEvent(QShowEvent* event) {
 void NativeComputersView::rebuild() {
     if (!m_store)
         return;
+    m_place.leave(this, m_content);
     QVBoxLayout* column = SecondaryContent::renew(this, m_content, m_flow->enabled(), kVerticalPadding, kSpacing);
     m_joinButton = nullptr;
     if (m_flow->link() || m_flow->entry() != ComputerLinkEntry::join || !m_flow->view()) {
@@ -133,6 +134,7 @@ void NativeComputersView::rebuild() {
     if (const auto& error = m_flow->error())
         SecondaryContent::addError(column, m_content, m_store->display(*error));
     layout()->addWidget(m_content);
+    m_place.enter(this, m_content);
     followConfirmation();
 }
 
@@ -269,9 +271,8 @@ void NativeComputersView::addJoin(QVBoxLayout* column) {
     column->addWidget(message(flow.text(QStringLiteral("Collez le lien de l'autre ordinateur."),
                                         QStringLiteral("Paste the link from your other computer.")),
                               false, "joinMessage", m_content));
-    // The field outlives the redraws (the page is reloaded while the user types): it keeps its text, cursor and
-    // focus.
-    const bool focused = m_field && m_field->hasFocus();
+    // The field outlives the redraws (the page is reloaded while the user types): it keeps its text and cursor, and
+    // the keyboard comes back to it as to any control of the screen.
     if (!m_field) {
         m_field = new QLineEdit(m_content);
         m_field->setObjectName(QStringLiteral("pasted"));
@@ -287,8 +288,6 @@ void NativeComputersView::addJoin(QVBoxLayout* column) {
     m_field->setPlaceholderText(flow.text(QStringLiteral("Lien de connexion"), QStringLiteral("Connection link")));
     column->addWidget(m_field);
     m_field->show();
-    if (focused)
-        m_field->setFocus(Qt::OtherFocusReason);
     auto* join = prominent(
         flow.text(QStringLiteral("Relier"), QStringLiteral("Link")), "join", [flow = m_flow] { flow->joinLink(); },
         m_content);

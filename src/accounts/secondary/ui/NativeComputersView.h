@@ -2,6 +2,7 @@
 
 #include "accounts/records/AccountsLinkState.h"
 #include "accounts/secondary/NativeComputersFlow.h"
+#include "accounts/secondary/ui/SecondaryFocusPlace.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -57,6 +58,7 @@ private:
     QPointer<AccountsStore> m_store;
     NativeComputersFlow* m_flow;
     QWidget* m_content = nullptr;
+    SecondaryFocusPlace m_place; // where the keyboard stands in the content, kept across its renewals
     QPointer<QMessageBox> m_alert;
     QPointer<NativeProminentButton> m_joinButton;
     QPointer<QLineEdit> m_field;

@@ -55,6 +55,7 @@ void NativeFleetView::hideEvent(QHideEvent* event) {
 void NativeFleetView::rebuild() {
     if (!m_store)
         return;
+    m_place.leave(this, m_content);
     QVBoxLayout* column = SecondaryContent::renew(this, m_content, m_flow->enabled(), kVerticalPadding, kSpacing);
     const NativeFleetFlow& flow = *m_flow;
 
@@ -83,6 +84,7 @@ void NativeFleetView::rebuild() {
     if (const auto& error = flow.error())
         SecondaryContent::addError(column, m_content, m_store->display(*error));
     layout()->addWidget(m_content);
+    m_place.enter(this, m_content);
     followStop();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/secondary/NativeFleetFlow.h"
+#include "accounts/secondary/ui/SecondaryFocusPlace.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -46,6 +47,7 @@ private:
     QPointer<AccountsStore> m_store;
     NativeFleetFlow* m_flow;
     QWidget* m_content = nullptr;
+    SecondaryFocusPlace m_place; // where the keyboard stands in the content, kept across its renewals
     QPointer<QMessageBox> m_alert;
 };
 

@@ -8,6 +8,7 @@
 #include "design/OmbTokens.h"
 #include "design/PillFace.h"
 #include "design/ui/NativeDisclosure.h"
+#include "design/ui/NativeFocusRing.h"
 #include "design/ui/NativeProminentButton.h"
 #include "design/ui/NativeSpinner.h"
 #include "design/ui/NativeSurface.h"
@@ -68,13 +69,24 @@ NativeProminentButton* loginButton(const QString& title, const char* name, std::
     return made;
 }
 
-// A row of the kind list: the kind's icon, its name and a chevron; the whole row takes clicks.
+// A row of the kind list: the kind's icon, its name and a chevron; the whole row takes clicks, and Tab, Space and
+// Return as any button.
 class KindRow : public QPushButton {
 public:
     KindRow(const QString& kind, const QString& name, QWidget* parent) : QPushButton(parent) {
         setFlat(true);
         setObjectName(QStringLiteral("kind:") + kind);
+        // The row draws its name as a child: assistive technologies read it from the row itself.
+        setAccessibleName(name);
         setCursor(Qt::PointingHandCursor);
+        // Reached by Tab, not by a click: a click acts and leaves the keyboard where it was.
+        setFocusPolicy(Qt::TabFocus);
+        // The icon and the chevron reach the row's ends: the ring stands a little outside them, so that it hides
+        // neither.
+        new NativeFocusRing(this, [](const QWidget& control) {
+            return NativeFocusRing::Outline{QRectF(control.rect()).adjusted(-kRingApart, 0, kRingApart, 0),
+                                            OmbTokens::Radius::key};
+        });
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, NativeLoginView::kRowPadding, 0, NativeLoginView::kRowPadding);
         row->setSpacing(int(OmbTokens::Space::s12));
@@ -92,6 +104,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {} // the row draws only its children
+
+private:
+    static constexpr qreal kRingApart = NativeFocusRing::kWidth + NativeFocusRing::kInner + 3;
 };
 
 } // namespace
@@ -113,6 +128,7 @@ void NativeLoginView::showEvent(QShowEvent* event) {
 void NativeLoginView::rebuild() {
     if (!m_store)
         return;
+    m_place.leave(this, m_content);
     QVBoxLayout* column = SecondaryContent::renew(this, m_content, m_flow->enabled(), kVerticalPadding, kSpacing);
 
     const QString word = m_flow->phase() ? m_flow->phase()->phase : QString();
@@ -159,6 +175,7 @@ void NativeLoginView::rebuild() {
     if (const auto& error = m_flow->error())
         SecondaryContent::addError(column, m_content, m_store->display(*error));
     layout()->addWidget(m_content);
+    m_place.enter(this, m_content);
 }
 
 void NativeLoginView::addKindList(QVBoxLayout* column) {

@@ -2,6 +2,7 @@
 
 #include "accounts/records/LoginPhase.h"
 #include "accounts/secondary/NativeLoginFlow.h"
+#include "accounts/secondary/ui/SecondaryFocusPlace.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -48,6 +49,7 @@ private:
     QPointer<AccountsStore> m_store;
     NativeLoginFlow* m_flow;
     QWidget* m_content = nullptr;
+    SecondaryFocusPlace m_place; // where the keyboard stands in the content, kept across its renewals
     // The command and link disclosures stay as the user left them while the state word stays the same.
     QString m_shownWord;
     bool m_commandOpen = false;

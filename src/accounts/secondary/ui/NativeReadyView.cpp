@@ -50,6 +50,7 @@ void NativeReadyView::showEvent(QShowEvent* event) {
 void NativeReadyView::rebuild() {
     if (!m_store)
         return;
+    m_place.leave(this, m_content);
     QVBoxLayout* column =
         SecondaryContent::renew(this, m_content, m_flow->enabled(), kVerticalPadding, int(OmbTokens::Space::s16));
 
@@ -86,6 +87,7 @@ void NativeReadyView::rebuild() {
     if (const auto& error = m_flow->error())
         SecondaryContent::addError(column, m_content, m_store->display(*error));
     layout()->addWidget(m_content);
+    m_place.enter(this, m_content);
 }
 
 QWidget* NativeReadyView::row(const AccountsReadyNeed& need, bool primary, QWidget* parent) {

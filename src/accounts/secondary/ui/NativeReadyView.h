@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/secondary/NativeReadyFlow.h"
+#include "accounts/secondary/ui/SecondaryFocusPlace.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -35,6 +36,7 @@ private:
     QPointer<AccountsStore> m_store;
     NativeReadyFlow* m_flow;
     QWidget* m_content = nullptr;
+    SecondaryFocusPlace m_place; // where the keyboard stands in the content, kept across its renewals
     bool m_begun = false;
 };
 

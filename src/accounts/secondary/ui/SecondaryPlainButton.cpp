@@ -5,6 +5,7 @@
 #include "design/OmbTokens.h"
 #include "design/PillFace.h"
 #include "design/SymbolIcons.h"
+#include "design/ui/NativeFocusRing.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -20,6 +21,14 @@ SecondaryPlainButton::SecondaryPlainButton(const QString& title, NativeTone tone
     setFont(Brand::body(OmbTokens::TextSize::control));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Reached by Tab, not by a click: a click acts and leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
+    // The button is as tight as its title: the ring stands a little apart, so that it hides no letter.
+    new NativeFocusRing(this, [](const QWidget& control) {
+        return NativeFocusRing::Outline{
+            QRectF(control.rect()).adjusted(-kRingApartX, -kRingApartY, kRingApartX, kRingApartY),
+            OmbTokens::Radius::key};
+    });
 }
 
 QSize SecondaryPlainButton::sizeHint() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/ui/NativeFocusRing.h"
 #include "design/ui/NativeTone.h"
 
 #include <QAbstractButton>
@@ -13,6 +14,9 @@ class SecondaryPlainButton : public QAbstractButton {
     Q_OBJECT
 public:
     static constexpr int kSymbolGap = 4;
+    // How far the focus ring stands outside the title, across and up and down.
+    static constexpr qreal kRingApartX = NativeFocusRing::kWidth + NativeFocusRing::kInner + 3;
+    static constexpr qreal kRingApartY = NativeFocusRing::kWidth + NativeFocusRing::kInner;
 
     SecondaryPlainButton(const QString& title, NativeTone tone, QWidget* parent = nullptr, QString symbol = {});
 

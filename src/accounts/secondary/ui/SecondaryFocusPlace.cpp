@@ -1,0 +1,65 @@
+#include "accounts/secondary/ui/SecondaryFocusPlace.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace ombrix {
+
+namespace {
+
+// A control's place in its content: its name, or its kind where it has none, and those of the widgets around it up
+// to the content. The content is built the same way each time, so the place holds across contents.
+QStringList placeOf(const QWidget* control, const QWidget* content) {
+    QStringList place;
+    for (const QWidget* w = control; w && w != content; w = w->parentWidget())
+        place << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+    return place;
+}
+
+bool takesTab(const QWidget* widget, const QWidget* content) {
+    return (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() && widget->isVisibleTo(content);
+}
+
+} // namespace
+
+void SecondaryFocusPlace::leave(QWidget* host, const QWidget* content) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == host)
+        return; // the host holds a place already
+    if (!focused || !content || !content->isAncestorOf(focused)) {
+        m_place.clear();
+        return;
+    }
+    m_place = placeOf(focused, content);
+    host->setFocus(Qt::OtherFocusReason);
+}
+
+void SecondaryFocusPlace::enter(QWidget* host, QWidget* content) {
+    if (m_place.isEmpty())
+        return;
+    if (QApplication::focusWidget() != host) {
+        m_place.clear(); // the user went on
+        return;
+    }
+    // Shown now rather than on the next turn, so that the control is there to take the keyboard and show its ring.
+    content->show();
+    QWidget* control = nullptr;
+    QWidget* first = nullptr;
+    // In the order Tab walks.
+    for (QWidget* w = content->nextInFocusChain(); w != content && !control; w = w->nextInFocusChain()) {
+        if (!content->isAncestorOf(w) || !takesTab(w, content))
+            continue;
+        if (!first)
+            first = w;
+        if (placeOf(w, content) == m_place)
+            control = w;
+    }
+    if (!control)
+        control = first;
+    if (!control || !control->isEnabled())
+        return;
+    m_place.clear();
+    control->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace ombrix

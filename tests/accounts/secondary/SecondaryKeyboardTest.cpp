@@ -1,0 +1,225 @@
+#include "accounts/secondary/ui/NativeSecondaryView.h"
+#include "accounts/window/ui/NativeAccountsRoot.h"
+
+#include "accounts/service/AccountsStoreRig.h"
+#include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeDisclosure.h"
+#include "support/TabStops.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QByteArray kComputers = R"({"daemon":{"up":true,"outdated":false},"computers":[)"
+                              R"({"name":"atelier","machineId":"m1","reaches":true,"reached":true},)"
+                              R"({"name":"loft","machineId":"m2","reaches":true,"reached":false}]})";
+
+QByteArray fleetReading(bool pulled) {
+    return QByteArray(R"({"machines":[{"name":"desk","status":"online","here":true},)"
+                      R"({"name":"studio","status":"online"}],"sessions":[)"
+                      R"({"machine":"studio","kind":"codex","sid":"s-1","lastActivityAt":0,"state":"open",)"
+                      R"("target":"studio/s-1","title":"Tidy the ledger"},)"
+                      R"({"machine":"desk","kind":"codex","sid":"h-1","lastActivityAt":0,"state":"detached",)"
+                      R"("here":true,"target":"desk/h-1","title":"Sort the inbox"}],"pulled":)") +
+           (pulled ? "true}" : "false}");
+}
+
+// The popover as the program makes it, with the secondary screens, shown as a window that takes the keyboard and
+// tall enough that no screen scrolls.
+struct PopoverRig {
+    test::StoreRig rig;
+    std::unique_ptr<NativeAccountsRoot> root;
+
+    explicit PopoverRig(const std::function<void(AccountsPageState&)>& edit = {}) {
+        rig.attachWith(test::fixturePage(edit));
+        NativeAccountsSlots views;
+        views.secondary = [](AccountsStore& store) -> QWidget* { return new NativeSecondaryView(store); };
+        root = std::make_unique<NativeAccountsRoot>(rig.store.get(), std::move(views));
+        KitEnvironment::setReduceMotion(root.get(), true);
+        root->resize(NativeAccountsRoot::kWidth, 1600);
+    }
+    // Closes the screen before the window goes: a sign-in still open ends while the window still hears the store.
+    ~PopoverRig() {
+        rig.store->showDesignRoute(AccountsRoute::home());
+        test::drainEvents();
+    }
+    void open(const AccountsRoute& route) {
+        rig.store->showDesignRoute(route);
+        root->show();
+        root->activateWindow();
+        EXPECT_TRUE(test::spinUntil([&] { return root->isActiveWindow(); }, 5s));
+        test::drainEvents();
+    }
+    template <class T = QWidget>
+    T* find(const QString& name) const {
+        for (T* widget : root->findChildren<T*>(name))
+            if (widget->isVisibleTo(root.get()))
+                return widget;
+        return nullptr;
+    }
+    // The control that takes the keyboard for the widget of that name (a disclosure's header).
+    QWidget* control(const QString& name) const {
+        QWidget* widget = find(name);
+        if (widget && !(widget->focusPolicy() & Qt::TabFocus))
+            for (QWidget* part : widget->findChildren<QWidget*>())
+                if (part->focusPolicy() & Qt::TabFocus)
+                    return part;
+        return widget;
+    }
+};
+
+void pressKey(int key) {
+    QWidget* to = QApplication::focusWidget();
+    ASSERT_TRUE(to);
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+    QCoreApplication::sendEvent(to, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+    QCoreApplication::sendEvent(to, &up);
+    test::drainEvents();
+}
+
+void twoTerminals(AccountsPageState& page) { page.terminals = page.terminals->mid(0, 2); }
+
+void clickNamed(PopoverRig& r, const char* name) {
+    qobject_cast<QAbstractButton*>(r.control(QString::fromLatin1(name)))->click();
+    test::drainEvents();
+}
+
+// The screens as the user reaches them.
+void openKinds(PopoverRig& r) { r.open(AccountsRoute::add()); }
+void openSignIn(PopoverRig& r) {
+    r.rig.store->setLoginKind(QStringLiteral("codex"));
+    r.open(AccountsRoute::add());
+}
+void openOtherMethods(PopoverRig& r) {
+    openSignIn(r);
+    clickNamed(r, "otherMethods");
+}
+void openComputers(PopoverRig& r) {
+    for (int load = 0; load < 3; ++load)
+        r.rig.transport->answer(200, kComputers);
+    r.open(AccountsRoute::computers());
+}
+void openLinking(PopoverRig& r) {
+    openComputers(r);
+    clickNamed(r, "linkAComputer");
+}
+// Loaded once plain and once pulled; another such pair waits for a refresh.
+void openFleet(PopoverRig& r) {
+    for (int load = 0; load < 2; ++load) {
+        r.rig.transport->answer(200, fleetReading(false));
+        r.rig.transport->answer(200, fleetReading(true));
+    }
+    r.open(AccountsRoute::fleet());
+}
+
+void openReadiness(PopoverRig& r) {
+    for (int load = 0; load < 3; ++load)
+        r.rig.transport->answer(200, R"({"missing":[{"need":"git"},{"need":"account"}]})");
+    r.open(AccountsRoute::ready());
+}
+
+struct ScreenCase {
+    const char* name;
+    std::function<void(AccountsPageState&)> edit;
+    std::function<void(PopoverRig&)> open;
+    QStringList stops; // named controls the walk must reach
+};
+
+const QList<ScreenCase>& screenCases() {
+    static const QList<ScreenCase> cases = {
+        {"add account", {}, openKinds, {"kind:claude", "kind:codex"}},
+        {"sign-in with other methods open",
+         twoTerminals,
+         openOtherMethods,
+         {"signIn", "signInWithCode", "terminalPicker", "openInTerminal", "otherCopyCommand"}},
+        {"linked computers", {}, openComputers, {"menu", "linkAComputer"}},
+        {"linking a computer", {}, openLinking, {"alreadyHaveLink", "backToComputers"}},
+        {"computers' sessions", {}, openFleet, {"refresh", "primary"}},
+        {"this computer's readiness", {}, openReadiness, {"prominent", "button"}},
+    };
+    return cases;
+}
+
+// Tab goes round each secondary screen from control to control, each showing its ring and named for assistive
+// technologies; a row that takes the keyboard and draws nothing of it, or a button as tight as its title without a
+// ring, would leave the user pressing what they cannot see.
+TEST(SecondaryKeyboard, TabStopsOnlyOnControlsThatShowTheirRing) {
+    for (const ScreenCase& screen : screenCases()) {
+        SCOPED_TRACE(screen.name);
+        PopoverRig r(screen.edit);
+        screen.open(r);
+        QWidget* first = r.control(screen.stops.first());
+        ASSERT_TRUE(first);
+        first->setFocus(Qt::TabFocusReason);
+        const test::TabWalk walk = test::walkTab();
+        ASSERT_FALSE(walk.stops.isEmpty());
+        EXPECT_EQ(walk.stops.last(), first)
+            << "the walk comes back where it began: " << test::stopName(walk.stops.last());
+        EXPECT_EQ(walk.unseen, QStringList());
+        EXPECT_EQ(walk.unnamed, QStringList());
+        const QStringList reached = walk.names();
+        for (const QString& stop : screen.stops)
+            EXPECT_TRUE(reached.contains(stop))
+                << stop.toStdString() << " is no stop; reached " << reached.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
+// A key pressed on a control of a screen that the press builds anew leaves the keyboard on that control's like in the
+// new screen, its ring showing, or, where the control went, on the first control of the new screen; never on the
+// header's back button far from where the user was.
+TEST(SecondaryKeyboard, APressThatRebuildsTheScreenKeepsTheKeyboardInPlace) {
+    const struct Case {
+        const char* name;
+        std::function<void(PopoverRig&)> open;
+        const char* pressed; // the control the keyboard is on
+        int key;
+        std::function<bool(PopoverRig&)> done; // the press did its work
+        const char* after;                     // the control that then holds the keyboard
+    } cases[] = {
+        {"Other methods opened with Space", openSignIn, "otherMethods", Qt::Key_Space,
+         [](PopoverRig& r) { return r.find("signInWithCode") != nullptr; }, "otherMethods"},
+        {"Other methods closed with Return", openOtherMethods, "otherMethods", Qt::Key_Return,
+         [](PopoverRig& r) { return r.find("signInWithCode") == nullptr; }, "otherMethods"},
+        {"Sign in pressed with Return, the screen disabled until the service answers",
+         [](PopoverRig& r) {
+             r.rig.transport->answer(200, R"({"ok":true,"ticket":"t1","state":{"phase":"waiting"}})");
+             openSignIn(r);
+         },
+         "signIn", Qt::Key_Return, [](PopoverRig& r) { return r.find("cancel") != nullptr; }, "cancel"},
+        {"a kind chosen with Return", openKinds, "kind:codex", Qt::Key_Return,
+         [](PopoverRig& r) { return r.find("kindName") != nullptr; }, "signIn"},
+        {"a kind chosen with Space", openKinds, "kind:claude", Qt::Key_Space,
+         [](PopoverRig& r) { return r.find("kindName") != nullptr; }, "signIn"},
+        {"the computers' sessions refreshed", openFleet, "refresh", Qt::Key_Space,
+         [](PopoverRig& r) { return r.rig.paths().count(QStringLiteral("/api/accounts/fleet")) >= 3; }, "refresh"},
+        {"back to the computers", openLinking, "backToComputers", Qt::Key_Return,
+         [](PopoverRig& r) { return r.find("linkAComputer") != nullptr; }, "menu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PopoverRig r;
+        c.open(r);
+        QWidget* pressed = r.control(QString::fromLatin1(c.pressed));
+        ASSERT_TRUE(pressed);
+        // Reached with the keyboard, as the user does.
+        pressed->setFocus(Qt::TabFocusReason);
+        test::pressTab();
+        test::pressTab(true);
+        ASSERT_EQ(QApplication::focusWidget(), pressed) << test::stopName(QApplication::focusWidget());
+        pressKey(c.key);
+        EXPECT_TRUE(c.done(r));
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(focused, r.control(QString::fromLatin1(c.after))) << test::stopName(focused);
+        EXPECT_TRUE(focused && focused->isVisible() && test::showsFocus(focused)) << test::stopName(focused);
+    }
+}
+
+} // namespace
+} // namespace ombrix
