@@ -44,11 +44,6 @@ struct PopoverRig {
         KitEnvironment::setReduceMotion(root.get(), true);
         root->resize(NativeAccountsRoot::kWidth, 1600);
     }
-    // Closes the screen before the window goes: a sign-in still open ends while the window still hears the store.
-    ~PopoverRig() {
-        rig.store->showDesignRoute(AccountsRoute::home());
-        test::drainEvents();
-    }
     void open(const AccountsRoute& route) {
         rig.store->showDesignRoute(route);
         root->show();

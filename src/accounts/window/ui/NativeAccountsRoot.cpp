@@ -397,6 +397,9 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
 }
 
 NativeAccountsRoot::~NativeAccountsRoot() {
+    // The pages go after this part of the window: one that ends a flow on its way out (a sign-in still open) makes
+    // the store speak, and a root half gone must not hear it.
+    m_store->disconnect(this);
     // Boxes and sheets belong to the window; they answer to a root that is gone no more.
     if (m_alert) {
         m_alert->disconnect(this);
