@@ -1,6 +1,7 @@
 #include "tower/TowerMenuExport.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ombrix {
 
@@ -213,8 +214,14 @@ private:
     static std::vector<ExportedMenuEntry> kinds(const Section& section, bool fold, const Section* commands) {
         const std::vector<ExportedMenuEntry> rows(section.entries.begin() + 1, section.entries.end());
         std::vector<ExportedMenuEntry> held;
-        if (fold)
-            held = rows;
+        // GNOME's extension cannot open a submenu inside a submenu: each kind's rows follow it, as in the tower menu.
+        if (fold) {
+            for (ExportedMenuEntry kind : rows) {
+                std::vector<ExportedMenuEntry> own = std::exchange(kind.submenu, {});
+                held.push_back(std::move(kind));
+                append(held, own);
+            }
+        }
         if (commands) {
             if (!held.empty())
                 held.push_back(separator());

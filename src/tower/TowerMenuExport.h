@@ -19,8 +19,9 @@ namespace ombrix {
 // So the top level is kept short enough for an 800-px screen to show it whole with three entries of an open
 // submenu, sections folding into a submenu under their own header, those a user reaches least first: the accounts
 // screens (under "Accounts"), the running sessions (under "Running"), the waiting sessions past the first (with the
-// others, under "… More"), the agent kinds (under "Accounts"), and last the first waiting session (under "Waiting on
-// You"). The switches, the settings and Quit stay at hand.
+// others, under "… More"), the agent kinds (under "Accounts", each followed by its rows, as GNOME cannot open a
+// submenu inside a submenu), and last the first waiting session (under "Waiting on You"). The switches, the settings
+// and Quit stay at hand.
 //
 // Each entry says what it is (what it opens, brings forward or turns), so that it keeps its id in the host's copy
 // of the menu however the entries around it come and go.

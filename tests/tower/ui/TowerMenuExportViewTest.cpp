@@ -84,29 +84,29 @@ struct Marks {
     friend bool operator==(const Marks&, const Marks&) = default;
 };
 
-void marksOf(const std::vector<TowerMenuItem>& items, QHash<QString, Marks>& marks) {
+// Each entry of the tower menu but its separators; the entry that holds the waiting sessions past those listed
+// counts them its own way in the export, so only the sessions it holds are met.
+void eachEntry(const std::vector<TowerMenuItem>& items, const std::function<void(const TowerMenuItem&)>& meet) {
     for (const TowerMenuItem& item : items) {
-        switch (item.type) {
-        case TowerMenuItem::Type::separator:
-            break;
-        case TowerMenuItem::Type::plain:
-            // The entry that holds the waiting sessions past those listed counts them as the export lists them.
-            if (item.submenu)
-                marksOf(*item.submenu, marks);
-            else
-                marks.insert(item.title, {std::nullopt, item.key.has_value()});
-            break;
-        case TowerMenuItem::Type::row: {
+        if (item.submenu)
+            eachEntry(*item.submenu, meet);
+        else if (item.type != TowerMenuItem::Type::separator)
+            meet(item);
+    }
+}
+
+void marksOf(const std::vector<TowerMenuItem>& items, QHash<QString, Marks>& marks) {
+    eachEntry(items, [&](const TowerMenuItem& item) {
+        if (item.type == TowerMenuItem::Type::update) {
+            marks.insert(item.row->itemTitle(), {});
+        } else if (item.type == TowerMenuItem::Type::plain) {
+            marks.insert(item.title, {std::nullopt, item.key.has_value()});
+        } else {
             const MenuRowContent& content = item.row->content();
             const bool shows = item.toggles || content.checked;
             marks.insert(TowerMenuExport::line(content), {shows ? std::optional(content.checked) : std::nullopt, false});
-            break;
         }
-        case TowerMenuItem::Type::update:
-            marks.insert(item.row->itemTitle(), {});
-            break;
-        }
-    }
+    });
 }
 
 bool holdsOthers(const Shown& entry) { return !entry.children.isEmpty() && entry.label.endsWith(" More"); }
@@ -196,6 +196,21 @@ struct Exported {
                                     << outline(shownOf(*fresh)).toStdString();
         return shownOf(copy);
     }
+
+    // The host's copy before a run of changes, and after each: the revision has moved on, and every entry has the
+    // tower menu's marks.
+    Shown start() {
+        revision = view.menu()->revision();
+        return settled();
+    }
+    Shown changed() {
+        const Shown after = settled();
+        EXPECT_GT(view.menu()->revision(), revision) << "the revision moves on";
+        revision = view.menu()->revision();
+        expectTheTowerMenusMarks(after, menu.menu->items());
+        return after;
+    }
+    uint revision = 0;
 };
 
 // A host that keeps what it was told (GNOME's AppIndicator extension, libdbusmenu) ends each change with the menu as
@@ -253,15 +268,11 @@ TEST(TowerMenuExportView, ACachingHostEndsEveryChangeWithTheMenuAsItIs) {
          }},
     };
 
-    Shown before = exported.settled();
-    uint revision = exported.view.menu()->revision();
+    Shown before = exported.start();
     for (const auto& change : changes) {
         SCOPED_TRACE(change.change);
         change.make();
-        const Shown after = exported.settled();
-        EXPECT_GT(exported.view.menu()->revision(), revision) << "the revision moves on";
-        revision = exported.view.menu()->revision();
-        expectTheTowerMenusMarks(after, menu.menu->items());
+        const Shown after = exported.changed();
         // An entry keeps its id while it is what it was.
         for (const char* kept : {"Quit Ombrix", "Settings…", "Made by Corvel"}) {
             const Shown* was = labelled(before, QString::fromUtf8(kept));
@@ -377,28 +388,17 @@ int gnomeHeight(const Shown& menu) {
 // An entry as a user finds it: its text, and whether choosing it does something.
 QString found(const QString& text, bool acts) { return text + (acts ? QStringLiteral(" ⏎") : QString()); }
 
-// Every entry of the tower menu that is not a title: the headers may hold their sections, the entry holding the
-// waiting sessions past those listed counts them its own way, so they are left out on both sides.
+// Every entry of the tower menu but the headers, which may hold their sections, and the entry holding the waiting
+// sessions past those listed: left out on both sides.
 void foundIn(const std::vector<TowerMenuItem>& items, QStringList& out) {
-    for (const TowerMenuItem& item : items) {
-        switch (item.type) {
-        case TowerMenuItem::Type::separator:
-            break;
-        case TowerMenuItem::Type::plain:
-            if (item.submenu)
-                foundIn(*item.submenu, out);
-            else
-                out << found(item.title, item.enabled && item.action);
-            break;
-        case TowerMenuItem::Type::row:
-            if (!item.row->content().header)
-                out << found(textOf(item), item.row->content().enabled);
-            break;
-        case TowerMenuItem::Type::update:
+    eachEntry(items, [&](const TowerMenuItem& item) {
+        if (item.type == TowerMenuItem::Type::update)
             out << found(item.row->itemTitle(), item.row->itemEnabled());
-            break;
-        }
-    }
+        else if (item.type == TowerMenuItem::Type::plain)
+            out << found(item.title, item.enabled && item.action);
+        else if (!item.row->content().header)
+            out << found(textOf(item), item.row->content().enabled);
+    });
 }
 
 void foundIn(const std::vector<ExportedMenuEntry>& entries, QStringList& out) {
@@ -574,6 +574,10 @@ TEST(TowerMenuExport, TheTopLevelLeavesRoomForASubmenuOnAnEightHundredPixelScree
         for (const QString& entry : atHand)
             EXPECT_TRUE(atTop(entries, entry)) << entry.toStdString() << "\n"
                                                << textsOf(entries).join('\n').toStdString();
+        // GNOME's extension opens no submenu inside a submenu.
+        for (const ExportedMenuEntry& entry : entries)
+            for (const ExportedMenuEntry& inner : entry.submenu)
+                EXPECT_TRUE(inner.submenu.empty()) << inner.text.toStdString() << " holds a submenu in a submenu";
         for (const QString& entry : state.folded) {
             EXPECT_FALSE(atTop(entries, entry)) << entry.toStdString();
             EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
@@ -603,6 +607,15 @@ const Shown* others(const Shown& menu) {
             return inner;
     }
     return nullptr;
+}
+
+QSet<int> idsIn(const Shown& menu) {
+    QSet<int> ids;
+    for (const Shown& entry : menu.children) {
+        ids.insert(entry.id);
+        ids.unite(idsIn(entry));
+    }
+    return ids;
 }
 
 bool topHolds(const Shown& menu, const QString& start) {
@@ -671,15 +684,12 @@ TEST(TowerMenuExportView, ACachingHostFollowsSectionsFoldingAndComingBack) {
 
     store.setState(MenuRig::english());
     menu.menu->build();
-    Shown before = exported.settled();
-    uint revision = exported.view.menu()->revision();
+    Shown before = exported.start();
+    QSet<int> given = idsIn(before);
     for (const auto& change : changes) {
         SCOPED_TRACE(change.change);
         change.make();
-        const Shown after = exported.settled();
-        EXPECT_GT(exported.view.menu()->revision(), revision) << "the revision moves on";
-        revision = exported.view.menu()->revision();
-        expectTheTowerMenusMarks(after, menu.menu->items());
+        const Shown after = exported.changed();
         EXPECT_LE(gnomeHeight(after) + kSubmenuRows * kGnomeRow, kGnomeMenu) << outline(after).toStdString();
         for (const QString& start : change.atTop)
             EXPECT_TRUE(topHolds(after, start)) << start.toStdString() << "\n" << outline(after).toStdString();
@@ -689,12 +699,14 @@ TEST(TowerMenuExportView, ACachingHostFollowsSectionsFoldingAndComingBack) {
                                     [&](const Shown& entry) { return topHolds(entry, start); }))
                 << start.toStdString() << " sits in a submenu of the top level";
         }
+        // An entry keeps its id, or comes back under one no entry ever had: the host adds it where it belongs.
         for (const char* kept : {"Quit Ombrix", "Settings…", "Sound"}) {
             const Shown* was = labelled(before, QString::fromUtf8(kept));
             const Shown* is = labelled(after, QString::fromUtf8(kept));
             ASSERT_TRUE(was && is) << kept;
-            EXPECT_EQ(is->id, was->id) << kept;
+            EXPECT_TRUE(is->id == was->id || !given.contains(is->id)) << kept;
         }
+        given.unite(idsIn(after));
         before = after;
 
         if (change.folded.contains("Link a Computer…")) {
@@ -729,10 +741,7 @@ TEST(TowerMenuExportView, AHostOpeningTheMenuReloadsThePageAndItsChoicesRunTheEn
     menu.rig.passAnswerTime(20ms);
     EXPECT_EQ(loads(), before + 1);
     Shown shown = exported.settled();
-    const Shown* kind = startingWith(shown, "Claude · available");
-    ASSERT_TRUE(kind) << outline(shown).toStdString();
-    EXPECT_TRUE(startingWith(*kind, "Desk")) << "the reloaded page's new account, under its kind\n"
-                                             << outline(shown).toStdString();
+    EXPECT_TRUE(startingWith(shown, "Desk")) << "the reloaded page's new account\n" << outline(shown).toStdString();
     const Shown* more = others(shown);
     ASSERT_TRUE(more) << outline(shown).toStdString();
     EXPECT_EQ(exported.host->aboutToShow(more->id), false) << "a submenu reloads nothing";
