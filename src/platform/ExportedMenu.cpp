@@ -99,15 +99,44 @@ QString ExportedMenu::textDirection() const {
 
 void ExportedMenu::place(Items& items, QHash<QString, int>& ids, int parent, const QString& parentKey,
                          const std::vector<ExportedMenuEntry>& entries) {
+    QStringList keys;
+    QList<int> had; // the id each entry had, 0 for a new one
     QHash<QString, int> seen;
     for (const ExportedMenuEntry& entry : entries) {
         const QString what = parentKey + QLatin1Char('/') + kindOf(entry) + QLatin1Char(':') + entry.what;
         const int repeat = seen[what]++;
-        const QString key = repeat == 0 ? what : what + QLatin1Char('#') + QString::number(repeat);
-        int id = m_ids.value(key);
+        keys.append(repeat == 0 ? what : what + QLatin1Char('#') + QString::number(repeat));
+        had.append(m_ids.value(keys.last()));
+    }
+    // A host that keeps a copy goes through the entries it reads: it adds a new one at its place and moves one it
+    // had to its place, and removes those that went once all are placed. GNOME's extension never moves an entry on
+    // the screen, so an entry it had keeps its id only where no move is needed (every entry that was before it is
+    // placed already), or where the moves left undone do no harm (from there on the entries are ones it had, in
+    // their order, and the ones left behind them all go). The others come back under new ids, added where they
+    // belong. A menu the host did not have is read whole.
+    const auto known = m_items.constFind(parent);
+    const QList<int> before = known != m_items.cend() ? known->children : QList<int>();
+    QList<bool> inOrderFrom(had.size() + 1, true); // the entries from there on are ones it had, in their order
+    for (qsizetype at = had.size() - 1, next = before.size(); at >= 0; --at) {
+        const qsizetype was = before.indexOf(had[at]);
+        inOrderFrom[at] = inOrderFrom[at + 1] && had[at] != 0 && was >= 0 && was < next;
+        next = was;
+    }
+    qsizetype placed = 0; // the entries of `before` placed again, in their order
+    bool harmless = false;
+    for (qsizetype at = 0; at < qsizetype(entries.size()); ++at) {
+        const ExportedMenuEntry& entry = entries[std::size_t(at)];
+        int id = had[at];
+        if (id != 0 && known != m_items.cend()) {
+            harmless = harmless || inOrderFrom[at];
+            if (placed < before.size() && before[placed] == id)
+                ++placed;
+            else if (!harmless)
+                id = 0;
+        }
         if (id == 0)
             id = m_nextId++;
-        ids.insert(key, id);
+        ids.insert(keys[at], id);
         items[parent].children.append(id);
         Item item;
         item.parent = parent;
@@ -116,7 +145,7 @@ void ExportedMenu::place(Items& items, QHash<QString, int>& ids, int parent, con
             item.action = entry.action;
         items.insert(id, std::move(item));
         if (!entry.submenu.empty())
-            place(items, ids, id, key, entry.submenu);
+            place(items, ids, id, keys[at], entry.submenu);
     }
 }
 

@@ -34,9 +34,9 @@ struct ExportedMenuEntry {
 // A menu on the session bus as tray hosts read an item's menu (com.canonical.dbusmenu). Hosts keep a copy of it:
 // they apply only the properties they are sent, clear only those they are told are gone, and fetch the entries
 // again when told the layout changed. So an id names one entry for its whole life and is never given to another,
-// an entry that changes kind (a check mark, a shortcut, a submenu, a separator) comes back under a new id, and each
-// change tells every property that moved, every property that went and every menu whose entries changed, with a
-// revision that moves on. Main thread only.
+// an entry that changes kind (a check mark, a shortcut, a submenu, a separator), or that a host would have to move
+// among the entries it had, comes back under a new id, and each change tells every property that moved, every
+// property that went and every menu whose entries changed, with a revision that moves on. Main thread only.
 class ExportedMenu : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")

@@ -192,6 +192,9 @@ QString TowerMenu::text(const char* french, const char* english) const {
     return QString::fromUtf8(inFrench ? french : english);
 }
 
+QString TowerMenu::more(qsizetype count) const { return QString::number(count) + text(" autres", " More"); }
+QString TowerMenu::accountsTitle() const { return text("Comptes", "Accounts"); }
+
 std::optional<QUuid> TowerMenu::noticeId() const {
     if (!m_store || !m_store->notice())
         return std::nullopt;
@@ -542,11 +545,11 @@ void TowerMenu::build() {
         for (qsizetype i = 0; i < listed; ++i)
             m_items.push_back(call(waiting.sessions[i], now, french));
         if (count > listed) {
-            TowerMenuItem more = plain(QString::number(count - listed) + text(" autres", " More"));
-            more.submenu.emplace();
+            TowerMenuItem others = plain(more(count - listed));
+            others.submenu.emplace();
             for (qsizetype i = listed; i < count; ++i)
-                more.submenu->push_back(call(waiting.sessions[i], now, french));
-            m_items.push_back(std::move(more));
+                others.submenu->push_back(call(waiting.sessions[i], now, french));
+            m_items.push_back(std::move(others));
         }
     }
 
@@ -554,7 +557,7 @@ void TowerMenu::build() {
     const QList<QString> kinds = store.kinds();
     if (!kinds.isEmpty()) {
         m_items.push_back(separator());
-        m_items.push_back(header(text("Comptes", "Accounts")));
+        m_items.push_back(header(accountsTitle()));
         const bool fresh = tower && now - tower->at <= TowerFrame::freshMs;
         for (const QString& kind : kinds) {
             MenuRowContent kindRow;

@@ -115,6 +115,11 @@ public:
     void activityPressed();
     void refreshPressed();
 
+    // The title of the entry that holds waiting sessions past those listed: the count, then " More".
+    QString more(qsizetype count) const;
+    // The title of the accounts section.
+    QString accountsTitle() const;
+
     // The makers of single entries, with no menu object.
     struct Line {
         Pixels::Sprite sprite;

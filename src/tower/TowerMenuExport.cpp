@@ -1,5 +1,8 @@
 #include "tower/TowerMenuExport.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace ombrix {
 
 namespace {
@@ -26,37 +29,218 @@ QString routeName(const AccountsRoute& route) {
     return {};
 }
 
-bool opensAccount(const TowerMenuItem& item) {
-    return item.type == TowerMenuItem::Type::row && item.door && item.door->route.accountId();
+bool opensKind(const TowerMenuItem& item) { return item.door && item.door->route.agentKind(); }
+
+// An entry the build made without its row is not shown.
+bool shown(const TowerMenuItem& item) {
+    return (item.type != TowerMenuItem::Type::row && item.type != TowerMenuItem::Type::update) || item.row;
+}
+
+bool isHeader(const TowerMenuItem& item) {
+    return item.type == TowerMenuItem::Type::row && item.row && item.row->content().header;
+}
+
+// The parts of the tower menu between its separators, as the export folds them.
+enum class Part { lead, waiting, accounts, running, commands, other };
+
+Part partOf(const std::vector<const TowerMenuItem*>& items, bool first) {
+    if (first)
+        return Part::lead;
+    for (const TowerMenuItem* item : items) {
+        // Waiting sessions are the plain entries with a session, or with more of them in a submenu.
+        if (item->type == TowerMenuItem::Type::plain && (item->call || item->submenu))
+            return Part::waiting;
+        if (opensKind(*item))
+            return Part::accounts;
+        if (item->door && item->door->route.kind() == AccountsRoute::Kind::add)
+            return Part::commands;
+    }
+    // The one other section under a header.
+    return !items.empty() && isHeader(*items.front()) ? Part::running : Part::other;
+}
+
+struct Section {
+    Part part = Part::other;
+    // Whether its first entry is the header that names it, which can hold the rest of it.
+    bool headed = false;
+    std::vector<ExportedMenuEntry> entries;
+    // The switches that end the running section stay at hand when the rest of it folds.
+    std::vector<ExportedMenuEntry> switches;
+};
+
+// The folds, in the order they are made until the top level fits: what a user reaches least goes first.
+enum class Fold { commands, running, waitingPastFirst, kinds, waiting };
+constexpr int kFolds = int(Fold::waiting) + 1;
+
+ExportedMenuEntry separator() {
+    ExportedMenuEntry entry;
+    entry.separator = true;
+    return entry;
+}
+
+// A header that holds its section opens as any submenu does.
+ExportedMenuEntry holding(ExportedMenuEntry header, std::vector<ExportedMenuEntry> entries) {
+    header.enabled = true;
+    header.submenu = std::move(entries);
+    return header;
+}
+
+void append(std::vector<ExportedMenuEntry>& to, const std::vector<ExportedMenuEntry>& entries) {
+    to.insert(to.end(), entries.begin(), entries.end());
+}
+
+// A separator is the one before the entry it comes before.
+void nameSeparators(std::vector<ExportedMenuEntry>& entries) {
+    for (std::size_t at = 0; at < entries.size(); ++at) {
+        if (entries[at].separator)
+            entries[at].what = QStringLiteral("separator before ") +
+                               (at + 1 < entries.size() ? entries[at + 1].what : QStringLiteral("the end"));
+        nameSeparators(entries[at].submenu);
+    }
 }
 
 class Exporter {
 public:
-    std::vector<ExportedMenuEntry> entries(const std::vector<TowerMenuItem>& items) {
-        std::vector<ExportedMenuEntry> made;
-        made.reserve(items.size());
-        for (std::size_t at = 0; at < items.size(); ++at) {
-            const TowerMenuItem& item = items[at];
-            if ((item.type == TowerMenuItem::Type::row || item.type == TowerMenuItem::Type::update) && !item.row)
-                continue;
-            ExportedMenuEntry entry = plain(item);
-            // A kind's accounts follow its row: they go into its submenu.
-            if (item.door && item.door->route.agentKind()) {
-                m_kind = *item.door->route.agentKind();
-                while (at + 1 < items.size() && opensAccount(items[at + 1]))
-                    entry.submenu.push_back(plain(items[++at]));
-            }
-            made.push_back(std::move(entry));
+    explicit Exporter(const TowerMenu& menu) : m_menu(menu) {
+        std::vector<const TowerMenuItem*> items;
+        const auto close = [&] {
+            m_sections.push_back(section(items, m_sections.empty()));
+            items.clear();
+        };
+        for (const TowerMenuItem& item : menu.items()) {
+            if (item.type == TowerMenuItem::Type::separator)
+                close();
+            else if (shown(item))
+                items.push_back(&item);
         }
-        // A separator is the one before the entry it comes before.
-        for (std::size_t at = 0; at < made.size(); ++at)
-            if (made[at].separator)
-                made[at].what = QStringLiteral("separator before ") +
-                                (at + 1 < made.size() ? made[at + 1].what : QStringLiteral("the end"));
+        close();
+    }
+
+    std::vector<ExportedMenuEntry> entries() const {
+        std::vector<ExportedMenuEntry> made = shape(0);
+        for (int folds = 1; folds <= kFolds && TowerMenuExport::height(made) > TowerMenuExport::kRoom; ++folds)
+            made = shape(folds);
         return made;
     }
 
 private:
+    Section section(const std::vector<const TowerMenuItem*>& items, bool first) {
+        Section made;
+        made.part = partOf(items, first);
+        made.headed = !items.empty() && isHeader(*items.front());
+        for (std::size_t at = 0; at < items.size(); ++at) {
+            const TowerMenuItem& item = *items[at];
+            ExportedMenuEntry entry = plain(item);
+            // The rows that follow a kind's row are its own: its accounts, then its suggested move.
+            if (opensKind(item)) {
+                m_kind = *item.door->route.agentKind();
+                while (at + 1 < items.size() && !opensKind(*items[at + 1]))
+                    entry.submenu.push_back(plain(*items[++at]));
+            }
+            (made.part == Part::running && item.toggles ? made.switches : made.entries).push_back(std::move(entry));
+        }
+        return made;
+    }
+
+    // The top level with the first `folds` folds made.
+    std::vector<ExportedMenuEntry> shape(int folds) const {
+        const auto folded = [folds](Fold fold) { return int(fold) < folds; };
+        const auto found = std::find_if(m_sections.begin(), m_sections.end(),
+                                        [](const Section& section) { return section.part == Part::accounts; });
+        const Section* accounts = found != m_sections.end() && found->headed ? &*found : nullptr;
+        const bool commandsUnderAccounts = folded(Fold::commands) && accounts;
+
+        std::vector<ExportedMenuEntry> made;
+        for (const Section& section : m_sections) {
+            std::vector<ExportedMenuEntry> listed = section.entries;
+            switch (section.part) {
+            case Part::waiting:
+                if (section.headed && folded(Fold::waitingPastFirst))
+                    listed = waiting(section, folded(Fold::waiting));
+                break;
+            case Part::accounts:
+                if (&section == accounts)
+                    listed = kinds(section, folded(Fold::kinds), commandsUnderAccounts ? commands() : nullptr);
+                break;
+            case Part::running:
+                if (section.headed && section.entries.size() > 1 && folded(Fold::running))
+                    listed = {
+                        holding(section.entries.front(),
+                                std::vector<ExportedMenuEntry>(section.entries.begin() + 1, section.entries.end()))};
+                append(listed, section.switches);
+                break;
+            case Part::commands:
+                if (commandsUnderAccounts)
+                    continue;
+                // With no account listed, the screens fold under the title the accounts would have.
+                if (folded(Fold::commands)) {
+                    ExportedMenuEntry title;
+                    title.text = m_menu.accountsTitle();
+                    title.what = QStringLiteral("header ") + title.text;
+                    listed = {holding(std::move(title), section.entries)};
+                }
+                break;
+            case Part::lead:
+            case Part::other:
+                break;
+            }
+            if (listed.empty())
+                continue;
+            if (!made.empty())
+                made.push_back(separator());
+            append(made, listed);
+        }
+        nameSeparators(made);
+        return made;
+    }
+
+    // The header, then the first session and the others in a submenu; or all of them under the header.
+    std::vector<ExportedMenuEntry> waiting(const Section& section, bool all) const {
+        std::vector<ExportedMenuEntry> sessions;
+        for (auto entry = section.entries.begin() + 1; entry != section.entries.end(); ++entry)
+            append(sessions, entry->submenu.empty() ? std::vector<ExportedMenuEntry>{*entry} : entry->submenu);
+        if (all)
+            return {holding(section.entries.front(), sessions)};
+        if (sessions.size() < 3)
+            return section.entries;
+        ExportedMenuEntry others;
+        others.what = QStringLiteral("more");
+        others.text = m_menu.more(qsizetype(sessions.size()) - 1);
+        others.submenu.assign(sessions.begin() + 1, sessions.end());
+        return {section.entries.front(), sessions.front(), others};
+    }
+
+    // The header holds the kinds when they fold, then the accounts screens when they fold.
+    static std::vector<ExportedMenuEntry> kinds(const Section& section, bool fold, const Section* commands) {
+        const std::vector<ExportedMenuEntry> rows(section.entries.begin() + 1, section.entries.end());
+        std::vector<ExportedMenuEntry> held;
+        // GNOME's extension cannot open a submenu inside a submenu: each kind's rows follow it, as in the tower menu.
+        if (fold) {
+            for (ExportedMenuEntry kind : rows) {
+                std::vector<ExportedMenuEntry> own = std::exchange(kind.submenu, {});
+                held.push_back(std::move(kind));
+                append(held, own);
+            }
+        }
+        if (commands) {
+            if (!held.empty())
+                held.push_back(separator());
+            append(held, commands->entries);
+        }
+        if (held.empty())
+            return section.entries;
+        std::vector<ExportedMenuEntry> shown{holding(section.entries.front(), std::move(held))};
+        if (!fold)
+            append(shown, rows);
+        return shown;
+    }
+
+    const Section* commands() const {
+        const auto found = std::find_if(m_sections.begin(), m_sections.end(),
+                                        [](const Section& section) { return section.part == Part::commands; });
+        return found != m_sections.end() ? &*found : nullptr;
+    }
+
     ExportedMenuEntry plain(const TowerMenuItem& item) {
         ExportedMenuEntry entry;
         entry.what = what(item);
@@ -70,7 +254,9 @@ private:
             if (item.key)
                 entry.shortcut = QStringList{QStringLiteral("Control"), QString(item.key->toUpper())};
             if (item.submenu)
-                entry.submenu = Exporter().entries(*item.submenu);
+                for (const TowerMenuItem& inner : *item.submenu)
+                    if (shown(inner))
+                        entry.submenu.push_back(plain(inner));
             break;
         case TowerMenuItem::Type::row: {
             const MenuRowContent& content = item.row->content();
@@ -93,7 +279,7 @@ private:
     }
 
     // What the entry is, in words that stay while it stays the same entry.
-    QString what(const TowerMenuItem& item) {
+    QString what(const TowerMenuItem& item) const {
         switch (item.type) {
         case TowerMenuItem::Type::separator:
             return {}; // named after the entry it comes before, once that is known
@@ -131,6 +317,8 @@ private:
                (call.pid ? QString::number(*call.pid) : QString());
     }
 
+    const TowerMenu& m_menu;
+    std::vector<Section> m_sections;
     QString m_kind;
 };
 
@@ -142,8 +330,13 @@ QString TowerMenuExport::line(const MenuRowContent& content) {
     return content.title + QStringLiteral(" · ") + *content.detail;
 }
 
-std::vector<ExportedMenuEntry> TowerMenuExport::entries(const std::vector<TowerMenuItem>& items) {
-    return Exporter().entries(items);
+std::vector<ExportedMenuEntry> TowerMenuExport::entries(const TowerMenu& menu) { return Exporter(menu).entries(); }
+
+int TowerMenuExport::height(const std::vector<ExportedMenuEntry>& entries) {
+    int height = 0;
+    for (const ExportedMenuEntry& entry : entries)
+        height += entry.separator ? kSeparatorHeight : kRowHeight;
+    return height;
 }
 
 } // namespace ombrix

@@ -20,21 +20,27 @@ constexpr auto kMenuShows = 2s;
 constexpr auto kShows = 5s;
 constexpr auto kToast = 60s;
 
-// The labels of a menu's entries that carry a check mark, and those that carry a key, at its top level.
+// The labels of a menu's entries that carry a check mark at its top level, and of those that carry a key anywhere
+// in it (some sections fold into submenus).
 struct TopMarks {
     QStringList checked;
     QStringList keyed;
 };
 
+void keyedIn(const ExportedMenuNode& menu, QStringList& keyed) {
+    for (const ExportedMenuNode& entry : menu.children) {
+        if (entry.properties.contains(QStringLiteral("shortcut")))
+            keyed << entry.properties.value(QStringLiteral("label")).toString();
+        keyedIn(entry, keyed);
+    }
+}
+
 TopMarks topMarks(const ExportedMenuNode& menu) {
     TopMarks marks;
-    for (const ExportedMenuNode& entry : menu.children) {
-        const QString label = entry.properties.value(QStringLiteral("label")).toString();
+    for (const ExportedMenuNode& entry : menu.children)
         if (entry.properties.contains(QStringLiteral("toggle-type")))
-            marks.checked << label;
-        if (entry.properties.contains(QStringLiteral("shortcut")))
-            marks.keyed << label;
-    }
+            marks.checked << entry.properties.value(QStringLiteral("label")).toString();
+    keyedIn(menu, marks.keyed);
     return marks;
 }
 

@@ -137,19 +137,23 @@ TEST(DesktopTray, TrayerAlongTheTopEdge) { checkXEmbedTray(DesktopSession::Tray:
 
 TEST(DesktopTray, Tint2AlongTheBottomEdge) { checkXEmbedTray(DesktopSession::Tray::tint2, Side::above); }
 
-// The labels of a menu's entries, "—" for a separator.
+// The labels of a menu's entries, "—" for a separator, in the order a reader meets them: each submenu's after its
+// entry's.
 QStringList labelsOf(const StatusNotifierWatcher::MenuEntry& menu) {
     QStringList labels;
     for (const auto& entry : menu.children)
-        labels << (entry.separator ? QStringLiteral("—") : entry.label);
+        labels << (entry.separator ? QStringLiteral("—") : entry.label) << labelsOf(entry);
     return labels;
 }
 
 const StatusNotifierWatcher::MenuEntry* entryLabelled(const StatusNotifierWatcher::MenuEntry& menu,
                                                        const QString& label) {
-    for (const auto& entry : menu.children)
+    for (const auto& entry : menu.children) {
         if (!entry.separator && entry.label == label)
             return &entry;
+        if (const auto* inner = entryLabelled(entry, label))
+            return inner;
+    }
     return nullptr;
 }
 
@@ -220,20 +224,26 @@ void checkExportedMenu(DesktopSession& session, const QString& item) {
     // The tower menu's sections and commands, in its order; the status line first, informing only.
     EXPECT_FALSE(menu->children.first().enabled) << shown;
     EXPECT_FALSE(menu->children.first().label.isEmpty()) << shown;
-    const QStringList order{"Accounts",         "Running",  "Add Account…",   "Refresh Accounts",
-                            "Settings…",        "Made by Corvel", "—",         "Quit Ombrix"};
-    qsizetype from = 0;
-    for (const QString& label : order) {
-        const qsizetype at = labels.indexOf(label, from);
-        EXPECT_GE(at, from) << label.toStdString() << " in its place: " << shown;
-        if (at >= 0)
-            from = at + 1;
+    // The accounts screens may fold under "Accounts", ahead of the running sessions.
+    const QStringList orders[] = {
+        {"Accounts", "Add Account…", "Refresh Accounts", "Settings…", "Made by Corvel", "—", "Quit Ombrix"},
+        {"Accounts", "Running", "Settings…"},
+    };
+    for (const QStringList& order : orders) {
+        qsizetype from = 0;
+        for (const QString& label : order) {
+            const qsizetype at = labels.indexOf(label, from);
+            EXPECT_GE(at, from) << label.toStdString() << " in its place: " << shown;
+            if (at >= 0)
+                from = at + 1;
+        }
     }
     EXPECT_EQ(labels.last(), "Quit Ombrix") << shown;
     for (const char* header : {"Accounts", "Running"}) {
         const auto* entry = entryLabelled(*menu, QString::fromLatin1(header));
         ASSERT_TRUE(entry) << header;
-        EXPECT_FALSE(entry->enabled) << header << " names its section";
+        EXPECT_TRUE(!entry->enabled || !entry->children.isEmpty())
+            << header << " names its section, or holds it where the menu is too long for some hosts";
     }
     const auto* sound = entryLabelled(*menu, QStringLiteral("Sound"));
     ASSERT_TRUE(sound) << shown;

@@ -115,6 +115,48 @@ TEST(ExportedMenu, IdsFollowTheEntriesAndAreNeverGivenAgain) {
     EXPECT_EQ(served.menu.revision(), revision);
 }
 
+// GNOME's extension never moves an entry it had on the screen: whatever went, came or changed places, the host
+// shows the entries in the menu's order.
+TEST(ExportedMenu, AHostThatNeverMovesAnEntryShowsTheEntriesInOrder) {
+    const struct {
+        const char* change;
+        QStringList from;
+        QStringList to;
+    } cases[] = {
+        {"one goes, and a new one follows the next", {"a", "b", "c", "d"}, {"b", "new", "c", "d"}},
+        {"one goes from the top, a new one comes at the end", {"a", "b", "c"}, {"b", "c", "new"}},
+        {"the last goes to the top", {"a", "b", "c"}, {"c", "a", "b"}},
+        {"two change places", {"a", "b", "c"}, {"b", "a", "c"}},
+        {"every other one is replaced", {"a", "b", "c", "d"}, {"a", "x", "c", "y"}},
+        {"one goes into a submenu of the next", {"a", "b", "c"}, {"b+a", "c"}},
+    };
+    const auto entries = [](const QStringList& labels) {
+        std::vector<ExportedMenuEntry> made;
+        for (const QString& label : labels) {
+            const QStringList parts = label.split(QLatin1Char('+'));
+            made.push_back(entry(parts.first()));
+            for (const QString& inner : parts.mid(1))
+                made.back().submenu.push_back(entry(inner));
+        }
+        return made;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        Served served;
+        served.menu.setEntries(entries(c.from));
+        served.shown();
+        served.menu.setEntries(entries(c.to));
+        QStringList shown;
+        for (const ExportedMenuNode& node : served.shown()) {
+            QStringList parts{labelOf(node)};
+            for (const ExportedMenuNode& inner : node.children)
+                parts << labelOf(inner);
+            shown << parts.join(QLatin1Char('+'));
+        }
+        EXPECT_EQ(shown, c.to);
+    }
+}
+
 // Texts reach the host as written: it reads an underscore as a mnemonic's mark.
 TEST(ExportedMenu, TextsReachTheHostAsWritten) {
     const struct {

@@ -51,11 +51,10 @@ QDBusMessage CachingMenuHost::call(const QString& method, const QVariantList& ar
 
 bool CachingMenuHost::start() {
     registerExportedMenuWire();
-    const bool listening =
-        m_connection.connect(m_service, m_path, kInterface, QStringLiteral("ItemsPropertiesUpdated"), this,
-                             SLOT(propertiesUpdated(QDBusMessage))) &&
-        m_connection.connect(m_service, m_path, kInterface, QStringLiteral("LayoutUpdated"), this,
-                             SLOT(layoutUpdated(QDBusMessage)));
+    const bool listening = m_connection.connect(m_service, m_path, kInterface, QStringLiteral("ItemsPropertiesUpdated"),
+                                                this, SLOT(propertiesUpdated(QDBusMessage))) &&
+                           m_connection.connect(m_service, m_path, kInterface, QStringLiteral("LayoutUpdated"), this,
+                                                SLOT(layoutUpdated(QDBusMessage)));
     if (!listening)
         return false;
     readLayout(0);
@@ -109,12 +108,26 @@ void CachingMenuHost::take(const ExportedMenuNode& node) {
     QVariantMap& kept = m_properties[node.id];
     for (auto it = node.properties.cbegin(); it != node.properties.cend(); ++it)
         kept.insert(it.key(), it.value());
-    QList<int> children;
-    for (const ExportedMenuNode& child : node.children) {
-        children.append(child.id);
+    for (const ExportedMenuNode& child : node.children)
         take(child);
+    QList<int> listed = m_children.value(node.id);
+    QList<int> shown = m_shown.value(node.id);
+    QList<int> left = listed;
+    for (qsizetype at = 0; at < node.children.size(); ++at) {
+        const int id = node.children[at].id;
+        if (left.removeOne(id)) {
+            listed.move(listed.indexOf(id), at);
+        } else {
+            listed.insert(at, id);
+            shown.insert(std::min(at, shown.size()), id);
+        }
     }
-    m_children.insert(node.id, children);
+    for (const int gone : left) {
+        listed.removeOne(gone);
+        shown.removeOne(gone);
+    }
+    m_children.insert(node.id, listed);
+    m_shown.insert(node.id, shown);
 }
 
 void CachingMenuHost::forgetUnreachable() {
@@ -133,11 +146,13 @@ void CachingMenuHost::forgetUnreachable() {
         it = reachable.contains(it.key()) ? std::next(it) : m_properties.erase(it);
     for (auto it = m_children.begin(); it != m_children.end();)
         it = reachable.contains(it.key()) ? std::next(it) : m_children.erase(it);
+    for (auto it = m_shown.begin(); it != m_shown.end();)
+        it = reachable.contains(it.key()) ? std::next(it) : m_shown.erase(it);
 }
 
 ExportedMenuNode CachingMenuHost::nodeOf(int id) const {
     ExportedMenuNode node{id, m_properties.value(id), {}};
-    for (const int child : m_children.value(id))
+    for (const int child : m_shown.value(id))
         node.children.append(nodeOf(child));
     return node;
 }

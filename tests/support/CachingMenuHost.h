@@ -15,6 +15,9 @@ namespace ombrix::test {
 // extension and libdbusmenu do: it reads the menu whole once, then applies only the properties it is sent, clears
 // only those it is told are gone, and when told the layout changed reads the part that changed again, keeping what
 // it knew of each id it meets there (properties not sent stay) and dropping the entries no longer in the menu.
+// It places a menu's entries as GNOME's extension (43) does: going through the entries read, it adds a new one at
+// its place, and it moves one it had to its place in its own list but not on the screen, where it stays behind the
+// entries that go once all are placed.
 class CachingMenuHost : public QObject {
     Q_OBJECT
 public:
@@ -48,7 +51,9 @@ private:
     QString m_service;
     QString m_path;
     QHash<int, QVariantMap> m_properties;
+    // Each menu's entries as the host lists them, and as it shows them.
     QHash<int, QList<int>> m_children;
+    QHash<int, QList<int>> m_shown;
     int m_reading = 0;
 };
 

@@ -27,7 +27,7 @@ void TowerMenuExportView::follow() { m_follow.start(); }
 
 void TowerMenuExportView::draw() {
     if (m_model)
-        m_menu.setEntries(TowerMenuExport::entries(m_model->items()));
+        m_menu.setEntries(TowerMenuExport::entries(*m_model));
 }
 
 QCoro::Task<> TowerMenuExportView::reload() {

@@ -84,32 +84,36 @@ struct Marks {
     friend bool operator==(const Marks&, const Marks&) = default;
 };
 
-void marksOf(const std::vector<TowerMenuItem>& items, QHash<QString, Marks>& marks) {
+// Each entry of the tower menu but its separators; the entry that holds the waiting sessions past those listed
+// counts them its own way in the export, so only the sessions it holds are met.
+void eachEntry(const std::vector<TowerMenuItem>& items, const std::function<void(const TowerMenuItem&)>& meet) {
     for (const TowerMenuItem& item : items) {
-        switch (item.type) {
-        case TowerMenuItem::Type::separator:
-            break;
-        case TowerMenuItem::Type::plain:
-            marks.insert(item.title, {std::nullopt, item.key.has_value()});
-            if (item.submenu)
-                marksOf(*item.submenu, marks);
-            break;
-        case TowerMenuItem::Type::row: {
-            const MenuRowContent& content = item.row->content();
-            const bool shows = item.toggles || content.checked;
-            marks.insert(TowerMenuExport::line(content), {shows ? std::optional(content.checked) : std::nullopt, false});
-            break;
-        }
-        case TowerMenuItem::Type::update:
-            marks.insert(item.row->itemTitle(), {});
-            break;
-        }
+        if (item.submenu)
+            eachEntry(*item.submenu, meet);
+        else if (item.type != TowerMenuItem::Type::separator)
+            meet(item);
     }
 }
 
+void marksOf(const std::vector<TowerMenuItem>& items, QHash<QString, Marks>& marks) {
+    eachEntry(items, [&](const TowerMenuItem& item) {
+        if (item.type == TowerMenuItem::Type::update) {
+            marks.insert(item.row->itemTitle(), {});
+        } else if (item.type == TowerMenuItem::Type::plain) {
+            marks.insert(item.title, {std::nullopt, item.key.has_value()});
+        } else {
+            const MenuRowContent& content = item.row->content();
+            const bool shows = item.toggles || content.checked;
+            marks.insert(TowerMenuExport::line(content), {shows ? std::optional(content.checked) : std::nullopt, false});
+        }
+    });
+}
+
+bool holdsOthers(const Shown& entry) { return !entry.children.isEmpty() && entry.label.endsWith(" More"); }
+
 void collect(const Shown& menu, QHash<QString, Marks>& shown) {
     for (const Shown& entry : menu.children) {
-        if (!entry.separator)
+        if (!entry.separator && !holdsOthers(entry))
             shown.insert(entry.label, {entry.check, entry.key});
         collect(entry, shown);
     }
@@ -192,6 +196,21 @@ struct Exported {
                                     << outline(shownOf(*fresh)).toStdString();
         return shownOf(copy);
     }
+
+    // The host's copy before a run of changes, and after each: the revision has moved on, and every entry has the
+    // tower menu's marks.
+    Shown start() {
+        revision = view.menu()->revision();
+        return settled();
+    }
+    Shown changed() {
+        const Shown after = settled();
+        EXPECT_GT(view.menu()->revision(), revision) << "the revision moves on";
+        revision = view.menu()->revision();
+        expectTheTowerMenusMarks(after, menu.menu->items());
+        return after;
+    }
+    uint revision = 0;
 };
 
 // A host that keeps what it was told (GNOME's AppIndicator extension, libdbusmenu) ends each change with the menu as
@@ -249,15 +268,11 @@ TEST(TowerMenuExportView, ACachingHostEndsEveryChangeWithTheMenuAsItIs) {
          }},
     };
 
-    Shown before = exported.settled();
-    uint revision = exported.view.menu()->revision();
+    Shown before = exported.start();
     for (const auto& change : changes) {
         SCOPED_TRACE(change.change);
         change.make();
-        const Shown after = exported.settled();
-        EXPECT_GT(exported.view.menu()->revision(), revision) << "the revision moves on";
-        revision = exported.view.menu()->revision();
-        expectTheTowerMenusMarks(after, menu.menu->items());
+        const Shown after = exported.changed();
         // An entry keeps its id while it is what it was.
         for (const char* kept : {"Quit Ombrix", "Settings…", "Made by Corvel"}) {
             const Shown* was = labelled(before, QString::fromUtf8(kept));
@@ -293,49 +308,48 @@ QStringList textsOf(const std::vector<ExportedMenuEntry>& entries) {
     return texts;
 }
 
-bool opensAnAccount(const TowerMenuItem& item) { return item.door && item.door->route.accountId(); }
+bool opensAKind(const TowerMenuItem& item) { return item.door && item.door->route.agentKind(); }
 
-// Each agent kind's accounts sit in a submenu of the kind's row, the current ones checked, so the top level is as
-// long however many accounts there are; everything else stays in the tower menu's order.
-TEST(TowerMenuExport, EachKindsAccountsSitInASubmenuOfItsRow) {
+// Each agent kind's rows (its accounts, the current ones checked, then its suggested move) sit in a submenu of the
+// kind's row, so the top level is as long however many accounts there are.
+TEST(TowerMenuExport, EachKindsRowsSitInASubmenuOfItsRow) {
     MenuRig menu(true);
     menu.tower = towerOf("calm", {towerAgent("claude", "calm", 1), towerAgent("codex", "calm", 1)});
     menu.rig.store->setState(MenuRig::english());
     const std::vector<TowerMenuItem>& items = menu.build();
-    const std::vector<ExportedMenuEntry> entries = TowerMenuExport::entries(items);
-
-    QStringList topLevel;
-    for (const TowerMenuItem& item : items)
-        if (!opensAnAccount(item))
-            topLevel << textOf(item);
-    ASSERT_EQ(textsOf(entries), topLevel);
+    const std::vector<ExportedMenuEntry> entries = TowerMenuExport::entries(*menu.menu);
 
     int kinds = 0;
     for (std::size_t at = 0; at < items.size(); ++at) {
-        if (!items[at].door || !items[at].door->route.agentKind())
+        if (!opensAKind(items[at]))
             continue;
         ++kinds;
         const QString kind = textOf(items[at]);
         SCOPED_TRACE(kind.toStdString());
-        QStringList accounts;
-        QList<bool> current;
-        for (std::size_t next = at + 1; next < items.size() && opensAnAccount(items[next]); ++next) {
-            accounts << textOf(items[next]);
-            current << items[next].row->content().checked;
+        QStringList rows;
+        QList<std::optional<bool>> checks;
+        for (std::size_t next = at + 1; next < items.size() && items[next].type == TowerMenuItem::Type::row &&
+                                        !opensAKind(items[next]) && !items[next].row->content().header;
+             ++next) {
+            rows << textOf(items[next]);
+            checks << (items[next].row->content().checked ? std::optional(true) : std::nullopt);
         }
         const auto row = std::find_if(entries.begin(), entries.end(),
                                       [&](const ExportedMenuEntry& entry) { return entry.text == kind; });
         ASSERT_NE(row, entries.end());
-        EXPECT_EQ(textsOf(row->submenu), accounts);
-        for (qsizetype i = 0; i < accounts.size() && i < qsizetype(row->submenu.size()); ++i)
-            EXPECT_EQ(row->submenu[std::size_t(i)].checked, current[i] ? std::optional(true) : std::nullopt)
-                << accounts[i].toStdString();
+        EXPECT_EQ(textsOf(row->submenu), rows);
+        for (qsizetype i = 0; i < rows.size() && i < qsizetype(row->submenu.size()); ++i)
+            EXPECT_EQ(row->submenu[std::size_t(i)].checked, checks[i]) << rows[i].toStdString();
         // Choosing an account opens its page, as its row in the tower menu does.
         ASSERT_FALSE(row->submenu.empty());
         row->submenu.front().action();
         EXPECT_EQ(menu.opened.last().kind(), AccountsRoute::Kind::account);
     }
     EXPECT_EQ(kinds, 3);
+    const auto move = std::find_if(entries.begin(), entries.end(), [](const ExportedMenuEntry& entry) {
+        return entry.text.startsWith("Move atlas to Personal");
+    });
+    EXPECT_EQ(move, entries.end()) << "the suggested move sits with its kind's accounts";
 
     // Two hundred accounts: the top level does not grow.
     menu.rig.store->setState(MenuRig::english([](AccountsPageState& page) {
@@ -344,8 +358,366 @@ TEST(TowerMenuExport, EachKindsAccountsSitInASubmenuOfItsRow) {
             addAccount(page, fixture[i % fixture.size()].id, QStringLiteral("many-%1").arg(i),
                        QStringLiteral("Desk %1").arg(i));
     }));
-    const std::vector<ExportedMenuEntry> many = TowerMenuExport::entries(menu.build());
-    EXPECT_EQ(many.size(), entries.size());
+    menu.build();
+    EXPECT_EQ(textsOf(TowerMenuExport::entries(*menu.menu)), textsOf(entries));
+}
+
+// GNOME Shell's AppIndicator extension, whose menus are the tallest, draws an entry 36 px high and a separator
+// 13 px, never scrolls the top level of a menu, and opens a submenu inside the menu in the room the top level
+// leaves: on an 800-px screen a menu holds 722 px of entries (from y = 44 to y = 766).
+constexpr int kGnomeRow = 36;
+constexpr int kGnomeSeparator = 13;
+constexpr int kGnomeMenu = 766 - 44;
+// An open submenu shows at least this many of its entries, and scrolls.
+constexpr int kSubmenuRows = 3;
+
+int gnomeHeight(const std::vector<ExportedMenuEntry>& entries) {
+    int height = 0;
+    for (const ExportedMenuEntry& entry : entries)
+        height += entry.separator ? kGnomeSeparator : kGnomeRow;
+    return height;
+}
+
+int gnomeHeight(const Shown& menu) {
+    int height = 0;
+    for (const Shown& entry : menu.children)
+        height += entry.separator ? kGnomeSeparator : kGnomeRow;
+    return height;
+}
+
+// An entry as a user finds it: its text, and whether choosing it does something.
+QString found(const QString& text, bool acts) { return text + (acts ? QStringLiteral(" ⏎") : QString()); }
+
+// Every entry of the tower menu but the headers, which may hold their sections, and the entry holding the waiting
+// sessions past those listed: left out on both sides.
+void foundIn(const std::vector<TowerMenuItem>& items, QStringList& out) {
+    eachEntry(items, [&](const TowerMenuItem& item) {
+        if (item.type == TowerMenuItem::Type::update)
+            out << found(item.row->itemTitle(), item.row->itemEnabled());
+        else if (item.type == TowerMenuItem::Type::plain)
+            out << found(item.title, item.enabled && item.action);
+        else if (!item.row->content().header)
+            out << found(textOf(item), item.row->content().enabled);
+    });
+}
+
+void foundIn(const std::vector<ExportedMenuEntry>& entries, QStringList& out) {
+    for (const ExportedMenuEntry& entry : entries) {
+        if (!entry.separator && entry.what != "more" && !entry.what.startsWith("header "))
+            out << found(entry.text, entry.enabled && entry.action);
+        foundIn(entry.submenu, out);
+    }
+}
+
+bool atTop(const std::vector<ExportedMenuEntry>& entries, const QString& start) {
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const ExportedMenuEntry& entry) { return entry.text.startsWith(start); });
+}
+
+AgentsFrame running(int count, double at = menuNow()) {
+    AgentProject project;
+    project.name = "atlas";
+    const QStringList names{"notes", "parser", "tests", "docs", "build", "lint"};
+    for (int i = 0; i < count; ++i)
+        project.sessions << test::agentSession(11 + i, (5 - i) * 1e8, names[i % names.size()]);
+    return test::agentsOf({project}, at);
+}
+
+// The sample as the demonstration engine shows it: the keep-alive service off, three agent kinds with their
+// readings, every accounts screen, two running sessions and one waiting session.
+void sample(MenuRig& menu) {
+    menu.service = ServiceFrame{false, true, std::nullopt, false};
+    menu.tower = towerOf(
+        "calm", {towerAgent("claude", "calm", 1), towerAgent("codex", "calm", 1), towerAgent("gemini", "calm", 0)});
+    menu.agents = running(2);
+    menu.waiting = waitingOf(sessions(1));
+    menu.rig.store->setState(MenuRig::english([](AccountsPageState& page) { page.fleet = true; }));
+}
+
+void manyAccounts(MenuRig& menu, const QStringList& kinds) {
+    menu.rig.store->setState(MenuRig::english([&](AccountsPageState& page) {
+        page.fleet = true;
+        const AccountView like = page.view.rows.first();
+        for (int i = 0; page.view.rows.size() < 200; ++i) {
+            AccountView row = like;
+            row.id = QStringLiteral("many-%1").arg(i);
+            row.name = row.label = QStringLiteral("Desk %1").arg(i);
+            row.kind = kinds[i % kinds.size()];
+            row.current = false;
+            row.duplicateOf.reset();
+            page.view.rows.append(row);
+        }
+    }));
+}
+
+// Little to show: one kind, nothing running or waiting, the two screens every page has.
+void quiet(MenuRig& menu) {
+    menu.tower = towerOf("calm", {towerAgent("claude", "calm", 0)});
+    menu.service.reset();
+    menu.waiting = WaitingFrame::none;
+    menu.agents = running(0);
+    menu.rig.store->setState(MenuRig::english([](AccountsPageState& page) {
+        test::keepKinds(page, {"claude"});
+        page.links = page.ready = page.fleet = false;
+        page.rotation.reset();
+    }));
+}
+
+// On an 800-px screen GNOME shows the exported menu's top level whole with room for an open submenu, however long
+// the tower menu grows: sections fold into submenus under their own header, least reached first, and every entry
+// of the tower menu is still there once, doing what it does. The status line, the switches, the settings and Quit
+// stay at hand.
+TEST(TowerMenuExport, TheTopLevelLeavesRoomForASubmenuOnAnEightHundredPixelScreenAndHoldsEveryEntry) {
+    const QString first = "Claude · desk-0 ·";
+    const QString second = "Claude · desk-1 ·";
+    const QString claude = "Claude · available";
+    const struct {
+        const char* state;
+        std::function<void(MenuRig&)> make;
+        QStringList atHand;
+        QStringList folded;
+    } states[] = {
+        {"one kind with nothing running or waiting: whole", quiet, {claude, "Add Account…", "No agent running"}, {}},
+        {"the sample", sample, {"Waiting on You", first}, {claude, "Add Account…", "All Sessions…"}},
+        {"the sample with 3 waiting sessions",
+         [](MenuRig& menu) {
+             sample(menu);
+             menu.waiting = waitingOf(sessions(3));
+         },
+         {"Waiting on You"},
+         {first, claude}},
+        {"the sample with 13 waiting sessions",
+         [](MenuRig& menu) {
+             sample(menu);
+             menu.waiting = waitingOf(sessions(13));
+         },
+         {"Waiting on You"},
+         {first, second, claude}},
+        {"13 waiting sessions with the service on",
+         [](MenuRig& menu) {
+             sample(menu);
+             menu.service.reset();
+             menu.waiting = waitingOf(sessions(13));
+         },
+         {first, "12 More"},
+         {second, claude}},
+        {"13 waiting and 6 running sessions, read long ago",
+         [](MenuRig& menu) {
+             sample(menu);
+             menu.waiting = waitingOf(sessions(13));
+             menu.agents = running(6, menuNow() - 600'000);
+         },
+         {},
+         {first, "Older reading", "Claude · tests"}},
+        {"13 waiting sessions and 200 accounts",
+         [](MenuRig& menu) {
+             sample(menu);
+             menu.waiting = waitingOf(sessions(13));
+             manyAccounts(menu, {"claude", "codex", "gemini"});
+         },
+         {},
+         {first, claude}},
+        {"13 waiting sessions and 200 accounts of 8 kinds",
+         [](MenuRig& menu) {
+             sample(menu);
+             menu.waiting = waitingOf(sessions(13));
+             manyAccounts(menu, {"claude", "codex", "gemini", "quill", "tern", "moss", "brook", "flint"});
+         },
+         {},
+         {first, claude, "Quill"}},
+        {"13 waiting and 6 running sessions with no account listed",
+         [](MenuRig& menu) {
+             sample(menu);
+             menu.waiting = waitingOf(sessions(13));
+             menu.agents = running(6, menuNow() - 600'000);
+             menu.rig.store->setState(MenuRig::english([](AccountsPageState& page) {
+                 page.fleet = true;
+                 page.view.rows.clear();
+             }));
+         },
+         {},
+         {first, "Add Account…", "All Sessions…"}},
+        {"no page yet: the accounts could not be read",
+         [](MenuRig& menu) {
+             sample(menu);
+             menu.waiting = waitingOf(sessions(13));
+             menu.rig.store->setState(std::nullopt);
+             menu.rig.store->show("The engine is not answering.", true);
+         },
+         {first, second},
+         {"Add Account…", "All Sessions…"}},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.state);
+        MenuRig menu(true);
+        state.make(menu);
+        const std::vector<TowerMenuItem>& items = menu.build();
+        const std::vector<ExportedMenuEntry> entries = TowerMenuExport::entries(*menu.menu);
+
+        EXPECT_LE(gnomeHeight(entries) + kSubmenuRows * kGnomeRow, kGnomeMenu)
+            << textsOf(entries).join('\n').toStdString();
+        QStringList tower;
+        foundIn(items, tower);
+        QStringList exported;
+        foundIn(entries, exported);
+        tower.sort();
+        exported.sort();
+        EXPECT_EQ(exported, tower);
+
+        // What a user reaches most stays at hand; what folded sits in a submenu of the top level.
+        QStringList atHand = state.atHand;
+        atHand << textOf(items.front());
+        for (const TowerMenuItem& item : items)
+            if (item.toggles ||
+                QStringList{"Keep Sessions Alive…", "Try Again", "Settings…", "Quit Ombrix"}.contains(item.title))
+                atHand << textOf(item);
+        for (const QString& entry : atHand)
+            EXPECT_TRUE(atTop(entries, entry)) << entry.toStdString() << "\n"
+                                               << textsOf(entries).join('\n').toStdString();
+        // GNOME's extension opens no submenu inside a submenu.
+        for (const ExportedMenuEntry& entry : entries)
+            for (const ExportedMenuEntry& inner : entry.submenu)
+                EXPECT_TRUE(inner.submenu.empty()) << inner.text.toStdString() << " holds a submenu in a submenu";
+        for (const QString& entry : state.folded) {
+            EXPECT_FALSE(atTop(entries, entry)) << entry.toStdString();
+            EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                                    [&](const ExportedMenuEntry& holder) { return atTop(holder.submenu, entry); }))
+                << entry.toStdString() << " sits in a submenu of the top level";
+        }
+    }
+}
+
+// The first entry, at any depth, whose label starts with `start`; null when there is none.
+const Shown* startingWith(const Shown& menu, const QString& start) {
+    for (const Shown& entry : menu.children) {
+        if (entry.label.startsWith(start))
+            return &entry;
+        if (const Shown* inner = startingWith(entry, start))
+            return inner;
+    }
+    return nullptr;
+}
+
+// The entry that holds the waiting sessions past those listed.
+const Shown* others(const Shown& menu) {
+    for (const Shown& entry : menu.children) {
+        if (holdsOthers(entry))
+            return &entry;
+        if (const Shown* inner = others(entry))
+            return inner;
+    }
+    return nullptr;
+}
+
+QSet<int> idsIn(const Shown& menu) {
+    QSet<int> ids;
+    for (const Shown& entry : menu.children) {
+        ids.insert(entry.id);
+        ids.unite(idsIn(entry));
+    }
+    return ids;
+}
+
+bool topHolds(const Shown& menu, const QString& start) {
+    return std::any_of(menu.children.begin(), menu.children.end(),
+                       [&](const Shown& entry) { return entry.label.startsWith(start); });
+}
+
+// As the menu grows and shrinks, sections fold into submenus and come back, their entries moving between the top
+// level and a submenu: a host that keeps what it was told ends each change with the menu as it is, its top level
+// leaving room for an open submenu on an 800-px screen, and a folded entry does what it does.
+TEST(TowerMenuExportView, ACachingHostFollowsSectionsFoldingAndComingBack) {
+    Exported exported;
+    MenuRig& menu = exported.menu;
+    AccountsStore& store = *menu.rig.store;
+    menu.tower = towerOf("calm", {towerAgent("claude", "calm", 1), towerAgent("codex", "calm", 1)});
+    const auto busy = [&](int waiting, bool asleep, bool allKinds) {
+        menu.service = asleep ? std::optional(ServiceFrame{false, true, std::nullopt, false}) : std::nullopt;
+        menu.waiting = waitingOf(sessions(waiting));
+        menu.agents = running(2);
+        store.setState(MenuRig::english([&](AccountsPageState& page) {
+            page.fleet = true;
+            if (!allKinds)
+                test::keepKinds(page, {"claude"});
+        }));
+        menu.menu->build();
+    };
+    const QString first = "Claude · desk-0 ·";
+    const QString second = "Claude · desk-1 ·";
+    const QString claude = "Claude · available";
+
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        QStringList atTop;
+        QStringList folded;
+    } changes[] = {
+        {"one kind with nothing running or waiting: whole",
+         [&] {
+             quiet(menu);
+             menu.menu->build();
+         },
+         {"Add Account…", "No agent running", claude},
+         {}},
+        {"a waiting and two running sessions, and every screen: the screens and the running sessions fold",
+         [&] { busy(1, false, false); },
+         {first, claude, "Running"},
+         {"Add Account…", "Link a Computer…", "All Sessions…", "Claude · notes"}},
+        {"three kinds: the kinds fold", [&] { busy(1, false, true); }, {first}, {claude, "Codex"}},
+        {"13 waiting sessions while the service is off: all of them fold",
+         [&] { busy(13, true, true); },
+         {"Waiting on You"},
+         {first, second, claude}},
+        {"the service on again: the first comes back, the others in 12 More",
+         [&] { busy(13, false, true); },
+         {first, "12 More"},
+         {second, claude}},
+        {"one kind and one waiting session: the kind comes back", [&] { busy(1, false, false); }, {first, claude}, {}},
+        {"little to show again: all of it comes back",
+         [&] {
+             quiet(menu);
+             menu.menu->build();
+         },
+         {"Add Account…", "No agent running", claude},
+         {}},
+    };
+
+    store.setState(MenuRig::english());
+    menu.menu->build();
+    Shown before = exported.start();
+    QSet<int> given = idsIn(before);
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        change.make();
+        const Shown after = exported.changed();
+        EXPECT_LE(gnomeHeight(after) + kSubmenuRows * kGnomeRow, kGnomeMenu) << outline(after).toStdString();
+        for (const QString& start : change.atTop)
+            EXPECT_TRUE(topHolds(after, start)) << start.toStdString() << "\n" << outline(after).toStdString();
+        for (const QString& start : change.folded) {
+            EXPECT_FALSE(topHolds(after, start)) << start.toStdString() << "\n" << outline(after).toStdString();
+            EXPECT_TRUE(std::any_of(after.children.begin(), after.children.end(),
+                                    [&](const Shown& entry) { return topHolds(entry, start); }))
+                << start.toStdString() << " sits in a submenu of the top level";
+        }
+        // An entry keeps its id, or comes back under one no entry ever had: the host adds it where it belongs.
+        for (const char* kept : {"Quit Ombrix", "Settings…", "Sound"}) {
+            const Shown* was = labelled(before, QString::fromUtf8(kept));
+            const Shown* is = labelled(after, QString::fromUtf8(kept));
+            ASSERT_TRUE(was && is) << kept;
+            EXPECT_TRUE(is->id == was->id || !given.contains(is->id)) << kept;
+        }
+        given.unite(idsIn(after));
+        before = after;
+
+        if (change.folded.contains("Link a Computer…")) {
+            // Folded entries do what they do.
+            exported.host->send(labelled(after, "Link a Computer…")->id, QStringLiteral("clicked"));
+            ASSERT_TRUE(test::spinUntil([&] { return !menu.opened.isEmpty(); }, 5s));
+            EXPECT_EQ(menu.opened.last(), AccountsRoute::computers());
+            exported.host->send(labelled(after, "All Sessions…")->id, QStringLiteral("clicked"));
+            ASSERT_TRUE(test::spinUntil([&] { return menu.activities == 1; }, 5s));
+        }
+    }
 }
 
 // A host opening the menu has the page reloaded behind it once, however many ways it says so, and the menu it then
@@ -369,14 +741,10 @@ TEST(TowerMenuExportView, AHostOpeningTheMenuReloadsThePageAndItsChoicesRunTheEn
     menu.rig.passAnswerTime(20ms);
     EXPECT_EQ(loads(), before + 1);
     Shown shown = exported.settled();
-    const Shown* desk = nullptr;
-    for (const Shown& entry : shown.children)
-        if (entry.label.startsWith("Claude"))
-            for (const Shown& account : entry.children)
-                if (account.label.startsWith("Desk"))
-                    desk = &account;
-    EXPECT_TRUE(desk) << "the reloaded page's new account, under its kind\n" << outline(shown).toStdString();
-    EXPECT_EQ(exported.host->aboutToShow(labelled(shown, "2 More")->id), false) << "a submenu reloads nothing";
+    EXPECT_TRUE(startingWith(shown, "Desk")) << "the reloaded page's new account\n" << outline(shown).toStdString();
+    const Shown* more = others(shown);
+    ASSERT_TRUE(more) << outline(shown).toStdString();
+    EXPECT_EQ(exported.host->aboutToShow(more->id), false) << "a submenu reloads nothing";
 
     const auto choose = [&](const QString& label) {
         const Shown* entry = labelled(shown, label);
@@ -387,7 +755,7 @@ TEST(TowerMenuExportView, AHostOpeningTheMenuReloadsThePageAndItsChoicesRunTheEn
     ASSERT_TRUE(test::spinUntil([&] { return !menu.opened.isEmpty(); }, 5s));
     EXPECT_EQ(menu.opened.last(), AccountsRoute::preferences());
     // A waiting session of the submenu is brought forward.
-    choose(labelled(shown, "2 More")->children.last().label);
+    choose(more->children.last().label);
     ASSERT_TRUE(test::spinUntil([&] { return !menu.forward.isEmpty(); }, 5s));
     EXPECT_EQ(menu.forward.last(), 103);
     // A switch turns, and the host sees its check mark follow.
@@ -396,7 +764,7 @@ TEST(TowerMenuExportView, AHostOpeningTheMenuReloadsThePageAndItsChoicesRunTheEn
     ASSERT_TRUE(test::spinUntil([&] { return !menu.autoUpdates; }, 5s));
     shown = exported.settled();
     EXPECT_EQ(labelled(shown, "Automatic Updates")->check, false);
-    // A header only names its section.
+    // A header only names its section, or holds it.
     choose("Accounts");
     choose("Quit Ombrix");
     ASSERT_TRUE(test::spinUntil([&] { return menu.quits == 1; }, 5s));
