@@ -1,5 +1,6 @@
 #include "lifecycle/ui/OnboardingHost.h"
 
+#include "design/ui/CandyBar.h"
 #include "design/ui/NativeFocusRing.h"
 #include "design/ui/PillButton.h"
 #include "design/ui/StepRow.h"
@@ -87,15 +88,20 @@ QString named(const QWidget* widget) {
 struct KeyboardRig : HostRig {
     enum class Page { hello, readyServiceNext, readyAllDone, tryIt, done };
 
-    explicit KeyboardRig(Page page) {
+    // `served`: the store has a client, whose answers the test gives; otherwise every request fails at once.
+    explicit KeyboardRig(Page page, bool served = false) {
         const bool allDone = page != Page::readyServiceNext;
-        rig.store()->setState(test::fixturePage([allDone](AccountsPageState& state) {
+        const auto edit = [allDone](AccountsPageState& state) {
             if (allDone)
                 state.cli = CliWrapperView{"here", "/p"};
             else
                 state.cli.reset();
             state.locale = "en";
-        }));
+        };
+        if (served)
+            rig.attach(edit);
+        else
+            rig.store()->setState(test::fixturePage(edit));
         if (allDone)
             host.onService(kUp);
         host.openWelcome(page == Page::hello ? Step::hello : Step::ready);
@@ -194,6 +200,53 @@ TEST(WelcomeKeyboard, ReturnPressesTheFocusedButtonAndTheDefaultOnlyWhenNoButton
         EXPECT_EQ(rig.clicked.join(", ").toStdString(), c.pressed)
             << "the focus was on " << named(QApplication::focusWidget()).toStdString();
     }
+}
+
+// On the checklist, a focus that rests on the button Return presses, or on no button, follows Return to the next thing
+// to do once the first is done; a button the user moved the focus to keeps it.
+TEST(WelcomeKeyboard, TheFocusFollowsReturnToTheNextThingToDoUnlessTheUserMovedIt) {
+    const struct {
+        const char* what;
+        const char* focus; // the button the focus goes to first; none: on no button
+        const char* after;
+    } cases[] = {
+        {"on the default", "Turn On", "Install"},
+        {"on no button", nullptr, "Install"},
+        {"on Continue", "Continue", "Continue"},
+        {"on another row", "Link", "Link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyboardRig rig(Page::readyServiceNext);
+        QWidget* target = rig.page();
+        for (QAbstractButton* button : rig.page()->findChildren<QAbstractButton*>())
+            if (c.focus && button->isVisible() && named(button) == c.focus)
+                target = button;
+        ASSERT_TRUE(!c.focus || target != rig.page()) << "no shown button " << c.focus;
+        target->setFocus(Qt::TabFocusReason);
+        // The keep-alive service comes up: the terminal command is next.
+        rig.host.onService(kUp);
+        test::drainEvents();
+        EXPECT_EQ(named(QApplication::focusWidget()).toStdString(), c.after);
+        rig.recordClicks();
+        pressKey(Qt::Key_Return);
+        EXPECT_EQ(rig.clicked.join(", ").toStdString(), c.after);
+    }
+
+    // While the service starts, Return belongs to no button: the focus rests on no button (not on the next row's,
+    // which a second Return would press) until the service is up and the command is next.
+    KeyboardRig rig(Page::readyServiceNext, true);
+    rig.rig.rig.transport->answer(200, R"({"ok":true,"notice":"On."})", 1ms);
+    ASSERT_EQ(named(QApplication::focusWidget()).toStdString(), "Turn On");
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(rig.ready()->serviceBar()->isVisible()) << "the service starts";
+    EXPECT_EQ(named(QApplication::focusWidget()).toStdString(), "ombrix::OnboardingReady");
+    rig.recordClicks();
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(rig.clicked.isEmpty()) << rig.clicked.join(", ").toStdString();
+    rig.rig.rig.passAnswerTime(1ms);
+    ASSERT_TRUE(test::spinUntil([&] { return rig.ready()->serviceRow()->checkShown(); }, 2s)) << "the service is up";
+    EXPECT_EQ(named(QApplication::focusWidget()).toStdString(), "Install");
 }
 
 // Tab walks each page's controls in the order a reader meets them, links and the copy button included, and each
