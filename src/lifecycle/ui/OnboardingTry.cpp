@@ -62,14 +62,18 @@ private:
     std::function<void(QWidget*, QPainter&)> m_paint;
 };
 
-// The plain copy button: a symbol, no face; its ring goes round the symbol.
+// The plain copy button: a symbol, no face; its focus ring goes round it.
 class CopyButton : public QAbstractButton {
 public:
     explicit CopyButton(std::function<bool()> copied, QWidget* parent)
         : QAbstractButton(parent), m_copied(std::move(copied)) {
         setFixedSize(int(kCopySide), int(kCopySide));
         setCursor(Qt::PointingHandCursor);
-        new NativeFocusRing(this, OmbTokens::Radius::key);
+        new NativeFocusRing(this, [](const QWidget& control) {
+            // Outside the button's square, which the symbol nearly fills.
+            const qreal w = NativeFocusRing::kWidth;
+            return NativeFocusRing::Outline{QRectF(control.rect()).adjusted(-w, -w, w, w), OmbTokens::Radius::key};
+        });
     }
 
 protected:
