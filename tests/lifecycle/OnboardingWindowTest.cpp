@@ -109,7 +109,7 @@ struct KeyboardRig : HostRig {
             model()->go(Step::tryIt);
         if (page == Page::done)
             model()->go(Step::done);
-        model()->openTerminal = [this] { ++terminals; };
+        model()->openTerminal = [] {}; // the press is seen as the link's click; no terminal opens
         window()->activateWindow();
         EXPECT_TRUE(test::spinUntil([&] { return window()->isActiveWindow(); }, 5s));
         test::drainEvents();
@@ -124,7 +124,6 @@ struct KeyboardRig : HostRig {
 
     QWidget* page() { return host.welcome().view()->page(); }
     OnboardingReady* ready() { return qobject_cast<OnboardingReady*>(page()); }
-    OnboardingTry* tryPage() { return qobject_cast<OnboardingTry*>(page()); }
 
     // The clicks of every button of the window from now on, by the button's name now (a click may rename it).
     void recordClicks() {
@@ -133,7 +132,6 @@ struct KeyboardRig : HostRig {
                              [this, name = named(button)] { clicked.append(name); });
     }
 
-    int terminals = 0;
     QStringList clicked;
 };
 
