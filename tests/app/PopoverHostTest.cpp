@@ -17,6 +17,24 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A sheet of the popover (the rename sheet's frame), or a box (a confirmation's), closed by default when done with.
+QDialog* makeSheet(PopoverHost& popover, bool box) {
+    QDialog* sheet = nullptr;
+    if (box) {
+        auto* made = new QMessageBox(&popover);
+        made->setText(QStringLiteral("Refresh accounts?"));
+        made->addButton(QMessageBox::Cancel);
+        made->setWindowModality(Qt::WindowModal);
+        NativeBoxFrame::frame(made, made->text());
+        sheet = made;
+    } else {
+        sheet = new NativeSheet(QStringLiteral("Rename account"), &popover);
+        sheet->setFixedSize(320, 150);
+    }
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    return sheet;
+}
+
 // When a sheet or a box of the popover closes, by any of its ways, the popover is the active window again and the
 // keyboard is back on the control that had it before the sheet opened; a sheet still open keeps it instead.
 TEST(PopoverHost, ASheetThatClosesHandsTheKeyboardBackToWhereItWasInThePopover) {
@@ -45,19 +63,7 @@ TEST(PopoverHost, ASheetThatClosesHandsTheKeyboardBackToWhereItWasInThePopover) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QDialog* sheet = nullptr;
-        if (c.box) {
-            auto* box = new QMessageBox(&popover);
-            box->setText(QStringLiteral("Refresh accounts?"));
-            box->addButton(QMessageBox::Cancel);
-            box->setWindowModality(Qt::WindowModal);
-            NativeBoxFrame::frame(box, box->text());
-            sheet = box;
-        } else {
-            sheet = new NativeSheet(QStringLiteral("Rename account"), &popover);
-            sheet->setFixedSize(320, 150);
-        }
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        QDialog* sheet = makeSheet(popover, c.box);
         sheet->open();
         ASSERT_TRUE(test::spinUntil([&] { return sheet->isActiveWindow(); }, 2s));
         c.close(*sheet);
@@ -79,6 +85,31 @@ TEST(PopoverHost, ASheetThatClosesHandsTheKeyboardBackToWhereItWasInThePopover) 
     under->reject();
     EXPECT_TRUE(test::spinUntil([&] { return popover.isActiveWindow(); }, 2s));
     EXPECT_EQ(QApplication::focusWidget(), second);
+}
+
+// A click on the popover while a sheet or a box of its is open: the window manager gives the popover the keyboard
+// (the application's active window, as Qt makes it on the window manager's word), which the sheet blocks. The sheet
+// takes it back, every time.
+TEST(PopoverHost, AnOpenSheetKeepsTheKeyboardWhenThePopoverIsActivated) {
+    PopoverHost popover;
+    popover.setContent(new QPushButton(QStringLiteral("First")));
+    popover.showUnder(QRectF(380, 0, 24, 24), false);
+    ASSERT_TRUE(test::spinUntil([&] { return popover.isActiveWindow(); }, 2s));
+    for (const bool box : {false, true}) {
+        SCOPED_TRACE(box ? "box" : "sheet");
+        QDialog* sheet = makeSheet(popover, box);
+        sheet->open();
+        ASSERT_TRUE(test::spinUntil([&] { return sheet->isActiveWindow(); }, 2s));
+        for (int click = 1; click <= 2; ++click) {
+            QApplication::setActiveWindow(&popover);
+            ASSERT_EQ(QApplication::activeWindow(), &popover);
+            EXPECT_TRUE(test::spinUntil([&] { return QApplication::activeWindow() == sheet; }, 2s))
+                << "after click " << click;
+        }
+        sheet->reject();
+        EXPECT_TRUE(test::spinUntil([&] { return popover.isActiveWindow(); }, 2s));
+        EXPECT_TRUE(popover.isVisible());
+    }
 }
 
 // The window manager gives the keyboard a closed sheet leaves to a window of its choice: openbox gives it to an

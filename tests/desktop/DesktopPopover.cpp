@@ -10,6 +10,8 @@ namespace {
 
 // Half the side of the square `drawnAt` looks at: the popover's symbols are some twelve pixels wide.
 constexpr int kReach = 5;
+// The account menu's entries before "Rename": "Refresh this account" and "Copy command".
+constexpr int kEntriesBeforeRename = 2;
 
 } // namespace
 
@@ -55,6 +57,47 @@ std::optional<XDisplay::Window> DesktopPopover::settled(DesktopSession& session,
         },
         kShows * 2);
     return still ? now : std::nullopt;
+}
+
+std::optional<XDisplay::Window> DesktopPopover::settled(DesktopSession& session) {
+    return settled(session, kFirstAccount.y());
+}
+
+void DesktopPopover::toFirstAccount(DesktopSession& session) {
+    for (const bool toTheAccount : {false, true}) {
+        std::optional<XDisplay::Window> popover = open(session);
+        ASSERT_TRUE(popover) << session.windows().toStdString();
+        popover = settled(session);
+        ASSERT_TRUE(popover) << session.windows().toStdString();
+        if (toTheAccount) {
+            session.click(fromTopRight(popover->frame, kFirstAccount), 1);
+            EXPECT_TRUE(
+                spinUntil([&] { return drawnAt(session, fromTopRight(popover->frame, kAccountMenu)); }, kShows))
+                << "the account's page, with its menu button";
+        }
+        session.key("Escape");
+        ASSERT_TRUE(spinUntil([&] { return !session.popover(); }, kShows));
+    }
+}
+
+bool DesktopPopover::openSheet(DesktopSession& session, const QRect& popover, Sheet sheet) {
+    if (sheet == Sheet::refresh) {
+        session.click(fromTopRight(popover, kRefresh), 1);
+    } else {
+        if (!spinUntil([&] { return drawnAt(session, fromTopRight(popover, kAccountMenu)); }, kShows)) {
+            ADD_FAILURE() << "the popover is not on the account's page";
+            return false;
+        }
+        session.click(fromTopRight(popover, kAccountMenu), 1);
+        if (!spinUntil([&] { return session.popup().has_value(); }, kShows)) {
+            ADD_FAILURE() << "the account menu did not open";
+            return false;
+        }
+        for (int i = 0; i <= kEntriesBeforeRename; ++i)
+            session.key("Down");
+        session.key("Return");
+    }
+    return spinUntil([&] { return session.sheet().has_value(); }, kShows);
 }
 
 } // namespace ombrix::test

@@ -18,6 +18,10 @@ namespace DesktopPopover {
 inline constexpr std::chrono::seconds kShows{5};
 // The toolbar's refresh button.
 inline constexpr QPoint kRefresh(-61, 27);
+// On the account page of the bundled engine's first account, the account's menu button, right of its two-line title.
+inline constexpr QPoint kAccountMenu(-51, 106);
+// The first account's row on the agent page the popover first opens on.
+inline constexpr QPoint kFirstAccount(-280, 656);
 
 QPoint fromTopRight(const QRect& frame, QPoint offset);
 // Whether something is drawn around `point` of the screen: the pixels of a small square there are not all alike.
@@ -28,6 +32,18 @@ std::optional<XDisplay::Window> open(DesktopSession& session);
 // it first shows before the page has come, grows (over a bottom panel, upwards) once it has, and draws the page into
 // the grown window a moment later.
 std::optional<XDisplay::Window> settled(DesktopSession& session, int row);
+// The popover, open and settled on its page, its first account's row drawn.
+std::optional<XDisplay::Window> settled(DesktopSession& session);
+// Opens the popover twice, going to the first account's page in the second opening, and closes it: it opens on that
+// page from then on. Not in the first opening: the page that comes then is measured while its rows are laid out,
+// and the popover shrinks and grows back once more after it stood still, under a click meant for the row.
+void toFirstAccount(DesktopSession& session);
+
+// The sheets the popover opens: the account's rename sheet, from its menu on the account page, and the refresh's
+// confirmation, from the toolbar (the bundled engine's accounts cost quota to read: the refresh asks first).
+enum class Sheet { rename, refresh };
+// Opens `sheet` over the open popover, which stands at `popover`; false when it did not show.
+bool openSheet(DesktopSession& session, const QRect& popover, Sheet sheet);
 
 } // namespace DesktopPopover
 

@@ -133,10 +133,25 @@ void PopoverHost::prepare() {
 
 void PopoverHost::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !isVisible() || isActiveWindow())
+    if (event->type() != QEvent::ActivationChange || !isVisible())
         return;
+    if (isActiveWindow()) {
+        // A click on the popover while a sheet of its is open: the window manager gives it the keyboard, which the
+        // sheet blocks, so that keys would reach no window. The sheet keeps the keyboard.
+        if (!openSheets().isEmpty())
+            QTimer::singleShot(0, this, &PopoverHost::keepKeyboardOnSheet);
+        return;
+    }
     // The window that takes over is known only once the change has been handled.
     QTimer::singleShot(0, this, &PopoverHost::closeUnlessOwnWindowIsActive);
+}
+
+void PopoverHost::keepKeyboardOnSheet() {
+    const QList<QWidget*> sheets = openSheets();
+    if (!isVisible() || !isActiveWindow() || sheets.isEmpty())
+        return;
+    sheets.last()->raise();
+    sheets.last()->activateWindow();
 }
 
 bool PopoverHost::ownsActiveWindow() const {

@@ -15,7 +15,8 @@ namespace ombrix {
 // pagers and window cycling, 420 points wide. It closes when the application leaves it for another window, but not
 // for its own dialogs, menus and alerts, which are parented to it, and on Escape that nothing inside it took. Closing
 // it, by any path, is announced once by `closed`. When one of its sheets closes, it takes the keyboard back itself:
-// window managers that never give the keyboard to a tool window on their own (openbox) would leave it with none.
+// window managers that never give the keyboard to a tool window on their own (openbox) would leave it with none. While
+// a sheet is open, the sheet keeps the keyboard, even when a click on the popover gives it to the popover.
 class PopoverHost : public QWidget {
     Q_OBJECT
 public:
@@ -62,6 +63,8 @@ private:
     bool ownsActiveWindow() const;
     void releaseWindow();
     void raiseOpenSheets();
+    // The popover has the keyboard while a sheet of its is open: the keyboard to the last sheet.
+    void keepKeyboardOnSheet();
     // After a sheet closed: the keyboard to the sheet still open, if one is, else to the popover, whose focus comes
     // back to the control that held it before.
     void takeKeyboardBack();

@@ -12,7 +12,7 @@ NativeReturnKey::NativeReturnKey(QWidget* top) : QObject(top), m_top(top) { top-
 void NativeReturnKey::install(QWidget* top) { new NativeReturnKey(top); }
 
 bool NativeReturnKey::isReturn(const QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
         return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
@@ -34,6 +34,10 @@ bool NativeReturnKey::eventFilter(QObject* watched, QEvent* event) {
     if (!button)
         return QObject::eventFilter(watched, event);
     event->accept();
+    // Asked before the window's shortcuts run: a Return shortcut of the window (its default button's) would take the
+    // key from the focused button. Taken here, the key comes as a key press.
+    if (event->type() == QEvent::ShortcutOverride)
+        return true;
     if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
         button->click();
     return true;

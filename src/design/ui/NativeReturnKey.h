@@ -9,7 +9,8 @@ namespace ombrix {
 
 // Return (or Enter) on a focused button presses it, as Space does and as every Linux desktop has it. The app's own
 // buttons leave Return to their window; a window or a sheet that installs this over its content hands it to the
-// button that holds the focus. A push button that takes Return itself (the default buttons of a dialog) keeps it.
+// button that holds the focus, before any Return shortcut of the window (a default button's). A push button that takes
+// Return itself (the default buttons of a dialog) keeps it.
 class NativeReturnKey : public QObject {
     Q_OBJECT
 public:
@@ -18,7 +19,7 @@ public:
     static void install(QWidget* top);
     // The enabled button inside `top` that holds the keyboard focus, else none.
     static QAbstractButton* focusedButton(const QWidget* top);
-    // Whether `event` is Return or Enter without a modifier.
+    // Whether `event` is Return or Enter without a modifier, pressed or asked about before the shortcuts.
     static bool isReturn(const QEvent* event);
 
 protected:

@@ -10,6 +10,7 @@
 #include "lifecycle/ui/WelcomePage.h"
 #include "lifecycle/ui/WelcomeText.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -127,6 +128,14 @@ OnboardingReady::~OnboardingReady() = default;
 
 bool OnboardingReady::continueTakesReturn() const { return m_return->enabled(); }
 
+QAbstractButton* OnboardingReady::returnButton() const {
+    for (StepRow* row : {m_accounts, m_service, m_command, m_other}) {
+        if (row->returnTriggers())
+            return row->pill();
+    }
+    return continueTakesReturn() ? m_continue : nullptr;
+}
+
 void OnboardingReady::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     fitRows();
@@ -143,6 +152,8 @@ void OnboardingReady::fitRows() {
 void OnboardingReady::refresh() {
     if (!m_model)
         return;
+    QAbstractButton* const before = returnButton();
+    const QPointer<QWidget> held = window()->focusWidget();
     const OnboardingReadyReading reading(*m_model);
     m_title->setText(Brand::title(reading.title).text);
     m_text->setText(reading.text);
@@ -159,6 +170,21 @@ void OnboardingReady::refresh() {
     m_continue->updateGeometry();
     m_return->setEnabled(reading.returnOwner() == OnboardingReadyReading::ReturnOwner::continuing);
     fitRows();
+    followReturn(before, held);
+}
+
+void OnboardingReady::followReturn(QAbstractButton* before, QWidget* held) {
+    // The page that is being made gets its focus from the window it goes into.
+    if (!isVisible())
+        return;
+    const bool resting = !held || held == before || !qobject_cast<QAbstractButton*>(held) || !isAncestorOf(held) ||
+                         !held->isVisibleTo(this);
+    if (!resting)
+        return;
+    QAbstractButton* now = returnButton();
+    QWidget* target = now ? static_cast<QWidget*>(now) : this;
+    if (held != target)
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace ombrix

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class QAbstractButton;
+
 namespace ombrix {
 
 class CandyBar;
@@ -19,7 +21,8 @@ class WelcomeText;
 
 // The welcome's checklist: the accounts, the keep-alive service, the terminal command and another computer, each
 // with the one action that moves it on, and "Continue" at the bottom. It draws the model and its store, redrawn on
-// each of their changes; Return belongs to one button at a time.
+// each of their changes; Return belongs to one button at a time. While the focus rests on that button, or on none,
+// it follows Return to the button that takes it next.
 class OnboardingReady : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +41,8 @@ public:
     WelcomeLink* addLink() const { return m_link; }
     PillButton* continueButton() const { return m_continue; }
     bool continueTakesReturn() const;
+    // The button that Return presses when the focus is on no button; none while a row is working.
+    QAbstractButton* returnButton() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -45,6 +50,9 @@ protected:
 private:
     void refresh();
     void fitRows();
+    // After a refresh: the focus that rested on the button that took Return (`before`), on a control that has gone,
+    // or on no button goes to the button that takes Return now, or rests on the page when none does.
+    void followReturn(QAbstractButton* before, QWidget* held);
 
     QPointer<OnboardingModel> m_model;
     WelcomeText* m_title = nullptr;

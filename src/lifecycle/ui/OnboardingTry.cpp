@@ -8,6 +8,7 @@
 #include "design/ui/CandyBar.h"
 #include "design/ui/Keycap.h"
 #include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeFocusRing.h"
 #include "design/ui/OmbIcon.h"
 #include "design/ui/PillButton.h"
 #include "lifecycle/OnboardingModel.h"
@@ -61,14 +62,18 @@ private:
     std::function<void(QWidget*, QPainter&)> m_paint;
 };
 
-// The plain copy button: a symbol, no face.
+// The plain copy button: a symbol, no face; its focus ring goes round it.
 class CopyButton : public QAbstractButton {
 public:
     explicit CopyButton(std::function<bool()> copied, QWidget* parent)
         : QAbstractButton(parent), m_copied(std::move(copied)) {
         setFixedSize(int(kCopySide), int(kCopySide));
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        new NativeFocusRing(this, [](const QWidget& control) {
+            // Outside the button's square, which the symbol nearly fills.
+            const qreal w = NativeFocusRing::kWidth;
+            return NativeFocusRing::Outline{QRectF(control.rect()).adjusted(-w, -w, w, w), OmbTokens::Radius::key};
+        });
     }
 
 protected:
@@ -143,6 +148,7 @@ OnboardingTry::OnboardingTry(OnboardingModel* model, QWidget* parent) : QWidget(
     line->addSpacing(int(OmbTokens::Space::s8));
     m_copy = new CopyButton([this] { return m_copied; }, box);
     m_copy->setToolTip(reading.copyTip);
+    m_copy->setAccessibleName(reading.copyTip);
     connect(m_copy, &QAbstractButton::clicked, this, &OnboardingTry::copy);
     line->addWidget(m_copy);
     line->addWidget(new Keycap(kReturnKey, false, box));
@@ -307,6 +313,7 @@ void OnboardingTry::refresh() {
     m_text->setText(reading.text);
     m_command->setText(reading.command);
     m_copy->setToolTip(reading.copyTip);
+    m_copy->setAccessibleName(reading.copyTip);
     const bool tried = reading.seen.has_value();
     if (tried && !m_wasTried) {
         m_markSince = clock();

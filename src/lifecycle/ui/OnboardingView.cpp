@@ -2,6 +2,8 @@
 
 #include "design/OmbTokens.h"
 #include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeReturnKey.h"
+#include "design/ui/PillButton.h"
 #include "lifecycle/OnboardingModel.h"
 #include "lifecycle/OnboardingMotion.h"
 #include "lifecycle/ui/OnboardingDone.h"
@@ -11,13 +13,10 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QShowEvent>
 #include <QTimer>
 
 namespace ombrix {
-
-namespace {
-
-} // namespace
 
 // Holds the page and draws the leaving one's picture under it.
 class OnboardingView::Stage : public QWidget {
@@ -47,6 +46,9 @@ private:
 OnboardingView::OnboardingView(OnboardingModel* model, QWidget* parent)
     : WelcomePage(OnboardingModel::raw(model->step()), parent), m_model(model) {
     m_clock.start();
+    // Return presses the button that holds the focus; a page's own Return (its default button) only takes the key
+    // when the focus is on no button.
+    NativeReturnKey::install(this);
     m_stage = new Stage(this);
     setContent(m_stage);
     m_page = makePage();
@@ -126,6 +128,7 @@ void OnboardingView::change() {
     }
     m_forward = m_model->forward();
     m_page = makePage();
+    focusPage();
     m_fade = new QGraphicsOpacityEffect(m_page);
     m_fade->setOpacity(0);
     m_page->setGraphicsEffect(m_fade);
@@ -134,6 +137,32 @@ void OnboardingView::change() {
     placePages();
     m_frames->start();
     update();
+}
+
+QAbstractButton* OnboardingView::defaultButton() const {
+    if (auto* hello = qobject_cast<OnboardingHello*>(m_page))
+        return hello->button();
+    if (auto* ready = qobject_cast<OnboardingReady*>(m_page))
+        return ready->returnButton();
+    if (auto* tryIt = qobject_cast<OnboardingTry*>(m_page))
+        return tryIt->button();
+    if (auto* done = qobject_cast<OnboardingDone*>(m_page))
+        return done->button();
+    return nullptr;
+}
+
+void OnboardingView::focusPage() {
+    if (!m_page)
+        return;
+    QAbstractButton* button = defaultButton();
+    (button ? static_cast<QWidget*>(button) : m_page)->setFocus(Qt::OtherFocusReason);
+}
+
+void OnboardingView::showEvent(QShowEvent* event) {
+    WelcomePage::showEvent(event);
+    // The first page is made before the view stands in its window, which takes no focus along.
+    if (!event->spontaneous())
+        focusPage();
 }
 
 void OnboardingView::placePages() {

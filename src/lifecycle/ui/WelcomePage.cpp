@@ -5,6 +5,7 @@
 #include "design/Pixels.h"
 #include "design/SymbolIcons.h"
 #include "design/ui/KitEnvironment.h"
+#include "design/ui/NativeFocusRing.h"
 #include "lifecycle/OnboardingModel.h"
 #include "lifecycle/OnboardingMotion.h"
 
@@ -26,6 +27,9 @@ constexpr qreal kDotWide = OmbTokens::Space::s16 + 2;
 constexpr qreal kDotGap = OmbTokens::Space::s8 - 2;
 constexpr qreal kDotsBelow = OmbTokens::Space::s20;
 constexpr double kFaintDot = 0.3;
+// How far a link's focus ring stands off its text, so that it hides no letter.
+constexpr qreal kLinkRingOffX = OmbTokens::Space::s4;
+constexpr qreal kLinkRingOffY = 2;
 
 // The panel strip: a launcher and one task button at its start, the tray at its end with another program's icon
 // beside the app's item.
@@ -164,7 +168,11 @@ WelcomeLink::WelcomeLink(const QString& title, std::function<void()> action, QWi
     setFont(Brand::body(OmbTokens::TextSize::control));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
+    new NativeFocusRing(this, [](const QWidget& control) {
+        const qreal x = kLinkRingOffX + NativeFocusRing::kWidth;
+        const qreal y = kLinkRingOffY + NativeFocusRing::kWidth;
+        return NativeFocusRing::Outline{QRectF(control.rect()).adjusted(-x, -y, x, y), OmbTokens::Radius::key};
+    });
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();

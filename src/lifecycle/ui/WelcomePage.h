@@ -56,7 +56,8 @@ private:
     QTimer* m_frames = nullptr;
 };
 
-// A text button drawn as a link in the accent colour, under a pointing hand.
+// A text button drawn as a link in the accent colour, under a pointing hand; a Tab stop whose ring stands clear of
+// its text.
 class WelcomeLink : public QAbstractButton {
     Q_OBJECT
 public:

@@ -52,8 +52,9 @@ private:
     double m_opacity = 1;
 };
 
-// Return (and the keypad's Enter) in the window of `owner`, running `action` while enabled. Only one such pair may
-// be live in a window at a time: two shortcuts on one key fire neither.
+// Return (and the keypad's Enter) in the window of `owner`, running `action` while enabled: a page's default button.
+// A button that holds the focus takes Return before it (the welcome view sees to it). Only one such pair may be live
+// in a window at a time: two shortcuts on one key fire neither.
 class WelcomeReturn {
 public:
     WelcomeReturn(QWidget* owner, std::function<void()> action);
