@@ -2,6 +2,8 @@
 
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace ombrix::test {
@@ -12,6 +14,8 @@ namespace {
 constexpr int kReach = 5;
 // The account menu's entries before "Rename": "Refresh this account" and "Copy command".
 constexpr int kEntriesBeforeRename = 2;
+// How long a popover stands unchanged before it counts as settled.
+constexpr std::chrono::milliseconds kStill{500};
 
 } // namespace
 
@@ -44,6 +48,10 @@ std::optional<XDisplay::Window> DesktopPopover::settled(DesktopSession& session,
     std::optional<XDisplay::Window> now;
     QList<quint32> lastLine;
     QList<quint32> line;
+    // A page asked for again when it opens may come back a moment after it first showed, and a click while it is
+    // being made again can find nothing there: the popover has settled once nothing changed for a while.
+    QElapsedTimer unchanged;
+    unchanged.start();
     const bool still = spinUntil(
         [&] {
             last = now;
@@ -52,8 +60,11 @@ std::optional<XDisplay::Window> DesktopPopover::settled(DesktopSession& session,
             line = now ? session.x().pixels(QRect(now->frame.left(), now->frame.top() + row, now->frame.width(), 1))
                        : QList<quint32>();
             const bool drawn = !line.isEmpty() && line.count(line.first()) != line.size() && line == lastLine;
-            return now && last && now->frame == last->frame && now->frame.height() > row && drawn &&
-                   session.x().focus() == now->id;
+            const bool same = now && last && now->frame == last->frame && now->frame.height() > row && drawn &&
+                              session.x().focus() == now->id;
+            if (!same)
+                unchanged.restart();
+            return same && unchanged.elapsed() >= kStill.count();
         },
         kShows * 2);
     return still ? now : std::nullopt;
