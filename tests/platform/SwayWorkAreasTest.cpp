@@ -1,12 +1,9 @@
 #include "platform/SwayWorkAreas.h"
 
+#include "platform/PlayedSway.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -33,45 +30,8 @@ TEST(SwayWorkAreas, ReadsTheWorkspacesOnShow) {
     EXPECT_EQ(SwayWorkAreas::read("[]"), QList<QRectF>());
 }
 
-// sway's IPC socket, played: it answers each question with what the test gives it, as sway frames it.
-class PlayedSway {
-public:
-    PlayedSway() {
-        m_server.listen(m_folder.filePath(QStringLiteral("sway-ipc.sock")));
-        QObject::connect(&m_server, &QLocalServer::newConnection, [this] {
-            while (QLocalSocket* client = m_server.nextPendingConnection()) {
-                QObject::connect(client, &QLocalSocket::readyRead, client, [this, client] {
-                    m_asked += client->readAll();
-                    if (m_asked.size() < 14 || !m_answer)
-                        return;
-                    client->write(*m_answer);
-                    m_answer.reset();
-                });
-            }
-        });
-    }
-
-    QString path() const { return m_server.fullServerName(); }
-    // The next question is answered with `payload` under a header that gives its length as `length` (its own when
-    // absent); none: the question stays unanswered.
-    void answerWith(const QByteArray& payload, std::optional<quint32> length = std::nullopt) {
-        QByteArray framed("i3-ipc");
-        const quint32 header[] = {length.value_or(quint32(payload.size())), 1};
-        framed.append(reinterpret_cast<const char*>(header), sizeof header);
-        m_answer = framed + payload;
-    }
-    void staySilent() { m_answer.reset(); }
-    QByteArray takeAsked() { return std::exchange(m_asked, {}); }
-
-private:
-    QTemporaryDir m_folder;
-    QLocalServer m_server;
-    std::optional<QByteArray> m_answer;
-    QByteArray m_asked;
-};
-
 TEST(SwayWorkAreas, AsksSwayAndKeepsTheLastAnswerItCouldRead) {
-    PlayedSway sway;
+    test::PlayedSway sway;
     SwayWorkAreas areas(sway.path(), 300ms);
     int changed = 0;
     QObject::connect(&areas, &SwayWorkAreas::changed, [&] { ++changed; });
@@ -103,7 +63,7 @@ TEST(SwayWorkAreas, AsksSwayAndKeepsTheLastAnswerItCouldRead) {
         const char* why;
         std::function<void()> play;
     } failures[] = {
-        {"longer than any answer may be", [&] { sway.answerWith(fixture(), SwayWorkAreas::kAnswerAtMost + 1); }},
+        {"longer than any answer may be", [&] { sway.answerWith(fixture(), SwayIpc::kAnswerAtMost + 1); }},
         {"not JSON", [&] { sway.answerWith("not json"); }},
         {"no answer", [&] { sway.staySilent(); }},
     };

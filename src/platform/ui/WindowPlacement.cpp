@@ -1,16 +1,136 @@
 #include "platform/ui/WindowPlacement.h"
 
+#include "platform/SwayMoves.h"
+#include "platform/WindowingSystem.h"
+
+#include <QEvent>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
+#include <cmath>
+
 namespace ombrix {
 
+namespace {
+
+// Moves sway's managed window may need after each placing or showing: one for the centring, and some for reports
+// of earlier places that come in after it.
+constexpr int kMostMoves = 3;
+
+// Windows the manager both manages and leaves unframed. sway draws the frame of a framed window outside the X
+// window, so a command would place the frame's corner at the content's place; menus and tooltips it does not manage,
+// and they stay where they are put.
+bool movedBack(const QWidget& window) {
+    const Qt::WindowFlags flags = window.windowFlags();
+    const Qt::WindowType type = window.windowType();
+    return flags.testFlag(Qt::FramelessWindowHint) && !flags.testFlag(Qt::X11BypassWindowManagerHint) &&
+           type != Qt::Popup && type != Qt::ToolTip;
+}
+
+// Keeps a window where it was last put, asking through `SwayMoves` once the manager has it elsewhere.
+class SwayHold final : public QObject {
+public:
+    static void hold(QWidget& window, const QRect& where, SwayMoves& moves) {
+        SwayHold* hold = nullptr;
+        for (QObject* child : window.children()) {
+            if ((hold = dynamic_cast<SwayHold*>(child)))
+                break;
+        }
+        if (!hold)
+            hold = new SwayHold(window, moves);
+        hold->m_where = where;
+        hold->rearm();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_window && event->type() == QEvent::Show) {
+            // sway takes each showing for a new window and centres it again. The window's own events say where the
+            // manager has it: a widget hears only of what changed since Qt last asked.
+            rearm();
+            watchHandle();
+        } else if (watched == m_window.windowHandle() && event->type() == QEvent::Move) {
+            moveBackIfElsewhere();
+        } else if (watched == m_window.windowHandle() && event->type() == QEvent::Expose && !m_moved) {
+            // The manager may have placed it before it was mapped. Once a move is asked for, only its report says
+            // more: a window is exposed again whenever its content is to be drawn again.
+            moveBackIfElsewhere();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    SwayHold(QWidget& window, SwayMoves& moves) : QObject(&window), m_window(window), m_moves(moves) {
+        window.installEventFilter(this);
+        watchHandle();
+    }
+
+    void rearm() {
+        m_movesLeft = kMostMoves;
+        m_moved = false;
+    }
+
+    void watchHandle() {
+        if (QWindow* handle = m_window.windowHandle())
+            handle->installEventFilter(this);
+    }
+
+    // A window's Move comes only from the window system: a request of ours tells the window nothing until the
+    // manager has answered it. Mapped (exposed), a window the manager has elsewhere was placed by the manager.
+    void moveBackIfElsewhere() {
+        QWindow* handle = m_window.windowHandle();
+        if (m_movesLeft == 0 || !handle || !handle->isExposed())
+            return;
+        const QPoint seen = handle->position();
+        if (seen == m_where.topLeft()) {
+            // Moved back: a move the user makes from now on is the user's.
+            if (m_moved)
+                m_movesLeft = 0;
+            return;
+        }
+        // Qt reports the place again with each new size while it differs from the one asked for.
+        if (m_moved && seen == m_seen)
+            return;
+        --m_movesLeft;
+        m_moved = true;
+        m_seen = seen;
+        const QScreen* screen = handle->screen();
+        m_moves.move(quint32(handle->winId()), WindowPlacement::nativePosition(
+                                                   m_where.topLeft(), screen ? screen->geometry().topLeft() : QPoint(),
+                                                   handle->devicePixelRatio()));
+    }
+
+    QWidget& m_window;
+    SwayMoves& m_moves;
+    QRect m_where;
+    int m_movesLeft = 0;
+    // A move was asked for since the window was last put or shown, when the manager had it at `m_seen`.
+    bool m_moved = false;
+    QPoint m_seen;
+};
+
+} // namespace
+
 void WindowPlacement::put(QWidget& window, const QRect& where) {
+    // The platform and the session stay what they were at start.
+    static const bool centred = WindowingSystem::managerCentresWindows();
+    put(window, where, centred ? &SwayMoves::shared() : nullptr);
+}
+
+void WindowPlacement::put(QWidget& window, const QRect& where, SwayMoves* moves) {
     // The widget passes nothing on when its own record already says `where`, even when the window system's does not.
     window.setGeometry(where);
     QWindow* handle = window.windowHandle();
     if (handle && window.isVisible() && handle->geometry() != where)
         handle->setGeometry(where);
+    if (moves && movedBack(window))
+        SwayHold::hold(window, where, *moves);
+}
+
+QPoint WindowPlacement::nativePosition(const QPoint& position, const QPoint& screenOrigin, double ratio) {
+    const QPointF beyond = QPointF(position - screenOrigin) * ratio;
+    return screenOrigin + QPoint(int(std::lround(beyond.x())), int(std::lround(beyond.y())));
 }
 
 } // namespace ombrix

@@ -1,0 +1,85 @@
+#include "platform/SwayMoves.h"
+
+#include "foundation/RecordCodec.h"
+#include "platform/SystemLog.h"
+
+#include <algorithm>
+
+namespace ombrix {
+
+namespace {
+
+// sway answers a command line with one outcome for each command in it.
+struct SwayOutcome {
+    bool success = false;
+    std::optional<QString> error;
+    OMBRIX_RECORD(SwayOutcome, success, error)
+};
+
+} // namespace
+
+SwayMoves& SwayMoves::shared() {
+    // Kept to the process's end, past the application object: a window may still be placed on the way out, and a
+    // command still open then needs no event loop to be dropped.
+    static SwayMoves* const moves = new SwayMoves(qEnvironmentVariable("SWAYSOCK"));
+    return *moves;
+}
+
+SwayMoves::SwayMoves(QString socket, std::chrono::milliseconds within, QObject* parent)
+    : QObject(parent), m_sway(std::move(socket), within) {
+    connect(&m_sway, &SwayIpc::answered, this, [this](const QByteArray& answer) {
+        if (const std::optional<QString> why = refusal(std::string_view(answer.constData(), size_t(answer.size()))))
+            fail(*why);
+        sendNext();
+    });
+    connect(&m_sway, &SwayIpc::failed, this, [this](const QString& why) {
+        fail(why);
+        sendNext();
+    });
+}
+
+void SwayMoves::move(quint32 window, const QPoint& position) {
+    if (!m_sway.reachable())
+        return;
+    const auto waiting =
+        std::find_if(m_waiting.begin(), m_waiting.end(), [window](const Move& move) { return move.window == window; });
+    if (waiting != m_waiting.end())
+        waiting->position = position;
+    else
+        m_waiting.append({window, position});
+    sendNext();
+}
+
+void SwayMoves::sendNext() {
+    if (m_waiting.isEmpty() || m_sway.busy())
+        return;
+    const Move move = m_waiting.takeFirst();
+    m_sway.send(SwayIpc::Type::runCommand, command(move.window, move.position));
+}
+
+QByteArray SwayMoves::command(quint32 window, const QPoint& position) {
+    return QByteArrayLiteral("[id=") + QByteArray::number(window) + QByteArrayLiteral("] move absolute position ") +
+           QByteArray::number(position.x()) + ' ' + QByteArray::number(position.y());
+}
+
+std::optional<QString> SwayMoves::refusal(std::string_view answer) {
+    const std::optional<QList<SwayOutcome>> outcomes = codec::decode<QList<SwayOutcome>>(answer);
+    if (!outcomes || outcomes->isEmpty())
+        return QStringLiteral("an answer that cannot be read");
+    for (const SwayOutcome& outcome : *outcomes) {
+        if (!outcome.success)
+            return outcome.error.value_or(QStringLiteral("refused"));
+    }
+    return std::nullopt;
+}
+
+void SwayMoves::fail(const QString& why) {
+    // Once: the windows then stay where sway put them, which says nothing new the next time.
+    if (m_failureLogged)
+        return;
+    m_failureLogged = true;
+    SystemLog::write(QStringLiteral("ombrix: sway did not move a window where it was placed (") + why +
+                     QStringLiteral("), so it may stay in the middle of the screen"));
+}
+
+} // namespace ombrix

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/SwayIpc.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+namespace ombrix {
+
+// Asks sway to move floating windows of ours where we put them. sway centres every floating XWayland window it
+// manages when it maps it and again whenever the window asks for a new size or place, whatever place the window
+// asks for; a command on its IPC socket (RUN_COMMAND) is the one way to say where the window goes. One command at a
+// time, in the order asked; a window asked to move again while its earlier move still waits to be sent goes only to
+// the later place.
+class SwayMoves : public QObject {
+    Q_OBJECT
+public:
+    // The one of the process, asking the sway that SWAYSOCK names; it sends nothing where sway does not run.
+    static SwayMoves& shared();
+
+    // `socket` is the path of sway's IPC socket; empty: no sway to ask.
+    explicit SwayMoves(QString socket, std::chrono::milliseconds within = SwayIpc::kAnswerWithin,
+                       QObject* parent = nullptr);
+
+    // Asks sway to put the top-left corner of the floating window whose X11 id is `window` at `position`, in the X
+    // server's coordinates (sway's layout, where XWayland is not scaled).
+    void move(quint32 window, const QPoint& position);
+
+    // The command that moves `window` to `position`, made of those integers alone.
+    static QByteArray command(quint32 window, const QPoint& position);
+    // What went wrong, as sway's answer to a command says; none when every command in it was carried out.
+    static std::optional<QString> refusal(std::string_view answer);
+
+private:
+    struct Move {
+        quint32 window = 0;
+        QPoint position;
+    };
+
+    void sendNext();
+    void fail(const QString& why);
+
+    SwayIpc m_sway;
+    // At most one for each window of ours.
+    QList<Move> m_waiting;
+    bool m_failureLogged = false;
+};
+
+} // namespace ombrix

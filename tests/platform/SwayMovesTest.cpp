@@ -1,0 +1,102 @@
+#include "platform/SwayMoves.h"
+
+#include "platform/PlayedSway.h"
+#include "platform/SystemLog.h"
+#include "support/TestSupport.h"
+
+#include <QScopeGuard>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A command as sway reads it: RUN_COMMAND (type 0) with the command line as its payload.
+QByteArray asked(const QByteArray& command) {
+    QByteArray framed("i3-ipc");
+    const quint32 header[] = {quint32(command.size()), 0};
+    framed.append(reinterpret_cast<const char*>(header), sizeof header);
+    return framed + command;
+}
+
+constexpr const char* kDone = R"([{"success": true}])";
+
+// What sway 1.7 answers, word for word, to a window it cannot move, and to one it has not mapped or no longer has.
+TEST(SwayMoves, ReadsWhatSwayRefused) {
+    const struct {
+        const char* answer;
+        std::optional<QString> refusal;
+    } cases[] = {
+        {kDone, std::nullopt},
+        {R"([{"success": true}, {"success": true}])", std::nullopt},
+        {R"([{"success": false, "parse_error": false, "error": "Only floating containers can be moved to an absolute position"}])",
+         QStringLiteral("Only floating containers can be moved to an absolute position")},
+        {R"([{"success": true}, {"success": false, "parse_error": false, "error": "No matching node."}])",
+         QStringLiteral("No matching node.")},
+        {R"([{"success": false}])", QStringLiteral("refused")},
+        {"[]", QStringLiteral("an answer that cannot be read")},
+        {"{}", QStringLiteral("an answer that cannot be read")},
+        {R"([{"error": "x"}])", QStringLiteral("an answer that cannot be read")},
+        {"not json", QStringLiteral("an answer that cannot be read")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SwayMoves::refusal(c.answer), c.refusal) << c.answer;
+}
+
+TEST(SwayMoves, AsksSwayOneMoveAtATimeAndSaysOnceWhenSwayDidNot) {
+    QStringList logged;
+    SystemLog::setSink([&](const QString& line) { logged << line; });
+    const auto restore = qScopeGuard([] { SystemLog::setSink({}); });
+    test::PlayedSway sway;
+    SwayMoves moves(sway.path(), 300ms);
+    const auto askedAtLeast = [&](QByteArray& seen, const QByteArray& expected) {
+        return test::spinUntil(
+            [&] {
+                seen += sway.takeAsked();
+                return seen.size() >= expected.size();
+            },
+            5s);
+    };
+
+    // Window ids as XWayland hands them out, places on a screen left of the origin included.
+    sway.answerWith(kDone, std::nullopt, 0);
+    moves.move(0x400003, QPoint(840, 26));
+    QByteArray seen;
+    const QByteArray first = asked("[id=4194307] move absolute position 840 26");
+    ASSERT_TRUE(askedAtLeast(seen, first));
+    EXPECT_EQ(seen.toStdString(), first.toStdString());
+
+    // While a move waits for sway, the next ones queue; a window asked to move again goes only to its later place,
+    // in its turn.
+    sway.staySilent();
+    moves.move(0x400003, QPoint(840, 30));
+    seen.clear();
+    const QByteArray silent = asked("[id=4194307] move absolute position 840 30");
+    ASSERT_TRUE(askedAtLeast(seen, silent));
+    EXPECT_EQ(seen.toStdString(), silent.toStdString());
+    moves.move(0x400003, QPoint(840, 40));
+    moves.move(0x600001, QPoint(-1024, 0));
+    moves.move(0x400003, QPoint(836, 26));
+    sway.answerWith(R"([{"success": false, "parse_error": false, "error": "No matching node."}])", std::nullopt, 0);
+    sway.answerWith("not json", std::nullopt, 0);
+    seen.clear();
+    const QByteArray queued =
+        asked("[id=4194307] move absolute position 836 26") + asked("[id=6291457] move absolute position -1024 0");
+    ASSERT_TRUE(askedAtLeast(seen, queued));
+    EXPECT_EQ(seen.toStdString(), queued.toStdString());
+
+    // Silence, a refusal and an answer that cannot be read: one line says so, with the first reason.
+    ASSERT_TRUE(test::spinUntil([&] { return !logged.isEmpty(); }, 5s));
+    sway.answerWith(kDone, std::nullopt, 0);
+    moves.move(0x400003, QPoint(0, 0));
+    seen.clear();
+    ASSERT_TRUE(askedAtLeast(seen, asked("[id=4194307] move absolute position 0 0")));
+    EXPECT_EQ(logged, QStringList{QStringLiteral("ombrix: sway did not move a window where it was placed (no answer "
+                                                 "within 300 ms), so it may stay in the middle of the screen")});
+}
+
+} // namespace
+} // namespace ombrix
