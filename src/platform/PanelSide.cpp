@@ -28,15 +28,20 @@ std::optional<PanelSide::Screen> PanelSide::screenOf(const QRectF& anchor) {
 
 PanelSide::Screen PanelSide::read(const QScreen& screen) {
     const QRectF frame(screen.geometry());
-    return read(frame, QRectF(screen.availableGeometry()), SwayWorkAreas::shared().availableIn(frame));
+    const double ratio = screen.devicePixelRatio();
+    return read(frame, QRectF(screen.availableGeometry()), SwayWorkAreas::shared().availableIn(inPixels(frame, ratio)),
+                ratio);
 }
 
+QRectF PanelSide::inPixels(const QRectF& frame, double ratio) { return QRectF(frame.topLeft(), frame.size() * ratio); }
+
 PanelSide::Screen PanelSide::read(const QRectF& frame, const QRectF& available,
-                                  const std::optional<QRectF>& compositorsFree) {
+                                  const std::optional<QRectF>& compositorsFree, double ratio) {
     // A work area the window system reports is the desktop's own word; only a screen left whole is asked about.
-    if (available == frame && compositorsFree && frame.contains(*compositorsFree))
-        return Screen{frame, *compositorsFree};
-    return Screen{frame, available};
+    if (available != frame || !compositorsFree || ratio <= 0 || !inPixels(frame, ratio).contains(*compositorsFree))
+        return Screen{frame, available};
+    const QPointF corner = frame.topLeft();
+    return Screen{frame, QRectF(corner + (compositorsFree->topLeft() - corner) / ratio, compositorsFree->size() / ratio)};
 }
 
 PanelSide::Side PanelSide::sideOf(const QRectF& anchor, const Screen& screen) {

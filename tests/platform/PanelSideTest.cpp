@@ -96,6 +96,15 @@ TEST(PanelSide, TakesTheCompositorsFreeAreaOnlyWhereTheWindowSystemLeavesTheScre
         EXPECT_EQ(PanelSide::read(kFrame, c.available, c.compositors), (PanelSide::Screen{kFrame, c.expected}))
             << c.why;
 
+    // Qt scaled by 1.25 (QT_SCALE_FACTOR, or a higher X resolution): the 1280x800 output is 1024x640 to Qt, and
+    // sway's area, in the X server's pixels, is read in Qt's.
+    const QRectF scaled(0, 0, 1024, 640);
+    EXPECT_EQ(PanelSide::read(scaled, scaled, sway, 1.25), (PanelSide::Screen{scaled, QRectF(0, 20.8, 1024, 619.2)}));
+    const QRectF right(1024, 0, 1024, 640); // a second output, right of the first: its corner is not scaled
+    EXPECT_EQ(PanelSide::read(right, right, QRectF(1024, 26, 1280, 774), 1.25),
+              (PanelSide::Screen{right, QRectF(1024, 20.8, 1024, 619.2)}));
+    EXPECT_EQ(PanelSide::inPixels(right, 1.25), QRectF(1024, 0, 1280, 800));
+
     // waybar's icon clicked at its centre (1235, 13): the menu starts under the bar, not in it.
     const PanelSide::Screen screen = PanelSide::read(kFrame, kFrame, sway);
     const QRectF placed = PanelSide::place(QSizeF(440, 786), 1235, QRectF(1235, 13, 1, 1), screen);
