@@ -38,11 +38,16 @@ SwayMoves::SwayMoves(QString socket, std::chrono::milliseconds within, QObject* 
     });
 }
 
-void SwayMoves::move(quint32 window, const QPoint& position) {
+void SwayMoves::move(quint32 window, const QPoint& position) { ask(window, position); }
+
+void SwayMoves::focus(quint32 window) { ask(window, std::nullopt); }
+
+void SwayMoves::ask(quint32 window, std::optional<QPoint> position) {
     if (!m_sway.reachable())
         return;
-    const auto waiting =
-        std::find_if(m_waiting.begin(), m_waiting.end(), [window](const Move& move) { return move.window == window; });
+    const auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(), [&](const Move& move) {
+        return move.window == window && move.position.has_value() == position.has_value();
+    });
     if (waiting != m_waiting.end())
         waiting->position = position;
     else
@@ -54,12 +59,18 @@ void SwayMoves::sendNext() {
     if (m_waiting.isEmpty() || m_sway.busy())
         return;
     const Move move = m_waiting.takeFirst();
-    m_sway.send(SwayIpc::Type::runCommand, command(move.window, move.position));
+    m_focusing = !move.position;
+    m_sway.send(SwayIpc::Type::runCommand,
+                move.position ? command(move.window, *move.position) : focusCommand(move.window));
 }
 
 QByteArray SwayMoves::command(quint32 window, const QPoint& position) {
     return QByteArrayLiteral("[id=") + QByteArray::number(window) + QByteArrayLiteral("] move absolute position ") +
            QByteArray::number(position.x()) + ' ' + QByteArray::number(position.y());
+}
+
+QByteArray SwayMoves::focusCommand(quint32 window) {
+    return QByteArrayLiteral("[id=") + QByteArray::number(window) + QByteArrayLiteral("] focus");
 }
 
 std::optional<QString> SwayMoves::refusal(std::string_view answer) {
@@ -74,12 +85,17 @@ std::optional<QString> SwayMoves::refusal(std::string_view answer) {
 }
 
 void SwayMoves::fail(const QString& why) {
-    // Once: the windows then stay where sway put them, which says nothing new the next time.
-    if (m_failureLogged)
+    // Once for each kind: the windows then stay where sway put them, which says nothing new the next time.
+    bool& logged = m_focusing ? m_focusFailureLogged : m_failureLogged;
+    if (logged)
         return;
-    m_failureLogged = true;
-    SystemLog::write(QStringLiteral("ombrix: sway did not move a window where it was placed (") + why +
-                     QStringLiteral("), so it may stay in the middle of the screen"));
+    logged = true;
+    if (m_focusing)
+        SystemLog::write(QStringLiteral("ombrix: sway did not bring a dialog forward (") + why +
+                         QStringLiteral("), so it may stay under the window it belongs to"));
+    else
+        SystemLog::write(QStringLiteral("ombrix: sway did not move a window where it was placed (") + why +
+                         QStringLiteral("), so it may stay in the middle of the screen"));
 }
 
 } // namespace ombrix

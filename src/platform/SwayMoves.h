@@ -14,11 +14,12 @@
 
 namespace ombrix {
 
-// Asks sway to move floating windows of ours where we put them. sway centres every floating XWayland window it
-// manages when it maps it and again whenever the window asks for a new size or place, whatever place the window
-// asks for; a command on its IPC socket (RUN_COMMAND) is the one way to say where the window goes. One command at a
-// time, in the order asked; a window asked to move again while its earlier move still waits to be sent goes only to
-// the later place.
+// Asks sway to move floating windows of ours where we put them, and to bring one forward. sway centres every
+// floating XWayland window it manages when it maps it and again whenever the window asks for a new size or place,
+// whatever place the window asks for, and takes neither a raise nor an activation from it (an activation only marks
+// it urgent); a command on its IPC socket (RUN_COMMAND) is the one way to say where the window goes and which one has
+// the keyboard. One command at a time, in the order asked; a window asked to move again while its earlier move still
+// waits to be sent goes only to the later place.
 class SwayMoves : public QObject {
     Q_OBJECT
 public:
@@ -32,25 +33,36 @@ public:
     // Asks sway to put the top-left corner of the floating window whose X11 id is `window` at `position`, in the X
     // server's coordinates (sway's layout, where XWayland is not scaled).
     void move(quint32 window, const QPoint& position);
+    // Asks sway to give the keyboard to the window whose X11 id is `window`, which puts a floating window over the
+    // others.
+    void focus(quint32 window);
 
     // The command that moves `window` to `position`, made of those integers alone.
     static QByteArray command(quint32 window, const QPoint& position);
+    // The command that focuses `window`.
+    static QByteArray focusCommand(quint32 window);
     // What went wrong, as sway's answer to a command says; none when every command in it was carried out.
     static std::optional<QString> refusal(std::string_view answer);
 
 private:
+    // A move, or with no position the window's focus.
     struct Move {
         quint32 window = 0;
-        QPoint position;
+        std::optional<QPoint> position;
     };
+
+    void ask(quint32 window, std::optional<QPoint> position);
 
     void sendNext();
     void fail(const QString& why);
 
     SwayIpc m_sway;
-    // At most one for each window of ours.
+    // At most one move and one focus for each window of ours.
     QList<Move> m_waiting;
+    // The command waiting for its answer is a focus.
+    bool m_focusing = false;
     bool m_failureLogged = false;
+    bool m_focusFailureLogged = false;
 };
 
 } // namespace ombrix

@@ -1,3 +1,4 @@
+#include "desktop/DesktopPopover.h"
 #include "desktop/DesktopSession.h"
 #include "desktop/WaylandSession.h"
 #include "support/TestSupport.h"
@@ -6,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -17,17 +19,24 @@ using test::WaylandSession;
 
 constexpr auto kShows = 10s;
 constexpr auto kToast = 60s;
+// How long the popover stands unchanged with the keyboard before it counts as settled.
+constexpr auto kStill = 700ms;
 
 QString describe(const QList<WaylandSession::Window>& windows) {
     QString text;
     for (const WaylandSession::Window& w : windows)
-        text += QStringLiteral("  \"%1\" (%2) %3x%4+%5+%6 %7\n")
+        text += QStringLiteral("  \"%1\" (%2) %3x%4+%5+%6 %7")
                     .arg(w.title, w.appId)
                     .arg(w.rect.width())
                     .arg(w.rect.height())
                     .arg(w.rect.x())
                     .arg(w.rect.y())
-                    .arg(w.floating ? QStringLiteral("floating") : QStringLiteral("TILED"));
+                    .arg(w.floating ? QStringLiteral("floating") : QStringLiteral("TILED")) +
+                QStringLiteral("%1 layer %2 x11 0x%3 for 0x%4\n")
+                    .arg(w.focused ? QStringLiteral(" focused") : QString())
+                    .arg(w.layer)
+                    .arg(w.x11, 0, 16)
+                    .arg(w.transientFor, 0, 16);
     return text;
 }
 
@@ -119,6 +128,122 @@ TEST(DesktopWayland, NothingIsTiledTheItemOpensAFloatingDialogAndToastsAreNotifi
     }
     expectNothingTiled(session, "the dialog closed");
     expectReadableMenu(session, item);
+}
+
+// A dialog of the popover's, as sway holds it.
+std::optional<WaylandSession::Window> sheetOf(const WaylandSession& session, const WaylandSession::Window& popover) {
+    for (const WaylandSession::Window& window : session.ownWindows()) {
+        if (window.transientFor == popover.x11 && window.x11 != popover.x11)
+            return window;
+    }
+    return std::nullopt;
+}
+
+// The popover, once it stands where it stays with the keyboard: it grows as its page comes in, and sway may still
+// have it in the middle of the screen a moment after it shows.
+std::optional<WaylandSession::Window> settledPopover(const WaylandSession& session) {
+    std::optional<WaylandSession::Window> now;
+    std::optional<WaylandSession::Window> last;
+    QElapsedTimer unchanged;
+    unchanged.start();
+    const bool still = test::spinUntil(
+        [&] {
+            last = now;
+            now = popover(session);
+            if (!now || !last || now->rect != last->rect || !now->focused)
+                unchanged.restart();
+            return unchanged.elapsed() >= kStill.count();
+        },
+        kShows * 2);
+    return still ? now : std::nullopt;
+}
+
+// A menu of the program's on the X server (sway leaves menus to the program).
+bool menuShown(const WaylandSession& session) {
+    for (const test::XDisplay::Window& window : session.x()->viewable()) {
+        if (window.pid == session.pid() && window.overrideRedirect && window.frame.height() >= 60)
+            return true;
+    }
+    return false;
+}
+
+// sway with XWayland centres every window it takes on, whatever place the window asks for, and raises and focuses
+// the window a click lands on. A sheet of the popover's, moved back over it, must stay there, over the popover and
+// with the keyboard: centred, a click on the popover would go to a window the modal sheet blocks; under the popover,
+// it would take every click unseen. Its opening's first moments, and a while after.
+TEST(DesktopWayland, OnXWaylandASheetStaysOverItsPopoverWithTheKeyboard) {
+    WaylandSession session(WaylandSession::XServer::xwayland);
+    START_OR_SKIP(session);
+    using test::DesktopPopover::fromTopRight;
+
+    const auto open = [&]() -> std::optional<WaylandSession::Window> {
+        EXPECT_EQ(session.launchAgain(), 0);
+        return settledPopover(session);
+    };
+    const auto close = [&] {
+        session.key("Escape");
+        return test::spinUntil([&] { return !popover(session); }, kShows);
+    };
+    // To the first account's page, which the popover opens on from then on (the first opening only shows its page).
+    for (const bool toTheAccount : {false, true}) {
+        std::optional<WaylandSession::Window> shown = open();
+        ASSERT_TRUE(shown) << describe(session.ownWindows()).toStdString() << session.log().toStdString();
+        if (toTheAccount) {
+            session.click(fromTopRight(shown->rect, test::DesktopPopover::kFirstAccount));
+            ASSERT_TRUE(settledPopover(session));
+        }
+        ASSERT_TRUE(close());
+    }
+
+    const struct {
+        const char* what;
+        const char* entry; // the key that picks it in the account's menu
+        int presses;
+    } sheets[] = {
+        // The account menu's last entry.
+        {"Remove account confirmation", "Up", 1},
+        // The third entry.
+        {"rename sheet", "Down", 3},
+    };
+    for (const auto& sheet : sheets) {
+        SCOPED_TRACE(sheet.what);
+        const std::optional<WaylandSession::Window> shown = open();
+        ASSERT_TRUE(shown) << describe(session.ownWindows()).toStdString();
+        session.click(fromTopRight(shown->rect, test::DesktopPopover::kAccountMenu));
+        ASSERT_TRUE(test::spinUntil([&] { return menuShown(session); }, kShows)) << "the account's menu";
+        for (int i = 0; i < sheet.presses; ++i)
+            session.key(sheet.entry);
+        session.key("Return");
+        ASSERT_TRUE(test::spinUntil([&] { return sheetOf(session, *shown).has_value(); }, kShows));
+        QElapsedTimer opened;
+        opened.start();
+        for (const int after : {1000, 3000}) {
+            test::spinUntil([&] { return opened.elapsed() >= after; }, std::chrono::milliseconds(after + 1000));
+            const std::optional<WaylandSession::Window> over = popover(session);
+            const std::optional<WaylandSession::Window> held = over ? sheetOf(session, *over) : std::nullopt;
+            ASSERT_TRUE(over && held) << describe(session.ownWindows()).toStdString();
+            SCOPED_TRACE(after);
+            const std::string windows = describe(session.ownWindows()).toStdString();
+            EXPECT_TRUE(over->rect.contains(held->rect)) << "the sheet hangs inside the popover\n" << windows;
+            EXPECT_GT(held->layer, over->layer) << "the sheet is over the popover\n" << windows;
+            EXPECT_TRUE(held->focused) << "the sheet has the keyboard\n" << windows;
+        }
+        // A click on the popover beside the sheet: sway raises the popover and gives it the keyboard, which the
+        // modal sheet takes back, over the popover again.
+        const std::optional<WaylandSession::Window> over = popover(session);
+        ASSERT_TRUE(over);
+        session.click(QPoint(over->rect.center().x(), over->rect.bottom() - 40));
+        const auto sheetOnTop = [&] {
+            const std::optional<WaylandSession::Window> now = popover(session);
+            const std::optional<WaylandSession::Window> held = now ? sheetOf(session, *now) : std::nullopt;
+            return held && held->focused && held->layer > now->layer && now->rect.contains(held->rect);
+        };
+        EXPECT_TRUE(test::spinUntil(sheetOnTop, kShows)) << "after a click on the popover\n"
+                                                          << describe(session.ownWindows()).toStdString();
+        session.key("Escape");
+        EXPECT_TRUE(test::spinUntil([&] { return !sheetOf(session, *shown); }, kShows)) << "Escape closes the sheet";
+        ASSERT_TRUE(close());
+    }
 }
 
 } // namespace

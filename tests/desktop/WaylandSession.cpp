@@ -49,7 +49,7 @@ QString socketIn(const QString& folder, const QString& pattern) {
     return {};
 }
 
-void collect(const nlohmann::json& node, QList<WaylandSession::Window>& windows) {
+void collect(const nlohmann::json& node, int layer, QList<WaylandSession::Window>& windows) {
     const std::string type = node.value("type", std::string());
     if ((type == "con" || type == "floating_con") && node.contains("pid") && node["pid"].is_number()) {
         const nlohmann::json& rect = node["rect"];
@@ -57,23 +57,35 @@ void collect(const nlohmann::json& node, QList<WaylandSession::Window>& windows)
             return node.contains(key) && node[key].is_string() ? QString::fromStdString(node[key].get<std::string>())
                                                                : QString();
         };
+        const auto id = [](const nlohmann::json& object, const char* key) {
+            return object.contains(key) && object[key].is_number() ? object[key].get<quint32>() : 0;
+        };
+        const nlohmann::json properties = node.value("window_properties", nlohmann::json::object());
         windows.append({node["pid"].get<qint64>(), text("name"), text("app_id"),
                         QRect(rect.value("x", 0), rect.value("y", 0), rect.value("width", 0), rect.value("height", 0)),
-                        type == "floating_con"});
+                        type == "floating_con", node.value("focused", false), id(node, "window"),
+                        id(properties, "transient_for"), layer});
     }
     for (const char* children : {"nodes", "floating_nodes"}) {
-        if (node.contains(children))
-            for (const nlohmann::json& child : node[children])
-                collect(child, windows);
+        if (!node.contains(children))
+            continue;
+        // sway draws a workspace's floating windows in the order it lists them.
+        int next = 0;
+        for (const nlohmann::json& child : node[children])
+            collect(child, children == std::string_view("floating_nodes") ? next++ : -1, windows);
     }
 }
 
 } // namespace
 
-WaylandSession::WaylandSession() {
-    for (const char* program : {"sway", "swaymsg", "dbus-daemon", "node", "setpriv"}) {
-        if (locate(QString::fromLatin1(program)).isEmpty()) {
-            m_missing = QString::fromLatin1(program) + QStringLiteral(" is not installed");
+WaylandSession::WaylandSession(XServer x) : m_x(x) {
+    QStringList programs{QStringLiteral("sway"), QStringLiteral("swaymsg"), QStringLiteral("dbus-daemon"),
+                         QStringLiteral("node"), QStringLiteral("setpriv")};
+    if (x == XServer::xwayland)
+        programs << QStringLiteral("Xwayland") << QStringLiteral("xdotool") << QStringLiteral("xhost");
+    for (const QString& program : programs) {
+        if (locate(program).isEmpty()) {
+            m_missing = program + QStringLiteral(" is not installed");
             return;
         }
     }
@@ -87,6 +99,8 @@ WaylandSession::WaylandSession() {
 }
 
 WaylandSession::~WaylandSession() {
+    m_pointer.reset();
+    m_xDisplay.reset();
     // The program first, so that it does not see its compositor go.
     for (std::unique_ptr<QProcess>* process : {&m_app, &m_sway}) {
         if (*process && (*process)->state() != QProcess::NotRunning) {
@@ -113,8 +127,28 @@ bool WaylandSession::startCompositor() {
         m_failure = QStringLiteral("cannot hand sway its folder");
         return false;
     }
+    // The X sessions' screen, on which the popover's pages have their height.
+    QByteArray settings = "output * resolution 1280x800\n";
+    if (m_x == XServer::xwayland) {
+        // Started by the first X client: this one lets the test's programs on (the X server lets on only its own
+        // user's), then says where the server is.
+        QFile ready(home + QStringLiteral("/ready"));
+        const passwd* self = getpwuid(geteuid());
+        const QByteArray script = QByteArrayLiteral("#!/bin/sh\nxhost +si:localuser:") +
+                                  (self ? QByteArray(self->pw_name) : QByteArrayLiteral("root")) +
+                                  "\nprintenv DISPLAY > \"$0.tmp\" && mv \"$0.tmp\" \"$0.display\"\n";
+        if (!ready.open(QIODevice::WriteOnly) || ready.write(script) < 0) {
+            m_failure = QStringLiteral("cannot write the X server's start");
+            return false;
+        }
+        ready.close();
+        ready.setPermissions(QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        settings += "xwayland enable\nexec " + QFile::encodeName(ready.fileName()) + "\n";
+    } else {
+        settings += "xwayland disable\n";
+    }
     QFile config(home + QStringLiteral("/config"));
-    if (!config.open(QIODevice::WriteOnly) || config.write("xwayland disable\n") < 0) {
+    if (!config.open(QIODevice::WriteOnly) || config.write(settings) < 0) {
         m_failure = QStringLiteral("cannot write sway's configuration");
         return false;
     }
@@ -159,7 +193,26 @@ bool WaylandSession::startCompositor() {
         return false;
     }
     // It answers once its outputs are set up.
-    return waitFor([&] { return windows().has_value(); }, kCompositorUp, QStringLiteral("sway's answer"));
+    if (!waitFor([&] { return windows().has_value(); }, kCompositorUp, QStringLiteral("sway's answer")))
+        return false;
+    if (m_x == XServer::none)
+        return true;
+    QFile display(home + QStringLiteral("/ready.display"));
+    if (!waitFor([&] { return display.exists(); }, kCompositorUp, QStringLiteral("XWayland")))
+        return false;
+    if (!display.open(QIODevice::ReadOnly) || (m_display = QString::fromUtf8(display.readAll()).trimmed()).isEmpty()) {
+        m_failure = QStringLiteral("sway said no X display");
+        return false;
+    }
+    if (!(m_xDisplay = XDisplay::connect(m_display))) {
+        m_failure = QStringLiteral("the X server at %1 does not let the test in").arg(m_display);
+        return false;
+    }
+    if (!(m_pointer = VirtualPointer::connect(m_waylandSocket))) {
+        m_failure = QStringLiteral("sway made no pointer for the test");
+        return false;
+    }
+    return true;
 }
 
 bool WaylandSession::start() {
@@ -187,16 +240,21 @@ bool WaylandSession::start() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // The test runs offscreen and perhaps inside the caller's desktop: the program sees only this session, and
     // picks its platform itself.
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"})
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "SWAYSOCK"})
         environment.remove(QString::fromLatin1(name));
     DesktopHome::enter(environment, m_home.path());
     // The compositor's socket lies in its own runtime folder.
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_waylandSocket);
     environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    if (m_x == XServer::xwayland) {
+        environment.insert(QStringLiteral("DISPLAY"), m_display);
+        environment.insert(QStringLiteral("SWAYSOCK"), m_swaySocket);
+    }
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
     environment.insert(QStringLiteral("TALLYPORT_DEMO_SCENARIO"), *scenario);
     // The program is stopped, not quit: its leak report would only slow the session down.
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    m_environment = environment;
     m_app = std::make_unique<QProcess>();
     m_app->setProcessEnvironment(environment);
     m_app->setProcessChannelMode(QProcess::MergedChannels);
@@ -230,7 +288,7 @@ std::optional<QList<WaylandSession::Window>> WaylandSession::windows() const {
     if (!root)
         return std::nullopt;
     QList<Window> windows;
-    collect(*root, windows);
+    collect(*root, -1, windows);
     return windows;
 }
 
@@ -269,6 +327,35 @@ void WaylandSession::shoot(const QString& name) const {
     grim.setProcessEnvironment(environment);
     grim.start(QStringLiteral("grim"), {path});
     grim.waitForFinished(int(std::chrono::milliseconds(kAsked).count()));
+}
+
+void WaylandSession::click(const QPoint& at) {
+    if (!m_pointer)
+        return;
+    // From beside the point, as a hand comes: sway tells a window the pointer is over it only when the pointer
+    // moves, and a window mapped under a pointer at rest would miss the press.
+    const QSize layout = output().size();
+    m_pointer->moveTo(at + QPoint(1, 1), layout);
+    m_pointer->moveTo(at, layout);
+    m_pointer->click();
+}
+
+int WaylandSession::launchAgain() {
+    QProcess second;
+    second.setProcessEnvironment(m_environment);
+    second.start(tallyportPath(), {});
+    if (!second.waitForFinished(int(std::chrono::milliseconds(kAppUp).count())))
+        return -1;
+    return second.exitCode();
+}
+
+void WaylandSession::key(const char* name) {
+    QProcess xdotool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    xdotool.setProcessEnvironment(environment);
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(name)});
+    xdotool.waitForFinished(int(std::chrono::milliseconds(kAsked).count()));
 }
 
 QString WaylandSession::programOutput() const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "desktop/StatusNotifierWatcher.h"
+#include "desktop/VirtualPointer.h"
+#include "desktop/XDisplay.h"
 #include "support/FakeNotificationServer.h"
 #include "support/PrivateBus.h"
 
@@ -17,13 +19,17 @@
 
 namespace ombrix::test {
 
-// A Wayland desktop with no X server, as a sway user has one: headless sway (no screen, no input devices, XWayland
-// off), a private session bus with a StatusNotifier watcher and a notification server of the test's own, and a real
-// tallyport from the build left to choose its platform, with the bundled demonstration engine playing the tests'
-// fixed frames. sway refuses to run as root: under root it runs as the unprivileged user every system has, in a
-// folder handed to that user for the session. Everything it starts it stops, and its folders go with it.
+// A Wayland desktop, as a sway user has one: headless sway (no screen, no input devices), a private session bus with
+// a StatusNotifier watcher and a notification server of the test's own, and a real tallyport from the build left to
+// choose its platform, with the bundled demonstration engine playing the tests' fixed frames. With no X server, or
+// with sway's XWayland, which sway starts when the first X client comes (the session's programs then find it in
+// DISPLAY, and tallyport runs on it). sway refuses to run as root: under root it runs as the unprivileged user every
+// system has, in a folder handed to that user for the session, and lets root's programs on its X server. Everything
+// it starts it stops, and its folders go with it.
 class WaylandSession {
 public:
+    enum class XServer { none, xwayland };
+
     // A window of a program as sway holds it.
     struct Window {
         qint64 pid = -1;
@@ -31,9 +37,15 @@ public:
         QString appId;
         QRect rect;
         bool floating = false;
+        bool focused = false;
+        // Its X11 window and the one it is a dialog of (XWayland); 0 otherwise.
+        quint32 x11 = 0;
+        quint32 transientFor = 0;
+        // Its place in its workspace's floating windows, from the bottom: a window with a higher one is drawn over it.
+        int layer = -1;
     };
 
-    WaylandSession();
+    explicit WaylandSession(XServer x = XServer::none);
     ~WaylandSession();
     WaylandSession(const WaylandSession&) = delete;
     WaylandSession& operator=(const WaylandSession&) = delete;
@@ -59,6 +71,17 @@ public:
     // Saves a picture of the whole output under the build's test output, when grim is installed.
     void shoot(const QString& name) const;
 
+    // The test's own connection to sway's X server; none without XWayland.
+    XDisplay* x() const { return m_xDisplay.get(); }
+
+    // Input as a user gives it: a click of the mouse (a pointer of the test's own that sway takes for a real one), and
+    // a key typed on the X server (xdotool), which reaches the X window that has the keyboard. Only with XWayland.
+    void click(const QPoint& at);
+    void key(const char* name);
+    // Launches tallyport a second time, which asks the running one to open its popover and ends; answers its exit
+    // status.
+    int launchAgain();
+
     // The end of tallyport's output (and sway's), for a failure's message.
     QString log() const;
     // tallyport's whole output so far.
@@ -78,11 +101,16 @@ private:
     QTemporaryDir m_compositorHome;
     QString m_waylandSocket;
     QString m_swaySocket;
+    XServer m_x;
+    QString m_display;
+    std::unique_ptr<VirtualPointer> m_pointer;
+    std::unique_ptr<XDisplay> m_xDisplay;
     std::unique_ptr<PrivateBus> m_bus;
     QDBusConnection m_host{QString()};
     StatusNotifierWatcher m_watcher;
     FakeNotificationServer m_notifications;
     std::unique_ptr<QProcess> m_sway;
+    QProcessEnvironment m_environment;
     std::unique_ptr<QProcess> m_app;
 };
 

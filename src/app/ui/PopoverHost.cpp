@@ -117,10 +117,8 @@ void PopoverHost::showUnder(const QRectF& anchor, bool animated) {
 void PopoverHost::raiseOpenSheets() {
     // A sheet left open when the popover closed comes back over it: under the popover, the modal sheet would hold
     // its input with nothing to show for it.
-    for (QWidget* sheet : openSheets()) {
-        sheet->raise();
-        sheet->activateWindow();
-    }
+    for (QWidget* sheet : openSheets())
+        WindowPlacement::bringForward(*sheet);
 }
 
 void PopoverHost::prepare() {
@@ -150,8 +148,7 @@ void PopoverHost::keepKeyboardOnSheet() {
     const QList<QWidget*> sheets = openSheets();
     if (!isVisible() || !isActiveWindow() || sheets.isEmpty())
         return;
-    sheets.last()->raise();
-    sheets.last()->activateWindow();
+    WindowPlacement::bringForward(*sheets.last());
 }
 
 bool PopoverHost::ownsActiveWindow() const {

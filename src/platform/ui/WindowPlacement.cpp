@@ -29,18 +29,35 @@ bool movedBack(const QWidget& window) {
 }
 
 // Keeps a window where it was last put, asking through `SwayMoves` once the manager has it elsewhere.
+//
+// sway centres a mapped window whenever the window asks the X server for a place or a size, and hears that request
+// and a command on its socket in no fixed order: a command may land first, and the request then puts the window back
+// in the middle. So a shown window asks the X server for nothing but a new size, and sway is asked for the place only
+// once the window's own report (a ConfigureNotify, after sway answered every request before it) says where sway put
+// it.
 class SwayHold final : public QObject {
 public:
-    static void hold(QWidget& window, const QRect& where, SwayMoves& moves) {
-        SwayHold* hold = nullptr;
+    static SwayHold& of(QWidget& window, SwayMoves& moves) {
         for (QObject* child : window.children()) {
-            if ((hold = dynamic_cast<SwayHold*>(child)))
-                break;
+            if (auto* hold = dynamic_cast<SwayHold*>(child))
+                return *hold;
         }
-        if (!hold)
-            hold = new SwayHold(window, moves);
-        hold->m_where = where;
-        hold->rearm();
+        return *new SwayHold(window, moves);
+    }
+
+    void hold(const QRect& where) {
+        m_where = where;
+        rearm();
+    }
+
+    // Puts the shown window at `m_where`: a new size through the X server, the place through sway once it answered.
+    void putShown() {
+        if (m_window.size() != m_where.size()) {
+            m_resizing = true;
+            m_window.resize(m_where.size());
+            return;
+        }
+        moveBackIfElsewhere();
     }
 
 protected:
@@ -50,7 +67,10 @@ protected:
             // manager has it: a widget hears only of what changed since Qt last asked.
             rearm();
             watchHandle();
-        } else if (watched == m_window.windowHandle() && event->type() == QEvent::Move) {
+        } else if (watched == m_window.windowHandle() &&
+                   (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            // A size asked for is answered by a report: the place in it is sway's last word.
+            m_resizing = false;
             moveBackIfElsewhere();
         } else if (watched == m_window.windowHandle() && event->type() == QEvent::Expose && !m_moved) {
             // The manager may have placed it before it was mapped. Once a move is asked for, only its report says
@@ -80,7 +100,7 @@ private:
     // manager has answered it. Mapped (exposed), a window the manager has elsewhere was placed by the manager.
     void moveBackIfElsewhere() {
         QWindow* handle = m_window.windowHandle();
-        if (m_movesLeft == 0 || !handle || !handle->isExposed())
+        if (m_movesLeft == 0 || m_resizing || !handle || !handle->isExposed())
             return;
         const QPoint seen = handle->position();
         if (seen == m_where.topLeft()) {
@@ -108,24 +128,44 @@ private:
     // A move was asked for since the window was last put or shown, when the manager had it at `m_seen`.
     bool m_moved = false;
     QPoint m_seen;
+    // A new size was asked of the X server and sway has not answered yet.
+    bool m_resizing = false;
 };
+
+// The moves of sway, where sway manages the windows of ours; none elsewhere.
+SwayMoves* swayMoves() {
+    // The platform and the session stay what they were at start.
+    static const bool centred = WindowingSystem::managerCentresWindows();
+    return centred ? &SwayMoves::shared() : nullptr;
+}
 
 } // namespace
 
-void WindowPlacement::put(QWidget& window, const QRect& where) {
-    // The platform and the session stay what they were at start.
-    static const bool centred = WindowingSystem::managerCentresWindows();
-    put(window, where, centred ? &SwayMoves::shared() : nullptr);
+void WindowPlacement::put(QWidget& window, const QRect& where) { put(window, where, swayMoves()); }
+
+void WindowPlacement::bringForward(QWidget& window) { bringForward(window, swayMoves()); }
+
+void WindowPlacement::bringForward(QWidget& window, SwayMoves* moves) {
+    window.raise();
+    window.activateWindow();
+    if (moves && movedBack(window) && window.isVisible() && window.windowHandle())
+        moves->focus(quint32(window.windowHandle()->winId()));
 }
 
 void WindowPlacement::put(QWidget& window, const QRect& where, SwayMoves* moves) {
+    QWindow* handle = window.windowHandle();
+    if (moves && movedBack(window)) {
+        SwayHold& hold = SwayHold::of(window, *moves);
+        hold.hold(where);
+        if (handle && window.isVisible()) {
+            hold.putShown();
+            return;
+        }
+    }
     // The widget passes nothing on when its own record already says `where`, even when the window system's does not.
     window.setGeometry(where);
-    QWindow* handle = window.windowHandle();
     if (handle && window.isVisible() && handle->geometry() != where)
         handle->setGeometry(where);
-    if (moves && movedBack(window))
-        SwayHold::hold(window, where, *moves);
 }
 
 QPoint WindowPlacement::nativePosition(const QPoint& position, const QPoint& screenOrigin, double ratio) {

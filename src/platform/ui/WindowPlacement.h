@@ -26,6 +26,13 @@ void put(QWidget& window, const QRect& where);
 // The same, with `moves` (none: never) asking the window manager to move the window where it was put.
 void put(QWidget& window, const QRect& where, SwayMoves* moves);
 
+// Brings the top-level `window` over the other windows and gives it the keyboard. sway takes neither a raise nor an
+// activation from a window it manages (it raises and focuses the window a click lands on, and marks a window that
+// asks to be active urgent): sway is asked on its socket.
+void bringForward(QWidget& window);
+// The same, with `moves` (none: never) asking the window manager.
+void bringForward(QWidget& window, SwayMoves* moves);
+
 // Where `position`, in Qt's coordinates on a screen whose geometry starts at `screenOrigin` and which Qt scales by
 // `ratio`, lies in the window system's pixels. Qt keeps a screen's corner where the window system has it and scales
 // what lies beyond it.

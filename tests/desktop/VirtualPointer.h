@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+struct wl_display;
+struct wl_proxy;
+
+namespace ombrix::test {
+
+// A mouse of the test's own on a wlroots compositor (sway), made through its virtual pointer protocol: the
+// compositor takes it for one more pointer of its seat, so a press reaches whatever window lies under it, X11 ones
+// through XWayland too, and the compositor gives focus and raises windows as it does for a person's clicks. A
+// headless compositor has no pointer of its own, and XWayland hands the X server's own fake input (XTEST) to no
+// window without one.
+class VirtualPointer {
+public:
+    // The pointer on the compositor whose socket is `socket` (a path, or a name in its runtime folder), on the
+    // first seat; none when the compositor does not answer or offers no virtual pointers.
+    static std::unique_ptr<VirtualPointer> connect(const QString& socket);
+    ~VirtualPointer();
+    VirtualPointer(const VirtualPointer&) = delete;
+    VirtualPointer& operator=(const VirtualPointer&) = delete;
+
+    // Moves to `at` of a layout of `layout`'s size whose corner is 0,0.
+    void moveTo(const QPoint& at, const QSize& layout);
+    // A press and a release of the left button where the pointer is.
+    void click();
+
+private:
+    VirtualPointer() = default;
+    // Sends what was asked and waits until the compositor has read it.
+    void send();
+
+    wl_display* m_display = nullptr;
+    wl_proxy* m_seat = nullptr;
+    wl_proxy* m_manager = nullptr;
+    wl_proxy* m_pointer = nullptr;
+    quint32 m_time = 0;
+};
+
+} // namespace ombrix::test
