@@ -98,5 +98,28 @@ TEST(SwayMoves, AsksSwayOneMoveAtATimeAndSaysOnceWhenSwayDidNot) {
                                                  "within 300 ms), so it may stay in the middle of the screen")});
 }
 
+// A dialog brought forward: sway's focus, which raises a floating window, in its turn among the moves; asked again
+// while it waits, once.
+TEST(SwayMoves, AsksSwayToFocusAWindowInItsTurn) {
+    test::PlayedSway sway;
+    SwayMoves moves(sway.path(), 2s);
+    for (int i = 0; i < 3; ++i)
+        sway.answerWith(kDone, std::nullopt, 0);
+    moves.move(0x400003, QPoint(840, 26));
+    moves.focus(0x600001);
+    moves.move(0x600001, QPoint(900, 26));
+    moves.focus(0x600001);
+    const QByteArray expected = asked("[id=4194307] move absolute position 840 26") + asked("[id=6291457] focus") +
+                                asked("[id=6291457] move absolute position 900 26");
+    QByteArray seen;
+    test::spinUntil(
+        [&] {
+            seen += sway.takeAsked();
+            return seen.size() >= expected.size();
+        },
+        5s);
+    EXPECT_EQ(seen.toStdString(), expected.toStdString());
+}
+
 } // namespace
 } // namespace ombrix

@@ -70,10 +70,12 @@ TEST(WindowPlacement, OnSwayAFramelessWindowGoesBackWhereItWasPutUntilSwayHasItT
         sway.answerWith(kDone, std::nullopt, 0);
         return askedOnce(sway, move) == move.toStdString();
     };
-    // Another window of ours, moved by sway: its command comes next unless the popover asked for a move since.
+    // Another window of ours, shown anew and moved by sway: its command comes next unless the popover asked for a
+    // move since.
     QWidget other(nullptr, Qt::Tool | Qt::FramelessWindowHint);
     int probes = 0;
     const auto askedNothingMore = [&] {
+        other.hide();
         const QRect place(600 + ++probes, 26, 100, 50);
         WindowPlacement::put(other, place, &moves);
         if (!shown(other) || !managerPuts(other, QPoint(0, probes)))
@@ -113,8 +115,13 @@ TEST(WindowPlacement, OnSwayAFramelessWindowGoesBackWhereItWasPutUntilSwayHasItT
     }
     ASSERT_TRUE(managerPuts(popover, QPoint(190, 121)));
     EXPECT_TRUE(askedNothingMore()) << "three moves in all since it was shown";
-    // Each placing may move it again.
+    // Each placing may move it again. Shown, the window asks the window system for its new size alone: sway
+    // centres a window on any request of it, also one it reads after a command that moved the window. sway is asked
+    // for the place once the window system has answered (here at once, where the window was).
     WindowPlacement::put(popover, where, &moves);
+    EXPECT_EQ(popover.windowHandle()->position(), QPoint(190, 121)) << "the place goes to sway alone";
+    EXPECT_EQ(popover.windowHandle()->size(), where.size());
+    EXPECT_TRUE(movedTo(where.topLeft()));
     ASSERT_TRUE(managerPuts(popover, centre));
     EXPECT_TRUE(movedTo(where.topLeft()));
 }
