@@ -88,8 +88,10 @@ inline constexpr std::chrono::seconds kToolLimit{120};
 inline constexpr qint64 kMostLatestBytes = 4 * 1024;
 inline constexpr qint64 kMostArchiveBytes = 512LL * 1024 * 1024;
 inline constexpr qint64 kMostSignatureBytes = 4 * 1024;
-// The most a release's files may hold once unpacked.
+// The most a release may take once unpacked, its folders, files and links each counted a block besides its bytes.
 inline constexpr qint64 kMostUnpackedBytes = 2LL * 1024 * 1024 * 1024;
+// The most entries a release's archive may list; a release holds a few hundred.
+inline constexpr qint64 kMostEntries = 50'000;
 
 // The default tool runner: no shell, standard error to the null device, standard input inherited, standard output
 // read as it comes so that no more than its bound is ever held.
@@ -109,13 +111,14 @@ std::optional<QByteArray> releaseKey(const QString& bundle);
 bool canReplace(const QString& bundle);
 // Whether `signature` is the Ed25519 signature of the file at `archive` by `key`.
 bool verifies(const QString& archive, const QByteArray& signature, const QByteArray& key);
-// Whether `path`, under `root`, leads to a place inside `root` when every link on the way is followed as the system
-// would, a name that does not exist yet counting as a folder that may come.
-bool staysWithin(const QString& root, const QString& path);
+// Whether a link lying `depth` folders below the release's folder and reading `target` leads to a place inside that
+// folder, whatever the other links in it say: its target is relative, climbs ("..") only before its first name and
+// no higher than the release's folder.
+bool leadsInside(int depth, const QByteArray& target);
 // How far an unpacking may go before it counts as failed.
 struct Unpacking {
-    // The most bytes its files may hold: each file's listed size is taken from this before the file is written, and
-    // no more than that size is written.
+    // The most bytes what it makes may take: each folder, file and link takes a block of 4 KiB as it is made, and each
+    // file its listed size besides, before anything of it is written; no more than that size is written.
     qint64 most = kMostUnpackedBytes;
     std::chrono::milliseconds time = kToolLimit;
     // Ends it early; none: it runs to its own end.
@@ -123,10 +126,12 @@ struct Unpacking {
 };
 
 // Unpacks the release zip at `archive` into the folder `into`, read through its central directory: answers whether
-// every entry went in. It stops at the first entry that is not a folder, a file or a link under `Ombrix/` (a name
-// with "." or "..", or an absolute one, among them), that would be written through a link or over an entry already
-// there, or whose data would pass its listed size or the bound; what it wrote by then stays, for the caller to
-// remove. Blocking, never on the main thread.
+// every entry went in. An archive whose central directory lists more than kMostEntries entries, or other records
+// than its end record says, is refused before any of it is read. It stops at the first entry that is not a folder, a
+// file or a link under `Ombrix/` (a name with "." or "..", an absolute one, one deeper than a release runs, and
+// `Ombrix` itself as anything but a folder among them), a link that may lead out of `Ombrix/` (see leadsInside),
+// one that would be written through a link or over an entry already there, or whose data would pass its listed size
+// or the bound; what it wrote by then stays, for the caller to remove. Blocking, never on the main thread.
 bool unpack(const QString& archive, const QString& into, const Unpacking& unpacking = {});
 // Why an unpacked candidate bundle is not this release at `version` under `key`, or nothing when it is.
 std::optional<QString> candidateFailure(const QString& candidate, const QString& version, const QByteArray& key,
@@ -134,9 +139,9 @@ std::optional<QString> candidateFailure(const QString& candidate, const QString&
 
 // Downloads, verifies, unpacks, checks and swaps in the release `version` from the server at `base` over the
 // installed `bundle`, running every tool through `tool` and unpacking within `unpacking`; answers a failure word or
-// nothing on success. An archive larger than kMostArchiveBytes fails its download; one that `unpack` refuses, or
-// with a link that leads out of its folder (the folder itself a link among them), fails its unpacking. Blocking,
-// never on the main thread.
+// nothing on success. An archive larger than kMostArchiveBytes fails its download; one that `unpack` refuses fails
+// its unpacking. The work folder beside the bundle goes when it ends, however it ends. Blocking, never on the main
+// thread.
 std::optional<QString> install(const QString& version, const QString& bundle, const QString& base, const Tool& tool,
                                const Unpacking& unpacking = {});
 

@@ -4,10 +4,10 @@
 #include "lifecycle/DesktopUpdate.h"
 
 #include "platform/Bundle.h"
+#include "platform/RemoveTree.h"
 #include "platform/SystemLog.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -51,7 +50,7 @@ std::optional<QByteArray> keyIn(const Bundle& bundle) {
 }
 
 // The work folder beside the bundle, on its filesystem so that the swap is a rename; removed with everything in
-// it, the old tree after a swap included, when the installation ends by any path.
+// it, the old tree after a swap included, when the installation ends by any path, however deep what it holds runs.
 class WorkFolder {
 public:
     explicit WorkFolder(const QString& beside) {
@@ -60,8 +59,8 @@ public:
             m_path = QFile::decodeName(pattern);
     }
     ~WorkFolder() {
-        if (!m_path.isEmpty())
-            QDir(m_path).removeRecursively();
+        if (!m_path.isEmpty() && !removeTree(m_path))
+            SystemLog::write(QStringLiteral("ombrix update: the work folder stayed: ") + m_path);
     }
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
@@ -73,30 +72,6 @@ private:
     QString m_path;
 };
 
-// Whether the unpacked candidate is a folder of its own whose entries are folders, files, and links that lead to a
-// place inside it. The candidate itself is looked at before anything under it: a link there would make the
-// installed path lead wherever the archive said.
-bool treeStaysInside(const QString& root) {
-    const auto kind = [](const QString& path) {
-        struct stat status {};
-        return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & S_IFMT : mode_t(0);
-    };
-    const mode_t top = kind(root);
-    if (top == 0)
-        return true; // nothing there: the candidate check answers for a missing bundle
-    if (top != S_IFDIR)
-        return false;
-    QDirIterator walk(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                      QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        const QString path = walk.next();
-        const mode_t found = kind(path);
-        if (found == S_IFLNK ? !staysWithin(root, path) : found != S_IFDIR && found != S_IFREG)
-            return false;
-    }
-    return true;
-}
-
 bool isRegularExecutable(const QString& path) {
     struct stat status {};
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode) &&
@@ -104,43 +79,6 @@ bool isRegularExecutable(const QString& path) {
 }
 
 } // namespace
-
-bool staysWithin(const QString& root, const QString& path) {
-    // Past this many links the system gives up too (ELOOP).
-    constexpr int kMostLinks = 40;
-    const QString base = QDir::cleanPath(root);
-    const QString relative = QDir(base).relativeFilePath(QDir::cleanPath(path));
-    if (relative == QStringLiteral("..") || relative.startsWith(QStringLiteral("../")) ||
-        QDir::isAbsolutePath(relative))
-        return false;
-    // Walked as the system resolves a path: name by name from the root, a link's target taking its place.
-    QStringList pending = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QStringList reached;
-    int links = 0;
-    while (!pending.isEmpty()) {
-        const QString name = pending.takeFirst();
-        if (name == QStringLiteral("."))
-            continue;
-        if (name == QStringLiteral("..")) {
-            if (reached.isEmpty())
-                return false;
-            reached.removeLast();
-            continue;
-        }
-        const QByteArray at = QFile::encodeName(base + QLatin1Char('/') + (reached + QStringList{name}).join('/'));
-        struct stat status {};
-        if (::lstat(at.constData(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-            reached.append(name);
-            continue;
-        }
-        char target[PATH_MAX];
-        const ssize_t length = ::readlink(at.constData(), target, sizeof target);
-        if (++links > kMostLinks || length <= 0 || target[0] == '/')
-            return false;
-        pending = QFile::decodeName(QByteArray(target, length)).split(QLatin1Char('/'), Qt::SkipEmptyParts) + pending;
-    }
-    return true;
-}
 
 std::optional<QByteArray> releaseKey(const QString& bundle) { return keyIn(Bundle(resourcesOf(bundle))); }
 
@@ -291,8 +229,6 @@ std::optional<QString> install(const QString& version, const QString& bundle, co
     if (!unpack(archive, work.path(), unpacking))
         return QStringLiteral("unzip");
     const QString candidate = work.path() + QLatin1Char('/') + kBundleName;
-    if (!treeStaysInside(candidate))
-        return QStringLiteral("unzip");
 
     if (const auto failure = candidateFailure(candidate, version, *key, tool))
         return failure;

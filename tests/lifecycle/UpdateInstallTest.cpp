@@ -8,7 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace ombrix {
@@ -18,6 +26,55 @@ using test::makeBundle;
 using test::readFile;
 using test::ReleaseShape;
 using test::writeFile;
+
+// Waits for the names `steps` to come to exist one inside the other under `top`, as inotify tells (a step ending in
+// "*" stands for any name that begins with what comes before it): true once the last one is there, false when the
+// descriptor `ended` becomes readable first or a minute passes.
+bool arrives(const QString& top, const QStringList& steps, int ended) {
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    if (watch < 0)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    QString folder = top;
+    bool reached = true;
+    for (const QString& step : steps) {
+        const auto matches = [&step](const QString& name) {
+            return step.endsWith('*') ? name.startsWith(step.chopped(1)) : name == step;
+        };
+        const int watched = ::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO);
+        // What came before the watch began is in the listing, what comes after in the events.
+        std::optional<QString> found;
+        for (const QString& name :
+             QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (matches(name))
+                found = name;
+        while (watched >= 0 && !found) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd waits[] = {{watch, POLLIN, 0}, {ended, POLLIN, 0}};
+            if (left.count() <= 0 || ::poll(waits, 2, int(left.count())) <= 0)
+                break;
+            if (!(waits[0].revents & POLLIN))
+                break;
+            alignas(inotify_event) char events[4096];
+            const ssize_t length = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->wd == watched && event->len > 0 && matches(QFile::decodeName(event->name)))
+                    found = QFile::decodeName(event->name);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        if (!found) {
+            reached = false;
+            break;
+        }
+        ::inotify_rm_watch(watch, watched);
+        folder += '/' + *found;
+    }
+    ::close(watch);
+    return reached;
+}
 
 // An installed copy at version 1.0 signed with the test key, and a server offering 1.4.0.
 class UpdateInstall : public ::testing::Test {
@@ -278,30 +335,52 @@ TEST_F(UpdateInstall, ArchivesThatAreNotOneFolderOfFilesAreRefusedAndTheCopyStay
 }
 
 // The bound is lowered to a few megabytes here; the releases hold a file of zeros past it that their archive carries
-// in a few kilobytes, as a hostile one would carry gigabytes.
+// in a few kilobytes, or more folders than the bound leaves room for, as a hostile one would carry gigabytes.
 TEST_F(UpdateInstall, UnpackingWritesNoMoreThanItsBoundWhateverTheArchiveLists) {
     constexpr qint64 kBound = 2 * 1024 * 1024;
+    // What any folder, file or link takes on disk, whatever it holds.
+    constexpr qint64 kBlock = 4096;
     DesktopUpdate::Unpacking lowered;
     lowered.most = kBound;
     const QByteArray before = installedInfo();
-    const auto holding = [&](qint64 size) {
+    // A genuine release with more laid out in it by `add`, zipped with the names bsdtar's substitution `rename` gives.
+    const auto releaseWith = [&](const std::function<void(const QString&)>& add, const QString& rename = {}) {
         QTemporaryDir stage;
         makeBundle(stage.path(), good());
-        QFile big(stage.path() + "/Ombrix/share/big");
-        EXPECT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(size));
-        big.close();
-        test::zip(stage.path(), stage.path() + "/out.zip");
+        add(stage.path() + "/Ombrix");
+        QStringList arguments{"--format", "zip", "-c", "-f", stage.path() + "/out.zip", "-C", stage.path()};
+        if (!rename.isEmpty())
+            arguments += {"-s", rename};
+        EXPECT_EQ(test::runTool("/usr/bin/bsdtar", arguments + QStringList{"Ombrix"}), 0);
         return readFile(stage.path() + "/out.zip");
     };
-    // What the regular files under `folder` hold.
-    const auto bytesUnder = [](const QString& folder) {
-        qint64 bytes = 0;
-        QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
-        while (walk.hasNext())
-            bytes += QFileInfo(walk.next()).size();
+    const auto holding = [&](qint64 size) {
+        return releaseWith([&](const QString& bundle) {
+            QFile big(bundle + "/share/big");
+            EXPECT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(size));
+        });
+    };
+    // What the unpacking made of `folder`: a block for it and for everything in it, and the bytes of its files.
+    const auto taken = [](const QString& folder) {
+        if (!QFileInfo::exists(folder))
+            return qint64(0);
+        qint64 bytes = kBlock;
+        QDirIterator walk(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                          QDirIterator::Subdirectories);
+        while (walk.hasNext()) {
+            walk.next();
+            const QFileInfo info = walk.fileInfo();
+            bytes += kBlock + (info.isFile() && !info.isSymLink() ? info.size() : 0);
+        }
         return bytes;
     };
     const QByteArray past = holding(4 * kBound);
+    const QByteArray genuine = release(good());
+    QString chain;
+    for (int i = 0; i < 3000; ++i)
+        chain += "d/";
+    const QByteArray deep = releaseWith([](const QString& bundle) { writeFile(bundle + "/share/deep", "x"); },
+                                        ",^Ombrix/share/deep$,Ombrix/share/" + chain + "deep,");
     const struct {
         const char* name;
         QByteArray archive;
@@ -310,6 +389,13 @@ TEST_F(UpdateInstall, UnpackingWritesNoMoreThanItsBoundWhateverTheArchiveLists) 
          test::streamedWithoutDirectory(past)},
         {"a directory listing 0 bytes for files with data", test::listingSaysZero(past)},
         {"more than the bound, listed as it is", past},
+        {"more folders than the bound allows", releaseWith([](const QString& bundle) {
+             for (int i = 0; i < int(kBound / kBlock) + 1; ++i)
+                 QDir().mkpath(bundle + "/share/empty/" + QString::number(i));
+         })},
+        {"one entry under 3,000 folders", deep},
+        {"an end listing a million entries", test::listingEntries(genuine, 1'000'000)},
+        {"a directory holding a record more than its end lists", test::withRecordAgain(genuine)},
     };
     for (const auto& c : cases) {
         EXPECT_LT(c.archive.size(), kBound / 8) << c.name;
@@ -317,7 +403,7 @@ TEST_F(UpdateInstall, UnpackingWritesNoMoreThanItsBoundWhateverTheArchiveLists) 
         QTemporaryDir into;
         writeFile(into.path() + "/Ombrix.zip", c.archive);
         EXPECT_FALSE(DesktopUpdate::unpack(into.path() + "/Ombrix.zip", into.path(), lowered)) << c.name;
-        EXPECT_LE(bytesUnder(into.path() + "/Ombrix"), kBound) << c.name;
+        EXPECT_LE(taken(into.path() + "/Ombrix"), kBound) << c.name;
 
         QDir(server.root()).removeRecursively();
         publish("1.4.0", c.archive);
@@ -327,11 +413,161 @@ TEST_F(UpdateInstall, UnpackingWritesNoMoreThanItsBoundWhateverTheArchiveLists) 
         EXPECT_EQ(beside(), QStringList{"Ombrix"}) << c.name;
     }
 
-    // A release that holds nearly all the bound goes in whole.
-    QDir(server.root()).removeRecursively();
-    publish("1.4.0", holding(kBound - 4096));
-    EXPECT_EQ(DesktopUpdate::install("1.4.0", installed, server.base(), &DesktopUpdate::output, lowered), std::nullopt);
-    EXPECT_EQ(QFileInfo(installed + "/share/big").size(), kBound - 4096);
+    // Well within the whole bound too, an entry deeper than a release runs is refused before a folder of it is made.
+    {
+        QTemporaryDir into;
+        writeFile(into.path() + "/Ombrix.zip", deep);
+        EXPECT_FALSE(DesktopUpdate::unpack(into.path() + "/Ombrix.zip", into.path()));
+        EXPECT_FALSE(QFileInfo::exists(into.path() + "/Ombrix/share/d"));
+    }
+
+    // A release that holds nearly all the bound goes in whole, its few other entries taking their blocks of the rest;
+    // so does one whose end comes in zip64 records, listing what its directory holds.
+    const QByteArray nearly = holding(kBound - 16 * kBlock);
+    for (const QByteArray& archive : {nearly, test::listingEntries(nearly, test::zipEntries(nearly).size())}) {
+        QDir(server.root()).removeRecursively();
+        publish("1.4.0", archive);
+        EXPECT_EQ(DesktopUpdate::install("1.4.0", installed, server.base(), &DesktopUpdate::output, lowered),
+                  std::nullopt);
+        EXPECT_EQ(QFileInfo(installed + "/share/big").size(), kBound - 16 * kBlock);
+    }
+}
+
+// Links leading a long way round, 60 folders down: each climbs ten folders and comes down again to the next one, in
+// chains of 32 that end at a file. Every one stays inside, and a check that resolved them on disk would take seconds.
+// The release answers another version, so that however late the stop comes, it is never installed.
+TEST_F(UpdateInstall, AStopEndsAnInstallOfManyLinksAtOnce) {
+    constexpr int kLinks = 2000;
+    constexpr int kChain = 32;
+    QTemporaryDir stage;
+    ReleaseShape otherAnswer = good();
+    otherAnswer.says = "ombrix 1.3.9";
+    makeBundle(stage.path(), otherAnswer);
+    const QString down = stage.path() + "/Ombrix/share" + QString("/d").repeated(59);
+    QDir().mkpath(down);
+    writeFile(down + "/end", "");
+    const QString round = QString("../").repeated(10) + QString("d/").repeated(10);
+    for (int i = 0; i < kLinks; ++i) {
+        const QString next = (i + 1) % kChain ? "l" + QString::number(i + 1) : QString("end");
+        ASSERT_EQ(::symlink(QFile::encodeName(round + next).constData(),
+                            QFile::encodeName(down + "/l" + QString::number(i)).constData()),
+                  0);
+    }
+    // Written last, and a link: once it is there, nothing of the archive is left to read or write.
+    QDir().mkpath(stage.path() + "/last/Ombrix");
+    ASSERT_EQ(::symlink("share", QFile::encodeName(stage.path() + "/last/Ombrix/last").constData()), 0);
+    ASSERT_EQ(test::runTool("/usr/bin/bsdtar", {"--format", "zip", "-c", "-f", stage.path() + "/out.zip", "-C",
+                                                stage.path(), "Ombrix", "-C", stage.path() + "/last", "Ombrix/last"}),
+              0);
+    publish("1.4.0", readFile(stage.path() + "/out.zip"));
+    const QByteArray before = installedInfo();
+
+    // Stopped as the controller stops it when the program quits.
+    DesktopUpdate::ToolStop stop;
+    const DesktopUpdate::Tool stoppable = [&stop](const QString& path, const QStringList& arguments,
+                                                  const DesktopUpdate::Bounds& bounds) {
+        DesktopUpdate::Bounds stopped = bounds;
+        stopped.stop = &stop;
+        return DesktopUpdate::output(path, arguments, stopped);
+    };
+    DesktopUpdate::Unpacking unpacking;
+    unpacking.stop = &stop;
+    const int ended = ::eventfd(0, EFD_CLOEXEC);
+    std::optional<QString> answer;
+    std::chrono::steady_clock::time_point end;
+    std::thread installing([&] {
+        answer = DesktopUpdate::install("1.4.0", installed, server.base(), stoppable, unpacking);
+        end = std::chrono::steady_clock::now();
+        ::eventfd_write(ended, 1);
+    });
+    const bool unpacked = arrives(opt, {".ombrix-update-*", "Ombrix", "last"}, ended);
+    stop.stop();
+    const auto stopped = std::chrono::steady_clock::now();
+    installing.join();
+    ::close(ended);
+
+    ASSERT_TRUE(unpacked) << "the install ended before its last entry was unpacked: "
+                          << answer.value_or("installed").toStdString();
+    EXPECT_LT(end - stopped, std::chrono::seconds(1));
+    EXPECT_EQ(installedInfo(), before);
+    EXPECT_EQ(beside(), QStringList{"Ombrix"});
+}
+
+// Names within the depth a release may have can still make paths longer than the system takes in one call.
+TEST_F(UpdateInstall, PathsPastTheSystemsLengthInstallAndLeaveWithTheCopyTheyAreIn) {
+    QTemporaryDir stage;
+    makeBundle(stage.path(), good());
+    writeFile(stage.path() + "/Ombrix/share/deep", "x");
+    QString chain;
+    for (int i = 0; i < 40; ++i)
+        chain += QString(200, QChar('a' + i % 26)) + "/";
+    ASSERT_GT(chain.size(), PATH_MAX);
+    ASSERT_EQ(test::runTool("/usr/bin/bsdtar",
+                            {"--format", "zip", "-c", "-f", stage.path() + "/out.zip", "-s",
+                             ",^Ombrix/share/deep$,Ombrix/share/" + chain + "deep,", "-C", stage.path(), "Ombrix"}),
+              0);
+    publish("1.4.0", readFile(stage.path() + "/out.zip"));
+    EXPECT_EQ(install("1.4.0"), std::nullopt);
+    EXPECT_TRUE(installedInfo().contains("\"1.4.0\""));
+    EXPECT_EQ(beside(), QStringList{"Ombrix"});
+
+    // The next release takes its place, and the copy with the long paths goes whole.
+    ReleaseShape next = good();
+    next.version = "1.5.0";
+    publish("1.5.0", release(next));
+    EXPECT_EQ(install("1.5.0"), std::nullopt);
+    EXPECT_TRUE(installedInfo().contains("\"1.5.0\""));
+    EXPECT_EQ(beside(), QStringList{"Ombrix"});
+}
+
+// A process that the program starts while an unpacking is under way must not inherit what the unpacking holds open.
+// The descriptors are read as the unpacking goes; a release whose top is one large file keeps the descriptors of its
+// first step open while that file is written, and a genuine one with a large file those of every step.
+TEST(UpdateUnpack, WhatAnUnpackingHoldsOpenIsNotInheritedByAProgramStartedMeanwhile) {
+    constexpr qint64 kLarge = 64 * 1024 * 1024;
+    QTemporaryDir stage;
+    QFile top(stage.path() + "/top/Ombrix");
+    QDir().mkpath(stage.path() + "/top");
+    ASSERT_TRUE(top.open(QIODevice::WriteOnly) && top.resize(kLarge));
+    top.close();
+    test::zip(stage.path() + "/top", stage.path() + "/top.zip");
+    makeBundle(stage.path() + "/genuine", {"1.4.0", OMBRIX_BUNDLE_IDENTIFIER, {}, {}});
+    QFile big(stage.path() + "/genuine/Ombrix/share/big");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(kLarge));
+    big.close();
+    test::zip(stage.path() + "/genuine", stage.path() + "/genuine.zip");
+
+    int seen = 0;
+    for (const char* name : {"top.zip", "genuine.zip"}) {
+        QTemporaryDir into;
+        const QString archive = into.path() + "/Ombrix.zip";
+        QFile::copy(stage.path() + "/" + name, archive);
+        std::atomic<bool> done = false;
+        std::thread unpacking([&] {
+            DesktopUpdate::unpack(archive, into.path());
+            done = true;
+        });
+        QStringList inherited;
+        while (!done) {
+            for (const QString& fd : QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+                char target[PATH_MAX];
+                const ssize_t length =
+                    ::readlink(QFile::encodeName("/proc/self/fd/" + fd).constData(), target, sizeof target);
+                if (length <= 0 || !QFile::decodeName(QByteArray(target, length)).startsWith(into.path()))
+                    continue;
+                ++seen;
+                const QByteArray info = readFile("/proc/self/fdinfo/" + fd);
+                const qsizetype flags = info.indexOf("flags:");
+                const QString path = QFile::decodeName(QByteArray(target, length));
+                if (flags >= 0 && !(info.mid(flags + 6).trimmed().split('\n').value(0).toUInt(nullptr, 8) & O_CLOEXEC) &&
+                    !inherited.contains(path))
+                    inherited += path;
+            }
+        }
+        unpacking.join();
+        EXPECT_TRUE(inherited.isEmpty()) << name << ": " << inherited.join(", ").toStdString();
+    }
+    EXPECT_GT(seen, 0) << "no descriptor of an unpacking was ever seen";
 }
 
 TEST(UpdateUnpack, AStopOrItsTimeLimitEndsAnUnpacking) {
@@ -383,34 +619,32 @@ TEST_F(UpdateInstall, AnswersLargerThanTheyMayBeAreFailedChecks) {
     EXPECT_EQ(beside(), QStringList{"Ombrix"});
 }
 
-TEST(UpdateLinks, APathStaysWithinItsRootOnlyIfEveryLinkOnTheWayDoes) {
-    QTemporaryDir dir;
-    const QString root = dir.path() + "/Ombrix";
-    QDir().mkpath(root + "/bin");
-    QDir().mkpath(root + "/share/ombrix");
-    const auto link = [&](const QString& at, const QString& target) {
-        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(root + "/" + at).constData()), 0);
-    };
-    link("bin/tp", "../share/ombrix");
-    link("here", ".");
-    link("out", "here/..");
-    link("loop-a", "loop-b");
-    link("loop-b", "loop-a");
-    link("abs", "/etc");
-    link("deep", "share/ombrix/../../bin");
-    link("deeper", "bin/tp/../..");
+TEST(UpdateLinks, ALinkLeadsInsideOnlyWhenItClimbsFirstAndNoHigherThanTheRelease) {
     const struct {
-        const char* path;
-        bool within;
+        const char* at;
+        const char* target;
+        bool inside;
     } rows[] = {
-        {"bin", true},       {"bin/tp", true},         {"bin/tp/..", true}, {"here", true},
-        {"here/bin", true},  {"out", false},           {"out/x", false},    {"loop-a", false},
-        {"abs", false},      {"deep", true},           {"deeper", true},    {"bin/tp/../../..", false},
-        {"missing/x", true}, {"missing/../..", false}, {"..", false},       {".", true},
+        {"bin/tp", "../share/ombrix", true},
+        {"here", ".", true},
+        {"bin/again", "./tallyport", true},
+        {"share/ombrix/tools", "../../bin", true},
+        {"share/ombrix/tools", "..//../bin/", true},
+        // A loop leads nowhere, outside no more than inside.
+        {"loop-a", "loop-b", true},
+        {"up", "..", false},
+        {"share/up", "../..", false},
+        {"abs", "/etc", false},
+        {"empty", "", false},
+        // After a name, ".." is taken wherever that name leads: `here` may be a link to "." laid out later.
+        {"out", "here/..", false},
+        {"deep", "share/ombrix/../../bin", false},
+        {"share/deeper", "../bin/tp/../..", false},
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(DesktopUpdate::staysWithin(root, root + "/" + row.path), row.within) << row.path;
-    EXPECT_FALSE(DesktopUpdate::staysWithin(root, dir.path()));
+    for (const auto& row : rows) {
+        const int depth = int(QByteArray(row.at).count('/'));
+        EXPECT_EQ(DesktopUpdate::leadsInside(depth, row.target), row.inside) << row.at << " -> " << row.target;
+    }
 }
 
 TEST_F(UpdateInstall, NothingIsFetchedForAnInexactVersionOrACopyThatMayNotBeReplaced) {

@@ -188,6 +188,43 @@ inline QByteArray withMode(QByteArray zip, const QByteArray& name, quint32 mode)
     return zip;
 }
 
+// The zip with its end saying, in zip64 end records as a writer gives them past 65,535 entries, that it holds
+// `entries` entries; its central directory stays as it was.
+inline QByteArray listingEntries(const QByteArray& zip, quint64 entries) {
+    const qsizetype end = zip.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
+    EXPECT_GE(end, 0);
+    const auto number = [](quint64 value, int bytes) {
+        QByteArray little(bytes, '\0');
+        for (int i = 0; i < bytes; ++i)
+            little[i] = char((value >> (8 * i)) & 0xff);
+        return little;
+    };
+    const quint64 directoryAt = zipNumber(zip, end + 16, 4);
+    const quint64 directorySize = zipNumber(zip, end + 12, 4);
+    const QByteArray end64 = "PK\x06\x06" + number(44, 8) + number(45, 2) + number(45, 2) + number(0, 4) +
+                             number(0, 4) + number(entries, 8) + number(entries, 8) + number(directorySize, 8) +
+                             number(directoryAt, 8);
+    const QByteArray locator = "PK\x06\x07" + number(0, 4) + number(quint64(end), 8) + number(1, 4);
+    QByteArray classic = zip.mid(end);
+    classic.replace(8, 12, number(0xffff, 2) + number(0xffff, 2) + number(0xffffffff, 4) + number(0xffffffff, 4));
+    return zip.left(end) + end64 + locator + classic;
+}
+
+// The zip with the central record of its first folder written twice, its end counting the bytes but not the record.
+inline QByteArray withRecordAgain(QByteArray zip) {
+    const QList<ZipEntry> entries = zipEntries(zip);
+    for (qsizetype i = 0; i + 1 < entries.size(); ++i)
+        if (entries[i].name.endsWith('/')) {
+            const QByteArray record = zip.mid(entries[i].central, entries[i + 1].central - entries[i].central);
+            zip.insert(entries[i + 1].central, record);
+            const qsizetype end = zip.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
+            setZipNumber(zip, end + 12, zipNumber(zip, end + 12, 4) + quint32(record.size()));
+            return zip;
+        }
+    ADD_FAILURE() << "no folder in the zip";
+    return zip;
+}
+
 // A local HTTPS server of the files under `root()`, answering a path under "/redirect/" with a redirect to the same
 // path over plain HTTP.
 class UpdateServer {
