@@ -44,8 +44,8 @@ struct ExportedMenuEntry {
 // it opens: too late for it to be placed with its entries, so it opens at the size of an empty one and grows off the
 // screen. A host that read a menu without the submenus under it is told, once answered, of each submenu it has not
 // read as it is, and reads it before anyone opens it. A host about to show a menu is answered whether its copy of
-// that menu's entries is out of date; such a host takes the next change of that menu it is told of for the one the
-// answer announced, so that change is told after the answer. Main thread only.
+// that menu's entries is out of date; as such a host takes the next change of that menu it is told of for the one
+// the answer announced, it is told one once it has the answer, and misses none that comes after. Main thread only.
 class ExportedMenu : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
