@@ -1,5 +1,8 @@
 #include "accounts/service/AccountsStore.h"
+#include "platform/ExportedMenu.h"
 #include "tower/TowerMenu.h"
+#include "tower/TowerMenuExport.h"
+#include "tower/ui/TowerMenuView.h"
 
 #include <QApplication>
 
@@ -8,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace ombrix {
@@ -100,6 +104,48 @@ void BM_BuildTowerMenu(benchmark::State& state) {
     state.counters["entries"] = double(menu.items().size());
 }
 BENCHMARK(BM_BuildTowerMenu)->Args({200, 10, 50})->Args({12, 1, 3})->Unit(benchmark::kMillisecond);
+
+// One following of the exported menu between openings, as a host on the bus has it after an engine reading: the
+// entries made anew for the copies, turned into the exported entries and handed to the exported menu. With
+// `seconds` 0 the reading changes nothing the menu shows; otherwise the clock moves on that much each time, which
+// changes the waiting sessions' "for N min". `view` 1 also has the closed tower menu's own view drawn, as every
+// following did before it built for the copies alone.
+void BM_FollowExportedMenu(benchmark::State& state) {
+    AccountsStore store(AccountsClock::system(), [](Chime::Sound) {});
+    store.setState(pageOf(int(state.range(0))));
+    const WaitingFrame waiting = waitingOf(10);
+    const AgentsFrame agents = agentsOf(50);
+    double now = 1765700000000.0 + 60'000;
+    TowerMenu::Frames frames;
+    frames.waiting = [&] { return waiting; };
+    frames.agents = [&] { return agents; };
+    TowerMenu::Environment environment;
+    environment.now = [&] { return now; };
+    TowerMenu menu(&store, frames, {}, nullptr, environment);
+    std::optional<TowerMenuView> view;
+    if (state.range(2))
+        view.emplace(&menu);
+    ExportedMenu exported;
+    menu.build();
+    exported.setEntries(TowerMenuExport::entries(menu));
+    for (auto _ : state) {
+        now += double(state.range(1)) * 1000;
+        if (view)
+            menu.build();
+        else
+            menu.buildUnseen();
+        exported.setEntries(TowerMenuExport::entries(menu));
+    }
+    state.counters["revisions"] = double(exported.revision());
+}
+BENCHMARK(BM_FollowExportedMenu)
+    ->ArgNames({"accounts", "seconds", "view"})
+    ->Args({12, 0, 0})
+    ->Args({200, 0, 0})
+    ->Args({200, 60, 0})
+    ->Args({12, 0, 1})
+    ->Args({200, 0, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace ombrix

@@ -1,5 +1,10 @@
 #include "platform/ExportedMenu.h"
 
+#include "platform/StatusHostPoint.h"
+#include "platform/SystemLog.h"
+
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -8,6 +13,9 @@ namespace ombrix {
 namespace {
 
 const QString kUnknownId = QStringLiteral("com.canonical.dbusmenu.UnknownId");
+// Hosts are few and live long; past this many, those the menu is not answering are forgotten.
+constexpr qsizetype kReadersAtMost = 16;
+constexpr int kBusAnswerMs = 2000;
 
 // What decides an entry's kind: hosts keep the properties an id had, so an id never changes kind.
 QString kindOf(const ExportedMenuEntry& entry) {
@@ -52,6 +60,15 @@ QVariantMap propertiesOf(const ExportedMenuEntry& entry) {
     return properties;
 }
 
+// Whether two lists of entries show the same, whatever their actions.
+bool sameShown(const std::vector<ExportedMenuEntry>& a, const std::vector<ExportedMenuEntry>& b) {
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](const ExportedMenuEntry& x, const ExportedMenuEntry& y) {
+            return x.what == y.what && x.separator == y.separator && x.text == y.text && x.enabled == y.enabled &&
+                   x.checked == y.checked && x.shortcut == y.shortcut && sameShown(x.submenu, y.submenu);
+        });
+}
+
 QVariantMap only(const QVariantMap& properties, const QStringList& names) {
     if (names.isEmpty())
         return properties;
@@ -68,6 +85,7 @@ ExportedMenu::ExportedMenu(QObject* parent) : QObject(parent) {
     Item root;
     root.parent = -1;
     root.properties.insert(QStringLiteral("children-display"), QStringLiteral("submenu"));
+    root.laidOut = m_revision;
     m_items.insert(0, root);
 }
 
@@ -91,14 +109,18 @@ void ExportedMenu::withdraw() {
     m_connection->unregisterObject(m_path);
     m_connection.reset();
     m_path.clear();
+    m_readers.clear();
 }
 
 QString ExportedMenu::textDirection() const {
     return QGuiApplication::isRightToLeft() ? QStringLiteral("rtl") : QStringLiteral("ltr");
 }
 
-void ExportedMenu::place(Items& items, QHash<QString, int>& ids, int parent, const QString& parentKey,
+void ExportedMenu::place(Items& items, QHash<QString, int>& ids, int parent,
                          const std::vector<ExportedMenuEntry>& entries) {
+    // An entry is known under its parent's id: under a parent that comes back under a new id, every entry is new
+    // too, as a host forgets what was under an id that went (and with it an id it would find again elsewhere).
+    const QString parentKey = QString::number(parent);
     QStringList keys;
     QList<int> had; // the id each entry had, 0 for a new one
     QHash<QString, int> seen;
@@ -145,24 +167,34 @@ void ExportedMenu::place(Items& items, QHash<QString, int>& ids, int parent, con
             item.action = entry.action;
         items.insert(id, std::move(item));
         if (!entry.submenu.empty())
-            place(items, ids, id, keys[at], entry.submenu);
+            place(items, ids, id, entry.submenu);
     }
 }
 
 void ExportedMenu::setEntries(const std::vector<ExportedMenuEntry>& entries) {
+    // Most builds show what the menu shows already: only their actions, bound to that build, are taken.
+    if (sameShown(entries, m_entries)) {
+        takeActions(0, entries);
+        m_entries = entries;
+        return;
+    }
+    m_entries = entries;
     Items items;
     items.insert(0, m_items.value(0));
     items[0].children.clear();
     QHash<QString, int> ids;
-    place(items, ids, 0, QString(), entries);
+    place(items, ids, 0, entries);
 
+    const uint next = m_revision + 1;
     ExportedMenuPropertiesList updated;
     ExportedMenuRemovalList removed;
     QList<int> reordered;
-    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+    for (auto it = items.begin(); it != items.end(); ++it) {
         const auto before = m_items.constFind(it.key());
-        if (before == m_items.cend())
+        if (before == m_items.cend()) {
+            it->laidOut = next;
             continue; // hosts read a new entry whole with the layout
+        }
         ExportedMenuProperties changed{it.key(), {}};
         for (auto property = it->properties.cbegin(); property != it->properties.cend(); ++property) {
             const auto was = before->properties.constFind(property.key());
@@ -177,6 +209,7 @@ void ExportedMenu::setEntries(const std::vector<ExportedMenuEntry>& entries) {
             updated.append(std::move(changed));
         if (!gone.names.isEmpty())
             removed.append(std::move(gone));
+        it->laidOut = before->children == it->children ? before->laidOut : next;
         if (before->children != it->children)
             reordered.append(it.key());
     }
@@ -186,21 +219,121 @@ void ExportedMenu::setEntries(const std::vector<ExportedMenuEntry>& entries) {
     m_ids = std::move(ids);
     if (!changed)
         return;
-    ++m_revision;
+    m_revision = next;
     if (!updated.isEmpty() || !removed.isEmpty())
         emit ItemsPropertiesUpdated(updated, removed);
     if (!reordered.isEmpty())
         emit LayoutUpdated(m_revision, reordered.size() == 1 ? reordered.first() : 0);
 }
 
-ExportedMenuNode ExportedMenu::node(int id, int depth, const QStringList& names) const {
+void ExportedMenu::takeActions(int parent, const std::vector<ExportedMenuEntry>& entries) {
+    const QList<int> children = m_items.value(parent).children;
+    for (qsizetype at = 0; at < children.size() && at < qsizetype(entries.size()); ++at) {
+        const ExportedMenuEntry& entry = entries[std::size_t(at)];
+        m_items[children[at]].action = entry.enabled && !entry.separator ? entry.action : std::function<void()>();
+        takeActions(children[at], entry.submenu);
+    }
+}
+
+ExportedMenuNode ExportedMenu::node(int id, int depth, const QStringList& names, Reader* reader,
+                                    QList<int>& unread) const {
     const Item& item = m_items[id];
     ExportedMenuNode made{id, only(item.properties, names), {}};
-    if (depth == 0)
+    if (depth == 0) {
+        if (reader && !item.children.isEmpty())
+            unreadUnder(*reader, id, unread);
         return made;
+    }
+    if (reader)
+        reader->read.insert(id, m_revision);
     for (const int child : item.children)
-        made.children.append(node(child, depth < 0 ? -1 : depth - 1, names));
+        made.children.append(node(child, depth < 0 ? -1 : depth - 1, names, reader, unread));
     return made;
+}
+
+void ExportedMenu::unreadUnder(const Reader& reader, int id, QList<int>& unread) const {
+    const Item& item = m_items[id];
+    if (reader.read.value(id) < item.laidOut) {
+        unread.append(id);
+        return;
+    }
+    for (const int child : item.children)
+        if (!m_items[child].children.isEmpty())
+            unreadUnder(reader, child, unread);
+}
+
+ExportedMenu::Reader& ExportedMenu::readerOf(const QString& service) {
+    if (const auto found = m_readers.find(service); found != m_readers.end())
+        return *found;
+    if (m_readers.size() >= kReadersAtMost)
+        m_readers.removeIf([](const QHash<QString, Reader>::iterator it) { return it->held.isEmpty(); });
+    // Asked of the bus by this connection's name, while the host waits for its answer: its connection is there.
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    ask.setArguments({service});
+    auto* pending = new QDBusPendingCallWatcher(m_connection->asyncCall(ask, kBusAnswerMs), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, service] {
+        pending->deleteLater();
+        const QDBusPendingReply<quint32> reply = *pending;
+        if (reply.isError())
+            SystemLog::write(QStringLiteral("ombrix: the program of a host reading the menu is unknown: ") +
+                             reply.error().message());
+        met(service, reply.isError() ? QString() : StatusHostPoint::programOf(reply.value()));
+    });
+    return m_readers[service];
+}
+
+void ExportedMenu::met(const QString& service, const QString& program) {
+    if (!m_readers.contains(service))
+        return;
+    m_readers[service].program = program;
+    if (m_reading)
+        m_reading(program);
+    const QList<QDBusMessage> held = std::exchange(m_readers[service].held, {});
+    for (const QDBusMessage& call : held)
+        answerHeld(call);
+}
+
+ExportedMenuNode ExportedMenu::layoutFor(const QString& service, int parent, int depth, const QStringList& names) {
+    QList<int> unread;
+    ExportedMenuNode made = node(parent, depth, names, &m_readers[service], unread);
+    tell(service, unread);
+    return made;
+}
+
+void ExportedMenu::answerHeld(const QDBusMessage& call) {
+    if (!m_connection)
+        return;
+    const QVariantList arguments = call.arguments();
+    const int parent = arguments.value(0).toInt();
+    if (!knows(parent)) {
+        m_connection->send(call.createErrorReply(kUnknownId, QStringLiteral("no entry %1").arg(parent)));
+        return;
+    }
+    const ExportedMenuNode layout =
+        layoutFor(call.service(), parent, arguments.value(1).toInt(), arguments.value(2).toStringList());
+    m_connection->send(call.createReply({QVariant::fromValue(m_revision), QVariant::fromValue(layout)}));
+}
+
+void ExportedMenu::tell(const QString& service, const QList<int>& ids) {
+    if (ids.isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, service, ids] {
+            if (!m_connection)
+                return;
+            for (const int id : ids) {
+                if (!knows(id))
+                    continue;
+                QDBusMessage signal = QDBusMessage::createTargetedSignal(
+                    service, m_path, QString::fromLatin1(kInterface), QStringLiteral("LayoutUpdated"));
+                signal << m_revision << id;
+                m_connection->send(signal);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 uint ExportedMenu::GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
@@ -210,7 +343,18 @@ uint ExportedMenu::GetLayout(int parentId, int recursionDepth, const QStringList
             sendErrorReply(kUnknownId, QStringLiteral("no entry %1").arg(parentId));
         return m_revision;
     }
-    layout = node(parentId, recursionDepth, propertyNames);
+    if (!calledFromDBus()) {
+        QList<int> unread;
+        layout = node(parentId, recursionDepth, propertyNames, nullptr, unread);
+        return m_revision;
+    }
+    const QString service = message().service();
+    if (!readerOf(service).program) {
+        setDelayedReply(true);
+        m_readers[service].held.append(message());
+        return m_revision;
+    }
+    layout = layoutFor(service, parentId, recursionDepth, propertyNames);
     return m_revision;
 }
 
@@ -258,12 +402,18 @@ QList<int> ExportedMenu::EventGroup(const QList<ExportedMenuEvent>& events) {
     return unknown;
 }
 
-bool ExportedMenu::opening(int id) {
-    if (id != 0 || !m_opening)
-        return false;
-    const uint before = m_revision;
-    m_opening();
-    return m_revision != before;
+void ExportedMenu::opening(int id) {
+    if (id == 0 && m_opening)
+        m_opening();
+}
+
+bool ExportedMenu::outOfDate(const QString& service, int id) {
+    const bool outdated = readerOf(service).read.value(id) < m_items[id].laidOut;
+    // The host takes the next change of this menu it is told of for the one the answer announces: it is told one
+    // once it has the answer, so that it misses none that comes after.
+    if (outdated)
+        tell(service, {id});
+    return outdated;
 }
 
 bool ExportedMenu::AboutToShow(int id) {
@@ -272,17 +422,21 @@ bool ExportedMenu::AboutToShow(int id) {
             sendErrorReply(kUnknownId, QStringLiteral("no entry %1").arg(id));
         return false;
     }
-    return opening(id);
+    opening(id);
+    return calledFromDBus() && outOfDate(message().service(), id);
 }
 
 QList<int> ExportedMenu::AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors) {
-    QList<int> updates;
     for (const int id : ids) {
-        if (!knows(id))
+        if (knows(id))
+            opening(id);
+        else
             idErrors.append(id);
-        else if (opening(id))
-            updates.append(id);
     }
+    QList<int> updates;
+    for (const int id : ids)
+        if (knows(id) && calledFromDBus() && outOfDate(message().service(), id))
+            updates.append(id);
     return updates;
 }
 

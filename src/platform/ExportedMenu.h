@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QHash>
 #include <QObject>
 
@@ -33,10 +34,18 @@ struct ExportedMenuEntry {
 
 // A menu on the session bus as tray hosts read an item's menu (com.canonical.dbusmenu). Hosts keep a copy of it:
 // they apply only the properties they are sent, clear only those they are told are gone, and fetch the entries
-// again when told the layout changed. So an id names one entry for its whole life and is never given to another,
-// an entry that changes kind (a check mark, a shortcut, a submenu, a separator), or that a host would have to move
-// among the entries it had, comes back under a new id, and each change tells every property that moved, every
-// property that went and every menu whose entries changed, with a revision that moves on. Main thread only.
+// again when told the layout changed. So an id names one entry for its whole life, under one parent, and is never
+// given to another; an entry that changes kind (a check mark, a shortcut, a submenu, a separator), or that a host
+// would have to move among the entries it had, comes back under a new id with everything under it; and each change
+// tells every property that moved, every property that went and every menu whose entries changed, with a revision
+// that moves on.
+//
+// Some hosts (KDE Plasma's) read a menu one level at a time and fill a submenu when told its entries changed, or as
+// it opens: too late for it to be placed with its entries, so it opens at the size of an empty one and grows off the
+// screen. A host that read a menu without the submenus under it is told, once answered, of each submenu it has not
+// read as it is, and reads it before anyone opens it. A host about to show a menu is answered whether its copy of
+// that menu's entries is out of date; as such a host takes the next change of that menu it is told of for the one
+// the answer announced, it is told one once it has the answer, and misses none that comes after. Main thread only.
 class ExportedMenu : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
@@ -61,6 +70,9 @@ public:
     uint revision() const { return m_revision; }
     // Called when a host is about to show the menu itself (not one of its submenus).
     void setOpening(std::function<void()> opening) { m_opening = std::move(opening); }
+    // Called once for each host that reads the menu, with its program's name as the system keeps it (empty when it
+    // cannot be told), before that host's first read is answered: the entries it is then given may depend on it.
+    void setReading(std::function<void(const QString& program)> reading) { m_reading = std::move(reading); }
 
     uint version() const { return 4; }
     QString textDirection() const;
@@ -88,26 +100,49 @@ private:
         int parent = 0;
         QVariantMap properties;
         QList<int> children;
+        // The revision that gave the entry its children as they are.
+        uint laidOut = 0;
         std::function<void()> action;
     };
     using Items = QHash<int, Item>;
+    // A host that calls the menu, by its connection's name.
+    struct Reader {
+        // The program behind the connection, once the bus has told it.
+        std::optional<QString> program;
+        // Its reads, answered once its program is known.
+        QList<QDBusMessage> held;
+        // The revision at which it read the entries of each menu.
+        QHash<int, uint> read;
+    };
 
-    void place(Items& items, QHash<QString, int>& ids, int parent, const QString& parentKey,
-               const std::vector<ExportedMenuEntry>& entries);
-    ExportedMenuNode node(int id, int depth, const QStringList& names) const;
+    void place(Items& items, QHash<QString, int>& ids, int parent, const std::vector<ExportedMenuEntry>& entries);
+    void takeActions(int parent, const std::vector<ExportedMenuEntry>& entries);
+    ExportedMenuNode node(int id, int depth, const QStringList& names, Reader* reader, QList<int>& unread) const;
+    void unreadUnder(const Reader& reader, int id, QList<int>& unread) const;
     bool knows(int id) const { return m_items.contains(id); }
     // Handles one event; answers false for an id the menu does not have.
     bool handle(int id, const QString& eventId);
-    bool opening(int id);
+    void opening(int id);
+    bool outOfDate(const QString& service, int id);
+    Reader& readerOf(const QString& service);
+    void met(const QString& service, const QString& program);
+    ExportedMenuNode layoutFor(const QString& service, int parent, int depth, const QStringList& names);
+    void answerHeld(const QDBusMessage& call);
+    // Tells one host, once the call being answered is, that the entries of these menus changed.
+    void tell(const QString& service, const QList<int>& ids);
 
     std::optional<QDBusConnection> m_connection;
     QString m_path;
     Items m_items;
-    // The key of each entry (its place in the tree of what entries are, with its kind) and the id it holds.
+    // The entries as last set.
+    std::vector<ExportedMenuEntry> m_entries;
+    // The key of each entry (its parent's id, its kind and what it is) and the id it holds.
     QHash<QString, int> m_ids;
     int m_nextId = 1;
     uint m_revision = 1;
     std::function<void()> m_opening;
+    std::function<void(const QString&)> m_reading;
+    QHash<QString, Reader> m_readers;
 };
 
 } // namespace ombrix

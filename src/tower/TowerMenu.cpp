@@ -216,7 +216,7 @@ void TowerMenu::aboutToOpen() {
 }
 
 QCoro::Task<> TowerMenu::reload() {
-    build();
+    buildUnseen();
     const QPointer<TowerMenu> self(this);
     const QPointer<AccountsStore> store(m_store);
     if (!store)
@@ -225,7 +225,7 @@ QCoro::Task<> TowerMenu::reload() {
     auto load = store->load();
     co_await std::move(load);
     if (self && store && store->state() != before)
-        self->build();
+        self->buildUnseen();
 }
 
 void TowerMenu::closed() {
@@ -278,9 +278,12 @@ TowerMenuItem TowerMenu::separator() const {
 
 TowerMenuItem TowerMenu::row(const MenuRowContent& content, std::function<MenuRowContent()> source,
                              std::function<void()> click) {
-    m_widths.append(content);
-    const qreal measured = MenuRowLayout::width(QList<MenuRowContent>{content});
-    m_widest = std::max(m_widest, measured);
+    qreal measured = 0;
+    if (m_measuring) {
+        m_widths.append(content);
+        measured = MenuRowLayout::width(QList<MenuRowContent>{content});
+        m_widest = std::max(m_widest, measured);
+    }
     auto shown = std::make_shared<TowerMenuRow>(content, measured + column);
     shown->setSource(std::move(source));
     shown->menuChanged = copiesFollow();
@@ -379,14 +382,17 @@ TowerMenuItem TowerMenu::updateRow() {
         state = UpdateRowState::said(name);
         titles = QStringList{state.title};
     }
-    const qreal width = MenuRowLayout::width(titles, {}, true);
-    for (const QString& title : titles) {
-        MenuRowContent content;
-        content.title = title;
-        m_widths.append(content);
+    qreal width = 0;
+    if (m_measuring) {
+        width = MenuRowLayout::width(titles, {}, true);
+        for (const QString& title : titles) {
+            MenuRowContent content;
+            content.title = title;
+            m_widths.append(content);
+        }
+        // Each title alone, as a plain row: the widest of them.
+        m_widest = std::max(m_widest, MenuRowLayout::width(titles, {}, false));
     }
-    // Each title alone, as a plain row: the widest of them.
-    m_widest = std::max(m_widest, MenuRowLayout::width(titles, {}, false));
     auto shown = std::make_shared<TowerMenuRow>(state.content(), width);
     shown->setUpdate(state);
     shown->setItem(state.title, m_updates && state.content().enabled);
@@ -485,14 +491,29 @@ void TowerMenu::running(bool french, const QString& locale, double now) {
 }
 
 void TowerMenu::build() {
+    m_measuring = true;
+    make();
+    emit built();
+}
+
+void TowerMenu::buildUnseen() {
+    // The open menu's view draws every build of the items it shows.
+    if (m_shown) {
+        build();
+        return;
+    }
+    m_measuring = false;
+    make();
+    emit builtUnseen();
+}
+
+void TowerMenu::make() {
     m_items.clear();
     m_widths.clear();
     m_widest = 0;
     const double now = m_environment.now();
-    if (!m_store) {
-        emit built();
+    if (!m_store)
         return;
-    }
     const AccountsStore& store = *m_store;
     const bool french = store.french();
     const QString locale = store.locale();
@@ -686,6 +707,8 @@ void TowerMenu::build() {
     quitItem.key = QLatin1Char('q');
     m_items.push_back(std::move(quitItem));
 
+    if (!m_measuring)
+        return;
     // The width: every row of this build, measured as it was made, and every plain title of the top level.
     QList<MenuRowContent> measured;
     for (const auto& item : m_items) {
@@ -696,7 +719,6 @@ void TowerMenu::build() {
         measured.append(content);
     }
     m_minimumWidth = std::max(m_widest, MenuRowLayout::width(measured)) + column;
-    emit built();
 }
 
 // Actions

@@ -97,9 +97,13 @@ public:
     // Makes the entries anew from the latest frames and the store, exactly as an opening does, but opens nothing
     // and reloads nothing: pictures of the menu are drawn from these entries.
     void build();
-    // A host showing a copy of the menu (the exported one) is about to open it: the entries are built anew and the
-    // page is reloaded behind them, as an opening does, and built again when the page changed; the menu itself
-    // stays closed. Ends once the page is in.
+    // Makes the entries anew for the copies of the menu alone (the exported one): while the menu is closed, its
+    // view, which has the menu built anew as it opens, draws nothing, and rows are not measured. While it is open,
+    // a build.
+    void buildUnseen();
+    // A host showing a copy of the menu (the exported one) is about to open it: the entries are built anew for the
+    // copies and the page is reloaded behind them, as an opening does, and built again when the page changed; the
+    // menu itself stays closed. Ends once the page is in.
     QCoro::Task<> reload();
 
     // Brings a session's terminal forward, or asks the engine to open it; also used by the reminders and the
@@ -145,6 +149,8 @@ public:
 signals:
     // The items were made anew; a view draws them, also while the menu is open.
     void built();
+    // The items were made anew for the copies of the closed menu alone (see `buildUnseen`).
+    void builtUnseen();
     // An action chosen inside the open menu waits for it to close: the view closes it.
     void dismiss();
     // A row of the last build changed in place (a switch turned, the update row moved on): copies of the menu read
@@ -152,6 +158,7 @@ signals:
     void rowChanged();
 
 private:
+    void make();
     TowerMenuItem plain(QString title, std::function<void()> action = {}, bool enabled = true) const;
     TowerMenuItem separator() const;
     TowerMenuItem header(const QString& title);
@@ -179,6 +186,7 @@ private:
     QList<std::function<void()>> m_afterMenu;
     QList<MenuRowContent> m_widths;
     qreal m_widest = 0; // the widest content of `m_widths`
+    bool m_measuring = true; // whether this build measures its rows
     std::vector<TowerMenuItem> m_items;
     qreal m_minimumWidth = 0;
 };

@@ -40,27 +40,27 @@ bool isHeader(const TowerMenuItem& item) {
     return item.type == TowerMenuItem::Type::row && item.row && item.row->content().header;
 }
 
-// The parts of the tower menu between its separators, as the export folds them.
-enum class Part { lead, waiting, accounts, running, commands, other };
+// The sections of the tower menu, between its separators, as the export folds them.
+enum class Section { lead, waiting, accounts, running, commands, other };
 
-Part partOf(const std::vector<const TowerMenuItem*>& items, bool first) {
+Section sectionOf(const std::vector<const TowerMenuItem*>& items, bool first) {
     if (first)
-        return Part::lead;
+        return Section::lead;
     for (const TowerMenuItem* item : items) {
         // Waiting sessions are the plain entries with a session, or with more of them in a submenu.
         if (item->type == TowerMenuItem::Type::plain && (item->call || item->submenu))
-            return Part::waiting;
+            return Section::waiting;
         if (opensKind(*item))
-            return Part::accounts;
+            return Section::accounts;
         if (item->door && item->door->route.kind() == AccountsRoute::Kind::add)
-            return Part::commands;
+            return Section::commands;
     }
     // The one other section under a header.
-    return !items.empty() && isHeader(*items.front()) ? Part::running : Part::other;
+    return !items.empty() && isHeader(*items.front()) ? Section::running : Section::other;
 }
 
-struct Section {
-    Part part = Part::other;
+struct SectionEntries {
+    Section section = Section::other;
     // Whether its first entry is the header that names it, which can hold the rest of it.
     bool headed = false;
     std::vector<ExportedMenuEntry> entries;
@@ -116,17 +116,19 @@ public:
         close();
     }
 
-    std::vector<ExportedMenuEntry> entries() const {
+    std::vector<ExportedMenuEntry> entries(const std::optional<MenuHostBounds>& bounds) const {
         std::vector<ExportedMenuEntry> made = shape(0);
-        for (int folds = 1; folds <= kFolds && TowerMenuExport::height(made) > TowerMenuExport::kRoom; ++folds)
+        if (!bounds)
+            return made;
+        for (int folds = 1; folds <= kFolds && TowerMenuExport::height(made, *bounds) > bounds->room(); ++folds)
             made = shape(folds);
         return made;
     }
 
 private:
-    Section section(const std::vector<const TowerMenuItem*>& items, bool first) {
-        Section made;
-        made.part = partOf(items, first);
+    SectionEntries section(const std::vector<const TowerMenuItem*>& items, bool first) {
+        SectionEntries made;
+        made.section = sectionOf(items, first);
         made.headed = !items.empty() && isHeader(*items.front());
         for (std::size_t at = 0; at < items.size(); ++at) {
             const TowerMenuItem& item = *items[at];
@@ -137,7 +139,8 @@ private:
                 while (at + 1 < items.size() && !opensKind(*items[at + 1]))
                     entry.submenu.push_back(plain(*items[++at]));
             }
-            (made.part == Part::running && item.toggles ? made.switches : made.entries).push_back(std::move(entry));
+            (made.section == Section::running && item.toggles ? made.switches : made.entries)
+                .push_back(std::move(entry));
         }
         return made;
     }
@@ -145,31 +148,32 @@ private:
     // The top level with the first `folds` folds made.
     std::vector<ExportedMenuEntry> shape(int folds) const {
         const auto folded = [folds](Fold fold) { return int(fold) < folds; };
-        const auto found = std::find_if(m_sections.begin(), m_sections.end(),
-                                        [](const Section& section) { return section.part == Part::accounts; });
-        const Section* accounts = found != m_sections.end() && found->headed ? &*found : nullptr;
+        const auto found = std::find_if(m_sections.begin(), m_sections.end(), [](const SectionEntries& section) {
+            return section.section == Section::accounts;
+        });
+        const SectionEntries* accounts = found != m_sections.end() && found->headed ? &*found : nullptr;
         const bool commandsUnderAccounts = folded(Fold::commands) && accounts;
 
         std::vector<ExportedMenuEntry> made;
-        for (const Section& section : m_sections) {
+        for (const SectionEntries& section : m_sections) {
             std::vector<ExportedMenuEntry> listed = section.entries;
-            switch (section.part) {
-            case Part::waiting:
+            switch (section.section) {
+            case Section::waiting:
                 if (section.headed && folded(Fold::waitingPastFirst))
                     listed = waiting(section, folded(Fold::waiting));
                 break;
-            case Part::accounts:
+            case Section::accounts:
                 if (&section == accounts)
                     listed = kinds(section, folded(Fold::kinds), commandsUnderAccounts ? commands() : nullptr);
                 break;
-            case Part::running:
+            case Section::running:
                 if (section.headed && section.entries.size() > 1 && folded(Fold::running))
                     listed = {
                         holding(section.entries.front(),
                                 std::vector<ExportedMenuEntry>(section.entries.begin() + 1, section.entries.end()))};
                 append(listed, section.switches);
                 break;
-            case Part::commands:
+            case Section::commands:
                 if (commandsUnderAccounts)
                     continue;
                 // With no account listed, the screens fold under the title the accounts would have.
@@ -180,8 +184,8 @@ private:
                     listed = {holding(std::move(title), section.entries)};
                 }
                 break;
-            case Part::lead:
-            case Part::other:
+            case Section::lead:
+            case Section::other:
                 break;
             }
             if (listed.empty())
@@ -195,7 +199,7 @@ private:
     }
 
     // The header, then the first session and the others in a submenu; or all of them under the header.
-    std::vector<ExportedMenuEntry> waiting(const Section& section, bool all) const {
+    std::vector<ExportedMenuEntry> waiting(const SectionEntries& section, bool all) const {
         std::vector<ExportedMenuEntry> sessions;
         for (auto entry = section.entries.begin() + 1; entry != section.entries.end(); ++entry)
             append(sessions, entry->submenu.empty() ? std::vector<ExportedMenuEntry>{*entry} : entry->submenu);
@@ -211,10 +215,12 @@ private:
     }
 
     // The header holds the kinds when they fold, then the accounts screens when they fold.
-    static std::vector<ExportedMenuEntry> kinds(const Section& section, bool fold, const Section* commands) {
+    static std::vector<ExportedMenuEntry> kinds(const SectionEntries& section, bool fold,
+                                                const SectionEntries* commands) {
         const std::vector<ExportedMenuEntry> rows(section.entries.begin() + 1, section.entries.end());
         std::vector<ExportedMenuEntry> held;
-        // GNOME's extension cannot open a submenu inside a submenu: each kind's rows follow it, as in the tower menu.
+        // A host that bounds the menu opens no submenu inside a submenu: each kind's rows follow it, as in the tower
+        // menu.
         if (fold) {
             for (ExportedMenuEntry kind : rows) {
                 std::vector<ExportedMenuEntry> own = std::exchange(kind.submenu, {});
@@ -235,9 +241,10 @@ private:
         return shown;
     }
 
-    const Section* commands() const {
-        const auto found = std::find_if(m_sections.begin(), m_sections.end(),
-                                        [](const Section& section) { return section.part == Part::commands; });
+    const SectionEntries* commands() const {
+        const auto found = std::find_if(m_sections.begin(), m_sections.end(), [](const SectionEntries& section) {
+            return section.section == Section::commands;
+        });
         return found != m_sections.end() ? &*found : nullptr;
     }
 
@@ -318,7 +325,7 @@ private:
     }
 
     const TowerMenu& m_menu;
-    std::vector<Section> m_sections;
+    std::vector<SectionEntries> m_sections;
     QString m_kind;
 };
 
@@ -330,13 +337,15 @@ QString TowerMenuExport::line(const MenuRowContent& content) {
     return content.title + QStringLiteral(" · ") + *content.detail;
 }
 
-std::vector<ExportedMenuEntry> TowerMenuExport::entries(const TowerMenu& menu) { return Exporter(menu).entries(); }
+std::vector<ExportedMenuEntry> TowerMenuExport::entries(const TowerMenu& menu,
+                                                        const std::optional<MenuHostBounds>& bounds) {
+    return Exporter(menu).entries(bounds);
+}
 
-int TowerMenuExport::height(const std::vector<ExportedMenuEntry>& entries) {
-    int height = 0;
-    for (const ExportedMenuEntry& entry : entries)
-        height += entry.separator ? kSeparatorHeight : kRowHeight;
-    return height;
+int TowerMenuExport::height(const std::vector<ExportedMenuEntry>& entries, const MenuHostBounds& bounds) {
+    const auto separators =
+        std::count_if(entries.begin(), entries.end(), [](const ExportedMenuEntry& entry) { return entry.separator; });
+    return bounds.height(int(entries.size() - std::size_t(separators)), int(separators));
 }
 
 } // namespace ombrix

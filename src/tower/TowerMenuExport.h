@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/ExportedMenu.h"
+#include "platform/MenuHostBounds.h"
 #include "tower/TowerMenu.h"
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace ombrix {
@@ -14,32 +16,24 @@ namespace ombrix {
 // such a menu on a click (GNOME's AppIndicator extension, XFCE's status tray) get the tower menu this way.
 //
 // Hosts draw no indentation, so each agent kind's rows (its accounts and its suggested move) sit in a submenu of the
-// kind's row. Some hosts cannot scroll a long menu: GNOME's extension draws every entry 36 px high, never scrolls the
-// top level, and opens a submenu inside the menu, in the room the top level leaves on the screen, scrolling it there.
-// So the top level is kept short enough for an 800-px screen to show it whole with three entries of an open
-// submenu, sections folding into a submenu under their own header, those a user reaches least first: the accounts
-// screens (under "Accounts"), the running sessions (under "Running"), the waiting sessions past the first (with the
-// others, under "… More"), the agent kinds (under "Accounts", each followed by its rows, as GNOME cannot open a
-// submenu inside a submenu), and last the first waiting session (under "Waiting on You"). The switches, the settings
-// and Quit stay at hand.
+// kind's row; hosts that cascade submenus and scroll a long menu show it so. A host that bounds the menu (GNOME's
+// extension, see `MenuHostBounds`) gets its top level kept within the room the bounds leave, sections folding into a
+// submenu under their own header, those a user reaches least first: the accounts screens (under "Accounts"), the
+// running sessions (under "Running"), the waiting sessions past the first (with the others, under "… More"), the
+// agent kinds (under "Accounts", each followed by its rows, as such a host opens no submenu inside a submenu), and
+// last the first waiting session (under "Waiting on You"). The switches, the settings and Quit stay at hand.
 //
 // Each entry says what it is (what it opens, brings forward or turns), so that it keeps its id in the host's copy
 // of the menu however the entries around it come and go.
 class TowerMenuExport {
 public:
-    // The measures of GNOME's extension, whose menu is the tallest: an entry, a separator, the most a menu holds on
-    // an 800-px screen (from y = 44, under the top bar and the menu's frame, to y = 766), and the room for the top
-    // level, which leaves three entries to an open submenu.
-    static constexpr int kRowHeight = 36;
-    static constexpr int kSeparatorHeight = 13;
-    static constexpr int kMenuHeight = 766 - 44;
-    static constexpr int kRoom = kMenuHeight - 3 * kRowHeight;
-
-    // The entries of the menu's last build. A row becomes its one line of plain text: its title, then its detail
-    // after a middle dot (an account row reads as the line it shows: the name and what is left).
-    static std::vector<ExportedMenuEntry> entries(const TowerMenu& menu);
-    // The height of a menu's top level at those measures.
-    static int height(const std::vector<ExportedMenuEntry>& entries);
+    // The entries of the menu's last build, for a host with these bounds (none: a host that sets none). A row
+    // becomes its one line of plain text: its title, then its detail after a middle dot (an account row reads as
+    // the line it shows: the name and what is left).
+    static std::vector<ExportedMenuEntry> entries(const TowerMenu& menu,
+                                                  const std::optional<MenuHostBounds>& bounds = std::nullopt);
+    // The height of a menu's top level in a host with these bounds.
+    static int height(const std::vector<ExportedMenuEntry>& entries, const MenuHostBounds& bounds);
     // The line of plain text of a row's content.
     static QString line(const MenuRowContent& content);
 };

@@ -1,6 +1,7 @@
 #include "platform/ExportedMenu.h"
 
 #include "support/CachingMenuHost.h"
+#include "support/ImportingMenuHost.h"
 #include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 
@@ -22,17 +23,42 @@ ExportedMenuEntry entry(const QString& what, const QString& text = {}) {
     return made;
 }
 
+// Entries written as "a", "b+x+y" (b holding x and y) or "b+x/z" (x, inside b, holding z).
+std::vector<ExportedMenuEntry> entriesOf(const QStringList& labels) {
+    std::vector<ExportedMenuEntry> made;
+    for (const QString& label : labels) {
+        const QStringList parts = label.split(QLatin1Char('+'));
+        made.push_back(entry(parts.first()));
+        for (const QString& inner : parts.mid(1)) {
+            const QStringList nested = inner.split(QLatin1Char('/'));
+            made.back().submenu.push_back(entry(nested.first()));
+            for (const QString& innermost : nested.mid(1))
+                made.back().submenu.back().submenu.push_back(entry(innermost));
+        }
+    }
+    return made;
+}
+
 // A menu on a bus of its own, read by a host that keeps a copy of it.
 struct Served {
     test::PrivateBus bus;
     ExportedMenu menu;
+    QString service;
     std::unique_ptr<test::CachingMenuHost> host;
 
     Served() {
         QDBusConnection item = bus.connect();
+        service = item.baseService();
         EXPECT_TRUE(menu.serve(item, kPath));
-        host = std::make_unique<test::CachingMenuHost>(bus.connect(), item.baseService(), kPath);
+        host = std::make_unique<test::CachingMenuHost>(bus.connect(), service, kPath);
         EXPECT_TRUE(host->start());
+    }
+
+    // A host that reads the menu one level at a time, as KDE Plasma's does.
+    std::unique_ptr<test::ImportingMenuHost> importer() {
+        auto made = std::make_unique<test::ImportingMenuHost>(bus.connect(), service, kPath);
+        EXPECT_TRUE(made->start());
+        return made;
     }
 
     // The entries as the host holds them once it has taken every change, which must be what a fresh read gives.
@@ -130,22 +156,12 @@ TEST(ExportedMenu, AHostThatNeverMovesAnEntryShowsTheEntriesInOrder) {
         {"every other one is replaced", {"a", "b", "c", "d"}, {"a", "x", "c", "y"}},
         {"one goes into a submenu of the next", {"a", "b", "c"}, {"b+a", "c"}},
     };
-    const auto entries = [](const QStringList& labels) {
-        std::vector<ExportedMenuEntry> made;
-        for (const QString& label : labels) {
-            const QStringList parts = label.split(QLatin1Char('+'));
-            made.push_back(entry(parts.first()));
-            for (const QString& inner : parts.mid(1))
-                made.back().submenu.push_back(entry(inner));
-        }
-        return made;
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
         Served served;
-        served.menu.setEntries(entries(c.from));
+        served.menu.setEntries(entriesOf(c.from));
         served.shown();
-        served.menu.setEntries(entries(c.to));
+        served.menu.setEntries(entriesOf(c.to));
         QStringList shown;
         for (const ExportedMenuNode& node : served.shown()) {
             QStringList parts{labelOf(node)};
@@ -209,6 +225,165 @@ TEST(ExportedMenu, ClicksRunTheEntriesAndOpeningTheMenuIsTold) {
     ASSERT_TRUE(served.host->settle());
     EXPECT_EQ(openings, 2);
     EXPECT_EQ(served.host->aboutToShow(12345), std::nullopt) << "an id the menu never had is an error";
+}
+
+// The menus of a menu and of each of its submenus, by id, each as the labels of its entries.
+void menusOf(const ExportedMenuNode& node, QHash<int, QStringList>& menus) {
+    if (node.children.isEmpty())
+        return;
+    QStringList& labels = menus[node.id];
+    for (const ExportedMenuNode& child : node.children) {
+        labels << labelOf(child);
+        menusOf(child, menus);
+    }
+}
+
+void parentsOf(const ExportedMenuNode& node, QHash<int, QSet<int>>& parents) {
+    for (const ExportedMenuNode& child : node.children) {
+        parents[child.id].insert(node.id);
+        parentsOf(child, parents);
+    }
+}
+
+// Hosts keep what they were told of an id until told it went: an id belongs to one entry under one parent for its
+// whole life. When a submenu's entry comes back under a new id (a host would have to move it), the entries under it
+// come back under new ids too, and a host that reads one level at a time opens it with its own entries.
+TEST(ExportedMenu, AnIdStaysUnderOneParentAcrossChanges) {
+    const struct {
+        const char* change;
+        QStringList from;
+        QStringList to;
+    } cases[] = {
+        {"two submenus swap", {"p+a+b", "q+c"}, {"q+c", "p+a+b"}},
+        {"a submenu goes to the top", {"a", "b", "p+c+d"}, {"p+c+d", "a", "b"}},
+        {"a submenu inside a submenu swaps with its neighbour", {"p+z+x/y"}, {"p+x/y+z"}},
+        {"an entry goes into a submenu and a submenu's entry comes out", {"a", "p+b"}, {"b", "p+a"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        Served served;
+        served.menu.setEntries(entriesOf(c.from));
+        served.shown();
+        const std::unique_ptr<test::ImportingMenuHost> importer = served.importer();
+        QHash<int, QSet<int>> parents;
+        parentsOf(*served.host->fetch(), parents);
+
+        served.menu.setEntries(entriesOf(c.to));
+        served.shown();
+        const std::optional<ExportedMenuNode> after = served.host->fetch();
+        ASSERT_TRUE(after);
+        parentsOf(*after, parents);
+        for (auto it = parents.cbegin(); it != parents.cend(); ++it)
+            EXPECT_EQ(it->size(), 1) << "id " << it.key() << " under " << it->size() << " parents";
+
+        ASSERT_TRUE(importer->settle());
+        QHash<int, QStringList> menus;
+        menusOf(*after, menus);
+        for (auto it = menus.cbegin(); it != menus.cend(); ++it) {
+            if (it.key() == 0)
+                continue;
+            const std::optional<QList<int>> placed = importer->open(it.key());
+            ASSERT_TRUE(placed) << it->join(' ').toStdString();
+            EXPECT_EQ(placed->size(), it->size()) << it->join(' ').toStdString();
+        }
+    }
+}
+
+// KDE Plasma reads the top level one level deep and a submenu's entries when told they changed or as it opens,
+// placing it on the screen at once: a submenu it had not read opens at the size of an empty one and grows off the
+// screen. Told after each read of the submenus it has not read as they are, it opens every one with its entries,
+// however the menu changed before.
+TEST(ExportedMenu, AHostThatReadsALevelAtATimeOpensEverySubmenuWithItsEntries) {
+    Served served;
+    served.menu.setEntries(entriesOf({"a", "p+b+c+d", "q+e"}));
+    const std::unique_ptr<test::ImportingMenuHost> importer = served.importer();
+    const struct {
+        const char* change;
+        QStringList to;
+    } changes[] = {
+        {"as first read", {"a", "p+b+c+d", "q+e"}},
+        {"a new submenu", {"a", "p+b+c+d", "q+e", "r+f+g"}},
+        {"two submenus change at once", {"a", "p+b+c+d+h", "q+e+i", "r+f+g"}},
+        {"with the top level", {"p+b+c+d+h", "new", "q+e+i+j", "r+f+g"}},
+        {"a submenu inside a submenu", {"p+b+c/x/y+d+h", "new", "q+e+i+j", "r+f+g"}},
+        {"inside it again", {"p+b+c/x/y/z+d+h", "new", "q+e+i+j", "r+f+g"}},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        served.menu.setEntries(entriesOf(change.to));
+        ASSERT_TRUE(importer->settle());
+        const std::optional<ExportedMenuNode> fresh = served.host->fetch();
+        ASSERT_TRUE(fresh);
+        QHash<int, QStringList> menus;
+        menusOf(*fresh, menus);
+        // The host opens the top level, then each submenu as a user points at it.
+        for (const int id : {0}) {
+            const std::optional<QList<int>> placed = importer->open(id);
+            ASSERT_TRUE(placed);
+            EXPECT_EQ(placed->size(), menus.value(id).size());
+        }
+        for (auto it = menus.cbegin(); it != menus.cend(); ++it) {
+            if (it.key() == 0)
+                continue;
+            const std::optional<QList<int>> placed = importer->open(it.key());
+            ASSERT_TRUE(placed) << "no submenu " << it->join(' ').toStdString();
+            EXPECT_EQ(placed->size(), it->size())
+                << "opened at the size of " << placed->size() << " entries: " << it->join(' ').toStdString();
+        }
+        ASSERT_TRUE(importer->settle());
+        QHash<int, QStringList> imported;
+        menusOf(importer->copy(), imported);
+        EXPECT_EQ(imported, menus);
+    }
+}
+
+// A host that asks before it shows the menu (KDE Plasma's) reads it again when the answer says its copy is out of
+// date, and then takes the next change of that menu it is told of for the one the answer announced. Whatever the
+// opening changed, the host places the menu as it is, and a change after the opening reaches it.
+TEST(ExportedMenu, AHostThatAsksBeforeOpeningTakesEveryChangeAfterIt) {
+    const struct {
+        const char* opening;
+        QStringList to; // empty: the opening changes nothing
+        QString text;   // the text the opening gives "a", when not empty
+    } cases[] = {
+        {"the opening changes nothing", {}, {}},
+        {"the opening changes a text", {}, "a, a minute on"},
+        {"the opening adds an entry", {"a", "new", "p+b"}, {}},
+        {"the opening fills a submenu", {"a", "p+b+c"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opening);
+        Served served;
+        served.menu.setEntries(entriesOf({"a", "p+b"}));
+        const std::unique_ptr<test::ImportingMenuHost> importer = served.importer();
+        QStringList now = c.to.isEmpty() ? QStringList{"a", "p+b"} : c.to;
+        served.menu.setOpening([&] {
+            std::vector<ExportedMenuEntry> entries = entriesOf(now);
+            if (!c.text.isEmpty())
+                entries.front().text = c.text;
+            served.menu.setEntries(entries);
+        });
+        const std::optional<QList<int>> placed = importer->open(0);
+        ASSERT_TRUE(placed);
+        std::optional<ExportedMenuNode> fresh = served.host->fetch();
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(placed->size(), fresh->children.size()) << "placed as it is";
+
+        // The page comes in behind the open menu with one more entry, then a later frame with another.
+        served.menu.setOpening({});
+        for (const char* later : {"later", "last"}) {
+            now << QString::fromLatin1(later);
+            served.menu.setEntries(entriesOf(now));
+            ASSERT_TRUE(importer->settle());
+            fresh = served.host->fetch();
+            ASSERT_TRUE(fresh);
+            QHash<int, QStringList> menus;
+            menusOf(*fresh, menus);
+            QHash<int, QStringList> imported;
+            menusOf(importer->copy(), imported);
+            EXPECT_EQ(imported.value(0), menus.value(0)) << later;
+        }
+    }
 }
 
 } // namespace

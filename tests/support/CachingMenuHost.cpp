@@ -12,7 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kInterface = QStringLiteral("com.canonical.dbusmenu");
 constexpr auto kAnswer = 10s;
 
 // Properties as values that compare: a shortcut comes off the bus as an argument still to be read.
@@ -41,21 +40,10 @@ ExportedMenuNode readable(const ExportedMenuNode& node) {
 } // namespace
 
 CachingMenuHost::CachingMenuHost(QDBusConnection connection, QString service, QString path)
-    : m_connection(std::move(connection)), m_service(std::move(service)), m_path(std::move(path)) {}
-
-QDBusMessage CachingMenuHost::call(const QString& method, const QVariantList& arguments) const {
-    QDBusMessage message = QDBusMessage::createMethodCall(m_service, m_path, kInterface, method);
-    message.setArguments(arguments);
-    return message;
-}
+    : PlayedMenuHost(std::move(connection), std::move(service), std::move(path)) {}
 
 bool CachingMenuHost::start() {
-    registerExportedMenuWire();
-    const bool listening = m_connection.connect(m_service, m_path, kInterface, QStringLiteral("ItemsPropertiesUpdated"),
-                                                this, SLOT(propertiesUpdated(QDBusMessage))) &&
-                           m_connection.connect(m_service, m_path, kInterface, QStringLiteral("LayoutUpdated"), this,
-                                                SLOT(layoutUpdated(QDBusMessage)));
-    if (!listening)
+    if (!listen())
         return false;
     readLayout(0);
     return settle();

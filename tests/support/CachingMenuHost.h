@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ExportedMenuWire.h"
+#include "support/PlayedMenuHost.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -18,7 +19,7 @@ namespace ombrix::test {
 // It places a menu's entries as GNOME's extension (43) does: going through the entries read, it adds a new one at
 // its place, and it moves one it had to its place in its own list but not on the screen, where it stays behind the
 // entries that go once all are placed.
-class CachingMenuHost : public QObject {
+class CachingMenuHost : public PlayedMenuHost {
     Q_OBJECT
 public:
     CachingMenuHost(QDBusConnection connection, QString service, QString path);
@@ -41,15 +42,11 @@ private slots:
     void layoutUpdated(const QDBusMessage& message);
 
 private:
-    QDBusMessage call(const QString& method, const QVariantList& arguments) const;
     void readLayout(int parent);
     void take(const ExportedMenuNode& node);
     void forgetUnreachable();
     ExportedMenuNode nodeOf(int id) const;
 
-    QDBusConnection m_connection;
-    QString m_service;
-    QString m_path;
     QHash<int, QVariantMap> m_properties;
     // Each menu's entries as the host lists them, and as it shows them.
     QHash<int, QList<int>> m_children;

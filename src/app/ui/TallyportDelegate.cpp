@@ -135,7 +135,7 @@ void TallyportDelegate::launch() {
             m_item->setActivation([this] { toggle(); });
         connect(m_item.get(), &StatusItem::schemeChanged, this, &TallyportDelegate::renderTower);
         // A host may read the exported menu as soon as the item appears, before anyone opens it.
-        connect(m_item.get(), &StatusItem::menuExported, m_towerMenu.get(), &TowerMenu::build);
+        connect(m_item.get(), &StatusItem::menuExported, m_towerMenu.get(), &TowerMenu::buildUnseen);
         m_item->setExportedMenu(m_exportView->menu());
         m_item->install();
     }

@@ -6,6 +6,12 @@
 #include "tower/TowerMenuExport.h"
 #include "tower/ui/TowerMenuExportView.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace ombrix {
@@ -168,18 +174,39 @@ QList<WaitingSession> sessions(int count) {
     return made;
 }
 
-// The exported menu of a tower menu, on a bus of its own, with a host that keeps a copy of it.
+// GNOME Shell reads the menu: the call comes from a program named as GNOME Shell's process is, dbus-send under that
+// name.
+void readAsGnomeShell(const QString& bus, const QString& item) {
+    QTemporaryDir folder;
+    const QString shell = folder.filePath(QStringLiteral("gnome-shell"));
+    ASSERT_TRUE(QFile::link(QStandardPaths::findExecutable(QStringLiteral("dbus-send")), shell));
+    QProcess caller;
+    caller.start(shell,
+                 {QStringLiteral("--bus=") + bus, QStringLiteral("--print-reply"), QStringLiteral("--dest=") + item,
+                  kMenuPath, QStringLiteral("com.canonical.dbusmenu.GetLayout"), QStringLiteral("int32:0"),
+                  QStringLiteral("int32:-1"), QStringLiteral("array:string:label")});
+    // The menu answers on this thread's event loop.
+    ASSERT_TRUE(test::spinUntil([&] { return caller.state() == QProcess::NotRunning; }, 10s));
+    EXPECT_EQ(caller.exitCode(), 0) << caller.readAllStandardError().toStdString();
+}
+
+enum class Host { gnomeShell, other };
+
+// The exported menu of a tower menu, on a bus of its own, with a host that keeps a copy of it; GNOME Shell reads it
+// first when the host is GNOME's.
 struct Exported {
     test::PrivateBus bus;
     MenuRig menu{true};
     TowerMenuExportView view{menu.menu.get()};
     std::unique_ptr<test::CachingMenuHost> host;
 
-    Exported() {
+    explicit Exported(Host reader = Host::other) {
         menu.tower = towerOf("calm", {towerAgent("claude", "calm", 1), towerAgent("codex", "calm", 1)});
         QDBusConnection item = bus.connect();
         EXPECT_TRUE(view.menu()->serve(item, kMenuPath));
         menu.menu->build();
+        if (reader == Host::gnomeShell)
+            readAsGnomeShell(bus.address(), item.baseService());
         host = std::make_unique<test::CachingMenuHost>(bus.connect(), item.baseService(), kMenuPath);
         EXPECT_TRUE(host->start());
     }
@@ -552,7 +579,8 @@ TEST(TowerMenuExport, TheTopLevelLeavesRoomForASubmenuOnAnEightHundredPixelScree
         MenuRig menu(true);
         state.make(menu);
         const std::vector<TowerMenuItem>& items = menu.build();
-        const std::vector<ExportedMenuEntry> entries = TowerMenuExport::entries(*menu.menu);
+        const std::vector<ExportedMenuEntry> entries =
+            TowerMenuExport::entries(*menu.menu, MenuHostBounds::of(QStringLiteral("gnome-shell")));
 
         EXPECT_LE(gnomeHeight(entries) + kSubmenuRows * kGnomeRow, kGnomeMenu)
             << textsOf(entries).join('\n').toStdString();
@@ -623,11 +651,11 @@ bool topHolds(const Shown& menu, const QString& start) {
                        [&](const Shown& entry) { return entry.label.startsWith(start); });
 }
 
-// As the menu grows and shrinks, sections fold into submenus and come back, their entries moving between the top
-// level and a submenu: a host that keeps what it was told ends each change with the menu as it is, its top level
-// leaving room for an open submenu on an 800-px screen, and a folded entry does what it does.
+// As the menu grows and shrinks, sections fold into submenus and come back in GNOME Shell, their entries moving
+// between the top level and a submenu: a host that keeps what it was told ends each change with the menu as it is,
+// its top level leaving room for an open submenu on an 800-px screen, and a folded entry does what it does.
 TEST(TowerMenuExportView, ACachingHostFollowsSectionsFoldingAndComingBack) {
-    Exported exported;
+    Exported exported(Host::gnomeShell);
     MenuRig& menu = exported.menu;
     AccountsStore& store = *menu.rig.store;
     menu.tower = towerOf("calm", {towerAgent("claude", "calm", 1), towerAgent("codex", "calm", 1)});
@@ -771,31 +799,147 @@ TEST(TowerMenuExportView, AHostOpeningTheMenuReloadsThePageAndItsChoicesRunTheEn
     EXPECT_EQ(menu.opened.size(), 1);
 }
 
-// Between openings the exported menu follows what changed, once for all that changed together, so that a host
-// showing its copy before it asks for a new one shows the menu as it is; while the tower menu is open, the
-// opening's own builds do.
+// Between openings the exported menu follows what changed, once for all that changed meanwhile and at most every
+// `kFollowEvery` however often it changes, so that a host showing its copy before it asks for a new one shows the
+// menu as it is. A following that changes nothing tells hosts nothing, and the entries still do what they do. While
+// the tower menu is open, the opening's own builds do.
 TEST(TowerMenuExportView, BetweenOpeningsTheMenuFollowsWhatChanged) {
     Exported exported;
     MenuRig& menu = exported.menu;
     menu.rig.store->setState(MenuRig::english());
     menu.menu->build();
     exported.settled();
-    int builds = 0;
-    QObject::connect(menu.menu.get(), &TowerMenu::built, [&] { ++builds; });
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> builds;
+    QObject::connect(menu.menu.get(), &TowerMenu::built, [&] { builds << clock.elapsed(); });
+    QObject::connect(menu.menu.get(), &TowerMenu::builtUnseen, [&] { builds << clock.elapsed(); });
 
     menu.waiting = waitingOf(sessions(2));
     exported.view.follow();
     exported.view.follow();
     EXPECT_TRUE(test::spinUntil([&] { return labelled(shownOf(exported.host->copy()), "Waiting on You"); }, 5s));
-    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(builds.size(), 1);
+
+    // A reading that changes nothing the menu shows.
+    const uint revision = exported.view.menu()->revision();
+    exported.view.follow();
+    ASSERT_TRUE(test::spinUntil([&] { return builds.size() == 2; }, 5s));
+    EXPECT_EQ(exported.view.menu()->revision(), revision);
+    const Shown shown = exported.settled();
+    ASSERT_TRUE(labelled(shown, "Automatic Updates"));
+    exported.host->send(labelled(shown, "Automatic Updates")->id, QStringLiteral("clicked"));
+    EXPECT_TRUE(test::spinUntil([&] { return !menu.autoUpdates; }, 5s)) << "the switch no longer turns";
+
+    // A reading at every turn of the event loop.
+    builds.clear();
+    int readings = 0;
+    QTimer stream;
+    stream.setInterval(0);
+    QObject::connect(&stream, &QTimer::timeout, [&] {
+        ++readings;
+        menu.now += 1000;
+        exported.view.follow();
+    });
+    stream.start();
+    ASSERT_TRUE(test::spinUntil([&] { return builds.size() >= 3; }, 10s));
+    stream.stop();
+    EXPECT_GT(readings, builds.size());
+    // Timers may fire a little early.
+    const qint64 least = TowerMenuExportView::kFollowEvery.count() * 9 / 10;
+    for (qsizetype i = 1; i < builds.size(); ++i)
+        EXPECT_GE(builds[i] - builds[i - 1], least) << "followed again after " << builds[i] - builds[i - 1] << " ms";
 
     menu.menu->aboutToOpen();
-    builds = 0;
+    builds.clear();
     menu.waiting = WaitingFrame::none;
     exported.view.follow();
-    test::drainEvents();
-    EXPECT_EQ(builds, 0);
+    EXPECT_FALSE(test::spinUntil([&] { return !builds.isEmpty(); }, 3 * TowerMenuExportView::kFollowEvery));
     menu.menu->closed();
+}
+
+// Each kind's row of the tower menu and the texts of the rows that follow it (its accounts and its suggested move).
+QList<std::pair<QString, QStringList>> kindsOf(const std::vector<TowerMenuItem>& items) {
+    QList<std::pair<QString, QStringList>> kinds;
+    for (std::size_t at = 0; at < items.size(); ++at) {
+        if (!opensAKind(items[at]))
+            continue;
+        QStringList rows;
+        for (std::size_t next = at + 1; next < items.size() && items[next].type == TowerMenuItem::Type::row &&
+                                        !opensAKind(items[next]) && !items[next].row->content().header;
+             ++next)
+            rows << textOf(items[next]);
+        kinds.append({textOf(items[at]), rows});
+    }
+    return kinds;
+}
+
+QStringList labelsOf(const QList<Shown>& entries) {
+    QStringList labels;
+    for (const Shown& entry : entries)
+        labels << (entry.separator ? QStringLiteral("—") : entry.label);
+    return labels;
+}
+
+// Only GNOME Shell, which never scrolls a menu's top level and opens no submenu inside a submenu, gets the folds
+// that keep the top level within its bounds. Hosts that cascade and scroll (KDE Plasma, XFCE's tray, waybar) get
+// each kind's accounts and move in the kind's own submenu, at the top level, and every section where the tower menu
+// has it.
+TEST(TowerMenuExportView, OnlyGnomeShellGetsTheFolds) {
+    const QString claude = "Claude · available";
+    const struct {
+        const char* state;
+        std::function<void(MenuRig&)> make;
+    } states[] = {
+        {"the sample", sample},
+        {"13 waiting sessions and 200 accounts",
+         [](MenuRig& menu) {
+             sample(menu);
+             menu.waiting = waitingOf(sessions(13));
+             manyAccounts(menu, {"claude", "codex", "gemini"});
+         }},
+    };
+    for (const Host reader : {Host::gnomeShell, Host::other}) {
+        for (const auto& state : states) {
+            SCOPED_TRACE(std::string(reader == Host::gnomeShell ? "GNOME Shell, " : "another host, ") + state.state);
+            Exported exported(reader);
+            state.make(exported.menu);
+            exported.menu.menu->build();
+            const Shown shown = exported.settled();
+            const std::vector<TowerMenuItem>& items = exported.menu.menu->items();
+            const std::string outlined = outline(shown).toStdString();
+
+            if (reader == Host::gnomeShell) {
+                EXPECT_LE(gnomeHeight(shown) + kSubmenuRows * kGnomeRow, kGnomeMenu) << outlined;
+                EXPECT_FALSE(topHolds(shown, claude)) << outlined;
+                for (const Shown& entry : shown.children)
+                    for (const Shown& inner : entry.children)
+                        EXPECT_TRUE(inner.children.isEmpty()) << inner.label.toStdString() << " holds a submenu";
+                continue;
+            }
+            // Each kind at the top level, holding its own rows.
+            const QList<std::pair<QString, QStringList>> kinds = kindsOf(items);
+            EXPECT_EQ(kinds.size(), 3);
+            for (const auto& kindRows : kinds) {
+                const QString& kind = kindRows.first;
+                const QStringList& rows = kindRows.second;
+                const auto row = std::find_if(shown.children.begin(), shown.children.end(),
+                                              [&](const Shown& entry) { return entry.label == kind; });
+                ASSERT_NE(row, shown.children.end()) << kind.toStdString() << " at the top level\n" << outlined;
+                EXPECT_EQ(labelsOf(row->children), rows) << kind.toStdString();
+            }
+            // The other sections stand where the tower menu has them, their headers naming them.
+            for (const char* top : {"Accounts", "Running", "All Sessions…", "Add Account…", "Link a Computer…"}) {
+                const auto entry = std::find_if(shown.children.begin(), shown.children.end(), [&](const Shown& e) {
+                    return e.label.startsWith(QString::fromUtf8(top));
+                });
+                ASSERT_NE(entry, shown.children.end()) << top << "\n" << outlined;
+                EXPECT_TRUE(entry->children.isEmpty()) << top << " holds a submenu";
+            }
+            if (exported.menu.waiting.sessions.size() > TowerMenu::calls)
+                EXPECT_TRUE(topHolds(shown, "11 More")) << outlined;
+        }
+    }
 }
 
 } // namespace
