@@ -4,6 +4,7 @@
 # each bounded.
 
 desktop_pids=()
+desktop_bus_config=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../tests/fixtures/private-bus.conf")
 
 # until_true SECONDS COMMAND...: runs COMMAND every 50 ms (UNTIL_STEP seconds when set) until it succeeds; fails
 # after SECONDS.
@@ -40,9 +41,10 @@ desktop_start() {
     until_true 20 sh -c 'xwininfo -root -tree | grep -q "(\"panel\" \"trayer\")"'
 }
 
-# desktop_bus FOLDER: a session bus of its own, exported through DBUS_SESSION_BUS_ADDRESS.
+# desktop_bus FOLDER: a session bus of its own, exported through DBUS_SESSION_BUS_ADDRESS. Like the tests' buses, it
+# starts none of the machine's services for a name that nobody owns.
 desktop_bus() {
-    dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$1/bus" 4>"$1/bus.pid"
+    dbus-daemon --config-file="$desktop_bus_config" --fork --print-address=3 --print-pid=4 3>"$1/bus" 4>"$1/bus.pid"
     desktop_pids+=("$(cat "$1/bus.pid")")
     DBUS_SESSION_BUS_ADDRESS=$(cat "$1/bus")
     export DBUS_SESSION_BUS_ADDRESS

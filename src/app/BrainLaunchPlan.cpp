@@ -2,6 +2,7 @@
 
 #include "app/BrainChild.h"
 #include "platform/Bundle.h"
+#include "platform/RegularFile.h"
 #include "platform/XdgFolders.h"
 
 #include <QDir>
@@ -38,6 +39,7 @@ constexpr auto kProbeCommand = R"(/bin/sh -c 'printf "@@tallyport-path@@%s@@tall
 const char* const kVersionManagerFolders[] = {".volta/bin", ".asdf/shims", ".local/share/mise/shims", ".bun/bin",
                                               "Library/pnpm"};
 
+constexpr qsizetype kAliasReadLimit = 4096;
 constexpr qint64 kProbeLimitMs = 3000;
 constexpr int kProbeReadsPerRound = 32;
 constexpr qsizetype kProbeReadSize = 8192;
@@ -67,9 +69,10 @@ QStringList versionManagerFolders(const QString& home) {
     QStringList candidates;
     for (const char* folder : kVersionManagerFolders)
         candidates << home + QLatin1Char('/') + QLatin1String(folder);
-    QFile alias(home + QStringLiteral("/.nvm/alias/default"));
-    if (alias.open(QIODevice::ReadOnly)) {
-        QString version = QString::fromUtf8(alias.readAll()).trimmed();
+    // The alias names a version in a few bytes; whatever else stands in its place is not waited on.
+    if (const auto alias = RegularFile::read(home + QStringLiteral("/.nvm/alias/default"), kAliasReadLimit,
+                                             QStringLiteral("the Node version it names is not looked for"))) {
+        QString version = QString::fromUtf8(*alias).trimmed();
         if (version.startsWith(QLatin1Char('v')))
             version.remove(0, 1);
         const bool plain = std::all_of(version.cbegin(), version.cend(), [](QChar c) {

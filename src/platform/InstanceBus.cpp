@@ -1,6 +1,7 @@
 #include "platform/InstanceBus.h"
 
 #include "platform/Bundle.h"
+#include "platform/BusReading.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -9,9 +10,6 @@
 
 #include <qcoro/qcorodbuspendingcall.h>
 
-#include <dbus/dbus.h>
-
-#include <algorithm>
 #include <atomic>
 #include <unistd.h>
 
@@ -20,10 +18,6 @@ namespace ombrix {
 namespace {
 
 constexpr int kPostAnswerBoundMs = 15000;
-
-// What the instance's connection may hold of calls read and not yet let go of: several of the largest messages the
-// bus carries, so that no call, nor a few at once, stops its reading.
-constexpr long kHeldBytesBound = 4L * DBUS_MAXIMUM_MESSAGE_LENGTH;
 
 QDBusConnection ownSessionConnection() {
     static std::atomic<int> made{0};
@@ -83,10 +77,7 @@ InstanceBus::~InstanceBus() {
 InstanceBus::Claim InstanceBus::claim() {
     if (!m_bus.isConnected() || !m_bus.interface())
         return Claim::noBus;
-    // Raised while the reading runs, so the bus library has no reading to start again from this thread.
-    if (auto* connection = static_cast<DBusConnection*>(m_bus.internalPointer()))
-        dbus_connection_set_max_received_size(
-            connection, std::max(kHeldBytesBound, dbus_connection_get_max_received_size(connection)));
+    BusReading::goOnAfterHugeCalls(m_bus);
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = m_bus.interface()->registerService(
         serviceName(), QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid())

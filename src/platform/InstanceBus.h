@@ -50,10 +50,8 @@ public:
         noBus, // no session bus: nobody can be asked, so this instance runs alone
     };
     // Takes the name without queueing and without replacing its owner, and exports the calls. From here on the
-    // connection reads on however large the calls it holds: the bus library stops reading a connection while the
-    // messages it has read and not yet let go of reach a bound (63 MiB by default), and Qt lets go of a call on the
-    // thread of the object it calls, from where the reading cannot be started again; one call of that size would
-    // leave the instance deaf to every later launch.
+    // connection reads on however large the calls it holds (`BusReading`): one huge call would otherwise leave the
+    // instance deaf to every later launch.
     Claim claim();
 
     const QDBusConnection& connection() const { return m_bus; }

@@ -1,4 +1,5 @@
 #include "app/BrainLaunchPlan.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,8 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ombrix {
 namespace {
+
+using namespace std::chrono_literals;
 
 // A sandbox home with engine folders, runtimes and login shells written as small scripts.
 class LaunchSandbox {
@@ -57,6 +65,21 @@ public:
         if (auto* message = std::get_if<QString>(&result))
             ADD_FAILURE() << message->toStdString();
         return std::holds_alternative<BrainLaunchPlan>(result) ? std::get<BrainLaunchPlan>(result) : BrainLaunchPlan{};
+    }
+    // The resolution, if it comes within `limit`; `release` then lets go of whatever holds it, so that it ends
+    // before the sandbox goes.
+    std::optional<BrainLaunchPlan::Resolution> resolveWithin(std::chrono::milliseconds limit,
+                                                             const std::function<void()>& release) const {
+        std::optional<BrainLaunchPlan::Resolution> resolution;
+        auto resolving = [](BrainProcessConfiguration configuration,
+                            std::optional<BrainLaunchPlan::Resolution>& out) -> QCoro::Task<> {
+            out = co_await BrainLaunchPlan::resolve(std::move(configuration));
+        }(configuration, resolution);
+        if (test::spinUntil([&] { return resolution.has_value(); }, limit))
+            return resolution;
+        release();
+        QCoro::waitFor(std::move(resolving));
+        return std::nullopt;
     }
     QString failure() const {
         auto result = resolve();
@@ -196,22 +219,36 @@ TEST(BrainLaunchPlan, BuildsTheChildEnvironment) {
 
 TEST(BrainLaunchPlan, AddsTheNvmDefaultVersionOnlyForAPlainVersion) {
     struct Case {
-        QByteArray alias;
+        std::optional<QByteArray> alias; // none: a named pipe that nobody writes into stands in its place
         bool added;
     };
-    const Case cases[] = {
-        {"v20.11.1\n", true}, {" 20.11.1 \r\n", true}, {"lts/iron\n", false}, {"node", false}, {"v\n", false}};
+    const Case cases[] = {{"v20.11.1\n", true}, {" 20.11.1 \r\n", true}, {"lts/iron\n", false},
+                          {"node", false},      {"v\n", false},          {std::nullopt, false}};
     for (const auto& c : cases) {
+        const std::string why = c.alias ? c.alias->toStdString() : "a named pipe";
         LaunchSandbox box;
         box.write("engine/index.mjs", "");
         box.configuration.environment["TALLYPORT_BRAIN_DIR"] = box.path("engine");
-        box.write("home/.nvm/alias/default", c.alias);
+        const QString alias = box.path("home/.nvm/alias/default");
+        if (c.alias) {
+            box.write("home/.nvm/alias/default", *c.alias);
+        } else {
+            box.mkdir("home/.nvm/alias");
+            ASSERT_EQ(::mkfifo(QFile::encodeName(alias).constData(), 0600), 0);
+        }
         const QString folder = box.path("home/.nvm/versions/node/v20.11.1/bin");
         box.runtime("home/.nvm/versions/node/v20.11.1/bin/node");
         box.mkdir("home/.volta/bin");
         box.runtime("bin/node");
-        const QStringList path = box.plan().environment.value("PATH").split(':');
-        EXPECT_EQ(path.contains(folder), c.added) << c.alias.toStdString();
+        const auto resolution = box.resolveWithin(5s, [&] {
+            // A reader held in its open is let go by a writer that comes and goes.
+            if (const int fd = ::open(QFile::encodeName(alias).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0)
+                ::close(fd);
+        });
+        ASSERT_TRUE(resolution) << why << ": the plan was held";
+        ASSERT_TRUE(std::holds_alternative<BrainLaunchPlan>(*resolution)) << why;
+        const QStringList path = std::get<BrainLaunchPlan>(*resolution).environment.value("PATH").split(':');
+        EXPECT_EQ(path.contains(folder), c.added) << why;
         EXPECT_TRUE(path.contains(box.path("home/.volta/bin")));
         EXPECT_FALSE(path.contains(box.path("home/.asdf/shims"))); // folders that do not exist are left out
     }

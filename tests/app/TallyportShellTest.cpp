@@ -1,6 +1,8 @@
+#include "desktop/StatusNotifierWatcher.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/InstanceBus.h"
 #include "support/FakeNotificationServer.h"
+#include "support/HugeBusCall.h"
 #include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 
@@ -21,8 +23,9 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <sys/ioctl.h>
+#include <future>
 #include <memory>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace ombrix {
@@ -56,8 +59,9 @@ struct Runs {
     // When set, the session bus the program is told of instead of the test's own.
     QString busAddress;
     // When set, the stand-in engine writes notify frames: "flood" as fast as its pipe takes them, or a number of
-    // them at 1,000 a second.
+    // them at 1,000 a second; with `notifyOnSignal`, the numbered ones once the engine is sent SIGUSR2.
     QString notify;
+    bool notifyOnSignal = false;
     // When set, the dynamic linker writes the files it loads to `loaded` and the process id.
     bool traceLoading = false;
     QString loaded = scratch.path() + QStringLiteral("/loaded");
@@ -92,6 +96,8 @@ struct Runs {
             environment.insert("FAKE_BURST", QString::fromLatin1(burst));
         if (!notify.isEmpty()) {
             environment.insert("FAKE_NOTIFY", notify);
+            if (notifyOnSignal)
+                environment.insert("FAKE_NOTIFY_ON_SIGNAL", "1");
             environment.insert("FAKE_NODE", QStandardPaths::findExecutable(QStringLiteral("node")));
         }
         if (stubborn) {
@@ -416,6 +422,43 @@ TEST(TallyportShell, NotificationsAtAThousandASecondAllReachTheServer) {
     QFile took(runs.starts + QStringLiteral(".notes"));
     ASSERT_TRUE(took.open(QIODevice::ReadOnly));
     EXPECT_LE(took.readAll().trimmed().toInt(), 2500);
+}
+
+// One call of 64 MiB to the connection that the tray item, its exported menu and the notifications share leaves all
+// three answering: the panel's host reads the item and its menu as before, and the notifications after it go out
+// however many there are.
+TEST(TallyportShell, ACallOf64MiBLeavesTheTrayItemItsMenuAndTheNotificationsAnswering) {
+    Runs runs;
+    test::StatusNotifierWatcher watcher;
+    ASSERT_TRUE(watcher.serve(runs.bus.connect()));
+    test::FakeNotificationServer server;
+    ASSERT_TRUE(server.serve(runs.bus.connect()));
+    // More than the program lets await the server's answer at once: past those, each waits for an answer read.
+    constexpr int count = 3 * DesktopNotifications::kInFlightBound;
+    runs.notify = QString::number(count);
+    runs.notifyOnSignal = true;
+    runs.launch();
+    ASSERT_TRUE(test::spinUntil([&] { return !watcher.items().isEmpty(); }, 60s)) << "the item is on the bus";
+    const QString item = watcher.items().first();
+    ASSERT_TRUE(item.startsWith(QLatin1Char(':'))) << item.toStdString() << " is the connection's own name";
+
+    // A token as a host hands it over, only far larger: the program has read it whole once it answers.
+    auto huge = test::hugeBusCall(runs.bus.address().toStdString(), item.toStdString(), "/StatusNotifierItem",
+                                  "org.kde.StatusNotifierItem", "ProvideXdgActivationToken", 64 << 20);
+    ASSERT_TRUE(test::spinUntil([&] { return huge.wait_for(0s) == std::future_status::ready; }, 120s));
+    EXPECT_EQ(huge.get(), std::string()) << "the call is answered";
+
+    // Each within the host's own bound of 10 s; a connection that no longer reads answers neither ever.
+    EXPECT_EQ(watcher.property(item, "Title").toString(), QStringLiteral("Ombrix"));
+    const auto menu = watcher.openMenu(item);
+    EXPECT_TRUE(menu && !menu->children.isEmpty()) << "the exported menu answers";
+
+    ASSERT_TRUE(test::spinUntil([&] { return Runs::lines(runs.starts + QStringLiteral(".listening")) == 1; }, 30s));
+    ASSERT_EQ(runs.enginePids().size(), 1);
+    ::kill(runs.enginePids().first(), SIGUSR2);
+    // A server's answers left unread would hold the calls past the first few until Qt gives up on them, 25 s later.
+    EXPECT_TRUE(test::spinUntil([&] { return server.shown.size() >= count; }, 20s)) << server.shown.size();
+    EXPECT_EQ(server.shown.size(), count);
 }
 
 // An X server of the test's own, on a display number no other test uses at the same time.

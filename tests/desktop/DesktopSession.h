@@ -3,6 +3,7 @@
 #include "desktop/StatusNotifierWatcher.h"
 #include "desktop/XDisplay.h"
 #include "support/PrivateBus.h"
+#include "support/TestSupport.h"
 
 #include <QProcess>
 #include <QSize>
@@ -112,7 +113,7 @@ private:
 // A machine without the desktop's programs skips these tests; CI, which installs them, fails without them.
 #define START_OR_SKIP(session)                                                                                      \
     if (!(session).missing().isEmpty()) {                                                                           \
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))                                                   \
+        if (::ombrix::test::onCi())                                                                                \
             FAIL() << (session).missing().toStdString();                                                            \
         GTEST_SKIP() << (session).missing().toStdString();                                                          \
     }                                                                                                               \

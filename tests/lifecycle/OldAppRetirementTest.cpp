@@ -138,8 +138,11 @@ TEST_F(Retirement, ACopyWithNoInstanceGoesAtOnceAndARefusedTrashIsReported) {
 TEST_F(Retirement, ACopyOnAnotherFileSystemGoesToItsOwnTrash) {
     // The home folder on one file system and /opt on another, as on most machines with a partition for each.
     const test::TmpfsMount optDisk;
-    if (!optDisk.mounted())
+    if (!optDisk.mounted()) {
+        if (test::onCi())
+            FAIL() << optDisk.why().toStdString();
         GTEST_SKIP() << optDisk.why().toStdString();
+    }
     qputenv("XDG_DATA_HOME", (dir.path() + "/data").toUtf8());
     const QString copy = optDisk.path() + "/Tallyport";
     QDir().mkpath(copy + "/bin");

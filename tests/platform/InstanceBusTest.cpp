@@ -3,6 +3,7 @@
 #include "platform/SystemLog.h"
 #include "platform/front/BusHandOver.h"
 #include "support/FakeNotificationServer.h"
+#include "support/HugeBusCall.h"
 #include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 
@@ -100,33 +101,11 @@ TEST(InstanceBus, ACallOf64MiBLeavesTheInstanceAnsweringTheNextLaunch) {
     ASSERT_EQ(running.claim(), InstanceBus::Claim::owned);
     int opens = 0;
     QObject::connect(&running, &InstanceBus::openRequested, [&] { ++opens; });
-    // Waited for on another thread until the instance has answered it: it has been read whole and let go of.
-    std::future<bool> huge = std::async(std::launch::async, [&] {
-        DBusError error;
-        dbus_error_init(&error);
-        DBusConnection* caller = dbus_connection_open_private(address.c_str(), &error);
-        bool answered = false;
-        if (caller && dbus_bus_register(caller, &error)) {
-            const std::string name = InstanceBus::serviceName().toStdString();
-            DBusMessage* call = dbus_message_new_method_call(name.c_str(), "/", name.c_str(), "open");
-            const std::string object(64 << 20, 'o');
-            const char* said = object.c_str();
-            dbus_message_append_args(call, DBUS_TYPE_STRING, &said, DBUS_TYPE_INVALID);
-            DBusMessage* reply = dbus_connection_send_with_reply_and_block(caller, call, 120'000, &error);
-            answered = reply || dbus_error_has_name(&error, DBUS_ERROR_ACCESS_DENIED);
-            if (reply)
-                dbus_message_unref(reply);
-            dbus_message_unref(call);
-        }
-        if (caller) {
-            dbus_connection_close(caller);
-            dbus_connection_unref(caller);
-        }
-        dbus_error_free(&error);
-        return answered;
-    });
+    // Waited for until the instance has answered it: it has been read whole and let go of.
+    const std::string name = InstanceBus::serviceName().toStdString();
+    auto huge = test::hugeBusCall(address, name, "/", name, "open", 64 << 20);
     ASSERT_TRUE(test::spinUntil([&] { return huge.wait_for(0s) == std::future_status::ready; }, 120s));
-    EXPECT_TRUE(huge.get()) << "refused: not this instance's object";
+    EXPECT_EQ(huge.get(), DBUS_ERROR_ACCESS_DENIED) << "refused: not this instance's object";
     EXPECT_EQ(opens, 0);
 
     // A launch as a user makes it, well within the launcher's bound.

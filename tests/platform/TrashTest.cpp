@@ -1,4 +1,5 @@
 #include "platform/Trash.h"
+#include "support/TestSupport.h"
 #include "support/TmpfsMount.h"
 
 #include <QDir>
@@ -95,8 +96,11 @@ TEST(Trash, AnItemOnAnotherMountGoesToThatMountsOwnTrash) {
     {
         // Made when missing, private to the user; the item is named from the mount's top.
         const test::TmpfsMount mount;
-        if (!mount.mounted())
+        if (!mount.mounted()) {
+            if (test::onCi())
+                FAIL() << mount.why().toStdString();
             GTEST_SKIP() << mount.why().toStdString();
+        }
         const QString top = mount.path();
         const QString volume = top + "/.Trash-" + uid;
         EXPECT_EQ(Trash(data).move(makeCopy(top + "/opt/Tallyport"), when), std::nullopt);
@@ -119,7 +123,8 @@ TEST(Trash, AnItemOnAnotherMountGoesToThatMountsOwnTrash) {
     }
 
     // A trash folder that is not the user's alone is not used: the item stays and the move is refused as before.
-    // Another user's folder takes a privilege to make (CI runs the tests as root): without it, those rows are skipped.
+    // Another user's folder takes a privilege to make: without it, those rows are skipped, except on CI's run, which
+    // has it (as root) and fails a row it cannot lay out.
     const QString elsewhere = dir.path() + "/elsewhere";
     QDir().mkpath(elsewhere);
     const auto folder = [](const QString& path, mode_t mode) {
@@ -159,7 +164,11 @@ TEST(Trash, AnItemOnAnotherMountGoesToThatMountsOwnTrash) {
         const QString top = mount.path();
         const QString volume = top + "/.Trash-" + uid;
         if (!r.plant(volume)) {
-            std::cout << "[ SKIPPED  ] " << r.name << ": cannot be laid out here (" << std::strerror(errno) << ")\n";
+            const std::string why = std::string(r.name) + ": cannot be laid out here (" + std::strerror(errno) + ")";
+            if (test::onCi())
+                ADD_FAILURE() << why;
+            else
+                std::cout << "[ SKIPPED  ] " << why << "\n";
             continue;
         }
         const QString copy = makeCopy(top + "/opt/Tallyport");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestSupport.h"
+
 #include <QDBusConnection>
 #include <QProcess>
 #include <QString>
@@ -9,12 +11,14 @@
 namespace ombrix::test {
 
 // A session bus of the test's own: a bus daemon started for it and stopped with it, so what the test owns and calls
-// on the bus meets no other program.
+// on the bus meets no other program. It starts no program either: a name the test has not taken yet stays free,
+// where a desktop's session bus would start the machine's own service for it.
 class PrivateBus {
 public:
     PrivateBus() {
         m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+                       {QStringLiteral("--config-file=") + fixturePath(QStringLiteral("private-bus.conf")),
+                        QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000)) {
             ADD_FAILURE() << "no bus daemon";
             return;

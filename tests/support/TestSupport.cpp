@@ -35,6 +35,8 @@ QString outputPath(const QString& name) {
 QString tallyportPath() { return QStringLiteral(OMBRIX_BUILD_BIN "/tallyport"); }
 QString resourcesDirectory() { return QStringLiteral(OMBRIX_BUILD_RESOURCES); }
 
+bool onCi() { return qEnvironmentVariable("CI") == QLatin1String("true"); }
+
 bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     QDeadlineTimer deadline(limit);
     // The loop sleeps until something happens; this wakes it now and then, so that the limit is kept and a condition

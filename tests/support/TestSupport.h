@@ -19,6 +19,10 @@ QString outputPath(const QString& name);
 QString tallyportPath();
 QString resourcesDirectory();
 
+// Whether this is CI's run (CI=true), which installs every program the tests start and runs them as root: there, a
+// test that would skip for want of a program or a privilege fails instead.
+bool onCi();
+
 // Runs the event loop until `done` answers true or the time is up; answers whether it became true.
 bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
 

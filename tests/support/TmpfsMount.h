@@ -13,7 +13,7 @@ namespace ombrix::test {
 
 // A small tmpfs mounted on a fresh folder for as long as it lives: another file system than the one of the test's
 // other folders, as a copy under /opt on a partition of its own. Mounting takes root (CI runs the tests as root);
-// where it cannot be done, `why()` says so and the test skips.
+// where it cannot be done, `why()` says so and the test skips (on CI's run it fails: see `onCi`).
 class TmpfsMount {
 public:
     TmpfsMount() {

@@ -8,6 +8,7 @@
 #include "design/ui/ToastPanel.h"
 #include "foundation/NativeFlowError.h"
 #include "platform/Bundle.h"
+#include "platform/BusReading.h"
 #include "platform/DesktopAppearance.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/InstanceBus.h"
@@ -23,8 +24,20 @@
 
 namespace ombrix {
 
+namespace {
+
+// The connection to the session bus that the status item, its exported menu, the notifications and the appearance
+// reader share (Qt's own), made to read on after a huge call to its name before any of them is on it.
+QDBusConnection sharedSessionBus() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    BusReading::goOnAfterHugeCalls(bus);
+    return bus;
+}
+
+} // namespace
+
 DesktopServices::DesktopServices()
-    : m_appearance(std::make_unique<DesktopAppearance>()),
+    : m_appearance(std::make_unique<DesktopAppearance>(sharedSessionBus())),
       m_keys(std::make_unique<KeyPressWatch>(QCoreApplication::instance())),
       m_chimes(std::make_unique<ChimePlayer>()),
       m_notifications(std::make_unique<DesktopNotifications>()),

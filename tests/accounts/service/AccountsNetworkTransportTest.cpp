@@ -31,14 +31,23 @@ namespace {
 using test::await;
 using namespace std::chrono_literals;
 
+// What the service may send on one connection: far past the client's cap.
+constexpr qint64 kSentBound = 256LL * 1024 * 1024;
+// The cap is met by bytes, as they arrive; the request's time limit, the longest the client allows, only backs it
+// up, and a sanitized client on a busy machine reads the bytes up to its cap slowly.
+constexpr double kRequestLimit = AccountsAPI::kMaxTimeout;
+
 // A hostile accounts service in a process of its own, so that it writes as fast as the connection takes it: each
 // path answers with a body that never ends or is far larger than any page. It prints "closed PATH BYTES" when a
-// connection ends, BYTES being what it managed to hand to the connection.
+// connection ends, BYTES being what it managed to hand to the connection. It stops of itself only past
+// `kSentBound` bytes, which a client that cuts at its cap never lets it reach: a client that never cuts ends its
+// exchange all the same, and the bytes tell.
 class FloodingService {
 public:
     FloodingService() {
         QFile script(m_dir.filePath(QStringLiteral("flood.js")));
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("const SENT_BOUND = " + QByteArray::number(kSentBound) + ";\n");
         script.write(R"JS(
 const http = require('http');
 const block = Buffer.alloc(64 * 1024, 0x20);
@@ -47,6 +56,7 @@ const server = http.createServer((request, response) => {
     let sent = 0;
     response.on('close', () => process.stdout.write(`closed ${path} ${sent}\n`));
     const pump = (limit) => {
+        limit = Math.min(limit, SENT_BOUND + block.length);
         while (sent < limit) {
             sent += block.length;
             if (!response.write(block))
@@ -117,7 +127,7 @@ private:
 // The error a request ended with, if any.
 template <typename T>
 std::optional<AccountsAPIError> failure(AccountsTask<T> task) {
-    const auto result = await(std::move(task), 60s);
+    const auto result = await(std::move(task), std::chrono::seconds(qint64(kRequestLimit)) + 30s);
     if (const auto* error = result.error())
         return *error;
     return std::nullopt;
@@ -152,7 +162,8 @@ private:
 TEST(AccountsNetworkTransport, EndlessAndHugeAnswersAreCutAtTheCapWithBoundedMemory) {
     FloodingService service;
     ASSERT_GT(service.port(), 0) << "the flooding service did not start";
-    const auto made = AccountsAPI::create(QStringLiteral("http://127.0.0.1:%1/?t=x").arg(service.port()));
+    const auto made =
+        AccountsAPI::create(QStringLiteral("http://127.0.0.1:%1/?t=x").arg(service.port()), {}, kRequestLimit);
     ASSERT_TRUE(made.ok());
     AccountsAPI& api = *made.value();
     ASSERT_TRUE(await(api.ready()).ok());
@@ -178,7 +189,7 @@ TEST(AccountsNetworkTransport, EndlessAndHugeAnswersAreCutAtTheCapWithBoundedMem
         EXPECT_EQ(c.ask(), c.error) << c.name;
         // The client closed the connection: the service stopped, having sent little past the cap.
         ASSERT_TRUE(test::spinUntil([&] { return service.closedAfter(c.path).has_value(); }, 30s)) << c.name;
-        EXPECT_LT(*service.closedAfter(c.path), 256LL * 1024 * 1024) << c.name;
+        EXPECT_LT(*service.closedAfter(c.path), kSentBound) << c.name;
     }
 
     EXPECT_LT(heap.growth(), 64 * 1024 * 1024) << "bytes of growth while the answers poured in";
