@@ -42,6 +42,19 @@ inline bool showsFocus(const QWidget* widget) {
     return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget);
 }
 
+// Whether assistive technologies name a control by what it is for: a name of its own, not the value it holds (a
+// drop-down list named by its chosen entry, a field by its text).
+inline bool namedByItsLabel(const QAccessibleInterface* item) {
+    if (!item)
+        return false;
+    const QString name = item->text(QAccessible::Name).trimmed();
+    const QString value = item->text(QAccessible::Value).trimmed();
+    return !name.isEmpty() && (value.isEmpty() || name != value);
+}
+inline bool namedByItsLabel(QWidget* control) {
+    return control && namedByItsLabel(QAccessible::queryAccessibleInterface(control));
+}
+
 // Presses Tab (Shift+Tab when `back`) on the control that holds the keyboard, as the user does, then lets what that
 // queued run.
 inline void pressTab(bool back = false) {
@@ -66,7 +79,7 @@ inline bool seenStop(const QWidget* stop) {
 struct TabWalk {
     QList<QWidget*> stops; // in order, the control it started from last
     QStringList unseen;    // the stops that showed nothing of the keyboard when it reached them, named
-    QStringList unnamed;   // the stops that give assistive technologies no name
+    QStringList unnamed;   // the stops that give assistive technologies no name, or their value for a name
 
     // The object names of the stops, in order; a stop without a name is left out.
     QStringList names() const {
@@ -89,8 +102,7 @@ inline TabWalk walkTab(const std::function<void(QWidget* stop)>& atEach = {}, in
         walk.stops << at;
         if (!seenStop(at))
             walk.unseen << QString::fromStdString(stopName(at));
-        if (const QAccessibleInterface* read = at ? QAccessible::queryAccessibleInterface(at) : nullptr;
-            !read || read->text(QAccessible::Name).trimmed().isEmpty())
+        if (!namedByItsLabel(at))
             walk.unnamed << QString::fromStdString(stopName(at));
         if (at && atEach)
             atEach(at);

@@ -79,7 +79,12 @@ void pressKey(int key) {
     test::drainEvents();
 }
 
-void twoTerminals(AccountsPageState& page) { page.terminals = page.terminals->mid(0, 2); }
+// Two terminals, the one chosen first named apart from the picker's label ("Terminal"), so that a picker named by its
+// chosen entry shows.
+void twoTerminals(AccountsPageState& page) {
+    page.terminals = page.terminals->mid(0, 2);
+    (*page.terminals)[0].name = QStringLiteral("Harbour Console");
+}
 
 void clickNamed(PopoverRig& r, const char* name) {
     qobject_cast<QAbstractButton*>(r.control(QString::fromLatin1(name)))->click();
@@ -104,6 +109,10 @@ void openComputers(PopoverRig& r) {
 void openLinking(PopoverRig& r) {
     openComputers(r);
     clickNamed(r, "linkAComputer");
+}
+void openJoining(PopoverRig& r) {
+    openLinking(r);
+    clickNamed(r, "alreadyHaveLink");
 }
 // Loaded once plain and once pulled; another such pair waits for a refresh.
 void openFleet(PopoverRig& r) {
@@ -136,6 +145,7 @@ const QList<ScreenCase>& screenCases() {
          {"signIn", "signInWithCode", "terminalPicker", "openInTerminal", "otherCopyCommand"}},
         {"linked computers", {}, openComputers, {"menu", "linkAComputer"}},
         {"linking a computer", {}, openLinking, {"alreadyHaveLink", "backToComputers"}},
+        {"pasting a link", {}, openJoining, {"pasted"}},
         {"computers' sessions", {}, openFleet, {"refresh", "primary"}},
         {"this computer's readiness", {}, openReadiness, {"prominent", "button"}},
     };

@@ -17,6 +17,7 @@
 #include "design/ui/NativeFocusRing.h"
 #include "design/ui/NativeSymbol.h"
 #include "design/ui/PillButton.h"
+#include "support/TabStops.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -516,14 +517,16 @@ std::string describe(QAccessibleInterface* item) {
         .toStdString();
 }
 
-// Assistive technologies find a name for every control that takes the focus, in the page's language, and roles
-// that stay what they are when the rows of a long list are built; a switch is a checkable control with its state.
+// Assistive technologies find a name for every control that takes the focus, in the page's language: what the
+// control is for, never the value it holds (a drop-down list's chosen entry, a field's text); and roles that stay
+// what they are when the rows of a long list are built; a switch is a checkable control with its state.
 TEST(NativeAccountsKeyboard, EveryFocusableControlIsNamedAndKeepsItsRole) {
     for (const char* locale : {"en_US", "fr_FR"}) {
         SCOPED_TRACE(locale);
         KeyboardRig r(pageState(QString::fromLatin1(locale)), 600);
         for (const AccountsRoute& route :
-             {AccountsRoute::home(), AccountsRoute::agent(QStringLiteral("claude")), AccountsRoute::preferences()}) {
+             {AccountsRoute::home(), AccountsRoute::agent(QStringLiteral("claude")),
+              AccountsRoute::account(QStringLiteral("claude-work")), AccountsRoute::preferences()}) {
             r.go(route);
             int focusable = 0;
             walkAccessible(QAccessible::queryAccessibleInterface(r.root.get()), [&](QAccessibleInterface* item) {
@@ -531,7 +534,8 @@ TEST(NativeAccountsKeyboard, EveryFocusableControlIsNamedAndKeepsItsRole) {
                 if (!state.focusable || state.invisible)
                     return;
                 ++focusable;
-                EXPECT_FALSE(item->text(QAccessible::Name).trimmed().isEmpty()) << describe(item);
+                EXPECT_TRUE(test::namedByItsLabel(item))
+                    << describe(item) << ", value \"" << item->text(QAccessible::Value).toStdString() << "\"";
                 // A shown part of a control stands where it is drawn; a hidden one is not told. (A picker's list is
                 // its popup, told as collapsed.)
                 if (item->role() == QAccessible::ComboBox)
@@ -553,6 +557,39 @@ TEST(NativeAccountsKeyboard, EveryFocusableControlIsNamedAndKeepsItsRole) {
         }
         EXPECT_EQ(QAccessible::queryAccessibleInterface(settings->soundsSwitch())->text(QAccessible::Name),
                   QString::fromLatin1(locale) == u"fr_FR" ? QStringLiteral("Sons") : QStringLiteral("Sounds"));
+        // The waiting alert's picker: its label as its name, the chosen delay as its value.
+        const bool french = QString::fromLatin1(locale) == u"fr_FR";
+        QAccessibleInterface* picker = QAccessible::queryAccessibleInterface(settings->waitAlertPicker());
+        EXPECT_EQ(picker->role(), QAccessible::ComboBox);
+        EXPECT_EQ(picker->text(QAccessible::Name), french ? QStringLiteral("Signaler une session qui attend")
+                                                          : QStringLiteral("Flag a session that waits"));
+        EXPECT_EQ(picker->text(QAccessible::Value), settings->waitAlertPicker()->currentText());
+        EXPECT_FALSE(picker->text(QAccessible::Value).isEmpty());
+
+        // The rename sheet: its field is named for what it holds, its text is its value.
+        r.go(AccountsRoute::account(QStringLiteral("claude-work")));
+        auto* page = r.page<NativeAccountPage>();
+        ASSERT_TRUE(page);
+        page->act(NativeAccountMenuReading::Action::rename);
+        settle();
+        QPointer<NativeRenameSheet> sheet = r.root->window()->findChild<NativeRenameSheet*>();
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(test::spinUntil([&] { return sheet->isVisible(); }, 2s));
+        int sheetControls = 0;
+        walkAccessible(QAccessible::queryAccessibleInterface(sheet.data()), [&](QAccessibleInterface* item) {
+            if (!item->state().focusable || item->state().invisible)
+                return;
+            ++sheetControls;
+            EXPECT_TRUE(test::namedByItsLabel(item))
+                << describe(item) << ", value \"" << item->text(QAccessible::Value).toStdString() << "\"";
+        });
+        EXPECT_GE(sheetControls, 3) << "the field and two buttons";
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(sheet->field());
+        EXPECT_EQ(field->text(QAccessible::Name),
+                  french ? QStringLiteral("Nom du compte") : QStringLiteral("Account name"));
+        EXPECT_EQ(field->text(QAccessible::Value), sheet->field()->text());
+        sheet->reject();
+        settle();
     }
 
     // A long list: every account is an item of it, built or not, of one role and one name.
