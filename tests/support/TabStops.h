@@ -10,11 +10,13 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 // What the keyboard tests of the windows share: the walk of Tab round a window, and what each of its stops shows.
@@ -53,6 +55,24 @@ inline bool namedByItsLabel(const QAccessibleInterface* item) {
 }
 inline bool namedByItsLabel(QWidget* control) {
     return control && namedByItsLabel(QAccessible::queryAccessibleInterface(control));
+}
+
+// A click of the mouse's left button in `widget`, at `at` or in its middle, as a user's click reaches it; what the
+// click queued is left for the caller to run.
+inline void sendClick(QWidget* widget, std::optional<QPointF> at = std::nullopt) {
+    const QPointF point = at.value_or(QPointF(widget->width() / 2.0, widget->height() / 2.0));
+    QMouseEvent down(QEvent::MouseButtonPress, point, widget->mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, point, widget->mapToGlobal(point), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &up);
+}
+
+// A click in the middle of `widget`, then what it queued.
+inline void click(QWidget* widget) {
+    sendClick(widget);
+    drainEvents();
 }
 
 // Presses Tab (Shift+Tab when `back`) on the control that holds the keyboard, as the user does, then lets what that

@@ -440,6 +440,74 @@ TEST(NativeAccountsKeyboard, BackByTheKeyboardReturnsToTheControlThePageWasOpene
     }
 }
 
+// A page opened from the keyboard, or by Back, gives the keyboard to its own first control, the same with a notice
+// banner shown or not: never to the banner's Dismiss below the column, where the next Space or Return would throw
+// the warning away, nor to the toolbar.
+TEST(NativeAccountsKeyboard, APageOpenedTakesTheKeyboardOnItsFirstControl) {
+    const auto firstCard = [](KeyboardRig& r) {
+        const QList<QWidget*> order = onScreenOrder(r.root.get());
+        auto* home = r.page<NativeHomePage>();
+        ASSERT_TRUE(home);
+        const auto card = std::find_if(order.begin(), order.end(), [&](QWidget* w) { return home->isAncestorOf(w); });
+        ASSERT_NE(card, order.end());
+        (*card)->setFocus(Qt::TabFocusReason);
+    };
+    const struct Case {
+        const char* name;
+        AccountsRoute start;
+        std::function<void(KeyboardRig&)> act;
+        AccountsRoute to;
+        bool byKey; // the keyboard is in use after, and the control shows its ring
+    } cases[] = {
+        {"Return on an account row", AccountsRoute::agent(QStringLiteral("claude")),
+         [](KeyboardRig& r) {
+             auto* agent = r.page<NativeAgentPage>();
+             ASSERT_TRUE(agent && agent->accountRow(QStringLiteral("claude-personal")));
+             agent->accountRow(QStringLiteral("claude-personal"))->setFocus(Qt::TabFocusReason);
+             press(Qt::Key_Return);
+         },
+         AccountsRoute::account(QStringLiteral("claude-personal")), true},
+        {"Ctrl+, on a card of the home page", AccountsRoute::home(),
+         [&](KeyboardRig& r) {
+             firstCard(r);
+             press(Qt::Key_Comma, Qt::ControlModifier);
+         },
+         AccountsRoute::preferences(), true},
+        {"Back clicked on the settings opened by Ctrl+,", AccountsRoute::home(),
+         [&](KeyboardRig& r) {
+             firstCard(r);
+             press(Qt::Key_Comma, Qt::ControlModifier);
+             ASSERT_EQ(r.store().route(), AccountsRoute::preferences());
+             test::click(r.root->backButton());
+         },
+         AccountsRoute::home(), false},
+    };
+    for (const Case& c : cases) {
+        for (const bool banner : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (banner ? ", under a banner" : ", no banner"));
+            KeyboardRig r;
+            r.openFromHome(c.start);
+            if (banner) {
+                r.store().show(QStringLiteral("Installation failed"), true);
+                settle();
+                ASSERT_TRUE(r.root->dismissButton()->isVisible());
+            }
+            c.act(r);
+            ASSERT_EQ(r.store().route(), c.to);
+            QWidget* page = r.root->page();
+            ASSERT_TRUE(page);
+            const QList<QWidget*> order = onScreenOrder(r.root.get());
+            const auto first =
+                std::find_if(order.begin(), order.end(), [&](QWidget* w) { return page->isAncestorOf(w); });
+            ASSERT_NE(first, order.end()) << describe(order);
+            QWidget* focused = QApplication::focusWidget();
+            EXPECT_EQ(focused, *first) << describe(focused);
+            EXPECT_EQ(focused && NativeFocusRing::of(focused) && NativeFocusRing::of(focused)->lit(), c.byKey);
+            EXPECT_EQ(r.root->dismissButton()->isVisible(), banner) << "the banner stays";
+        }
+    }
+}
+
 // A switch pressed with the keyboard is disabled while its change runs, then made anew by the page it changed: the
 // keyboard comes back to the new switch of the same name.
 TEST(NativeAccountsKeyboard, ARotationSwitchMadeAnewKeepsTheKeyboard) {
