@@ -5,6 +5,7 @@
 #include "design/ui/NativeProminentButton.h"
 #include "design/ui/NativeSymbol.h"
 #include "design/ui/PillButton.h"
+#include "support/TabStops.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -12,7 +13,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QPointer>
 
 #include <cmath>
 #include <functional>
@@ -91,23 +92,12 @@ private:
     std::function<void()> m_open;
 };
 
-void click(QWidget* widget) {
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    QMouseEvent down(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                   Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &up);
-    test::drainEvents();
-}
-
 // Tab walks the app's own controls and each shows its ring while it holds the focus, drawn along the control's edge;
 // Shift+Tab walks back; a click that gives the focus shows none, and a click puts a shown ring away.
 TEST(NativeFocusRing, TheKeyboardsFocusShowsARingAndAClicksDoesNot) {
     Controls c;
     QWidget* first = c.ringed.first();
-    click(first);
+    test::click(first);
     ASSERT_TRUE(first->hasFocus());
     EXPECT_FALSE(NativeFocusRing::of(first)->lit()) << "focused by a click";
     const QImage unlit = first->grab().toImage();
@@ -138,7 +128,7 @@ TEST(NativeFocusRing, TheKeyboardsFocusShowsARingAndAClicksDoesNot) {
     EXPECT_FALSE(accentish(unlit.pixelColor(outerPoint(*ring)))) << "nothing blue there without the ring";
 
     // A click anywhere puts it away, even one that leaves the focus where it is.
-    click(&c.window);
+    test::click(&c.window);
     EXPECT_TRUE(first->hasFocus());
     EXPECT_FALSE(ring->lit());
 
@@ -169,12 +159,37 @@ TEST(NativeFocusRing, TheKeyboardsFocusShowsARingAndAClicksDoesNot) {
     EXPECT_TRUE(NativeFocusRing::of(focused)->lit());
 }
 
+// A ring laid over what holds its control goes with the control: the presses that reach the application before
+// the ring's own deletion runs (a menu or a dialog opened meanwhile runs a loop of its own, which holds deletions
+// back) touch nothing of the control that is gone.
+TEST(NativeFocusRing, AControlThatGoesTakesItsRingAlong) {
+    Controls c;
+    auto* link = qobject_cast<NativeLinkButton*>(c.ringed[2]);
+    ASSERT_TRUE(link);
+    test::click(c.ringed[0]);
+    for (int tab = 0; tab < 2; ++tab)
+        press(QApplication::focusWidget(), Qt::Key_Tab);
+    test::drainEvents();
+    ASSERT_EQ(QApplication::focusWidget(), link);
+    const QPointer<NativeFocusRing> ring = NativeFocusRing::of(link);
+    ASSERT_TRUE(ring && ring->lit());
+    ASSERT_NE(ring->parentWidget(), link) << "the ring stands outside its control, over the row";
+
+    delete link;
+    // Sent straight to the window, as a nested loop delivers them, before any deferred deletion runs.
+    test::sendClick(&c.window, QPointF(4, 4));
+    press(&c.window, Qt::Key_Tab);
+    EXPECT_TRUE(!ring || ring->isHidden()) << "nothing is drawn for a control that is gone";
+    test::drainEvents();
+    EXPECT_FALSE(ring) << "the ring went too";
+}
+
 // On a control filled with the accent colour the ring's inner line, in the window's colour, is what shows.
 TEST(NativeFocusRing, ReadsOnAControlFilledWithTheAccent) {
     Controls c;
     QWidget* prominent = c.ringed[1];
     const NativeFocusRing* ring = NativeFocusRing::of(prominent);
-    click(c.ringed[0]);
+    test::click(c.ringed[0]);
     const QImage unlit = prominent->grab().toImage();
     press(QApplication::focusWidget(), Qt::Key_Tab);
     test::drainEvents();

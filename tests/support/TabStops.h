@@ -10,11 +10,13 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 // What the keyboard tests of the windows share: the walk of Tab round a window, and what each of its stops shows.
@@ -42,6 +44,37 @@ inline bool showsFocus(const QWidget* widget) {
     return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget);
 }
 
+// Whether assistive technologies name a control by what it is for: a name of its own, not the value it holds (a
+// drop-down list named by its chosen entry, a field by its text).
+inline bool namedByItsLabel(const QAccessibleInterface* item) {
+    if (!item)
+        return false;
+    const QString name = item->text(QAccessible::Name).trimmed();
+    const QString value = item->text(QAccessible::Value).trimmed();
+    return !name.isEmpty() && (value.isEmpty() || name != value);
+}
+inline bool namedByItsLabel(QWidget* control) {
+    return control && namedByItsLabel(QAccessible::queryAccessibleInterface(control));
+}
+
+// A click of the mouse's left button in `widget`, at `at` or in its middle, as a user's click reaches it; what the
+// click queued is left for the caller to run.
+inline void sendClick(QWidget* widget, std::optional<QPointF> at = std::nullopt) {
+    const QPointF point = at.value_or(QPointF(widget->width() / 2.0, widget->height() / 2.0));
+    QMouseEvent down(QEvent::MouseButtonPress, point, widget->mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, point, widget->mapToGlobal(point), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &up);
+}
+
+// A click in the middle of `widget`, then what it queued.
+inline void click(QWidget* widget) {
+    sendClick(widget);
+    drainEvents();
+}
+
 // Presses Tab (Shift+Tab when `back`) on the control that holds the keyboard, as the user does, then lets what that
 // queued run.
 inline void pressTab(bool back = false) {
@@ -66,7 +99,7 @@ inline bool seenStop(const QWidget* stop) {
 struct TabWalk {
     QList<QWidget*> stops; // in order, the control it started from last
     QStringList unseen;    // the stops that showed nothing of the keyboard when it reached them, named
-    QStringList unnamed;   // the stops that give assistive technologies no name
+    QStringList unnamed;   // the stops that give assistive technologies no name, or their value for a name
 
     // The object names of the stops, in order; a stop without a name is left out.
     QStringList names() const {
@@ -89,8 +122,7 @@ inline TabWalk walkTab(const std::function<void(QWidget* stop)>& atEach = {}, in
         walk.stops << at;
         if (!seenStop(at))
             walk.unseen << QString::fromStdString(stopName(at));
-        if (const QAccessibleInterface* read = at ? QAccessible::queryAccessibleInterface(at) : nullptr;
-            !read || read->text(QAccessible::Name).trimmed().isEmpty())
+        if (!namedByItsLabel(at))
             walk.unnamed << QString::fromStdString(stopName(at));
         if (at && atEach)
             atEach(at);

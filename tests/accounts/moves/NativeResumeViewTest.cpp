@@ -12,6 +12,7 @@
 
 #include "MoveRender.h"
 #include "MoveTestSupport.h"
+#include "support/TabStops.h"
 #include "support/TextFits.h"
 
 #include <QApplication>
@@ -168,6 +169,7 @@ TEST(NativeResumeView, PlansMovesAndLetsARunningMoveGoOnWhenClosed) {
     auto* agents = panel.panel->findChild<QComboBox*>();
     ASSERT_TRUE(agents);
     EXPECT_EQ(agents->currentData().toString(), QStringLiteral("codex"));
+    EXPECT_TRUE(test::namedByItsLabel(agents)) << "told by what it chooses, not by the agent it shows";
     const auto sent = panel.rig.transport->requests().size();
     panel.rig.transport->answer(200, encoded(forwardPlan(2)));
     emit agents->activated(agents->findData(QStringLiteral("claude")));

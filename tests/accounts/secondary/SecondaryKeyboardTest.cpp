@@ -4,6 +4,7 @@
 #include "accounts/service/AccountsStoreRig.h"
 #include "design/ui/KitEnvironment.h"
 #include "design/ui/NativeDisclosure.h"
+#include "design/ui/NativeSymbol.h"
 #include "support/TabStops.h"
 
 #include <QAbstractButton>
@@ -79,7 +80,12 @@ void pressKey(int key) {
     test::drainEvents();
 }
 
-void twoTerminals(AccountsPageState& page) { page.terminals = page.terminals->mid(0, 2); }
+// Two terminals, the one chosen first named apart from the picker's label ("Terminal"), so that a picker named by its
+// chosen entry shows.
+void twoTerminals(AccountsPageState& page) {
+    page.terminals = page.terminals->mid(0, 2);
+    (*page.terminals)[0].name = QStringLiteral("Harbour Console");
+}
 
 void clickNamed(PopoverRig& r, const char* name) {
     qobject_cast<QAbstractButton*>(r.control(QString::fromLatin1(name)))->click();
@@ -104,6 +110,10 @@ void openComputers(PopoverRig& r) {
 void openLinking(PopoverRig& r) {
     openComputers(r);
     clickNamed(r, "linkAComputer");
+}
+void openJoining(PopoverRig& r) {
+    openLinking(r);
+    clickNamed(r, "alreadyHaveLink");
 }
 // Loaded once plain and once pulled; another such pair waits for a refresh.
 void openFleet(PopoverRig& r) {
@@ -136,6 +146,7 @@ const QList<ScreenCase>& screenCases() {
          {"signIn", "signInWithCode", "terminalPicker", "openInTerminal", "otherCopyCommand"}},
         {"linked computers", {}, openComputers, {"menu", "linkAComputer"}},
         {"linking a computer", {}, openLinking, {"alreadyHaveLink", "backToComputers"}},
+        {"pasting a link", {}, openJoining, {"pasted"}},
         {"computers' sessions", {}, openFleet, {"refresh", "primary"}},
         {"this computer's readiness", {}, openReadiness, {"prominent", "button"}},
     };
@@ -213,6 +224,53 @@ TEST(SecondaryKeyboard, APressThatRebuildsTheScreenKeepsTheKeyboardInPlace) {
         QWidget* focused = QApplication::focusWidget();
         EXPECT_EQ(focused, r.control(QString::fromLatin1(c.after))) << test::stopName(focused);
         EXPECT_TRUE(focused && focused->isVisible() && test::showsFocus(focused)) << test::stopName(focused);
+    }
+}
+
+// Back from a screen by its key, the screen opened from an agent page's toolbar, gives the keyboard to the first
+// control of the page it comes back to, the same under a notice banner or not: never to the banner's Dismiss, where
+// the next Space would throw the warning away, nor to the toolbar's Back.
+TEST(SecondaryKeyboard, BackFromAScreenGivesTheKeyboardToThePagesFirstControl) {
+    for (const bool banner : {false, true}) {
+        SCOPED_TRACE(banner ? "under a banner" : "no banner");
+        PopoverRig r;
+        const AccountsRoute agent = AccountsRoute::agent(QStringLiteral("claude"));
+        r.open(agent);
+        r.root->optionsButton()->setFocus(Qt::TabFocusReason);
+        r.rig.store->push(AccountsRoute::add());
+        test::drainEvents();
+        if (banner) {
+            r.rig.store->show(QStringLiteral("Installation failed"), true);
+            test::drainEvents();
+            ASSERT_TRUE(r.root->dismissButton()->isVisible());
+        }
+        QWidget* kind = r.control(QStringLiteral("kind:codex"));
+        ASSERT_TRUE(kind);
+        kind->setFocus(Qt::TabFocusReason);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_BracketLeft, Qt::ControlModifier);
+        QCoreApplication::sendEvent(kind, &down);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_BracketLeft, Qt::ControlModifier);
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &up);
+        test::drainEvents();
+        ASSERT_EQ(r.rig.store->route(), agent);
+        // The page's first control on screen: the top one, the leftmost of a line.
+        QWidget* page = r.root->page();
+        ASSERT_TRUE(page);
+        QWidget* first = nullptr;
+        QPoint firstAt;
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled())
+                continue;
+            const QPoint at = w->mapTo(r.root.get(), QPoint(0, 0));
+            if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
+                first = w;
+                firstAt = at;
+            }
+        }
+        ASSERT_TRUE(first);
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(focused, first) << test::stopName(focused);
+        EXPECT_TRUE(focused && test::showsFocus(focused)) << test::stopName(focused);
     }
 }
 

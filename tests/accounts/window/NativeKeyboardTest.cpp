@@ -17,6 +17,7 @@
 #include "design/ui/NativeFocusRing.h"
 #include "design/ui/NativeSymbol.h"
 #include "design/ui/PillButton.h"
+#include "support/TabStops.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -439,6 +440,74 @@ TEST(NativeAccountsKeyboard, BackByTheKeyboardReturnsToTheControlThePageWasOpene
     }
 }
 
+// A page opened from the keyboard, or by Back, gives the keyboard to its own first control, the same with a notice
+// banner shown or not: never to the banner's Dismiss below the column, where the next Space or Return would throw
+// the warning away, nor to the toolbar.
+TEST(NativeAccountsKeyboard, APageOpenedTakesTheKeyboardOnItsFirstControl) {
+    const auto firstCard = [](KeyboardRig& r) {
+        const QList<QWidget*> order = onScreenOrder(r.root.get());
+        auto* home = r.page<NativeHomePage>();
+        ASSERT_TRUE(home);
+        const auto card = std::find_if(order.begin(), order.end(), [&](QWidget* w) { return home->isAncestorOf(w); });
+        ASSERT_NE(card, order.end());
+        (*card)->setFocus(Qt::TabFocusReason);
+    };
+    const struct Case {
+        const char* name;
+        AccountsRoute start;
+        std::function<void(KeyboardRig&)> act;
+        AccountsRoute to;
+        bool byKey; // the keyboard is in use after, and the control shows its ring
+    } cases[] = {
+        {"Return on an account row", AccountsRoute::agent(QStringLiteral("claude")),
+         [](KeyboardRig& r) {
+             auto* agent = r.page<NativeAgentPage>();
+             ASSERT_TRUE(agent && agent->accountRow(QStringLiteral("claude-personal")));
+             agent->accountRow(QStringLiteral("claude-personal"))->setFocus(Qt::TabFocusReason);
+             press(Qt::Key_Return);
+         },
+         AccountsRoute::account(QStringLiteral("claude-personal")), true},
+        {"Ctrl+, on a card of the home page", AccountsRoute::home(),
+         [&](KeyboardRig& r) {
+             firstCard(r);
+             press(Qt::Key_Comma, Qt::ControlModifier);
+         },
+         AccountsRoute::preferences(), true},
+        {"Back clicked on the settings opened by Ctrl+,", AccountsRoute::home(),
+         [&](KeyboardRig& r) {
+             firstCard(r);
+             press(Qt::Key_Comma, Qt::ControlModifier);
+             ASSERT_EQ(r.store().route(), AccountsRoute::preferences());
+             test::click(r.root->backButton());
+         },
+         AccountsRoute::home(), false},
+    };
+    for (const Case& c : cases) {
+        for (const bool banner : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (banner ? ", under a banner" : ", no banner"));
+            KeyboardRig r;
+            r.openFromHome(c.start);
+            if (banner) {
+                r.store().show(QStringLiteral("Installation failed"), true);
+                settle();
+                ASSERT_TRUE(r.root->dismissButton()->isVisible());
+            }
+            c.act(r);
+            ASSERT_EQ(r.store().route(), c.to);
+            QWidget* page = r.root->page();
+            ASSERT_TRUE(page);
+            const QList<QWidget*> order = onScreenOrder(r.root.get());
+            const auto first =
+                std::find_if(order.begin(), order.end(), [&](QWidget* w) { return page->isAncestorOf(w); });
+            ASSERT_NE(first, order.end()) << describe(order);
+            QWidget* focused = QApplication::focusWidget();
+            EXPECT_EQ(focused, *first) << describe(focused);
+            EXPECT_EQ(focused && NativeFocusRing::of(focused) && NativeFocusRing::of(focused)->lit(), c.byKey);
+            EXPECT_EQ(r.root->dismissButton()->isVisible(), banner) << "the banner stays";
+        }
+    }
+}
+
 // A switch pressed with the keyboard is disabled while its change runs, then made anew by the page it changed: the
 // keyboard comes back to the new switch of the same name.
 TEST(NativeAccountsKeyboard, ARotationSwitchMadeAnewKeepsTheKeyboard) {
@@ -516,14 +585,16 @@ std::string describe(QAccessibleInterface* item) {
         .toStdString();
 }
 
-// Assistive technologies find a name for every control that takes the focus, in the page's language, and roles
-// that stay what they are when the rows of a long list are built; a switch is a checkable control with its state.
+// Assistive technologies find a name for every control that takes the focus, in the page's language: what the
+// control is for, never the value it holds (a drop-down list's chosen entry, a field's text); and roles that stay
+// what they are when the rows of a long list are built; a switch is a checkable control with its state.
 TEST(NativeAccountsKeyboard, EveryFocusableControlIsNamedAndKeepsItsRole) {
     for (const char* locale : {"en_US", "fr_FR"}) {
         SCOPED_TRACE(locale);
         KeyboardRig r(pageState(QString::fromLatin1(locale)), 600);
         for (const AccountsRoute& route :
-             {AccountsRoute::home(), AccountsRoute::agent(QStringLiteral("claude")), AccountsRoute::preferences()}) {
+             {AccountsRoute::home(), AccountsRoute::agent(QStringLiteral("claude")),
+              AccountsRoute::account(QStringLiteral("claude-work")), AccountsRoute::preferences()}) {
             r.go(route);
             int focusable = 0;
             walkAccessible(QAccessible::queryAccessibleInterface(r.root.get()), [&](QAccessibleInterface* item) {
@@ -531,7 +602,8 @@ TEST(NativeAccountsKeyboard, EveryFocusableControlIsNamedAndKeepsItsRole) {
                 if (!state.focusable || state.invisible)
                     return;
                 ++focusable;
-                EXPECT_FALSE(item->text(QAccessible::Name).trimmed().isEmpty()) << describe(item);
+                EXPECT_TRUE(test::namedByItsLabel(item))
+                    << describe(item) << ", value \"" << item->text(QAccessible::Value).toStdString() << "\"";
                 // A shown part of a control stands where it is drawn; a hidden one is not told. (A picker's list is
                 // its popup, told as collapsed.)
                 if (item->role() == QAccessible::ComboBox)
@@ -553,6 +625,39 @@ TEST(NativeAccountsKeyboard, EveryFocusableControlIsNamedAndKeepsItsRole) {
         }
         EXPECT_EQ(QAccessible::queryAccessibleInterface(settings->soundsSwitch())->text(QAccessible::Name),
                   QString::fromLatin1(locale) == u"fr_FR" ? QStringLiteral("Sons") : QStringLiteral("Sounds"));
+        // The waiting alert's picker: its label as its name, the chosen delay as its value.
+        const bool french = QString::fromLatin1(locale) == u"fr_FR";
+        QAccessibleInterface* picker = QAccessible::queryAccessibleInterface(settings->waitAlertPicker());
+        EXPECT_EQ(picker->role(), QAccessible::ComboBox);
+        EXPECT_EQ(picker->text(QAccessible::Name), french ? QStringLiteral("Signaler une session qui attend")
+                                                          : QStringLiteral("Flag a session that waits"));
+        EXPECT_EQ(picker->text(QAccessible::Value), settings->waitAlertPicker()->currentText());
+        EXPECT_FALSE(picker->text(QAccessible::Value).isEmpty());
+
+        // The rename sheet: its field is named for what it holds, its text is its value.
+        r.go(AccountsRoute::account(QStringLiteral("claude-work")));
+        auto* page = r.page<NativeAccountPage>();
+        ASSERT_TRUE(page);
+        page->act(NativeAccountMenuReading::Action::rename);
+        settle();
+        QPointer<NativeRenameSheet> sheet = r.root->window()->findChild<NativeRenameSheet*>();
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(test::spinUntil([&] { return sheet->isVisible(); }, 2s));
+        int sheetControls = 0;
+        walkAccessible(QAccessible::queryAccessibleInterface(sheet.data()), [&](QAccessibleInterface* item) {
+            if (!item->state().focusable || item->state().invisible)
+                return;
+            ++sheetControls;
+            EXPECT_TRUE(test::namedByItsLabel(item))
+                << describe(item) << ", value \"" << item->text(QAccessible::Value).toStdString() << "\"";
+        });
+        EXPECT_GE(sheetControls, 3) << "the field and two buttons";
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(sheet->field());
+        EXPECT_EQ(field->text(QAccessible::Name),
+                  french ? QStringLiteral("Nom du compte") : QStringLiteral("Account name"));
+        EXPECT_EQ(field->text(QAccessible::Value), sheet->field()->text());
+        sheet->reject();
+        settle();
     }
 
     // A long list: every account is an item of it, built or not, of one role and one name.

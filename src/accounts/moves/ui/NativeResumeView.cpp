@@ -13,6 +13,7 @@
 #include "design/ui/NativeDisclosure.h"
 #include "design/ui/NativeFocusRing.h"
 #include "design/ui/NativeLinkButton.h"
+#include "design/ui/NativePicker.h"
 #include "design/ui/NativePressStyle.h"
 #include "design/ui/NativeProminentButton.h"
 #include "design/ui/NativeReturnKey.h"
@@ -22,7 +23,6 @@
 #include "design/ui/NativeSymbolView.h"
 #include "design/ui/NativeText.h"
 
-#include <QComboBox>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -422,8 +422,10 @@ void NativeResumeView::showPlan(const NativeMovePlanReading& r) {
             auto* row = new QWidget(agentBox);
             auto* rowLayout = new QHBoxLayout(row);
             rowLayout->setContentsMargins(0, 0, 0, 0);
-            rowLayout->addWidget(wrapped(r.agentTitle, Brand::body(), NativeTone::primary, row));
-            auto* agents = new QComboBox(row);
+            NativeText* agentTitle = wrapped(r.agentTitle, Brand::body(), NativeTone::primary, row);
+            rowLayout->addWidget(agentTitle);
+            auto* agents = new NativePicker(row);
+            agentTitle->setBuddy(agents); // what the picker is for, told to assistive technologies
             {
                 const QSignalBlocker quiet(agents);
                 for (const auto& agent : r.agents)

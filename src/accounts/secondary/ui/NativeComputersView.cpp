@@ -285,7 +285,10 @@ void NativeComputersView::addJoin(QVBoxLayout* column) {
         });
     }
     m_field->setParent(m_content);
-    m_field->setPlaceholderText(flow.text(QStringLiteral("Lien de connexion"), QStringLiteral("Connection link")));
+    const QString fieldName = flow.text(QStringLiteral("Lien de connexion"), QStringLiteral("Connection link"));
+    m_field->setPlaceholderText(fieldName);
+    // The placeholder is the field's label: what assistive technologies name it by (its text is its value).
+    m_field->setAccessibleName(fieldName);
     column->addWidget(m_field);
     m_field->show();
     auto* join = prominent(

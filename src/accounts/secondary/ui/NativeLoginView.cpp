@@ -9,6 +9,7 @@
 #include "design/PillFace.h"
 #include "design/ui/NativeDisclosure.h"
 #include "design/ui/NativeFocusRing.h"
+#include "design/ui/NativePicker.h"
 #include "design/ui/NativeProminentButton.h"
 #include "design/ui/NativeSpinner.h"
 #include "design/ui/NativeSurface.h"
@@ -16,7 +17,6 @@
 #include "design/ui/NativeText.h"
 #include "design/ui/PillButton.h"
 
-#include <QComboBox>
 #include <QFontDatabase>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -373,8 +373,11 @@ void NativeLoginView::addOtherMethods(QVBoxLayout* column, const AccountKindView
             auto* row = new QHBoxLayout(pickerRow);
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(int(OmbTokens::Space::s8));
-            row->addWidget(loginText(QStringLiteral("Terminal"), Brand::body(control), NativeTone::primary, pickerRow));
-            auto* picker = new QComboBox(pickerRow);
+            NativeText* label =
+                loginText(QStringLiteral("Terminal"), Brand::body(control), NativeTone::primary, pickerRow);
+            row->addWidget(label);
+            auto* picker = new NativePicker(pickerRow);
+            label->setBuddy(picker); // what the picker is for, told to assistive technologies
             picker->setObjectName(QStringLiteral("terminalPicker"));
             for (const AccountsTerminalView& terminal : *store.state()->terminals)
                 picker->addItem(terminal.name, terminal.id);

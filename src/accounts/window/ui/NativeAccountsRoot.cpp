@@ -574,31 +574,51 @@ void NativeAccountsRoot::keepCurrentWhileHidden() {
 void NativeAccountsRoot::reload() {
     m_reloadQueued = false;
     m_stale = false;
+    const AccountsRoute routeLeft = m_route;
     m_route = m_store->route();
     m_scheme = int(KitEnvironment::scheme(this));
     const QPointer<QWidget> focused = focusedControl();
+    const bool held = window()->focusWidget() == this;
+    const bool thrown = std::exchange(m_keyboardThrown, false);
     const QString left = m_identity;
     const bool backByKey = std::exchange(m_backByKey, false);
     // Where the keyboard was on the page being left, for a way back to it.
     const Place cameFrom = focused && m_column->isAncestorOf(focused) ? Place::of(focused) : Place{};
+    // Another page, or another screen of the secondary view (which made it as the route changed, before this).
+    const bool pageChanges = m_store->state() && (identityOf(*m_store, m_route) != left ||
+                                                  (left == u"secondary" && !(routeLeft == m_route)));
+    // The window holds the keyboard while the pages change: a control that goes would hand it to the next one in the
+    // chain, which is the banner's Dismiss below the column when a notice shows.
+    if (pageChanges && focused)
+        setFocus(Qt::OtherFocusReason);
     m_frame = NativeFrameReading::of(*m_store, now());
     applyFrame();
     applyPage();
     NativeTabOrder::arrange(this);
-    if (m_identity != left) {
+    if (m_identity != left)
         m_cameFrom.insert(left, cameFrom);
-        // Back by the keyboard: the keyboard goes to the control that opened the page it leaves, once it is made.
-        if (const Place place = m_cameFrom.value(m_identity); backByKey && !place.className.isEmpty()) {
+    if (pageChanges) {
+        const Place place = m_identity != left ? m_cameFrom.value(m_identity) : Place{};
+        if (backByKey && !place.className.isEmpty()) {
+            // Back by the keyboard: the keyboard goes to the control that opened the page it leaves, once it is made.
             m_place = nullptr;
             m_placeClass = place.className;
             m_placeName = place.name;
             m_placePage = m_identity;
             setFocus(Qt::OtherFocusReason);
+        } else if (focused && !thrown && keepsKeyboard(focused)) {
+            // A control of the toolbar that stays (Back that leads on back, Refresh) keeps it.
+            focused->setFocus(Qt::OtherFocusReason);
+        } else if (focused || held || thrown) {
+            // The page opened takes the keyboard on its first control, whatever stands below it.
+            if (QWidget* first = firstControl())
+                holdPlace(first);
         }
     } else if (focused && !focused->isEnabled() && !window()->focusWidget()) {
         // A control disabled along with the rest of its card loses the focus without a word to the window.
         holdPlace(focused);
     }
+    m_keyboardThrown = false;
     m_placeLookedAgain = false;
     returnToPlace();
     // Asked after every reload: the widgets it made are shown by their layouts on the next turn, and a height asked
@@ -751,6 +771,30 @@ QWidget* NativeAccountsRoot::focusedControl() const {
     return focused && focused != this && isAncestorOf(focused) ? focused : nullptr;
 }
 
+bool NativeAccountsRoot::keepsKeyboard(const QWidget* control) const {
+    return !m_pageHost->parentWidget()->isAncestorOf(control) && !m_banner->isAncestorOf(control) &&
+           control->isVisibleTo(this) && control->isEnabled();
+}
+
+QWidget* NativeAccountsRoot::firstControl() {
+    // Hidden by its owner, it or a widget around it; one just made shows once its layout shows it.
+    const auto shown = [](const QWidget* control, const QWidget* top) {
+        for (const QWidget* w = control; w && w != top; w = w->parentWidget())
+            if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                return false;
+        return true;
+    };
+    QWidget* page = m_identity == u"secondary" ? m_secondary : m_page;
+    for (QWidget* control : NativeTabOrder::readingOrder(page))
+        if (control->isEnabled() && shown(control, page))
+            return control;
+    // A page without a control of its own (a line that says the account went): the window's first, not the banner's.
+    for (QWidget* control : NativeTabOrder::readingOrder(this))
+        if (control->isEnabled() && shown(control, this) && !m_banner->isAncestorOf(control))
+            return control;
+    return nullptr;
+}
+
 NativeAccountsRoot::Place NativeAccountsRoot::Place::of(const QWidget* control) {
     return {QString::fromLatin1(control->metaObject()->className()), control->accessibleName()};
 }
@@ -820,6 +864,10 @@ bool NativeAccountsRoot::focusNextPrevChild(bool next) {
         holdPlace(from);
         return true;
     }
+    // The control that holds the keyboard is being hidden, its page or its screen with it maybe: Qt hands the keyboard
+    // to the next control in the chain, and the reload that follows a change of page gives it to the new page.
+    if (from && !from->isVisible())
+        m_keyboardThrown = true;
     // Controls made since (rows built as they are reached, a banner, a card) take their place first.
     NativeTabOrder::arrange(this);
     if (m_page && from)

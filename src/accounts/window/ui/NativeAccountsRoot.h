@@ -138,6 +138,12 @@ private:
     QWidget* focusedControl() const;
     // Keeps the place of `control`, which lost the keyboard to being disabled, to give it back once it is enabled.
     void holdPlace(QWidget* control);
+    // Whether `control`, which holds the keyboard, keeps it when the page changes: one outside the page and the
+    // banner, shown and enabled.
+    bool keepsKeyboard(const QWidget* control) const;
+    // The first control of the page shown, in reading order; for a page without one, the window's first outside the
+    // banner.
+    QWidget* firstControl();
     void returnToPlace();
     // Scrolls the column so that `control` shows whole, its ring and what stands beside it on its line included,
     // once the column is laid out for what it holds now; and again after each layout pass that moves it (parts of
@@ -219,6 +225,8 @@ private:
     // By page identity, the control that held the keyboard when the page was left; Back by the keyboard returns to it.
     QHash<QString, Place> m_cameFrom;
     bool m_backByKey = false;
+    // Qt handed the keyboard on from a control being hidden since the last reload.
+    bool m_keyboardThrown = false;
 
     // The control the keyboard returns to once it is enabled again, or the one made in its stead on the same page.
     QPointer<QWidget> m_place;

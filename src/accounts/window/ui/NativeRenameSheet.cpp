@@ -31,7 +31,10 @@ NativeRenameSheet::NativeRenameSheet(AccountsStore& store, AccountView account, 
     column->addWidget(title);
 
     m_field = new QLineEdit(this);
-    m_field->setPlaceholderText(store.text(QStringLiteral("Nom du compte"), QStringLiteral("Account name")));
+    const QString fieldName = store.text(QStringLiteral("Nom du compte"), QStringLiteral("Account name"));
+    m_field->setPlaceholderText(fieldName);
+    // The placeholder is the field's label: what assistive technologies name it by (its text is its value).
+    m_field->setAccessibleName(fieldName);
     m_field->setMinimumWidth(RenameLook::width - 2 * RenameLook::padding);
     column->addWidget(m_field);
 

@@ -5,6 +5,7 @@
 #include "accounts/window/ui/NativeSwitch.h"
 #include "accounts/window/ui/NativeWindowLook.h"
 #include "design/ui/LayoutEmptying.h"
+#include "design/ui/NativePicker.h"
 #include "design/ui/NativeRule.h"
 #include "design/ui/NativeSection.h"
 #include "design/ui/NativeSurface.h"
@@ -12,7 +13,6 @@
 #include "design/ui/NativeText.h"
 #include "design/ui/PillButton.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -92,7 +92,7 @@ NativeSettingsPage::NativeSettingsPage(NativeAccountsRoot& root, QList<int> wait
     waitItems->setSpacing(SettingsLook::rowSpacing);
     m_waitAlertTitle = new NativeText(textFont(body), NativeTone::primary, waitRow);
     m_waitAlertTitle->setMaxLines(0);
-    m_waitAlert = new QComboBox(waitRow);
+    m_waitAlert = new NativePicker(waitRow);
     m_waitAlertTitle->setBuddy(m_waitAlert); // what the picker is for, told to assistive technologies
     for (const int minutes : m_waitAlerts)
         m_waitAlert->addItem(QString(), minutes);
