@@ -50,6 +50,19 @@ desktop_bus() {
     export DBUS_SESSION_BUS_ADDRESS
 }
 
+# desktop_host BUILD LOG: a StatusNotifier watcher and host (bench/statushost, built in the build tree BUILD) on the
+# session bus desktop_bus made, which reads each item that registers as a panel does; its output goes to LOG. From
+# then on the programs' items are on the bus instead of in the XEmbed tray, and the functions below
+# find and click them there.
+desktop_host() {
+    [ ! -f "$1/build.ninja" ] || cmake --build "$1" --target status_host >/dev/null
+    desktop_host_log=$2
+    : >"$desktop_host_log"
+    "$1/bench/status_host" >>"$desktop_host_log" 2>&1 &
+    desktop_pids+=($!)
+    until_true 10 grep -q '^ready' "$desktop_host_log" || { echo "desktop: $(cat "$desktop_host_log")" >&2; return 1; }
+}
+
 desktop_stop() {
     local pid
     for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -82,6 +95,44 @@ tray_icon_centre() {
 }
 tray_icon_shown() { [ -n "$(tray_icon_centre "$1")" ]; }
 
+# host_item: "SERVICE PATH" of the last item that registered with desktop_host's host; nothing yet.
+host_item() { awk '$1 == "item" { item = $2 " " $3 } END { if (item != "") print item }' "$desktop_host_log"; }
+host_item_shown() { [ -n "$(host_item)" ]; }
+
+# icon_shown INSTANCE: whether the program's icon is in the tray, or with desktop_host, its item on the bus.
+icon_shown() { if [ -n "${desktop_host_log:-}" ]; then host_item_shown; else tray_icon_shown "$1"; fi; }
+
+# host_menu OPENED|CLOSED: what the host does when it shows the item's exported menu on a click (GNOME's AppIndicator
+# extension, XFCE's status tray) and when that menu closes: opened, it tells the menu it is about to show, reads its
+# whole layout and says it opened; closed, it says so.
+host_menu() {
+    local service path menu
+    read -r service path < <(host_item)
+    menu=$(dbus-send --session --print-reply --dest="$service" "$path" org.freedesktop.DBus.Properties.Get \
+        string:org.kde.StatusNotifierItem string:Menu | awk '/object path/ { gsub(/"/, "", $4); print $4 }')
+    if [ "$1" = opened ]; then
+        dbus-send --session --print-reply --dest="$service" "$menu" com.canonical.dbusmenu.AboutToShow int32:0 >/dev/null
+        dbus-send --session --print-reply --dest="$service" "$menu" com.canonical.dbusmenu.GetLayout int32:0 int32:-1 \
+            array:string: >/dev/null
+    fi
+    dbus-send --session --print-reply --dest="$service" "$menu" com.canonical.dbusmenu.Event int32:0 string:"$1" \
+        variant:int32:0 uint32:0 >/dev/null
+}
+
+# click_icon INSTANCE: clicks the program's tray icon with the pointer, or with desktop_host, activates its item as
+# the host does on a click, at the top right where a panel's icon would be.
+click_icon() {
+    local x y
+    if [ -n "${desktop_host_log:-}" ]; then
+        read -r x y < <(host_item)
+        dbus-send --session --type=method_call --dest="$x" "$y" org.kde.StatusNotifierItem.Activate \
+            int32:1200 int32:12
+        return
+    fi
+    read -r x y < <(tray_icon_centre "$1")
+    xdotool mousemove "$x" "$y" click 1
+}
+
 # visible PID: how many windows of the process are mapped (the tray icon is one).
 visible() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
 visible_is() { [ "$(visible "$1")" = "$2" ]; }
@@ -91,10 +142,9 @@ visible_above() { [ "$(visible "$1")" -gt "$2" ]; }
 # and closes it with Escape; with LAUNCHER (tallyport), also opens the popover by a second launch and closes it by a
 # third. Says on standard error what failed.
 open_and_close() {
-    local windows x y
+    local windows
     windows=$(visible "$2")
-    read -r x y < <(tray_icon_centre "$1")
-    xdotool mousemove "$x" "$y" click 1
+    click_icon "$1"
     until_true 20 visible_above "$2" "$windows" || { echo "$1 opened no menu" >&2; return 1; }
     sleep "$3"
     xdotool key Escape

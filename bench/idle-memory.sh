@@ -7,10 +7,19 @@
 # popover is opened and closed the same way, through the bus as a second launch does. After 10 s of rest the script
 # reads the process's VmRSS, its threads, and how many times its threads woke while resting (context switches).
 #
-# The figure to hold: tallyport's RSS at most 1.5 times the bare program's. Exits 1 when it is missed.
+# With OMBRIX_BENCH_HOST the session bus has a StatusNotifier watcher and host as well (bench/statushost), as most
+# desktops have: both programs then put their item on the bus and the host reads it and its menu as a panel does.
+# With OMBRIX_BENCH_HOST=1 a click is the host's activation of the item, which opens the program's own menu, as on
+# KDE Plasma; with OMBRIX_BENCH_HOST=menu the host shows the item's exported menu on a click instead, as GNOME's
+# AppIndicator extension and XFCE do, for a second, and the program opens no window of its own (no popover either).
+#
+# The figure to hold, with a host and without: tallyport's RSS at most 1.5 times the bare program's. Exits 1 when it
+# is missed.
 #
 #   bench/idle-memory.sh [build tree]        (default build-bench, configured as ./dev bench does if need be)
 #   OMBRIX_BENCH_DISPLAY=:170   the X display to use (default :170)
+#   OMBRIX_BENCH_HOST=1         with a StatusNotifier host on the bus that activates the item on a click
+#   OMBRIX_BENCH_HOST=menu      with one that shows the item's exported menu on a click
 #   OMBRIX_BENCH_MAPS=1         also lists what holds tallyport's memory, by mapping, and its threads' wakeups
 #   OMBRIX_BENCH_KEEP=1         keeps the run's folder (logs, /proc/PID/smaps of both programs)
 set -euo pipefail
@@ -52,14 +61,20 @@ measure() {
     local name=$1
     shift
     desktop_bus "$work"
+    [ -z "${OMBRIX_BENCH_HOST:-}" ] || desktop_host "$build" "$work/$name.host" || exit 1
     "$@" >>"$work/$name.log" 2>&1 &
     local pid=$!
-    until_true 30 tray_icon_shown "$name" || { echo "idle-memory: $name put no icon in the tray" >&2; exit 1; }
+    until_true 30 icon_shown "$name" || { echo "idle-memory: $name put no icon in the tray" >&2; exit 1; }
     # The menu, from the tray icon; tallyport's popover as well.
     local launcher=
     [ "$name" = tallyport ] && launcher=$tallyport
-    open_and_close "$name" "$pid" "$look" "$launcher" 2>>"$work/$name.log" ||
-        { echo "idle-memory: $(tail -1 "$work/$name.log")" >&2; exit 1; }
+    if [ "${OMBRIX_BENCH_HOST:-}" = menu ]; then
+        host_menu opened && sleep "$look" && host_menu closed ||
+            { echo "idle-memory: $name's exported menu did not answer" >&2; exit 1; }
+    else
+        open_and_close "$name" "$pid" "$look" "$launcher" 2>>"$work/$name.log" ||
+            { echo "idle-memory: $(tail -1 "$work/$name.log")" >&2; exit 1; }
+    fi
 
     thread_wakeups "$pid" >"$work/$name.threads-before"
     sleep "$rest"

@@ -9,6 +9,9 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
+#include <algorithm>
+#include <utility>
+
 namespace ombrix {
 
 namespace {
@@ -20,7 +23,10 @@ constexpr int kBusAnswerMs = 2000;
 } // namespace
 
 StatusNotifierItem::StatusNotifierItem(QDBusConnection connection, QString id, QObject* parent)
-    : QObject(parent), m_connection(std::move(connection)), m_id(std::move(id)) {}
+    : QObject(parent), m_connection(std::move(connection)), m_id(std::move(id)) {
+    m_tell.setSingleShot(true);
+    connect(&m_tell, &QTimer::timeout, this, &StatusNotifierItem::tell);
+}
 
 StatusNotifierItem::~StatusNotifierItem() {
     if (m_menu && m_menu->served())
@@ -61,20 +67,45 @@ void StatusNotifierItem::registerWith(const QString& watcher) {
 }
 
 void StatusNotifierItem::setIcon(const QImage& icon) {
-    StatusNotifierPixmaps pixmaps;
-    if (!icon.isNull())
-        pixmaps.append(StatusNotifierPixmap::of(icon));
-    if (pixmaps == m_icon)
+    // An icon drawn before is given again as the same image, which compares at once.
+    if (icon == m_icon)
         return;
-    m_icon = std::move(pixmaps);
-    emit NewIcon();
+    m_icon = icon;
+    m_iconPixmaps.reset();
+    m_iconChanged = true;
+    changed();
+}
+
+StatusNotifierPixmaps StatusNotifierItem::iconPixmap() const {
+    if (!m_iconPixmaps) {
+        m_iconPixmaps.emplace();
+        if (!m_icon.isNull())
+            m_iconPixmaps->append(StatusNotifierPixmap::of(m_icon));
+    }
+    return *m_iconPixmaps;
 }
 
 void StatusNotifierItem::setToolTip(const QString& text) {
     if (text == m_toolTip)
         return;
     m_toolTip = text;
-    emit NewToolTip();
+    m_toolTipChanged = true;
+    changed();
+}
+
+void StatusNotifierItem::changed() {
+    if (m_tell.isActive())
+        return;
+    const std::chrono::milliseconds since(m_told.isValid() ? m_told.elapsed() : kTellEvery.count());
+    m_tell.start(std::max(std::chrono::milliseconds(0), kTellEvery - since));
+}
+
+void StatusNotifierItem::tell() {
+    m_told.start();
+    if (std::exchange(m_iconChanged, false))
+        emit NewIcon();
+    if (std::exchange(m_toolTipChanged, false))
+        emit NewToolTip();
 }
 
 void StatusNotifierItem::setMenu(ExportedMenu* menu) {

@@ -5,12 +5,15 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -45,6 +48,9 @@ public:
     static constexpr const char* kInterface = "org.kde.StatusNotifierItem";
     static constexpr const char* kPath = "/StatusNotifierItem";
     static constexpr const char* kMenuPath = "/MenuBar";
+    // Hosts hear that the icon or the tooltip changed at most this often: an engine may change the glyph hundreds of
+    // times a second, and each time they hear of it, hosts read the property again and redraw.
+    static constexpr std::chrono::milliseconds kTellEvery{250};
 
     // A click the host hands over, at the point it gives in screen coordinates; none when it gives no screen position
     // (see `StatusHostPoint`).
@@ -60,6 +66,8 @@ public:
     void registerWith(const QString& watcher);
     bool shown() const { return m_shown; }
 
+    // The icon and the tooltip hosts show; hosts hear of a change once the item is quiet (see kTellEvery), and read
+    // the latest.
     void setIcon(const QImage& icon);
     void setToolTip(const QString& text);
     // The menu a host shows for the item; the item does not own it. Null: the item has no menu.
@@ -73,7 +81,8 @@ public:
     QString none() const { return {}; }
     QDBusObjectPath menu() const;
     bool itemIsMenu() const { return false; }
-    StatusNotifierPixmaps iconPixmap() const { return m_icon; }
+    // The icon as it travels, made when a host first reads it after a change.
+    StatusNotifierPixmaps iconPixmap() const;
     StatusNotifierPixmaps noPixmaps() const { return {}; }
     StatusNotifierToolTip toolTip() const { return {QString(), {}, m_toolTip, QString()}; }
 
@@ -97,13 +106,23 @@ private:
     void click(int x, int y, const QDBusMessage& message);
     void clicked(const QPoint& given, const QString& hostProgram);
     void serveMenu();
+    // Hosts are to hear that something they show changed: at once after a quiet spell, else once kTellEvery has
+    // passed since they last heard, of everything that changed meanwhile.
+    void changed();
+    void tell();
 
     QDBusConnection m_connection;
     QString m_id;
     bool m_shown = false;
     QString m_registeredWith;
-    StatusNotifierPixmaps m_icon;
+    QImage m_icon;
+    mutable std::optional<StatusNotifierPixmaps> m_iconPixmaps;
     QString m_toolTip;
+    // What changed since hosts last heard.
+    bool m_iconChanged = false;
+    bool m_toolTipChanged = false;
+    QTimer m_tell;
+    QElapsedTimer m_told;
     QPointer<ExportedMenu> m_menu;
     Click m_clicked;
     // The program behind each host's connection that clicked, by the connection's unique name.

@@ -11,7 +11,10 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -20,6 +23,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ombrix {
 namespace {
@@ -88,15 +93,59 @@ QVariant itemProperty(QDBusConnection& host, const QString& item, const QString&
     return reply.arguments().first().value<QDBusVariant>().variant();
 }
 
+// A panel's host that shows the item, played: it hears the item say that its icon or its tooltip changed and reads
+// that property again, as hosts do, keeping what it read last.
+class ReadingHost : public QObject {
+    Q_OBJECT
+
+public:
+    ReadingHost(QDBusConnection connection, const QString& item) : m_connection(connection), m_item(item) {
+        for (const char* name : {"NewIcon", "NewToolTip"})
+            connection.connect(item, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+                               QString::fromLatin1(name), this, SLOT(heard(QDBusMessage)));
+    }
+
+    int heardIcon = 0;
+    int heardToolTip = 0;
+    StatusNotifierPixmaps icon;
+    QString toolTip;
+
+public slots:
+    void heard(const QDBusMessage& signal) {
+        const bool isIcon = signal.member() == QStringLiteral("NewIcon");
+        ++(isIcon ? heardIcon : heardToolTip);
+        QDBusMessage get = QDBusMessage::createMethodCall(m_item, QStringLiteral("/StatusNotifierItem"),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get.setArguments({QStringLiteral("org.kde.StatusNotifierItem"),
+                          isIcon ? QStringLiteral("IconPixmap") : QStringLiteral("ToolTip")});
+        auto* pending = new QDBusPendingCallWatcher(m_connection.asyncCall(get), this);
+        connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, isIcon] {
+            pending->deleteLater();
+            const QVariant value = QDBusPendingReply<QDBusVariant>(*pending).value().variant();
+            if (isIcon)
+                icon = qdbus_cast<StatusNotifierPixmaps>(value);
+            else
+                toolTip = qdbus_cast<StatusNotifierToolTip>(value).title;
+        });
+    }
+
+private:
+    QDBusConnection m_connection;
+    QString m_item;
+};
+
 // An installed item names the application after itself: the name is given back after the test.
 auto keepingTheApplicationsName() {
     return qScopeGuard([name = QCoreApplication::applicationName()] { QCoreApplication::setApplicationName(name); });
 }
 
-StatusGlyph glyphSaying(const QString& tooltip) {
+StatusGlyph glyphSaying(const QString& tooltip, int rowsInked = 11) {
     StatusGlyph glyph;
     QImage sprite(11, 11, QImage::Format_ARGB32);
-    sprite.fill(Qt::black);
+    sprite.fill(Qt::transparent);
+    for (int row = 0; row < rowsInked; ++row)
+        std::fill_n(reinterpret_cast<QRgb*>(sprite.scanLine(row)), sprite.width(), qRgb(0, 0, 0));
     glyph.image = sprite;
     glyph.tooltip = tooltip;
     return glyph;
@@ -184,6 +233,66 @@ TEST(StatusItem, OnTheBusItCarriesItsFaceAndMenuAndTakesTheHostsPoint) {
         ASSERT_TRUE(test::spinUntil([&] { return activations > before; }, 10s));
         EXPECT_EQ(StatusAnchor::shared().rect(), click.anchor);
     }
+    item.remove();
+}
+
+// An engine whose reading hesitates changes the glyph with every frame, hundreds of times a second. A panel that
+// shows the item on the bus hears of it a few times a second, each time of what changed only, and reads the latest;
+// a frame that changes nothing it does not hear of.
+TEST(StatusItem, TellsTheHostWhatChangedAFewTimesASecondAndEndsOnTheLatest) {
+    const auto named = keepingTheApplicationsName();
+    test::PrivateBus bus;
+    PlayedWatcher watcher(true);
+    QDBusConnection host = bus.connect();
+    ASSERT_TRUE(watcher.serve(host));
+    StatusItem item(nullptr, nullptr, bus.connect());
+    item.setGlyph(glyphSaying(QStringLiteral("Reef · available")));
+    item.install();
+    ASSERT_TRUE(test::spinUntil([&] { return !watcher.registered.isEmpty(); }, 10s));
+    const QString name = watcher.registered.first();
+    registerStatusNotifierWire();
+    ReadingHost reader(host, name);
+    // A call answered after the host's matches were sent: the bus has them in place.
+    ASSERT_EQ(itemProperty(host, name, QStringLiteral("Id")).toString(), "Ombrix");
+
+    // Each frame in a turn of the event loop of its own, as the engine's lines come; the sprite turns each time.
+    constexpr int kFrames = 300;
+    StatusGlyph last;
+    QElapsedTimer clock;
+    clock.start();
+    for (int frame = 0; frame < kFrames; ++frame) {
+        last = glyphSaying(QStringLiteral("Reef · lasts until 18:%1").arg(frame % 60, 2, 10, QLatin1Char('0')),
+                           frame % 2 ? 5 : 11);
+        item.setGlyph(last);
+        QCoreApplication::processEvents();
+    }
+    const StatusNotifierPixmaps lastIcon{StatusNotifierPixmap::of(item.icon())};
+    ASSERT_TRUE(test::spinUntil([&] { return reader.icon == lastIcon && reader.toolTip == last.tooltip; }, 10s))
+        << "the host ends on the last frame's face";
+    // One telling at once after a quiet spell, then one each quarter of a second at most; one more for the first
+    // face, which the host may hear of too.
+    const int bound = 2 + int(clock.elapsed() / 250);
+    EXPECT_GE(reader.heardIcon, 1);
+    EXPECT_LE(reader.heardIcon, bound) << kFrames << " frames in " << clock.elapsed() << " ms";
+    EXPECT_GE(reader.heardToolTip, 1);
+    EXPECT_LE(reader.heardToolTip, bound) << kFrames << " frames in " << clock.elapsed() << " ms";
+
+    // The same frame again, then one that words the tooltip anew under the same icon: the host hears of the tooltip
+    // alone (what the item tells, it tells in order, so an icon it told of would have come first).
+    const int icons = reader.heardIcon;
+    const int toolTips = reader.heardToolTip;
+    item.setGlyph(last);
+    StatusGlyph reworded = last;
+    reworded.tooltip = QStringLiteral("Reef · lasts until 19:00");
+    item.setGlyph(reworded);
+    ASSERT_TRUE(test::spinUntil([&] { return reader.toolTip == reworded.tooltip; }, 10s));
+    EXPECT_EQ(reader.heardIcon, icons);
+    EXPECT_EQ(reader.heardToolTip, toolTips + 1);
+
+    // A host that comes later reads the latest as well.
+    EXPECT_EQ(qdbus_cast<StatusNotifierPixmaps>(itemProperty(host, name, QStringLiteral("IconPixmap"))), lastIcon);
+    EXPECT_EQ(qdbus_cast<StatusNotifierToolTip>(itemProperty(host, name, QStringLiteral("ToolTip"))).title,
+              reworded.tooltip);
     item.remove();
 }
 
