@@ -1,6 +1,7 @@
 #include "platform/StatusNotifierItem.h"
 
 #include "platform/ExportedMenu.h"
+#include "platform/ScreenPixels.h"
 #include "platform/StatusHostPoint.h"
 #include "platform/StatusNotifierWatch.h"
 #include "platform/SystemLog.h"
@@ -133,8 +134,11 @@ void StatusNotifierItem::click(int x, int y, const QDBusMessage& message) {
 }
 
 void StatusNotifierItem::clicked(const QPoint& given, const QString& hostProgram) {
-    if (m_clicked)
-        m_clicked(StatusHostPoint::onScreen(given, hostProgram));
+    if (!m_clicked)
+        return;
+    // Hosts give the X server's pixels (Plasma, GNOME's extension and XFCE's tray alike), not Qt's on a scaled screen.
+    const std::optional<QPoint> onScreen = StatusHostPoint::onScreen(given, hostProgram);
+    m_clicked(onScreen ? std::optional(ScreenPixels::fromServer(QPointF(*onScreen)).toPoint()) : std::nullopt);
 }
 
 void StatusNotifierItem::Activate(int x, int y, const QDBusMessage& message) { click(x, y, message); }

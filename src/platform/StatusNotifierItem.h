@@ -46,8 +46,8 @@ public:
     static constexpr const char* kPath = "/StatusNotifierItem";
     static constexpr const char* kMenuPath = "/MenuBar";
 
-    // A click the host hands over, at the point it gives in screen coordinates; none when it gives no screen position
-    // (see `StatusHostPoint`).
+    // A click the host hands over, at the point it gives, in Qt's screen coordinates; none when it gives no screen
+    // position (see `StatusHostPoint`).
     using Click = std::function<void(std::optional<QPoint> at)>;
 
     StatusNotifierItem(QDBusConnection connection, QString id, QObject* parent = nullptr);
