@@ -42,7 +42,7 @@ bool StatusNotifierItem::show() {
     return m_shown;
 }
 
-void StatusNotifierItem::registerWith(const QString& watcher) {
+void StatusNotifierItem::registerWith(const QString& watcher, std::function<void()> refused) {
     if (!m_shown || watcher == m_registeredWith)
         return;
     m_registeredWith = watcher;
@@ -52,12 +52,19 @@ void StatusNotifierItem::registerWith(const QString& watcher) {
                                                        QStringLiteral("RegisterStatusNotifierItem"));
     call.setArguments({m_connection.baseService()});
     auto* pending = new QDBusPendingCallWatcher(m_connection.asyncCall(call), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [pending] {
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, watcher, refused = std::move(refused)] {
         pending->deleteLater();
         const QDBusPendingReply<> reply = *pending;
-        if (reply.isError())
+        if (!reply.isError())
+            return;
+        // Said once for each watcher: one that keeps refusing is asked again and again.
+        if (std::exchange(m_refusedBy, watcher) != watcher)
             SystemLog::write(QStringLiteral("ombrix: the tray's watcher did not take the item: ") +
                              reply.error().message());
+        if (m_registeredWith == watcher)
+            m_registeredWith.clear();
+        if (refused)
+            refused();
     });
 }
 

@@ -56,8 +56,9 @@ public:
     // Puts the item's object (and its menu) on the bus; answers whether the path could be had.
     bool show();
     // Registers the item with the watcher that `watcher` names (a connection's unique name), unless it is the one
-    // it registered with last: a watcher that restarts has forgotten its items.
-    void registerWith(const QString& watcher);
+    // it registered with last: a watcher that restarts has forgotten its items. When the watcher does not take it
+    // (an error, or no answer in time), `refused` runs, and the item registers with that watcher when asked again.
+    void registerWith(const QString& watcher, std::function<void()> refused = {});
     bool shown() const { return m_shown; }
 
     void setIcon(const QImage& icon);
@@ -102,6 +103,8 @@ private:
     QString m_id;
     bool m_shown = false;
     QString m_registeredWith;
+    // The watcher that last did not take the item.
+    QString m_refusedBy;
     StatusNotifierPixmaps m_icon;
     QString m_toolTip;
     QPointer<ExportedMenu> m_menu;
