@@ -1,5 +1,6 @@
 #include "platform/PanelSide.h"
 
+#include "platform/ScreenPixels.h"
 #include "platform/SwayWorkAreas.h"
 
 #include <QGuiApplication>
@@ -29,19 +30,18 @@ std::optional<PanelSide::Screen> PanelSide::screenOf(const QRectF& anchor) {
 PanelSide::Screen PanelSide::read(const QScreen& screen) {
     const QRectF frame(screen.geometry());
     const double ratio = screen.devicePixelRatio();
-    return read(frame, QRectF(screen.availableGeometry()), SwayWorkAreas::shared().availableIn(inPixels(frame, ratio)),
-                ratio);
+    return read(frame, QRectF(screen.availableGeometry()),
+                SwayWorkAreas::shared().availableIn(ScreenPixels::inPixels({frame, ratio})), ratio);
 }
-
-QRectF PanelSide::inPixels(const QRectF& frame, double ratio) { return QRectF(frame.topLeft(), frame.size() * ratio); }
 
 PanelSide::Screen PanelSide::read(const QRectF& frame, const QRectF& available,
                                   const std::optional<QRectF>& compositorsFree, double ratio) {
     // A work area the window system reports is the desktop's own word; only a screen left whole is asked about.
-    if (available != frame || !compositorsFree || ratio <= 0 || !inPixels(frame, ratio).contains(*compositorsFree))
+    const ScreenPixels::Screen scaled{frame, ratio};
+    if (available != frame || !compositorsFree || ratio <= 0 ||
+        !ScreenPixels::inPixels(scaled).contains(*compositorsFree))
         return Screen{frame, available};
-    const QPointF corner = frame.topLeft();
-    return Screen{frame, QRectF(corner + (compositorsFree->topLeft() - corner) / ratio, compositorsFree->size() / ratio)};
+    return Screen{frame, ScreenPixels::toQt(*compositorsFree, scaled)};
 }
 
 PanelSide::Side PanelSide::sideOf(const QRectF& anchor, const Screen& screen) {

@@ -33,12 +33,9 @@ public:
     // A screen's frame and its free part: where the window system says no panel reserves a strip of it (XWayland on
     // sway), the free part sway gives (`SwayWorkAreas`).
     static Screen read(const QScreen& screen);
-    // `compositorsFree` is in the X server's pixels, which a Qt scaled by `ratio` does not use: a screen keeps its
-    // corner, and the rest of it is `ratio` times larger there.
+    // `compositorsFree` is in the X server's pixels, which a Qt scaled by `ratio` does not use (`ScreenPixels`).
     static Screen read(const QRectF& frame, const QRectF& available, const std::optional<QRectF>& compositorsFree,
                        double ratio = 1);
-    // A screen's frame in the X server's pixels.
-    static QRectF inPixels(const QRectF& frame, double ratio);
 
     static Side sideOf(const QRectF& anchor, const Screen& screen);
     // The part of the available geometry on the anchor's side, `gap` away from the anchor: what opens from the

@@ -1,6 +1,7 @@
 #include "platform/StatusNotifierItem.h"
 
 #include "platform/ExportedMenu.h"
+#include "platform/ScreenPixels.h"
 #include "platform/StatusHostPoint.h"
 #include "platform/StatusNotifierWatch.h"
 #include "platform/SystemLog.h"
@@ -47,7 +48,7 @@ bool StatusNotifierItem::show() {
     return m_shown;
 }
 
-void StatusNotifierItem::registerWith(const QString& watcher) {
+void StatusNotifierItem::registerWith(const QString& watcher, std::function<void()> refused) {
     if (!m_shown || watcher == m_registeredWith)
         return;
     m_registeredWith = watcher;
@@ -57,12 +58,19 @@ void StatusNotifierItem::registerWith(const QString& watcher) {
                                                        QStringLiteral("RegisterStatusNotifierItem"));
     call.setArguments({m_connection.baseService()});
     auto* pending = new QDBusPendingCallWatcher(m_connection.asyncCall(call), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [pending] {
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, watcher, refused = std::move(refused)] {
         pending->deleteLater();
         const QDBusPendingReply<> reply = *pending;
-        if (reply.isError())
+        if (!reply.isError())
+            return;
+        // Said once for each watcher: one that keeps refusing is asked again and again.
+        if (std::exchange(m_refusedBy, watcher) != watcher)
             SystemLog::write(QStringLiteral("ombrix: the tray's watcher did not take the item: ") +
                              reply.error().message());
+        if (m_registeredWith == watcher)
+            m_registeredWith.clear();
+        if (refused)
+            refused();
     });
 }
 
@@ -164,8 +172,11 @@ void StatusNotifierItem::click(int x, int y, const QDBusMessage& message) {
 }
 
 void StatusNotifierItem::clicked(const QPoint& given, const QString& hostProgram) {
-    if (m_clicked)
-        m_clicked(StatusHostPoint::onScreen(given, hostProgram));
+    if (!m_clicked)
+        return;
+    // Hosts give the X server's pixels (Plasma, GNOME's extension and XFCE's tray alike), not Qt's on a scaled screen.
+    const std::optional<QPoint> onScreen = StatusHostPoint::onScreen(given, hostProgram);
+    m_clicked(onScreen ? std::optional(ScreenPixels::fromServer(QPointF(*onScreen)).toPoint()) : std::nullopt);
 }
 
 void StatusNotifierItem::Activate(int x, int y, const QDBusMessage& message) { click(x, y, message); }

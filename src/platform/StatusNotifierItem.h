@@ -52,8 +52,8 @@ public:
     // times a second, and each time they hear of it, hosts read the property again and redraw.
     static constexpr std::chrono::milliseconds kTellEvery{250};
 
-    // A click the host hands over, at the point it gives in screen coordinates; none when it gives no screen position
-    // (see `StatusHostPoint`).
+    // A click the host hands over, at the point it gives, in Qt's screen coordinates; none when it gives no screen
+    // position (see `StatusHostPoint`).
     using Click = std::function<void(std::optional<QPoint> at)>;
 
     StatusNotifierItem(QDBusConnection connection, QString id, QObject* parent = nullptr);
@@ -62,8 +62,9 @@ public:
     // Puts the item's object (and its menu) on the bus; answers whether the path could be had.
     bool show();
     // Registers the item with the watcher that `watcher` names (a connection's unique name), unless it is the one
-    // it registered with last: a watcher that restarts has forgotten its items.
-    void registerWith(const QString& watcher);
+    // it registered with last: a watcher that restarts has forgotten its items. When the watcher does not take it
+    // (an error, or no answer in time), `refused` runs, and the item registers with that watcher when asked again.
+    void registerWith(const QString& watcher, std::function<void()> refused = {});
     bool shown() const { return m_shown; }
 
     // The icon and the tooltip hosts show; hosts hear of a change once the item is quiet (see kTellEvery), and read
@@ -115,6 +116,8 @@ private:
     QString m_id;
     bool m_shown = false;
     QString m_registeredWith;
+    // The watcher that last did not take the item.
+    QString m_refusedBy;
     QImage m_icon;
     mutable std::optional<StatusNotifierPixmaps> m_iconPixmaps;
     QString m_toolTip;

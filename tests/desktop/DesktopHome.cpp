@@ -24,6 +24,11 @@ std::optional<QString> DesktopHome::writeScenario(const QString& home, QString& 
 }
 
 std::optional<QString> DesktopHome::writeScenario(const QString& home, const QString& frames, QString& failure) {
+    return writeScenarioWith(home, readFixture(frames), failure);
+}
+
+std::optional<QString> DesktopHome::writeScenarioWith(const QString& home, const QByteArray& frames,
+                                                      QString& failure) {
     nlohmann::json scenario;
     {
         QFile bundled(resourcesDirectory() + QStringLiteral("/brain-dist/scenario.json"));
@@ -33,7 +38,7 @@ std::optional<QString> DesktopHome::writeScenario(const QString& home, const QSt
         }
         scenario = nlohmann::json::parse(bundled.readAll().toStdString());
     }
-    scenario["frames"] = nlohmann::json::parse(readFixture(frames).toStdString());
+    scenario["frames"] = nlohmann::json::parse(frames.toStdString());
     const QString path = home + QStringLiteral("/scenario.json");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(scenario.dump())) < 0) {

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QStandardPaths>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace ombrix::test {
@@ -157,13 +158,18 @@ bool DesktopSession::start(Tray tray, const Setup& setup) {
     if (tray != Tray::trayer && !startTray(tray))
         return false;
 
-    const std::optional<QString> scenarioPath = DesktopHome::writeScenario(m_home.path(), setup.frames, m_failure);
+    const std::optional<QString> scenarioPath =
+        setup.framesText.isEmpty() ? DesktopHome::writeScenario(m_home.path(), setup.frames, m_failure)
+                                   : DesktopHome::writeScenarioWith(m_home.path(), setup.framesText, m_failure);
     if (!scenarioPath)
         return false;
 
     m_app = std::make_unique<QProcess>();
     QProcessEnvironment app = environment();
     app.insert(QStringLiteral("TALLYPORT_DEMO_SCENARIO"), *scenarioPath);
+    m_scale = setup.scale;
+    if (setup.scale != 1)
+        app.insert(setup.scaleVariable, QString::number(setup.scale));
     // The program is stopped, not quit: its leak report would only slow the session down.
     app.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     m_app->setProcessEnvironment(app);
@@ -253,15 +259,17 @@ int DesktopSession::menus() const {
 std::optional<XDisplay::Window> DesktopSession::toast() const {
     const qint64 owner = pid();
     // The toast's window is the pill with a 26-point margin on every side: 104 high.
-    return first(m_x->viewable(), [owner](const XDisplay::Window& w) {
-        return w.pid == owner && !w.overrideRedirect && w.frame.height() == 104;
+    const int height = int(std::lround(104 * m_scale));
+    return first(m_x->viewable(), [owner, height](const XDisplay::Window& w) {
+        return w.pid == owner && !w.overrideRedirect && w.frame.height() == height;
     });
 }
 
 std::optional<XDisplay::Window> DesktopSession::popover() const {
     const qint64 owner = pid();
-    return first(m_x->viewable(), [owner](const XDisplay::Window& w) {
-        return w.pid == owner && !w.overrideRedirect && w.frame.width() == 420;
+    const int width = int(std::lround(420 * m_scale));
+    return first(m_x->viewable(), [owner, width](const XDisplay::Window& w) {
+        return w.pid == owner && !w.overrideRedirect && w.frame.width() == width;
     });
 }
 

@@ -26,10 +26,16 @@ class DesktopSession {
 public:
     enum class Tray { trayer, tint2, statusNotifier };
 
-    // What else a session may differ in: the screen's size, and the frames the engine plays (a fixture's name).
+    // What else a session may differ in: the screen's size, the frames the engine plays (a fixture's name, or the
+    // frames themselves), and how Qt scales the program's screen.
     struct Setup {
         QSize screen{1280, 800}; // as wide as a laptop's, and about as high as the menu is tall
         QString frames = QStringLiteral("desktop/frames.json");
+        QByteArray framesText; // the frames' JSON, in place of the fixture's when not empty
+        // The program's scale, set by `scaleVariable` (QT_SCALE_FACTOR or QT_SCREEN_SCALE_FACTORS); the screen's size
+        // above is in the X server's pixels.
+        double scale = 1;
+        QString scaleVariable = QStringLiteral("QT_SCALE_FACTOR");
     };
 
     explicit DesktopSession(Tray tray);
@@ -56,6 +62,7 @@ public:
     std::optional<XDisplay::Window> menu() const;
     // How many menus of tallyport show at once.
     int menus() const;
+    // The toast's window and the popover, known by their size in Qt's points, which the program's scale multiplies.
     std::optional<XDisplay::Window> toast() const;
     std::optional<XDisplay::Window> popover() const;
     // A sheet or a box over the popover: a dialog window.
@@ -97,6 +104,7 @@ private:
 
     QString m_missing;
     QString m_failure;
+    double m_scale = 1;
     QTemporaryDir m_home;
     QString m_display;
     std::unique_ptr<PrivateBus> m_bus;

@@ -1,3 +1,4 @@
+#include "desktop/DesktopPopover.h"
 #include "desktop/DesktopSession.h"
 #include "support/CachingMenuHost.h"
 #include "support/TestSupport.h"
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace ombrix {
 namespace {
@@ -146,6 +148,121 @@ void checkACachingHost(DesktopSession& session, test::CachingMenuHost& host) {
         EXPECT_TRUE(switches.contains(label)) << label.toStdString() << " carries a check mark";
     EXPECT_TRUE(marks.checked.contains("Sound"));
     EXPECT_EQ(marks.keyed, QStringList({"Refresh Accounts", "Settings…", "Quit Ombrix"}));
+}
+
+// The tests' frames, with a fresh session that asks every four seconds for two minutes in place of the one: each
+// makes a toast, so one shows soon after any click, beside the place that click gave.
+QByteArray askingEveryFewSeconds() {
+    nlohmann::json frames = nlohmann::json::parse(test::readFixture(QStringLiteral("desktop/frames.json")).toStdString());
+    const nlohmann::json asking = frames.back();
+    frames.erase(frames.end() - 1);
+    for (int i = 0; i < 30; ++i) {
+        nlohmann::json step = asking;
+        step["after"] = 2000 + 4000 * i;
+        step["frame"]["sessions"][0]["id"] = "desk-wait-" + std::to_string(i);
+        step["frame"]["sessions"][0]["session"] = "desk-session-" + std::to_string(i);
+        frames.push_back(step);
+    }
+    return QByteArray::fromStdString(frames.dump());
+}
+
+// A window that opens from the icon, against the point the host gave, both in the X server's pixels: on the panel's
+// side of it, its near edge `gap` points away (give or take a point's rounding), and across it.
+void expectBesidePoint(const QRect& window, const QPoint& at, bool below, double gap, double scale) {
+    const double slack = 2 * scale + 1;
+    EXPECT_FALSE(window.contains(at)) << "never over the icon";
+    const int away = below ? window.top() - at.y() : at.y() - window.bottom();
+    EXPECT_GT(away, 0) << (below ? "below the icon" : "above the icon");
+    EXPECT_LE(away, gap * scale + slack) << "against the icon";
+    EXPECT_GE(at.x(), window.left() - slack) << "across the icon";
+    EXPECT_LE(at.x(), window.right() + slack) << "across the icon";
+}
+
+// On a screen Qt scales, a host says where its icon was clicked in the X server's pixels, as Plasma, GNOME's extension
+// and XFCE's tray do. The menu opens against the icon wherever it sits on the panel, and the toast and the popover
+// that follow a click stand beside it, not at the scale times its place.
+void checkScaled(double scale, const QString& variable) {
+    SCOPED_TRACE((variable + QLatin1Char('=') + QString::number(scale)).toStdString());
+    DesktopSession::Setup setup;
+    // The screen Qt sees is the usual 1280 × 800.
+    setup.screen = QSize(int(1280 * scale), int(800 * scale));
+    setup.framesText = askingEveryFewSeconds();
+    setup.scale = scale;
+    setup.scaleVariable = variable;
+    DesktopSession session(DesktopSession::Tray::statusNotifier, setup);
+    START_OR_SKIP(session);
+    const QString item = session.watcher().items().first();
+    const QRect area = session.x().workArea();
+    const auto pixels = [scale](double x, double y) { return QPoint(int(x * scale), int(y * scale)); };
+    const double slack = 2 * scale + 1;
+    const struct {
+        const char* where;
+        const char* method;
+        QPoint at;
+        bool toastAndPopover;
+    } rows[] = {
+        {"left of a top panel", "Activate", pixels(64, 12), true},
+        {"centre of a top panel", "ContextMenu", pixels(640, 12), false},
+        {"right of a top panel", "SecondaryActivate", pixels(1256, 12), false},
+        {"left of a bottom panel", "ContextMenu", pixels(64, 788), false},
+        {"right of a bottom panel", "Activate", pixels(1256, 788), false},
+        {"centre of a bottom panel", "Activate", pixels(640, 788), true},
+    };
+    session.pointAt(area.center());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.where);
+        const bool below = row.at.y() < area.center().y();
+        const bool centre = std::abs(row.at.x() - area.center().x()) <= 1;
+        session.watcher().click(item, row.method, row.at.x(), row.at.y());
+        std::optional<XDisplay::Window> menu;
+        ASSERT_TRUE(test::spinUntil([&] { return (menu = session.menu()).has_value(); }, kMenuShows))
+            << session.log().toStdString();
+        {
+            SCOPED_TRACE("the menu");
+            EXPECT_TRUE(area.contains(menu->frame));
+            expectBesidePoint(menu->frame, row.at, below, 0, scale);
+            // It starts at the icon, unless the screen's edge pushes it in.
+            if (menu->frame.right() < area.right() - slack)
+                EXPECT_LE(std::abs(menu->frame.left() - row.at.x()), slack);
+        }
+        session.watcher().click(item, row.method, row.at.x(), row.at.y());
+        ASSERT_TRUE(test::spinUntil([&] { return !session.menu(); }, kShows)) << "a second click closes it";
+        if (!row.toastAndPopover)
+            continue;
+
+        // A toast placed since the click: the one showing goes first.
+        ASSERT_TRUE(test::spinUntil([&] { return !session.toast(); }, kShows));
+        std::optional<XDisplay::Window> toast;
+        ASSERT_TRUE(test::spinUntil([&] { return (toast = session.toast()).has_value(); }, kShows * 2));
+        {
+            SCOPED_TRACE("the toast");
+            const int margin = int(std::lround(26 * scale));
+            const QRect pill = toast->frame.adjusted(margin, margin, -margin, -margin);
+            EXPECT_TRUE(area.contains(pill));
+            expectBesidePoint(pill, row.at, below, 6, scale);
+            if (centre)
+                EXPECT_LE(std::abs(pill.center().x() - row.at.x()), slack) << "centred on the icon";
+        }
+        std::optional<XDisplay::Window> popover = test::DesktopPopover::open(session);
+        ASSERT_TRUE(popover) << session.windows().toStdString();
+        popover = test::DesktopPopover::settled(session, int(40 * scale));
+        ASSERT_TRUE(popover) << session.windows().toStdString();
+        {
+            SCOPED_TRACE("the popover");
+            EXPECT_TRUE(area.contains(popover->frame));
+            expectBesidePoint(popover->frame, row.at, below, 4, scale);
+            if (centre)
+                EXPECT_LE(std::abs(popover->frame.center().x() - row.at.x()), slack) << "centred on the icon";
+        }
+        session.shoot(QStringLiteral("scaled-%1-%2").arg(scale).arg(below ? "top" : "bottom"));
+        session.key("Escape");
+        ASSERT_TRUE(test::spinUntil([&] { return !session.popover(); }, kShows)) << "Escape closes the popover";
+    }
+}
+
+TEST(DesktopStatusNotifier, OnAScaledScreenWhatOpensFromTheIconOpensBesideIt) {
+    checkScaled(2, QStringLiteral("QT_SCALE_FACTOR"));
+    checkScaled(1.25, QStringLiteral("QT_SCREEN_SCALE_FACTORS"));
 }
 
 TEST(DesktopStatusNotifier, TheHostsPointPlacesTheMenuAndACachingHostKeepsTheMenuAsItIs) {

@@ -167,7 +167,10 @@ void checkResumeSheet(DesktopSession& session) {
 TEST(DesktopWindowFit, TheWindowsFitSmallScreensAndTheResumeSheetHangsFromThePopover) {
     for (const QSize screen : {QSize(1024, 600), QSize(1280, 800)}) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
-        DesktopSession session(DesktopSession::Tray::tint2, {screen, kFrames});
+        DesktopSession::Setup setup;
+        setup.screen = screen;
+        setup.frames = kFrames;
+        DesktopSession session(DesktopSession::Tray::tint2, setup);
         START_OR_SKIP(session);
 
         expectFits(session, QStringLiteral("Welcome to Ombrix"));

@@ -1,5 +1,7 @@
 #include "platform/PanelSide.h"
 
+#include "platform/ScreenPixels.h"
+
 #include <gtest/gtest.h>
 
 namespace ombrix {
@@ -103,7 +105,7 @@ TEST(PanelSide, TakesTheCompositorsFreeAreaOnlyWhereTheWindowSystemLeavesTheScre
     const QRectF right(1024, 0, 1024, 640); // a second output, right of the first: its corner is not scaled
     EXPECT_EQ(PanelSide::read(right, right, QRectF(1024, 26, 1280, 774), 1.25),
               (PanelSide::Screen{right, QRectF(1024, 20.8, 1024, 619.2)}));
-    EXPECT_EQ(PanelSide::inPixels(right, 1.25), QRectF(1024, 0, 1280, 800));
+    EXPECT_EQ(ScreenPixels::inPixels({right, 1.25}), QRectF(1024, 0, 1280, 800));
 
     // waybar's icon clicked at its centre (1235, 13): the menu starts under the bar, not in it.
     const PanelSide::Screen screen = PanelSide::read(kFrame, kFrame, sway);

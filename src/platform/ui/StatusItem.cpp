@@ -29,8 +29,12 @@ constexpr std::chrono::milliseconds kHeldEvery{25};
 
 } // namespace
 
-StatusItem::StatusItem(const DesktopAppearance* appearance, QObject* parent, QDBusConnection bus)
-    : QObject(parent), m_appearance(appearance), m_bus(std::move(bus)) {
+StatusItem::StatusItem(const DesktopAppearance* appearance, QObject* parent)
+    : StatusItem(appearance, parent, Desktop{}) {}
+
+StatusItem::StatusItem(const DesktopAppearance* appearance, QObject* parent, Desktop desktop)
+    : QObject(parent), m_appearance(appearance), m_bus(std::move(desktop.bus)), m_pace(desktop.pace),
+      m_workAreas(desktop.workAreas ? desktop.workAreas : &SwayWorkAreas::shared()) {
     m_held.setInterval(kHeldEvery);
     connect(&m_held, &QTimer::timeout, this, &StatusItem::popUpOnceReleased);
     if (m_appearance) {
@@ -53,8 +57,8 @@ void StatusItem::install() {
     // stored follows that name: settings and state live under the bundle identifier.
     QCoreApplication::setApplicationName(kName);
     // Where sway's bars are, before anything opens beside one.
-    SwayWorkAreas::shared().refresh();
-    m_watch = std::make_unique<StatusNotifierWatch>(m_bus);
+    m_workAreas->refresh();
+    m_watch = std::make_unique<StatusNotifierWatch>(m_bus, m_pace);
     connect(m_watch.get(), &StatusNotifierWatch::hostFound, this, &StatusItem::onBus);
     connect(m_watch.get(), &StatusNotifierWatch::noHost, this, &StatusItem::inTray);
     m_watch->start();
@@ -71,6 +75,9 @@ void StatusItem::remove() {
 void StatusItem::onBus(const QString& watcher) {
     if (!m_installed)
         return;
+    // A bar that came after the program (waybar, whose tray brings the watcher) may reserve a strip sway did not
+    // have at start: read again before the popover opens beside it, which a launch may ask for before any click.
+    m_workAreas->refresh();
     if (!m_notifier) {
         // From the XEmbed tray, when the panel's watcher came after the item.
         m_tray.reset();
@@ -86,7 +93,10 @@ void StatusItem::onBus(const QString& watcher) {
         // The menu is there before the host hears of the item and reads it.
         offerMenu();
     }
-    m_notifier->registerWith(watcher);
+    m_notifier->registerWith(watcher, [this] {
+        if (m_watch)
+            m_watch->askAgain();
+    });
 }
 
 void StatusItem::inTray() {
@@ -158,7 +168,7 @@ void StatusItem::activate(std::optional<QPoint> at) {
 void StatusItem::hostActivated(std::optional<QPoint> at) {
     // A bar may have come or gone since sway last said where its bars are: asked again, for this opening when the
     // answer comes while it shows, and for the next.
-    SwayWorkAreas::shared().refresh();
+    m_workAreas->refresh();
     if (at || WindowingSystem::pointerFollowsPanel()) {
         activate(at);
         return;

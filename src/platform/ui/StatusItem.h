@@ -2,8 +2,9 @@
 
 #include "platform/ColorScheme.h"
 #include "platform/StatusGlyph.h"
-#include "platform/StatusReopenGuard.h"
 #include "platform/StatusIcons.h"
+#include "platform/StatusNotifierWatch.h"
+#include "platform/StatusReopenGuard.h"
 
 #include <QDBusConnection>
 #include <QDeadlineTimer>
@@ -26,7 +27,7 @@ class DesktopAppearance;
 class ExportedMenu;
 class PanelMenu;
 class StatusNotifierItem;
-class StatusNotifierWatch;
+class SwayWorkAreas;
 
 // The application's item in the desktop's tray. It shows a `StatusGlyph`, and any activation it is told of (click,
 // middle click, the host's context request) pops up the menu that the provider gives, beside the item; an activation
@@ -49,9 +50,16 @@ public:
     // Answers the menu to pop up now; the item does not own it. Null: nothing pops up.
     using MenuProvider = std::function<PanelMenu*()>;
 
-    // `bus` is where the panel's watcher is looked for: the session bus unless a test hands in its own.
-    explicit StatusItem(const DesktopAppearance* appearance, QObject* parent = nullptr,
-                        QDBusConnection bus = QDBusConnection::sessionBus());
+    // What the item meets of the desktop, which tests play: the bus where the panel's watcher is looked for, the
+    // pace of the questions to it, and what sway says of its bars (none: the process's `SwayWorkAreas`).
+    struct Desktop {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        StatusNotifierWatch::Pace pace{};
+        SwayWorkAreas* workAreas = nullptr;
+    };
+
+    explicit StatusItem(const DesktopAppearance* appearance, QObject* parent = nullptr);
+    StatusItem(const DesktopAppearance* appearance, QObject* parent, Desktop desktop);
     ~StatusItem() override;
 
     // Puts the item in the tray (when there is one: without a tray host the item is kept but shows nowhere).
@@ -109,6 +117,8 @@ private:
 
     QPointer<const DesktopAppearance> m_appearance;
     QDBusConnection m_bus;
+    StatusNotifierWatch::Pace m_pace;
+    SwayWorkAreas* m_workAreas = nullptr;
     std::unique_ptr<StatusNotifierWatch> m_watch;
     std::unique_ptr<StatusNotifierItem> m_notifier;
     std::unique_ptr<QSystemTrayIcon> m_tray;

@@ -1,19 +1,23 @@
 #include "platform/ui/StatusItem.h"
 
 #include "platform/ExportedMenu.h"
+#include "platform/PlayedSway.h"
 #include "platform/StatusAnchor.h"
 #include "platform/StatusNotifierWire.h"
+#include "platform/SwayWorkAreas.h"
 #include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -80,6 +84,72 @@ signals:
 private:
     QDBusConnection m_connection{QString()};
     bool m_hosted;
+};
+
+// A StatusNotifier watcher as desktops run theirs at login, played: it may hold its name before its object is there,
+// answer its first question only after the caller's limit while the session loads, say no host is there until the
+// panel's registers, and never signal that one did; it may refuse the first item that registers. It notes when it
+// first said a host is there and when an item registered.
+class LoginWatcher : public QDBusVirtualObject {
+public:
+    struct Play {
+        int missingObject = 0;                           // questions answered "no such object" first
+        std::chrono::milliseconds firstAnswerAfter{0};   // how late the first question is answered
+        int hostless = 0;                                // questions then answered "no host"
+        int refusals = 0;                                // registrations refused first
+    };
+
+    explicit LoginWatcher(Play play) : m_play(play) { m_clock.start(); }
+
+    bool serve(QDBusConnection connection) {
+        return connection.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), this) &&
+               connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() == QLatin1String("Get") &&
+            message.arguments().value(1).toString() == QLatin1String("IsStatusNotifierHostRegistered")) {
+            const int question = ++questions;
+            const bool hosted = question > m_play.missingObject + m_play.hostless;
+            const QDBusMessage answer =
+                question <= m_play.missingObject
+                    ? message.createErrorReply(QDBusError::UnknownObject,
+                                               QStringLiteral("No such object path '/StatusNotifierWatcher'"))
+                    : message.createReply(QVariant::fromValue(QDBusVariant(hosted)));
+            const auto send = [this, connection, answer, hosted] {
+                if (hosted && !firstHosted)
+                    firstHosted = m_clock.elapsed();
+                connection.send(answer);
+            };
+            if (question == 1 && m_play.firstAnswerAfter > std::chrono::milliseconds(0))
+                QTimer::singleShot(m_play.firstAnswerAfter, this, send);
+            else
+                send();
+            return true;
+        }
+        if (message.member() == QLatin1String("RegisterStatusNotifierItem")) {
+            if (++registrations <= m_play.refusals) {
+                connection.send(message.createErrorReply(QDBusError::Failed, QStringLiteral("not yet")));
+                return true;
+            }
+            items << message.arguments().value(0).toString();
+            registeredAt = m_clock.elapsed();
+            connection.send(message.createReply());
+            return true;
+        }
+        return false;
+    }
+    QString introspect(const QString&) const override { return {}; }
+
+    int questions = 0;
+    int registrations = 0;
+    QStringList items;
+    std::optional<qint64> firstHosted;
+    qint64 registeredAt = 0;
+
+private:
+    Play m_play;
+    QElapsedTimer m_clock;
 };
 
 QVariant itemProperty(QDBusConnection& host, const QString& item, const QString& name) {
@@ -160,7 +230,7 @@ TEST(StatusItem, OnTheBusItCarriesItsFaceAndMenuAndTakesTheHostsPoint) {
     QDBusConnection host = bus.connect();
     ASSERT_TRUE(watcher.serve(host));
     QDBusConnection own = bus.connect();
-    StatusItem item(nullptr, nullptr, own);
+    StatusItem item(nullptr, nullptr, {own});
     ExportedMenu menu;
     int exported = 0;
     QObject::connect(&item, &StatusItem::menuExported, [&] { ++exported; });
@@ -245,7 +315,7 @@ TEST(StatusItem, TellsTheHostWhatChangedAFewTimesASecondAndEndsOnTheLatest) {
     PlayedWatcher watcher(true);
     QDBusConnection host = bus.connect();
     ASSERT_TRUE(watcher.serve(host));
-    StatusItem item(nullptr, nullptr, bus.connect());
+    StatusItem item(nullptr, nullptr, {bus.connect()});
     item.setGlyph(glyphSaying(QStringLiteral("Reef · available")));
     item.install();
     ASSERT_TRUE(test::spinUntil([&] { return !watcher.registered.isEmpty(); }, 10s));
@@ -296,22 +366,74 @@ TEST(StatusItem, TellsTheHostWhatChangedAFewTimesASecondAndEndsOnTheLatest) {
     item.remove();
 }
 
+// At login the panel's watcher may not answer the item's first question (its object is not there yet, or it answers
+// past the limit while the session loads), or say no host is there until the panel's registers, which it never
+// signals; it may refuse the item at first. The item asks again until it is registered, soon after the watcher can
+// say a host is there, and asks no more once it is.
+TEST(StatusItem, RegistersWithAWatcherThatAnswersLateFailsOrNeverSignals) {
+    const auto named = keepingTheApplicationsName();
+    const StatusNotifierWatch::Pace pace{400ms, 40ms, 160ms};
+    const struct {
+        const char* why;
+        LoginWatcher::Play play;
+        int questionsAtLeast;
+    } rows[] = {
+        {"answers at once", {}, 1},
+        {"no such object at first", {.missingObject = 1}, 2},
+        {"answers after the limit", {.firstAnswerAfter = 2 * pace.answerWithin}, 2},
+        {"says no host at first and never signals the host's coming", {.hostless = 2}, 3},
+        {"a panel restarted long after: its host comes back without a signal", {.hostless = 8}, 9},
+        {"refuses the item at first", {.refusals = 1}, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        test::PrivateBus bus;
+        LoginWatcher watcher(row.play);
+        ASSERT_TRUE(watcher.serve(bus.connect()));
+        QDBusConnection own = bus.connect();
+        StatusItem item(nullptr, nullptr, {own, pace});
+        item.setGlyph(glyphSaying(QStringLiteral("All good")));
+        item.install();
+        const bool registered = test::spinUntil([&] { return !watcher.items.isEmpty(); }, 10s);
+        EXPECT_TRUE(registered) << watcher.questions << " questions, " << watcher.registrations << " registrations";
+        if (!registered)
+            continue;
+        EXPECT_EQ(watcher.items, QStringList{own.baseService()});
+        EXPECT_GE(watcher.questions, row.questionsAtLeast);
+        ASSERT_TRUE(watcher.firstHosted);
+        EXPECT_LE(watcher.registeredAt - *watcher.firstHosted, 3000) << "registered long after the host was there";
+        const int asked = watcher.questions;
+        EXPECT_FALSE(test::spinUntil([&] { return watcher.questions > asked; }, 3 * pace.gapAtMost))
+            << "asked again once registered";
+        item.remove();
+    }
+}
+
 // The item follows the panel: with no host it waits in the XEmbed tray, it goes on the bus once a host registers
 // with a watcher, and it registers again with the watcher of a panel that restarted, which knows no item.
 TEST(StatusItem, FollowsThePanelsWatcherAsItComesAndRestarts) {
     const auto named = keepingTheApplicationsName();
     test::PrivateBus bus;
-    StatusItem item(nullptr, nullptr, bus.connect());
+    test::PlayedSway sway;
+    SwayWorkAreas areas(sway.path(), 2s);
+    StatusItem item(nullptr, nullptr, {bus.connect(), {}, &areas});
     item.setGlyph(glyphSaying(QStringLiteral("All good")));
+    const QByteArray workspaces = R"([{"visible": true, "rect": {"x": 0, "y": 0, "width": 1280, "height": 800}}])";
+    sway.answerWith(workspaces);
     item.install();
+    ASSERT_TRUE(test::spinUntil([&] { return !sway.takeAsked().isEmpty(); }, 10s)) << "sway's bars are read at start";
 
     PlayedWatcher first(false);
     ASSERT_TRUE(first.serve(bus.connect()));
     ASSERT_TRUE(test::spinUntil([&] { return first.asked > 0; }, 10s)) << "the watcher's coming is heard";
     test::drainEvents();
     EXPECT_TRUE(first.registered.isEmpty()) << "no host shows the item yet";
+    // waybar, started after the program, brings its bar and the tray's watcher: its strip is read again before the
+    // popover may open under the bar, with no click in between.
+    sway.answerWith(workspaces);
     first.hostArrives();
     ASSERT_TRUE(test::spinUntil([&] { return first.registered.size() == 1; }, 10s));
+    EXPECT_TRUE(test::spinUntil([&] { return !sway.takeAsked().isEmpty(); }, 10s)) << "sway's bars are read again";
 
     first.stop();
     PlayedWatcher second(true);
