@@ -111,8 +111,14 @@ NativeFocusRing::NativeFocusRing(QWidget* control, Shape shape)
     control->setProperty(kRing, QVariant::fromValue(static_cast<QObject*>(this)));
     control->installEventFilter(this);
     connect(&InputWatch::instance(), &InputWatch::changed, this, &NativeFocusRing::follow);
-    // Laid over another widget, the ring is no child of the control: it goes with it all the same.
+    // Laid over another widget, the ring is no child of the control: it goes with it all the same. Its deletion may
+    // wait for a nested event loop (a menu, a modal dialog) to end: until then it hears of nothing more.
     connect(control, &QObject::destroyed, this, [this] {
+        disconnect(&InputWatch::instance(), nullptr, this, nullptr);
+        for (const QPointer<QWidget>& between : std::as_const(m_between))
+            if (between)
+                between->removeEventFilter(this);
+        m_between.clear();
         hide();
         deleteLater();
     });
@@ -164,6 +170,8 @@ bool NativeFocusRing::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void NativeFocusRing::follow() {
+    if (!m_control)
+        return;
     const bool lit =
         InputWatch::instance().keyboard() && m_control->hasFocus() && m_control->isEnabled() && m_control->isVisible();
     if (lit == !isHidden())

@@ -49,7 +49,7 @@ public:
 
     // Whether the ring is drawn now, and where.
     bool lit() const { return isVisible(); }
-    Outline outline() const { return m_shape(*m_control); }
+    Outline outline() const { return m_control ? m_shape(*m_control) : Outline{}; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,7 +62,8 @@ private:
     // Back inside the control, where it waits unlit.
     void putAway();
 
-    QWidget* m_control;
+    // Null once the control is gone, while the ring waits for its deferred deletion.
+    QPointer<QWidget> m_control;
     Shape m_shape;
     QPoint m_origin;                    // the control's top left corner in the ring's own coordinates
     QList<QPointer<QWidget>> m_between; // the widgets from the control up to the ring's host, watched while lit
