@@ -72,7 +72,7 @@ void programFrames(benchmark::State& state, const char* mode, bench::BenchPanel:
     LocalZone::watch();
     DesktopServices services;
     TallyportDelegate::Desktop desktop = services.desktop();
-    desktop.item = std::make_unique<StatusItem>(&services.appearance(), nullptr, panel.connect());
+    desktop.item = std::make_unique<StatusItem>(&services.appearance(), nullptr, StatusItem::Desktop{panel.connect()});
     desktop.bus.reset();
     desktop.updates.reset();
     desktop.oldCopies = nullptr;
