@@ -1,10 +1,7 @@
 #include "platform/ExportedMenu.h"
 
 #include "platform/StatusHostPoint.h"
-#include "platform/SystemLog.h"
 
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -15,7 +12,6 @@ namespace {
 const QString kUnknownId = QStringLiteral("com.canonical.dbusmenu.UnknownId");
 // Hosts are few and live long; past this many, those the menu is not answering are forgotten.
 constexpr qsizetype kReadersAtMost = 16;
-constexpr int kBusAnswerMs = 2000;
 
 // What decides an entry's kind: hosts keep the properties an id had, so an id never changes kind.
 QString kindOf(const ExportedMenuEntry& entry) {
@@ -267,20 +263,9 @@ ExportedMenu::Reader& ExportedMenu::readerOf(const QString& service) {
         return *found;
     if (m_readers.size() >= kReadersAtMost)
         m_readers.removeIf([](const QHash<QString, Reader>::iterator it) { return it->held.isEmpty(); });
-    // Asked of the bus by this connection's name, while the host waits for its answer: its connection is there.
-    QDBusMessage ask = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
-    ask.setArguments({service});
-    auto* pending = new QDBusPendingCallWatcher(m_connection->asyncCall(ask, kBusAnswerMs), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, service] {
-        pending->deleteLater();
-        const QDBusPendingReply<quint32> reply = *pending;
-        if (reply.isError())
-            SystemLog::write(QStringLiteral("ombrix: the program of a host reading the menu is unknown: ") +
-                             reply.error().message());
-        met(service, reply.isError() ? QString() : StatusHostPoint::programOf(reply.value()));
-    });
+    // Asked while the host waits for the answer to its read.
+    StatusHostPoint::askProgram(*m_connection, service, this,
+                                [this, service](const QString& program) { met(service, program); });
     return m_readers[service];
 }
 

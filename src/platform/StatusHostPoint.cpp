@@ -1,5 +1,11 @@
 #include "platform/StatusHostPoint.h"
 
+#include "platform/SystemLog.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QFile>
 
 namespace ombrix {
@@ -10,6 +16,7 @@ namespace {
 const QString kWidgetPointHost = QStringLiteral("waybar");
 // A program name is at most 15 bytes; a little more is read so that a longer one is not taken for a shorter one.
 constexpr qint64 kProgramNameAtMost = 64;
+constexpr int kBusAnswerMs = 2000;
 
 } // namespace
 
@@ -27,6 +34,23 @@ QString StatusHostPoint::programOf(quint32 pid) {
     if (!comm.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(comm.read(kProgramNameAtMost)).trimmed();
+}
+
+void StatusHostPoint::askProgram(const QDBusConnection& bus, const QString& service, QObject* context,
+                                 std::function<void(const QString& program)> then) {
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    ask.setArguments({service});
+    auto* pending = new QDBusPendingCallWatcher(bus.asyncCall(ask, kBusAnswerMs), context);
+    QObject::connect(pending, &QDBusPendingCallWatcher::finished, context, [pending, then = std::move(then)] {
+        pending->deleteLater();
+        const QDBusPendingReply<quint32> reply = *pending;
+        if (reply.isError())
+            SystemLog::write(QStringLiteral("ombrix: the program of a tray host is unknown: ") +
+                             reply.error().message());
+        then(reply.isError() ? QString() : programOf(reply.value()));
+    });
 }
 
 } // namespace ombrix

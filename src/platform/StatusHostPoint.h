@@ -3,7 +3,11 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QDBusConnection;
+class QObject;
 
 namespace ombrix {
 
@@ -27,6 +31,11 @@ public:
     static std::optional<QPoint> onScreen(const QPoint& given, const QString& hostProgram);
     // A running process's program name, as the system keeps it; empty when it cannot be read.
     static QString programOf(quint32 pid);
+    // Asks `bus` which program runs the connection named `service` and hands its name to `then` (empty when it
+    // cannot be told), unless `context` is gone by then. The caller keeps the host's call waiting meanwhile, so that
+    // its connection is still there to be asked about.
+    static void askProgram(const QDBusConnection& bus, const QString& service, QObject* context,
+                           std::function<void(const QString& program)> then);
 };
 
 } // namespace ombrix

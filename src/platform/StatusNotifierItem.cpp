@@ -19,7 +19,6 @@ namespace {
 
 // Hosts are few and live long; the names of connections gone are dropped past this many.
 constexpr qsizetype kHostProgramsAtMost = 16;
-constexpr int kBusAnswerMs = 2000;
 
 } // namespace
 
@@ -150,19 +149,7 @@ void StatusNotifierItem::click(int x, int y, const QDBusMessage& message) {
     // What the point means depends on the host's program, asked of the bus by the caller's connection. The host
     // waits for the answer to its call meanwhile, so its connection is still there to be asked about.
     message.setDelayedReply(true);
-    QDBusMessage ask = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
-    ask.setArguments({host});
-    auto* pending = new QDBusPendingCallWatcher(m_connection.asyncCall(ask, kBusAnswerMs), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, message, host, given] {
-        pending->deleteLater();
-        const QDBusPendingReply<quint32> reply = *pending;
-        QString program;
-        if (reply.isError())
-            SystemLog::write(QStringLiteral("ombrix: the tray host's program is unknown: ") + reply.error().message());
-        else
-            program = StatusHostPoint::programOf(reply.value());
+    StatusHostPoint::askProgram(m_connection, host, this, [this, message, host, given](const QString& program) {
         if (m_hostPrograms.size() >= kHostProgramsAtMost)
             m_hostPrograms.clear();
         m_hostPrograms.insert(host, program);
