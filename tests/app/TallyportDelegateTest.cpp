@@ -11,6 +11,7 @@
 #include "foundation/RecordCodec.h"
 #include "lifecycle/ui/OnboardingHost.h"
 #include "platform/DesktopAppearance.h"
+#include "platform/InstanceBus.h"
 #include "platform/SystemLog.h"
 #include "platform/ui/StatusItem.h"
 #include "support/FakeSettingsPortal.h"
@@ -83,10 +84,18 @@ struct Harness {
     std::shared_ptr<test::ManualAccountsClock> clock = std::make_shared<test::ManualAccountsClock>();
     std::unique_ptr<TallyportDelegate> delegate;
 
-    // `more` adds to the engine's environment; `placesWindows` false plays Wayland; `appearance` is the desktop's.
+    // The session bus of an instance that answers launches, when asked for.
+    std::unique_ptr<test::PrivateBus> bus;
+
+    // `more` adds to the engine's environment; `placesWindows` false plays Wayland; `appearance` is the desktop's;
+    // `onBus`: the instance owns its name on a bus of the test's own, where later launches ask it to open.
     explicit Harness(const QString& brainMode = QStringLiteral("quiet"), const QMap<QString, QString>& more = {},
-                     bool placesWindows = true, DesktopAppearance* appearance = nullptr) {
+                     bool placesWindows = true, DesktopAppearance* appearance = nullptr, bool onBus = false) {
         TallyportDelegate::Desktop desktop;
+        if (onBus) {
+            bus = std::make_unique<test::PrivateBus>();
+            desktop.bus = std::make_unique<InstanceBus>(std::nullopt, bus->connect());
+        }
         desktop.item = std::make_unique<StatusItem>(StatusItem::Detached{});
         desktop.appearance = appearance;
         desktop.placesWindows = placesWindows;
@@ -611,45 +620,73 @@ TEST(TallyportDelegate, NoticesBecomeToastsOnlyWhileThePopoverIsClosedAndAreMask
     EXPECT_EQ(h.toasts.size(), 1);
 }
 
-TEST(TallyportDelegate, ThePopoverAnimatesOnlyFromAClickWithMotionOnAndClosingHidesTheStore) {
-    struct Case {
-        bool reduced;
-        bool key;
-        bool animated;
-    };
-    for (const Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
-        Harness h;
-        h.reducedMotion = c.reduced;
-        h.keyPress = c.key;
-        h.delegate->toggle();
-        PopoverHost* popover = h.delegate->popover();
-        ASSERT_TRUE(popover->shown());
-        EXPECT_EQ(popover->windowOpacity() < 1, c.animated) << c.reduced << c.key;
-        EXPECT_TRUE(AccountsStoreProbe::visible(h.store()));
-        h.delegate->toggle();
-        EXPECT_FALSE(popover->shown());
-        EXPECT_FALSE(AccountsStoreProbe::visible(h.store()));
-    }
-}
-
-// The popover opened from the keyboard (a key press, or a launch typed in a terminal, as the running instance is
-// asked to open it) shows the ring on the control that holds its keyboard; opened by a click on the icon, none.
-TEST(TallyportDelegate, ThePopoverOpenedFromTheKeyboardShowsWhereTheKeyboardIs) {
+// The popover fades in however it is asked for, but when a key press asks (the key being handled as it opens, or a
+// menu entry chosen with a key, whose route opens a turn later) or reduced motion is on. It shows the ring on the
+// control that holds its keyboard when the keyboard asked: a key press, or a launch typed in a terminal or chosen in
+// a launcher, which the running instance is asked on the bus to open; opened by a click, none. Closing it hides the
+// store.
+TEST(TallyportDelegate, ThePopoverFadesInUnlessAKeyAsksAndShowsTheRingWhenTheKeyboardDoes) {
+    enum class How { menuClick, menuKey, keyPress, launch };
     struct Case {
         const char* name;
-        bool keyPress;
-        bool launch;
+        How how;
+        bool reduced;
+        bool animated;
         bool ring;
     };
-    for (const Case c : {Case{"a click on the icon", false, false, false}, Case{"a key press", true, false, true},
-                         Case{"a launch", false, true, true}}) {
+    // The opacity the popover shows with: under 1 while it fades in.
+    struct Shown : QObject {
+        std::optional<double> opacity;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show)
+                opacity = static_cast<QWidget*>(watched)->windowOpacity();
+            return false;
+        }
+    };
+    for (const Case c : {
+             Case{"Settings… clicked in the tower menu", How::menuClick, false, true, false},
+             Case{"Settings… clicked, reduced motion", How::menuClick, true, false, false},
+             Case{"Settings… chosen with a key", How::menuKey, false, false, true},
+             Case{"a key press", How::keyPress, false, false, true},
+             Case{"a launch", How::launch, false, true, true},
+             Case{"a launch, reduced motion", How::launch, true, false, true},
+         }) {
         SCOPED_TRACE(c.name);
-        Harness h;
+        Harness h(QStringLiteral("quiet"), {}, true, nullptr, c.how == How::launch);
         h.store().setState(page());
-        h.keyPress = c.keyPress;
-        h.delegate->toggle(c.launch);
+        h.reducedMotion = c.reduced;
         PopoverHost* popover = h.delegate->popover();
-        ASSERT_TRUE(popover->shown());
+        Shown shown;
+        popover->installEventFilter(&shown);
+        switch (c.how) {
+        case How::menuClick:
+        case How::menuKey: {
+            h.delegate->towerMenu()->aboutToOpen();
+            h.delegate->towerMenu()->closed();
+            const TowerMenuItem* settings = nullptr;
+            for (const TowerMenuItem& entry : h.delegate->towerMenu()->items())
+                if (entry.title == QStringLiteral("Settings…"))
+                    settings = &entry;
+            ASSERT_NE(settings, nullptr);
+            // The key press is over once its handler returns, before the route opens.
+            h.keyPress = c.how == How::menuKey;
+            settings->action();
+            h.keyPress = false;
+            break;
+        }
+        case How::keyPress:
+            h.keyPress = true;
+            h.delegate->toggle();
+            break;
+        case How::launch:
+            InstanceBus::postOpen(std::nullopt, h.bus->connect());
+            break;
+        }
+        ASSERT_TRUE(test::spinUntil([&] { return popover->shown(); }, 5s));
+        popover->removeEventFilter(&shown);
+        ASSERT_TRUE(shown.opacity);
+        EXPECT_EQ(*shown.opacity < 1, c.animated);
+        EXPECT_TRUE(AccountsStoreProbe::visible(h.store()));
         popover->activateWindow();
         ASSERT_TRUE(test::spinUntil([&] { return popover->isActiveWindow() && QApplication::focusWidget(); }, 5s));
         QWidget* focused = QApplication::focusWidget();
@@ -658,6 +695,8 @@ TEST(TallyportDelegate, ThePopoverOpenedFromTheKeyboardShowsWhereTheKeyboardIs) 
         ASSERT_TRUE(ring) << focused->metaObject()->className();
         EXPECT_EQ(ring->lit(), c.ring);
         h.delegate->toggle();
+        EXPECT_FALSE(popover->shown());
+        EXPECT_FALSE(AccountsStoreProbe::visible(h.store()));
     }
 }
 

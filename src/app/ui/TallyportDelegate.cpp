@@ -109,8 +109,7 @@ QCoro::Task<> TallyportDelegate::retireThenLaunch(QList<OldApp> copies) {
 void TallyportDelegate::launch() {
     // 1. Single instance: before any tray icon, window or engine exists.
     if (m_desktop.bus) {
-        // A launch is typed in a terminal or chosen in a launcher, not a click on the icon.
-        connect(m_desktop.bus.get(), &InstanceBus::openRequested, this, [this] { toggle(true); });
+        connect(m_desktop.bus.get(), &InstanceBus::openRequested, this, [this] { toggle(Asker::launch); });
         connect(m_desktop.bus.get(), &InstanceBus::captureRequested, this, &TallyportDelegate::captureView);
         if (m_desktop.bus->claim() == InstanceBus::Claim::taken) {
             InstanceBus::postOpen(m_desktop.identifier, m_desktop.bus->connection());
@@ -578,14 +577,16 @@ void TallyportDelegate::tell(const AccountsNotice& notice) {
 
 void TallyportDelegate::show(const AccountsRoute& route) {
     m_store->open(route);
-    const bool keyPress = m_desktop.handlingKeyPress && m_desktop.handlingKeyPress();
-    QTimer::singleShot(0, this, [this, keyPress] {
+    // The key press ends before the route opens.
+    const Asker asker =
+        m_desktop.handlingKeyPress && m_desktop.handlingKeyPress() ? Asker::keyPress : Asker::pointer;
+    QTimer::singleShot(0, this, [this, asker] {
         if (!popoverShown())
-            toggle(keyPress);
+            toggle(asker);
     });
 }
 
-void TallyportDelegate::toggle(bool fromKeyPress) {
+void TallyportDelegate::toggle(Asker asker) {
     if (!m_popover || m_terminating)
         return;
     if (m_popover->shown()) {
@@ -599,8 +600,9 @@ void TallyportDelegate::toggle(bool fromKeyPress) {
     readyPopover();
     sizePanelUnder(anchor);
     const bool reduced = m_desktop.reducedMotion && m_desktop.reducedMotion();
-    const bool keyPress = fromKeyPress || (m_desktop.handlingKeyPress && m_desktop.handlingKeyPress());
-    if (keyPress)
+    const bool keyPress =
+        asker == Asker::keyPress || (m_desktop.handlingKeyPress && m_desktop.handlingKeyPress());
+    if (keyPress || asker == Asker::launch)
         NativeFocusRing::opensFromKeyboard(m_popover.get());
     m_popover->showUnder(*anchor, !reduced && !keyPress);
     m_store->setVisible(true);

@@ -135,6 +135,13 @@ public:
     static constexpr std::chrono::seconds kPrepareWait{5};
     static constexpr std::chrono::milliseconds kPrepareRest{500};
 
+    // Who asks for the popover, besides the event being handled when it opens (a key press there counts too).
+    enum class Asker {
+        pointer,  // a click, or nothing in particular (a reply, a capture)
+        keyPress, // a key press handled before the opening (a menu entry chosen with a key opens its route later)
+        launch,   // a launch of the program, typed in a terminal or chosen in a launcher
+    };
+
     explicit TallyportDelegate(Desktop desktop, QObject* parent = nullptr);
     ~TallyportDelegate() override;
 
@@ -148,9 +155,9 @@ public:
     // Actions.
     void tell(const AccountsNotice& notice);
     void show(const AccountsRoute& route);
-    // `fromKeyPress`: the request comes from a key press or a launch (the popover then opens without animation, with
-    // the focus ring on its first control).
-    void toggle(bool fromKeyPress = false);
+    // Opens the popover, or closes it. It fades in unless reduced motion is asked or a key press asked for it, and
+    // shows the focus ring on its first control when the keyboard did (a key press or a launch).
+    void toggle(Asker asker = Asker::pointer);
     void popoverDidClose();
     QCoro::Task<> refreshPressed();
     void captureView(const QString& path);
