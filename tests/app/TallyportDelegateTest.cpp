@@ -3,6 +3,7 @@
 #include "accounts/service/AccountsStoreRig.h"
 #include "accounts/window/ui/NativeAccountsRoot.h"
 #include "app/BrainProcess.h"
+#include "app/PanelSize.h"
 #include "app/ui/PopoverHost.h"
 #include "design/ui/KitEnvironment.h"
 #include "design/ui/NativeFocusRing.h"
@@ -17,6 +18,7 @@
 #include "support/FakeSettingsPortal.h"
 #include "support/ManualAccountsClock.h"
 #include "support/PrivateBus.h"
+#include "support/ShownHeights.h"
 #include "support/TestSupport.h"
 #include "tower/TowerGlyph.h"
 #include "tower/TowerMenu.h"
@@ -741,16 +743,6 @@ TEST(TallyportDelegate, TheClosedPopoverGivesBackItsWindowUnlessADialogOfItsIsOp
 // for its screen, or at the height of the part of it built so far, and jump a moment later. Pages: the agent page
 // (its advice card made with a later reload, its rows as their room is known) and the home page.
 TEST(TallyportDelegate, ThePopoverOpensAtTheHeightOfItsPageTheFirstTimeAsLater) {
-    // The heights of a shown popover: at its showing, then each one it is resized to.
-    struct Heights : QObject {
-        QList<int> seen;
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            const auto* popover = static_cast<QWidget*>(watched);
-            if (event->type() == QEvent::Show || (event->type() == QEvent::Resize && popover->isVisible()))
-                seen << popover->height();
-            return false;
-        }
-    };
     for (const AccountsRoute& route : {AccountsRoute::agent(QStringLiteral("claude")), AccountsRoute::home()}) {
         for (const bool prepared : {false, true}) {
             SCOPED_TRACE(route.kind() == AccountsRoute::Kind::home ? "home" : "agent");
@@ -763,7 +755,7 @@ TEST(TallyportDelegate, ThePopoverOpensAtTheHeightOfItsPageTheFirstTimeAsLater) 
             if (prepared)
                 ASSERT_TRUE(test::spinUntil([&] { return ready; }, 5s));
             PopoverHost* popover = h.delegate->popover();
-            Heights first;
+            test::ShownHeights first;
             popover->installEventFilter(&first);
             h.delegate->toggle();
             test::drainEvents();
@@ -778,6 +770,69 @@ TEST(TallyportDelegate, ThePopoverOpensAtTheHeightOfItsPageTheFirstTimeAsLater) 
             for (const int seen : first.seen)
                 EXPECT_GE(seen, height) << "shown lower than the page is tall";
         }
+    }
+}
+
+// A screen that asks the engine for what it shows (the linked computers) opens once its answer came, at the height
+// that answer gives it from its first frame: shown before, it would open at its spinner's height and grow a moment
+// later. An engine that does not answer soon leaves the popover to open without it, at the tallest it guesses for the
+// screen, and the answer then only makes it shorter: measured while the shown screen makes its content anew, the
+// popover would shrink to nothing and grow back. Asked again while it waits, the popover does not open.
+TEST(TallyportDelegate, AScreenThatAsksTheEngineOpensWithItsAnswerAtItsHeight) {
+    enum class Answer { soon, late, askedAgain };
+    constexpr auto kAnswerTakes = 50ms;
+    const QByteArray computers =
+        R"({"daemon":{"up":true},"computers":[{"name":"atelier","machineId":"m1","reaches":true},)"
+        R"({"name":"loft","machineId":"m2","reaches":false}]})";
+    for (const Answer answer : {Answer::soon, Answer::late, Answer::askedAgain}) {
+        SCOPED_TRACE(answer == Answer::soon   ? "answered soon"
+                     : answer == Answer::late ? "answered late"
+                                              : "asked again");
+        Harness h;
+        const AccountsPageState shown = page();
+        h.store().setState(shown);
+        auto answers = std::make_shared<test::ManualAccountsClock>();
+        auto transport = std::make_shared<test::FakeAccountsTransport>(answers);
+        transport->answer(200, test::json(shown));                        // the page, read as the client comes
+        transport->answer(200, computers, kAnswerTakes);                  // the screen's own question
+        transport->answer(200, test::json(shown), std::chrono::hours(1)); // the page read while the popover shows
+        auto client = AccountsAPI::create(QStringLiteral("http://127.0.0.1:4555/?t=s3cret"), transport);
+        ASSERT_TRUE(client.ok());
+        h.store().attach(client.value());
+        ASSERT_TRUE(test::spinUntil([&] { return !h.store().loading(); }, 5s));
+        PopoverHost* popover = h.delegate->popover();
+        test::ShownHeights heights;
+        popover->installEventFilter(&heights);
+
+        h.delegate->show(AccountsRoute::computers());
+        test::drainEvents();
+        EXPECT_FALSE(popover->shown()) << "shown before the screen's answer";
+        if (answer == Answer::askedAgain)
+            h.delegate->toggle();
+        if (answer != Answer::late) {
+            answers->advance(kAnswerTakes);
+            test::drainEvents();
+        }
+        if (answer == Answer::askedAgain) {
+            EXPECT_FALSE(test::spinUntil([&] { return popover->shown(); }, NativePage::kAnswerWait * 2))
+                << "opened although asked again";
+            continue;
+        }
+        ASSERT_TRUE(test::spinUntil([&] { return popover->shown(); }, 5s));
+        if (answer == Answer::late) {
+            ASSERT_EQ(heights.seen.size(), 1);
+            answers->advance(kAnswerTakes);
+        }
+        // The screen's height, handed over once it shows what its answer holds.
+        ASSERT_TRUE(test::spinUntil([&] { return h.store().contentHeight().has_value(); }, 5s));
+        test::drainEvents();
+        const int height = popover->height();
+        ASSERT_FALSE(heights.seen.isEmpty());
+        EXPECT_LT(height, int(PanelSize::kTallest) - 100) << "the screen is shorter than the popover's tallest";
+        if (answer == Answer::soon)
+            EXPECT_EQ(heights.seen.first(), height) << "opened at another height than its own";
+        for (const int seen : heights.seen)
+            EXPECT_GE(seen, height) << "shown lower than the screen is tall";
     }
 }
 

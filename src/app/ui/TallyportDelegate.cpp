@@ -38,6 +38,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace ombrix {
 
@@ -64,6 +65,10 @@ TallyportDelegate::TallyportDelegate(Desktop desktop, QObject* parent)
     m_activity = std::make_unique<ActivityWindow>();
     m_clock.setInterval(kClockInterval);
     connect(&m_clock, &QTimer::timeout, this, &TallyportDelegate::renderTower);
+    m_answerWait.setSingleShot(true);
+    // Past it, the page shows at the height guessed for its screen.
+    m_answerWait.setInterval(NativePage::kAnswerWait);
+    connect(&m_answerWait, &QTimer::timeout, this, &TallyportDelegate::finishOpening);
 }
 
 TallyportDelegate::~TallyportDelegate() {
@@ -194,6 +199,7 @@ void TallyportDelegate::launch() {
         return true;
     });
     m_popover->setContent(root);
+    connect(root, &NativeAccountsRoot::arrived, this, &TallyportDelegate::finishOpening);
     followAppearance();
     connect(m_popover.get(), &PopoverHost::closed, this, &TallyportDelegate::popoverDidClose);
 
@@ -578,10 +584,9 @@ void TallyportDelegate::tell(const AccountsNotice& notice) {
 void TallyportDelegate::show(const AccountsRoute& route) {
     m_store->open(route);
     // The key press ends before the route opens.
-    const Asker asker =
-        m_desktop.handlingKeyPress && m_desktop.handlingKeyPress() ? Asker::keyPress : Asker::pointer;
+    const Asker asker = m_desktop.handlingKeyPress && m_desktop.handlingKeyPress() ? Asker::keyPress : Asker::pointer;
     QTimer::singleShot(0, this, [this, asker] {
-        if (!popoverShown())
+        if (!popoverShown() && !m_opening)
             toggle(asker);
     });
 }
@@ -593,19 +598,48 @@ void TallyportDelegate::toggle(Asker asker) {
         m_popover->hide();
         return;
     }
+    if (m_opening) {
+        dropOpening();
+        return;
+    }
     // Asked once: on X11 the tray icon's place is a round trip to the server.
     const std::optional<QRectF> anchor = m_item ? m_item->frame() : std::nullopt;
     if (!anchor)
         return;
+    // Read now: the key press being handled is over by the time a page's answer has come.
+    const bool keyPress = asker == Asker::keyPress || (m_desktop.handlingKeyPress && m_desktop.handlingKeyPress());
+    m_opening = Opening{*anchor, keyPress, keyPress || asker == Asker::launch};
     readyPopover();
-    sizePanelUnder(anchor);
-    const bool reduced = m_desktop.reducedMotion && m_desktop.reducedMotion();
-    const bool keyPress =
-        asker == Asker::keyPress || (m_desktop.handlingKeyPress && m_desktop.handlingKeyPress());
-    if (keyPress || asker == Asker::launch)
+    NativeAccountsRoot* root = accountsRoot();
+    if (root && root->awaiting()) {
+        // Shown before its answer, the page would open at a spinner's height, or at one guessed, and change a
+        // moment later in front of the user: asked for now, the answer usually comes within a few frames.
+        root->prefetch();
+        if (root->awaiting()) {
+            m_answerWait.start();
+            return;
+        }
+    }
+    finishOpening();
+}
+
+void TallyportDelegate::finishOpening() {
+    m_answerWait.stop();
+    const std::optional<Opening> opening = std::exchange(m_opening, std::nullopt);
+    if (!opening || !m_popover || m_terminating || m_popover->shown())
+        return;
+    readyPopover();
+    sizePanelUnder(opening->anchor);
+    if (opening->ring)
         NativeFocusRing::opensFromKeyboard(m_popover.get());
-    m_popover->showUnder(*anchor, !reduced && !keyPress);
+    const bool reduced = m_desktop.reducedMotion && m_desktop.reducedMotion();
+    m_popover->showUnder(opening->anchor, !reduced && !opening->keyPress);
     m_store->setVisible(true);
+}
+
+void TallyportDelegate::dropOpening() {
+    m_answerWait.stop();
+    m_opening.reset();
 }
 
 void TallyportDelegate::popoverDidClose() {
@@ -765,7 +799,7 @@ QCoro::Task<> TallyportDelegate::capture(QString path) {
     co_await pageOrBound(kCaptureWait);
     if (alive.expired() || !m_store->state() || m_terminating)
         co_return;
-    if (!popoverShown())
+    if (!popoverShown() && !m_opening)
         toggle();
     const auto clock = m_desktop.clock;
     co_await clock->sleep(kCaptureSettle, m_waits);
@@ -787,6 +821,7 @@ void TallyportDelegate::requestQuit() {
     }
     m_terminating = true;
     m_clock.stop();
+    dropOpening();
     // Stopped now as well as at termination: their cancelled waits end on the event loop, which still turns while the
     // engine stops, and not after it, when they would be left hanging.
     if (m_updates)

@@ -29,6 +29,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
 #include <QTimer>
 
 #include <QCoroTask>
@@ -156,7 +157,8 @@ public:
     void tell(const AccountsNotice& notice);
     void show(const AccountsRoute& route);
     // Opens the popover, or closes it. It fades in unless reduced motion is asked or a key press asked for it, and
-    // shows the focus ring on its first control when the keyboard did (a key press or a launch).
+    // shows the focus ring on its first control when the keyboard did (a key press or a launch). A page that awaits
+    // its first answer is given a moment to get it first; asked again meanwhile, the popover does not open.
     void toggle(Asker asker = Asker::pointer);
     void popoverDidClose();
     QCoro::Task<> refreshPressed();
@@ -235,6 +237,9 @@ private:
     // Before an opening: the accounts window brought up to the store and laid out unseen, when it is behind the store
     // or its height was not handed over.
     void readyPopover();
+    // Shows the popover as the opening asked, once its page has what it awaited or the wait is over.
+    void finishOpening();
+    void dropOpening();
     void remind(bool ring);
     bool soundsAllowed() const;
     bool popoverShown() const;
@@ -272,6 +277,14 @@ private:
     BrainRevival m_revival;
     bool m_revived = false;
     QTimer m_clock;
+    // An opening that waits for its page's first answer, and the end of that wait.
+    struct Opening {
+        QRectF anchor;
+        bool keyPress = false;
+        bool ring = false;
+    };
+    std::optional<Opening> m_opening;
+    QTimer m_answerWait;
     // What the openings made and no longer need goes back to the system once the program rests after them.
     RestingMemory m_resting;
     // Turned when the delegate goes, so that its timed waits end with it.
