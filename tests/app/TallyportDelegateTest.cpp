@@ -3,6 +3,7 @@
 #include "accounts/service/AccountsStoreRig.h"
 #include "accounts/window/ui/NativeAccountsRoot.h"
 #include "app/BrainProcess.h"
+#include "app/PanelSize.h"
 #include "app/ui/PopoverHost.h"
 #include "design/ui/KitEnvironment.h"
 #include "design/ui/NativeFocusRing.h"
@@ -11,11 +12,13 @@
 #include "foundation/RecordCodec.h"
 #include "lifecycle/ui/OnboardingHost.h"
 #include "platform/DesktopAppearance.h"
+#include "platform/InstanceBus.h"
 #include "platform/SystemLog.h"
 #include "platform/ui/StatusItem.h"
 #include "support/FakeSettingsPortal.h"
 #include "support/ManualAccountsClock.h"
 #include "support/PrivateBus.h"
+#include "support/ShownHeights.h"
 #include "support/TestSupport.h"
 #include "tower/TowerGlyph.h"
 #include "tower/TowerMenu.h"
@@ -83,10 +86,18 @@ struct Harness {
     std::shared_ptr<test::ManualAccountsClock> clock = std::make_shared<test::ManualAccountsClock>();
     std::unique_ptr<TallyportDelegate> delegate;
 
-    // `more` adds to the engine's environment; `placesWindows` false plays Wayland; `appearance` is the desktop's.
+    // The session bus of an instance that answers launches, when asked for.
+    std::unique_ptr<test::PrivateBus> bus;
+
+    // `more` adds to the engine's environment; `placesWindows` false plays Wayland; `appearance` is the desktop's;
+    // `onBus`: the instance owns its name on a bus of the test's own, where later launches ask it to open.
     explicit Harness(const QString& brainMode = QStringLiteral("quiet"), const QMap<QString, QString>& more = {},
-                     bool placesWindows = true, DesktopAppearance* appearance = nullptr) {
+                     bool placesWindows = true, DesktopAppearance* appearance = nullptr, bool onBus = false) {
         TallyportDelegate::Desktop desktop;
+        if (onBus) {
+            bus = std::make_unique<test::PrivateBus>();
+            desktop.bus = std::make_unique<InstanceBus>(std::nullopt, bus->connect());
+        }
         desktop.item = std::make_unique<StatusItem>(StatusItem::Detached{});
         desktop.appearance = appearance;
         desktop.placesWindows = placesWindows;
@@ -611,45 +622,73 @@ TEST(TallyportDelegate, NoticesBecomeToastsOnlyWhileThePopoverIsClosedAndAreMask
     EXPECT_EQ(h.toasts.size(), 1);
 }
 
-TEST(TallyportDelegate, ThePopoverAnimatesOnlyFromAClickWithMotionOnAndClosingHidesTheStore) {
-    struct Case {
-        bool reduced;
-        bool key;
-        bool animated;
-    };
-    for (const Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
-        Harness h;
-        h.reducedMotion = c.reduced;
-        h.keyPress = c.key;
-        h.delegate->toggle();
-        PopoverHost* popover = h.delegate->popover();
-        ASSERT_TRUE(popover->shown());
-        EXPECT_EQ(popover->windowOpacity() < 1, c.animated) << c.reduced << c.key;
-        EXPECT_TRUE(AccountsStoreProbe::visible(h.store()));
-        h.delegate->toggle();
-        EXPECT_FALSE(popover->shown());
-        EXPECT_FALSE(AccountsStoreProbe::visible(h.store()));
-    }
-}
-
-// The popover opened from the keyboard (a key press, or a launch typed in a terminal, as the running instance is
-// asked to open it) shows the ring on the control that holds its keyboard; opened by a click on the icon, none.
-TEST(TallyportDelegate, ThePopoverOpenedFromTheKeyboardShowsWhereTheKeyboardIs) {
+// The popover fades in however it is asked for, but when a key press asks (the key being handled as it opens, or a
+// menu entry chosen with a key, whose route opens a turn later) or reduced motion is on. It shows the ring on the
+// control that holds its keyboard when the keyboard asked: a key press, or a launch typed in a terminal or chosen in
+// a launcher, which the running instance is asked on the bus to open; opened by a click, none. Closing it hides the
+// store.
+TEST(TallyportDelegate, ThePopoverFadesInUnlessAKeyAsksAndShowsTheRingWhenTheKeyboardDoes) {
+    enum class How { menuClick, menuKey, keyPress, launch };
     struct Case {
         const char* name;
-        bool keyPress;
-        bool launch;
+        How how;
+        bool reduced;
+        bool animated;
         bool ring;
     };
-    for (const Case c : {Case{"a click on the icon", false, false, false}, Case{"a key press", true, false, true},
-                         Case{"a launch", false, true, true}}) {
+    // The opacity the popover shows with: under 1 while it fades in.
+    struct Shown : QObject {
+        std::optional<double> opacity;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show)
+                opacity = static_cast<QWidget*>(watched)->windowOpacity();
+            return false;
+        }
+    };
+    for (const Case c : {
+             Case{"Settings… clicked in the tower menu", How::menuClick, false, true, false},
+             Case{"Settings… clicked, reduced motion", How::menuClick, true, false, false},
+             Case{"Settings… chosen with a key", How::menuKey, false, false, true},
+             Case{"a key press", How::keyPress, false, false, true},
+             Case{"a launch", How::launch, false, true, true},
+             Case{"a launch, reduced motion", How::launch, true, false, true},
+         }) {
         SCOPED_TRACE(c.name);
-        Harness h;
+        Harness h(QStringLiteral("quiet"), {}, true, nullptr, c.how == How::launch);
         h.store().setState(page());
-        h.keyPress = c.keyPress;
-        h.delegate->toggle(c.launch);
+        h.reducedMotion = c.reduced;
         PopoverHost* popover = h.delegate->popover();
-        ASSERT_TRUE(popover->shown());
+        Shown shown;
+        popover->installEventFilter(&shown);
+        switch (c.how) {
+        case How::menuClick:
+        case How::menuKey: {
+            h.delegate->towerMenu()->aboutToOpen();
+            h.delegate->towerMenu()->closed();
+            const TowerMenuItem* settings = nullptr;
+            for (const TowerMenuItem& entry : h.delegate->towerMenu()->items())
+                if (entry.title == QStringLiteral("Settings…"))
+                    settings = &entry;
+            ASSERT_NE(settings, nullptr);
+            // The key press is over once its handler returns, before the route opens.
+            h.keyPress = c.how == How::menuKey;
+            settings->action();
+            h.keyPress = false;
+            break;
+        }
+        case How::keyPress:
+            h.keyPress = true;
+            h.delegate->toggle();
+            break;
+        case How::launch:
+            InstanceBus::postOpen(std::nullopt, h.bus->connect());
+            break;
+        }
+        ASSERT_TRUE(test::spinUntil([&] { return popover->shown(); }, 5s));
+        popover->removeEventFilter(&shown);
+        ASSERT_TRUE(shown.opacity);
+        EXPECT_EQ(*shown.opacity < 1, c.animated);
+        EXPECT_TRUE(AccountsStoreProbe::visible(h.store()));
         popover->activateWindow();
         ASSERT_TRUE(test::spinUntil([&] { return popover->isActiveWindow() && QApplication::focusWidget(); }, 5s));
         QWidget* focused = QApplication::focusWidget();
@@ -658,6 +697,8 @@ TEST(TallyportDelegate, ThePopoverOpenedFromTheKeyboardShowsWhereTheKeyboardIs) 
         ASSERT_TRUE(ring) << focused->metaObject()->className();
         EXPECT_EQ(ring->lit(), c.ring);
         h.delegate->toggle();
+        EXPECT_FALSE(popover->shown());
+        EXPECT_FALSE(AccountsStoreProbe::visible(h.store()));
     }
 }
 
@@ -702,16 +743,6 @@ TEST(TallyportDelegate, TheClosedPopoverGivesBackItsWindowUnlessADialogOfItsIsOp
 // for its screen, or at the height of the part of it built so far, and jump a moment later. Pages: the agent page
 // (its advice card made with a later reload, its rows as their room is known) and the home page.
 TEST(TallyportDelegate, ThePopoverOpensAtTheHeightOfItsPageTheFirstTimeAsLater) {
-    // The heights of a shown popover: at its showing, then each one it is resized to.
-    struct Heights : QObject {
-        QList<int> seen;
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            const auto* popover = static_cast<QWidget*>(watched);
-            if (event->type() == QEvent::Show || (event->type() == QEvent::Resize && popover->isVisible()))
-                seen << popover->height();
-            return false;
-        }
-    };
     for (const AccountsRoute& route : {AccountsRoute::agent(QStringLiteral("claude")), AccountsRoute::home()}) {
         for (const bool prepared : {false, true}) {
             SCOPED_TRACE(route.kind() == AccountsRoute::Kind::home ? "home" : "agent");
@@ -724,7 +755,7 @@ TEST(TallyportDelegate, ThePopoverOpensAtTheHeightOfItsPageTheFirstTimeAsLater) 
             if (prepared)
                 ASSERT_TRUE(test::spinUntil([&] { return ready; }, 5s));
             PopoverHost* popover = h.delegate->popover();
-            Heights first;
+            test::ShownHeights first;
             popover->installEventFilter(&first);
             h.delegate->toggle();
             test::drainEvents();
@@ -739,6 +770,69 @@ TEST(TallyportDelegate, ThePopoverOpensAtTheHeightOfItsPageTheFirstTimeAsLater) 
             for (const int seen : first.seen)
                 EXPECT_GE(seen, height) << "shown lower than the page is tall";
         }
+    }
+}
+
+// A screen that asks the engine for what it shows (the linked computers) opens once its answer came, at the height
+// that answer gives it from its first frame: shown before, it would open at its spinner's height and grow a moment
+// later. An engine that does not answer soon leaves the popover to open without it, at the tallest it guesses for the
+// screen, and the answer then only makes it shorter: measured while the shown screen makes its content anew, the
+// popover would shrink to nothing and grow back. Asked again while it waits, the popover does not open.
+TEST(TallyportDelegate, AScreenThatAsksTheEngineOpensWithItsAnswerAtItsHeight) {
+    enum class Answer { soon, late, askedAgain };
+    constexpr auto kAnswerTakes = 50ms;
+    const QByteArray computers =
+        R"({"daemon":{"up":true},"computers":[{"name":"atelier","machineId":"m1","reaches":true},)"
+        R"({"name":"loft","machineId":"m2","reaches":false}]})";
+    for (const Answer answer : {Answer::soon, Answer::late, Answer::askedAgain}) {
+        SCOPED_TRACE(answer == Answer::soon   ? "answered soon"
+                     : answer == Answer::late ? "answered late"
+                                              : "asked again");
+        Harness h;
+        const AccountsPageState shown = page();
+        h.store().setState(shown);
+        auto answers = std::make_shared<test::ManualAccountsClock>();
+        auto transport = std::make_shared<test::FakeAccountsTransport>(answers);
+        transport->answer(200, test::json(shown));                        // the page, read as the client comes
+        transport->answer(200, computers, kAnswerTakes);                  // the screen's own question
+        transport->answer(200, test::json(shown), std::chrono::hours(1)); // the page read while the popover shows
+        auto client = AccountsAPI::create(QStringLiteral("http://127.0.0.1:4555/?t=s3cret"), transport);
+        ASSERT_TRUE(client.ok());
+        h.store().attach(client.value());
+        ASSERT_TRUE(test::spinUntil([&] { return !h.store().loading(); }, 5s));
+        PopoverHost* popover = h.delegate->popover();
+        test::ShownHeights heights;
+        popover->installEventFilter(&heights);
+
+        h.delegate->show(AccountsRoute::computers());
+        test::drainEvents();
+        EXPECT_FALSE(popover->shown()) << "shown before the screen's answer";
+        if (answer == Answer::askedAgain)
+            h.delegate->toggle();
+        if (answer != Answer::late) {
+            answers->advance(kAnswerTakes);
+            test::drainEvents();
+        }
+        if (answer == Answer::askedAgain) {
+            EXPECT_FALSE(test::spinUntil([&] { return popover->shown(); }, NativePage::kAnswerWait * 2))
+                << "opened although asked again";
+            continue;
+        }
+        ASSERT_TRUE(test::spinUntil([&] { return popover->shown(); }, 5s));
+        if (answer == Answer::late) {
+            ASSERT_EQ(heights.seen.size(), 1);
+            answers->advance(kAnswerTakes);
+        }
+        // The screen's height, handed over once it shows what its answer holds.
+        ASSERT_TRUE(test::spinUntil([&] { return h.store().contentHeight().has_value(); }, 5s));
+        test::drainEvents();
+        const int height = popover->height();
+        ASSERT_FALSE(heights.seen.isEmpty());
+        EXPECT_LT(height, int(PanelSize::kTallest) - 100) << "the screen is shorter than the popover's tallest";
+        if (answer == Answer::soon)
+            EXPECT_EQ(heights.seen.first(), height) << "opened at another height than its own";
+        for (const int seen : heights.seen)
+            EXPECT_GE(seen, height) << "shown lower than the screen is tall";
     }
 }
 

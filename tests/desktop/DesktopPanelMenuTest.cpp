@@ -1,3 +1,4 @@
+#include "desktop/DesktopMenu.h"
 #include "desktop/DesktopSession.h"
 #include "support/TestSupport.h"
 
@@ -13,6 +14,8 @@ namespace {
 using namespace std::chrono_literals;
 using test::DesktopSession;
 using test::XDisplay;
+using test::DesktopMenu::kAlong;
+using test::DesktopMenu::seen;
 
 // How long the menu may take to show or to change, and how long a menu that should stay as it is is watched: Qt's
 // scroller steps every 50 ms, so a menu that scrolls by itself has moved well within it.
@@ -22,34 +25,13 @@ constexpr auto kStill = 500ms;
 // The left edge of the menu's first rows, in the menu's coordinates: the status line's sprite and the marks and
 // sprites of the rows under it, none of which moves with the time of day.
 constexpr QRect kFirstRows(0, 0, 26, 66);
-// Where along the menu's width its rows are looked at and clicked: inside every row, left of where toasts show.
-constexpr int kAlong = 40;
 constexpr QSize kLowScreen(1280, 720);
-
-QList<quint32> seen(DesktopSession& session, const QRect& frame, const QRect& part) {
-    return session.x().pixels(part.translated(frame.topLeft()));
-}
 
 // The open menu stands above the icon, inside the work area.
 void expectAboveTheIcon(const QRect& menu, const QRect& icon, const QRect& area, const char* when) {
     SCOPED_TRACE(when);
     EXPECT_TRUE(area.contains(menu)) << "inside the work area";
     EXPECT_LT(menu.bottom(), icon.top()) << "above the icon";
-}
-
-// The first row of pixels from the top that differs between two columns, and the last one of that run.
-std::optional<std::pair<int, int>> changedRun(const QList<quint32>& before, const QList<quint32>& after) {
-    if (before.size() != after.size())
-        return std::nullopt;
-    qsizetype first = 0;
-    while (first < before.size() && before[first] == after[first])
-        ++first;
-    if (first == before.size())
-        return std::nullopt;
-    qsizetype last = first;
-    while (last + 1 < before.size() && before[last + 1] != after[last + 1])
-        ++last;
-    return std::pair(int(first), int(last));
 }
 
 // A laptop's screen 720 pixels high, with tint2 along its bottom: the tower menu is taller than the room above the
@@ -100,21 +82,8 @@ TEST(DesktopPanelMenu, AnInstantClickOpensTheScrollingMenuAtItsTopAndItStaysOnTh
 
     // "Check for Updates…" is the third entry from the end that a key reaches: three Up keys highlight it, the menu
     // staying at its top, where the row shows above the lower arrow.
-    const QRect column(kAlong, 0, 1, menu->frame.height());
-    const QList<quint32> plain = seen(session, menu->frame, column);
-    for (int i = 0; i < 3; ++i)
-        session.key("Up");
-    std::optional<std::pair<int, int>> row;
-    ASSERT_TRUE(test::spinUntil(
-        [&] {
-            const QList<quint32> now = seen(session, menu->frame, column);
-            const std::optional<std::pair<int, int>> changed = changedRun(plain, now);
-            const bool still = changed && changed == row;
-            row = changed;
-            return still;
-        },
-        kMenuShows))
-        << "no row was highlighted";
+    const std::optional<std::pair<int, int>> row = test::DesktopMenu::highlight(session, menu->frame, 3);
+    ASSERT_TRUE(row) << "no row was highlighted";
     const QRect highlighted(kAlong, row->first, 1, row->second - row->first + 1);
     const QList<quint32> offered = seen(session, menu->frame, highlighted);
     // Near the row's top: its foot may lie under the lower arrow, which scrolls the menu under the pointer.

@@ -74,6 +74,23 @@ std::optional<XDisplay::Window> DesktopPopover::settled(DesktopSession& session)
     return settled(session, kFirstAccount.y());
 }
 
+std::optional<XDisplay::Window> DesktopPopover::settledSheet(DesktopSession& session) {
+    std::optional<XDisplay::Window> last;
+    std::optional<XDisplay::Window> now;
+    QElapsedTimer unchanged;
+    unchanged.start();
+    const bool still = spinUntil(
+        [&] {
+            last = now;
+            now = session.sheet();
+            if (!now || !last || now->frame != last->frame)
+                unchanged.restart();
+            return now && unchanged.elapsed() >= kStill.count();
+        },
+        kShows * 2);
+    return still ? now : std::nullopt;
+}
+
 void DesktopPopover::toFirstAccount(DesktopSession& session) {
     for (const bool toTheAccount : {false, true}) {
         std::optional<XDisplay::Window> popover = open(session);

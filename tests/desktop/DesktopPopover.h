@@ -39,6 +39,9 @@ std::optional<XDisplay::Window> settled(DesktopSession& session);
 // and the popover shrinks and grows back once more after it stood still, under a click meant for the row.
 void toFirstAccount(DesktopSession& session);
 
+// The sheet over the popover once it has stood unchanged a while.
+std::optional<XDisplay::Window> settledSheet(DesktopSession& session);
+
 // The sheets the popover opens: the account's rename sheet, from its menu on the account page, and the refresh's
 // confirmation, from the toolbar (the bundled engine's accounts cost quota to read: the refresh asks first).
 enum class Sheet { rename, refresh };

@@ -1,3 +1,4 @@
+#include "desktop/DesktopMenu.h"
 #include "desktop/DesktopPopover.h"
 #include "desktop/DesktopSession.h"
 #include "support/TestSupport.h"
@@ -14,33 +15,56 @@ using test::DesktopSession;
 using test::XDisplay;
 namespace Popover = test::DesktopPopover;
 
-// The popover is the one window of tallyport this wide (its frame too: openbox draws none around it).
+// The popover is the one window of tallyport this wide (its frame too: openbox draws none around it), with its
+// sheets.
 constexpr int kPopoverWidth = 420;
-// From the popover's top-right corner: the toolbar's back button, and the first agent's card on the home page.
+// From the popover's top-right corner: the toolbar's back button, the first agent's card on the home page, and on
+// the sessions screen the menu of the first session on another computer, whose first entry brings it here.
 constexpr QPoint kBack(-390, 27);
 constexpr QPoint kFirstCard(-210, 110);
-// Rows under the popover's top that only its pages reach: the home page's cards, and the agent page, which fills the
-// height the screen allows. The loading view, shown before the first page, is shorter than either.
+constexpr QPoint kAwaySessionMenu(-48, 434);
+// Rows under the popover's top that only its pages reach: the home page's cards, the agent page, which fills the
+// height the screen allows, and on the screens of their own what their answers show (the sessions screen's first
+// session on another computer, the linked computers' first, the readiness checklist's second need). The loading
+// view, shown before the first page, and a screen's spinner, shown before its answer, are shorter than any.
 constexpr int kHomeRow = 300;
 constexpr int kAgentRow = 600;
+constexpr int kSessionsRow = 416;
+constexpr int kComputersRow = 228;
+constexpr int kReadyRow = 182;
+// The tower menu's entries that open those screens, counted up from its foot (the entries a key reaches): under
+// them stand Settings, the update row, the maker and Quit.
+constexpr int kResumeEntry = 7;
+constexpr int kLinkEntry = 6;
+constexpr int kCheckEntry = 5;
 
-// What a user saw of the popover while a step took effect: every height its mapped frame stood at, in order, from
-// the step until the popover stood still showing its page; and where it stood then.
+// What a user saw of a window while a step took effect: every height its mapped frame stood at, in order, from the
+// step until it stood still showing what the step asked for (the popover, or a sheet over it); and where it stood
+// then.
 struct Seen {
     QList<int> heights;
     std::optional<XDisplay::Window> settled;
 };
 
-Seen watch(DesktopSession& session, const std::function<bool()>& step, int row) {
-    Seen seen;
-    session.x().setReports([&seen](const XDisplay::Report& top) {
-        if (top.mapped && top.frame.width() == kPopoverWidth)
-            seen.heights << top.frame.height();
+Seen watch(DesktopSession& session, const std::function<bool()>& step,
+           const std::function<std::optional<XDisplay::Window>()>& settle) {
+    // By window: the popover and its sheets are as wide.
+    QHash<quint32, QList<int>> heights;
+    QHash<quint32, QRect> frames;
+    session.x().setReports([&](const XDisplay::Report& top) {
+        if (!top.mapped || top.frame.width() != kPopoverWidth)
+            return;
+        heights[top.window] << top.frame.height();
+        frames[top.window] = top.frame;
     });
+    Seen seen;
     if (step())
-        seen.settled = Popover::settled(session, row);
+        seen.settled = settle();
     session.x().catchUp();
     session.x().setReports({});
+    for (auto it = frames.cbegin(); seen.settled && it != frames.cend(); ++it)
+        if (it.value() == seen.settled->frame)
+            seen.heights = heights.value(it.key());
     return seen;
 }
 
@@ -66,7 +90,9 @@ bool growsBack(const QList<int>& heights) {
 // The popover opens at the height its page keeps, the first time as later, and a change of page takes it to the new
 // page's height without shrinking on the way: a popover that shrinks and grows back jumps under the pointer, and a
 // click meant for what stood there lands on something else. On this fixture the agent page fills the screen's limit:
-// every step that ends on it ends at the later opening's height.
+// every step that ends on it ends at the later opening's height. The screens the tower menu opens, which ask the
+// engine for what they show, and the resume sheet, which asks for its plan, open with their answers, at their
+// heights from their first frames, rather than at a spinner's or a title's and grow a moment later.
 TEST(DesktopPopoverHeight, ThePopoverOpensAtItsHeightAndNeverShrinksToGrowBack) {
     DesktopSession session(DesktopSession::Tray::tint2);
     START_OR_SKIP(session);
@@ -79,37 +105,72 @@ TEST(DesktopPopoverHeight, ThePopoverOpensAtItsHeightAndNeverShrinksToGrowBack) 
             return popover.has_value();
         };
     };
-    const auto open = [&session] { return Popover::open(session).has_value(); };
-    const auto reopen = [&session, open] {
-        session.key("Escape");
-        return test::spinUntil([&] { return !session.popover(); }, Popover::kShows) && open();
+    const auto close = [&session] {
+        if (session.popover())
+            session.key("Escape");
+        return test::spinUntil([&] { return !session.popover(); }, Popover::kShows);
     };
+    const auto open = [&session] { return Popover::open(session).has_value(); };
+    const auto reopen = [close, open] { return close() && open(); };
+    const auto fromMenu = [&session, close](int entry) {
+        return [&session, close, entry] { return close() && test::DesktopMenu::choose(session, entry); };
+    };
+    const auto bringHere = [&session] {
+        const std::optional<XDisplay::Window> popover = session.popover();
+        if (!popover)
+            return false;
+        const QPoint button = Popover::fromTopRight(popover->frame, kAwaySessionMenu);
+        session.click(button, 1);
+        // Its one entry, "Bring to this computer…", hangs under the button: a small menu, no taller than a row.
+        std::optional<XDisplay::Window> menu;
+        const bool shown = test::spinUntil(
+            [&] {
+                for (const XDisplay::Window& w : session.x().viewable())
+                    if (w.pid == session.pid() && w.overrideRedirect && w.frame.top() > button.y() &&
+                        w.frame.left() <= button.x() && w.frame.right() >= button.x())
+                        menu = w;
+                return menu.has_value();
+            },
+            Popover::kShows);
+        if (shown)
+            session.click(menu->frame.center(), 1);
+        return shown;
+    };
+    const auto popoverAt = [&session](int row) { return [&session, row] { return Popover::settled(session, row); }; };
+    const auto sheet = [&session] { return Popover::settledSheet(session); };
     const struct {
         const char* what;
         std::function<bool()> step;
-        int row;
+        std::function<std::optional<XDisplay::Window>()> settle;
+        bool agentPage;
         bool atOnce; // an opening that finds its page there: it shows it at its height from its first frame
     } steps[] = {
         // Asked for as soon as the icon shows, the popover may first show the loading view, and the page comes while
         // it is open; or the page came first.
-        {"the first opening", open, kAgentRow, false},
-        {"back to the home page", click(kBack), kHomeRow, false},
-        {"the first agent's card", click(kFirstCard), kAgentRow, false},
-        {"a later opening", reopen, kAgentRow, true},
+        {"the first opening", open, popoverAt(kAgentRow), true, false},
+        {"back to the home page", click(kBack), popoverAt(kHomeRow), false, false},
+        {"the first agent's card", click(kFirstCard), popoverAt(kAgentRow), true, false},
+        {"a later opening", reopen, popoverAt(kAgentRow), true, true},
+        {"Link a Computer… in the tower menu", fromMenu(kLinkEntry), popoverAt(kComputersRow), false, true},
+        {"Check This Computer… in the tower menu", fromMenu(kCheckEntry), popoverAt(kReadyRow), false, true},
+        {"Resume a Session… in the tower menu", fromMenu(kResumeEntry), popoverAt(kSessionsRow), false, true},
+        {"the resume sheet of a session on another computer", bringHere, sheet, false, true},
     };
     QList<Seen> seen;
+    int agentHeight = 0;
     for (const auto& s : steps) {
-        seen << watch(session, s.step, s.row);
-        ASSERT_TRUE(seen.last().settled) << s.what << ": the popover did not settle; heights "
+        seen << watch(session, s.step, s.settle);
+        ASSERT_TRUE(seen.last().settled) << s.what << ": it did not settle; heights "
                                          << describe(seen.last().heights).toStdString() << "\n"
                                          << session.windows().toStdString();
+        if (s.agentPage)
+            agentHeight = seen.last().settled->frame.height();
     }
-    const int agentHeight = seen.last().settled->frame.height();
     for (qsizetype i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(steps[i].what);
         const QList<int>& heights = seen[i].heights;
         const int settled = seen[i].settled->frame.height();
-        if (steps[i].row == kAgentRow)
+        if (steps[i].agentPage)
             EXPECT_EQ(settled, agentHeight);
         EXPECT_FALSE(growsBack(heights)) << describe(heights).toStdString();
         if (steps[i].atOnce) {
@@ -118,6 +179,7 @@ TEST(DesktopPopoverHeight, ThePopoverOpensAtItsHeightAndNeverShrinksToGrowBack) 
                 << "opened below its height: " << describe(heights).toStdString();
         }
     }
+    session.shoot(QStringLiteral("resume-sheet"));
 }
 
 } // namespace

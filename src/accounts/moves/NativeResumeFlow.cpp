@@ -71,6 +71,11 @@ QList<QString> NativeResumeFlow::agentChoices() const {
     return kinds;
 }
 
+bool NativeResumeFlow::awaiting() const {
+    // Without a client no answer is on its way.
+    return m_store && m_store->api() && content() == Content::nothing && !m_error;
+}
+
 void NativeResumeFlow::begin() {
     m_startUp.cancel();
     m_startUp = CancelToken::create();

@@ -75,6 +75,10 @@ public:
     // The agent kinds the conversation may continue with: its own first, then the page's other designated kinds.
     QList<QString> agentChoices() const;
 
+    // Whether the panel shows nothing yet but the conversation's title, its first answer (the computers, or the plan
+    // for a conversation that is away) on its way: its height is not the panel's own yet.
+    bool awaiting() const;
+
     // The start-up work, once each time the panel comes on screen; cancelled by `stop` and with the panel.
     void begin();
     void stop();

@@ -8,6 +8,8 @@
 
 #include <QLocale>
 
+#include <utility>
+
 namespace ombrix {
 
 // Calls whose arguments are built here are made outside the awaited expressions: g++ 12 destroys the temporaries
@@ -78,6 +80,14 @@ std::optional<QString> NativeComputersFlow::expiry(double expiresAtMs, const QLo
 void NativeComputersFlow::shown() {
     m_active = true;
     emit changed();
+    if (!std::exchange(m_prefetched, false))
+        load();
+}
+
+void NativeComputersFlow::prefetch() {
+    if (std::exchange(m_prefetched, true))
+        return;
+    m_active = true;
     load();
 }
 

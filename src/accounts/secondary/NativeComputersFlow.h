@@ -84,6 +84,8 @@ public:
 
     // Each showing of the screen.
     void shown();
+    // The screen is about to show: the load of its showing starts now, and the showing takes it over.
+    void prefetch();
     // The route left `computers`: the link ends here. Called by the flow itself; idempotent.
     void leave();
 
@@ -131,6 +133,7 @@ private:
     std::optional<QString> m_error;
     bool m_working = false;
     bool m_active = true;
+    bool m_prefetched = false; // the load of the coming showing was asked already
     std::optional<CancelToken> m_poll;
     CancelToken m_gone = CancelToken::create(); // turned with the flow: its loads need answering no more
     std::optional<ComputerConfirmation> m_confirmation;

@@ -3,6 +3,8 @@
 #include "accounts/records/AccountsRequestInputs.h"
 #include "accounts/service/AccountsStore.h"
 
+#include <utility>
+
 namespace ombrix {
 
 // Calls whose arguments are built here are made outside the awaited expressions: g++ 12 destroys the temporaries
@@ -121,6 +123,8 @@ NativeFleetFlow::RowActions NativeFleetFlow::actions(const AccountsFleetMachineV
 }
 
 void NativeFleetFlow::shown() {
+    if (std::exchange(m_prefetched, false) && m_appearance)
+        return;
     if (m_appearance)
         m_appearance->cancel();
     m_appearance = CancelToken::create();
@@ -128,9 +132,17 @@ void NativeFleetFlow::shown() {
 }
 
 void NativeFleetFlow::hidden() {
+    m_prefetched = false;
     if (m_appearance)
         m_appearance->cancel();
     m_appearance.reset();
+}
+
+void NativeFleetFlow::prefetch() {
+    if (m_appearance)
+        return;
+    shown();
+    m_prefetched = true;
 }
 
 QCoro::Task<> NativeFleetFlow::appearing(CancelToken cancel) {

@@ -73,6 +73,8 @@ public:
     // The screen came on view, or left it.
     void shown();
     void hidden();
+    // The screen is about to come on view: the loads of its showing start now, and the showing takes them over.
+    void prefetch();
     void refresh();
     void showAll(const QString& machine);
 
@@ -100,6 +102,7 @@ private:
     std::optional<AccountsFleetSessionView> m_stop;
     QSet<QString> m_expanded;
     std::optional<CancelToken> m_appearance;
+    bool m_prefetched = false;                  // the appearance running was started before the screen showed
     CancelToken m_gone = CancelToken::create(); // turned with the flow: its loads need answering no more
 };
 

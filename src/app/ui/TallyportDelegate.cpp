@@ -38,6 +38,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace ombrix {
 
@@ -64,6 +65,10 @@ TallyportDelegate::TallyportDelegate(Desktop desktop, QObject* parent)
     m_activity = std::make_unique<ActivityWindow>();
     m_clock.setInterval(kClockInterval);
     connect(&m_clock, &QTimer::timeout, this, &TallyportDelegate::renderTower);
+    m_answerWait.setSingleShot(true);
+    // Past it, the page shows at the height guessed for its screen.
+    m_answerWait.setInterval(NativePage::kAnswerWait);
+    connect(&m_answerWait, &QTimer::timeout, this, &TallyportDelegate::finishOpening);
 }
 
 TallyportDelegate::~TallyportDelegate() {
@@ -109,8 +114,7 @@ QCoro::Task<> TallyportDelegate::retireThenLaunch(QList<OldApp> copies) {
 void TallyportDelegate::launch() {
     // 1. Single instance: before any tray icon, window or engine exists.
     if (m_desktop.bus) {
-        // A launch is typed in a terminal or chosen in a launcher, not a click on the icon.
-        connect(m_desktop.bus.get(), &InstanceBus::openRequested, this, [this] { toggle(true); });
+        connect(m_desktop.bus.get(), &InstanceBus::openRequested, this, [this] { toggle(Asker::launch); });
         connect(m_desktop.bus.get(), &InstanceBus::captureRequested, this, &TallyportDelegate::captureView);
         if (m_desktop.bus->claim() == InstanceBus::Claim::taken) {
             InstanceBus::postOpen(m_desktop.identifier, m_desktop.bus->connection());
@@ -195,6 +199,7 @@ void TallyportDelegate::launch() {
         return true;
     });
     m_popover->setContent(root);
+    connect(root, &NativeAccountsRoot::arrived, this, &TallyportDelegate::finishOpening);
     followAppearance();
     connect(m_popover.get(), &PopoverHost::closed, this, &TallyportDelegate::popoverDidClose);
 
@@ -578,32 +583,63 @@ void TallyportDelegate::tell(const AccountsNotice& notice) {
 
 void TallyportDelegate::show(const AccountsRoute& route) {
     m_store->open(route);
-    const bool keyPress = m_desktop.handlingKeyPress && m_desktop.handlingKeyPress();
-    QTimer::singleShot(0, this, [this, keyPress] {
-        if (!popoverShown())
-            toggle(keyPress);
+    // The key press ends before the route opens.
+    const Asker asker = m_desktop.handlingKeyPress && m_desktop.handlingKeyPress() ? Asker::keyPress : Asker::pointer;
+    QTimer::singleShot(0, this, [this, asker] {
+        if (!popoverShown() && !m_opening)
+            toggle(asker);
     });
 }
 
-void TallyportDelegate::toggle(bool fromKeyPress) {
+void TallyportDelegate::toggle(Asker asker) {
     if (!m_popover || m_terminating)
         return;
     if (m_popover->shown()) {
         m_popover->hide();
         return;
     }
+    if (m_opening) {
+        dropOpening();
+        return;
+    }
     // Asked once: on X11 the tray icon's place is a round trip to the server.
     const std::optional<QRectF> anchor = m_item ? m_item->frame() : std::nullopt;
     if (!anchor)
         return;
+    // Read now: the key press being handled is over by the time a page's answer has come.
+    const bool keyPress = asker == Asker::keyPress || (m_desktop.handlingKeyPress && m_desktop.handlingKeyPress());
+    m_opening = Opening{*anchor, keyPress, keyPress || asker == Asker::launch};
     readyPopover();
-    sizePanelUnder(anchor);
-    const bool reduced = m_desktop.reducedMotion && m_desktop.reducedMotion();
-    const bool keyPress = fromKeyPress || (m_desktop.handlingKeyPress && m_desktop.handlingKeyPress());
-    if (keyPress)
+    NativeAccountsRoot* root = accountsRoot();
+    if (root && root->awaiting()) {
+        // Shown before its answer, the page would open at a spinner's height, or at one guessed, and change a
+        // moment later in front of the user: asked for now, the answer usually comes within a few frames.
+        root->prefetch();
+        if (root->awaiting()) {
+            m_answerWait.start();
+            return;
+        }
+    }
+    finishOpening();
+}
+
+void TallyportDelegate::finishOpening() {
+    m_answerWait.stop();
+    const std::optional<Opening> opening = std::exchange(m_opening, std::nullopt);
+    if (!opening || !m_popover || m_terminating || m_popover->shown())
+        return;
+    readyPopover();
+    sizePanelUnder(opening->anchor);
+    if (opening->ring)
         NativeFocusRing::opensFromKeyboard(m_popover.get());
-    m_popover->showUnder(*anchor, !reduced && !keyPress);
+    const bool reduced = m_desktop.reducedMotion && m_desktop.reducedMotion();
+    m_popover->showUnder(opening->anchor, !reduced && !opening->keyPress);
     m_store->setVisible(true);
+}
+
+void TallyportDelegate::dropOpening() {
+    m_answerWait.stop();
+    m_opening.reset();
 }
 
 void TallyportDelegate::popoverDidClose() {
@@ -763,7 +799,7 @@ QCoro::Task<> TallyportDelegate::capture(QString path) {
     co_await pageOrBound(kCaptureWait);
     if (alive.expired() || !m_store->state() || m_terminating)
         co_return;
-    if (!popoverShown())
+    if (!popoverShown() && !m_opening)
         toggle();
     const auto clock = m_desktop.clock;
     co_await clock->sleep(kCaptureSettle, m_waits);
@@ -785,6 +821,7 @@ void TallyportDelegate::requestQuit() {
     }
     m_terminating = true;
     m_clock.stop();
+    dropOpening();
     // Stopped now as well as at termination: their cancelled waits end on the event loop, which still turns while the
     // engine stops, and not after it, when they would be left hanging.
     if (m_updates)

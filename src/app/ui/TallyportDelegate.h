@@ -29,6 +29,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
 #include <QTimer>
 
 #include <QCoroTask>
@@ -135,6 +136,13 @@ public:
     static constexpr std::chrono::seconds kPrepareWait{5};
     static constexpr std::chrono::milliseconds kPrepareRest{500};
 
+    // Who asks for the popover, besides the event being handled when it opens (a key press there counts too).
+    enum class Asker {
+        pointer,  // a click, or nothing in particular (a reply, a capture)
+        keyPress, // a key press handled before the opening (a menu entry chosen with a key opens its route later)
+        launch,   // a launch of the program, typed in a terminal or chosen in a launcher
+    };
+
     explicit TallyportDelegate(Desktop desktop, QObject* parent = nullptr);
     ~TallyportDelegate() override;
 
@@ -148,9 +156,10 @@ public:
     // Actions.
     void tell(const AccountsNotice& notice);
     void show(const AccountsRoute& route);
-    // `fromKeyPress`: the request comes from a key press or a launch (the popover then opens without animation, with
-    // the focus ring on its first control).
-    void toggle(bool fromKeyPress = false);
+    // Opens the popover, or closes it. It fades in unless reduced motion is asked or a key press asked for it, and
+    // shows the focus ring on its first control when the keyboard did (a key press or a launch). A page that awaits
+    // its first answer is given a moment to get it first; asked again meanwhile, the popover does not open.
+    void toggle(Asker asker = Asker::pointer);
     void popoverDidClose();
     QCoro::Task<> refreshPressed();
     void captureView(const QString& path);
@@ -228,6 +237,9 @@ private:
     // Before an opening: the accounts window brought up to the store and laid out unseen, when it is behind the store
     // or its height was not handed over.
     void readyPopover();
+    // Shows the popover as the opening asked, once its page has what it awaited or the wait is over.
+    void finishOpening();
+    void dropOpening();
     void remind(bool ring);
     bool soundsAllowed() const;
     bool popoverShown() const;
@@ -265,6 +277,14 @@ private:
     BrainRevival m_revival;
     bool m_revived = false;
     QTimer m_clock;
+    // An opening that waits for its page's first answer, and the end of that wait.
+    struct Opening {
+        QRectF anchor;
+        bool keyPress = false;
+        bool ring = false;
+    };
+    std::optional<Opening> m_opening;
+    QTimer m_answerWait;
     // What the openings made and no longer need goes back to the system once the program rests after them.
     RestingMemory m_resting;
     // Turned when the delegate goes, so that its timed waits end with it.

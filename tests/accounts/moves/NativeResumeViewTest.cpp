@@ -12,6 +12,7 @@
 
 #include "MoveRender.h"
 #include "MoveTestSupport.h"
+#include "support/ShownHeights.h"
 #include "support/TabStops.h"
 #include "support/TextFits.h"
 
@@ -295,6 +296,46 @@ TEST(NativeResumeView, TheWindowShowsAPanelPerRequestAndDropsItWithTheRequest) {
     rig.store->setResume(nullptr);
     settleResume();
     EXPECT_TRUE(panels().isEmpty());
+}
+
+// The window opens the panel once the panel's first answer (the computers) came, at the height that answer gives it
+// from its first frame: shown before, it would open at the height of its title alone and grow a moment later. A
+// service that does not answer soon leaves the panel to open without it, at its first height, which the answer then
+// only makes shorter.
+TEST(NativeResumeView, TheWindowOpensThePanelWithItsFirstAnswerAtItsHeight) {
+    constexpr auto kAnswerTakes = 50ms;
+    for (const bool soon : {true, false}) {
+        SCOPED_TRACE(soon ? "answered soon" : "answered late");
+        StoreRig rig;
+        const auto shown = movesWindow(rig, "en_US");
+        rig.transport->answer(200, encoded(someMachines()), kAnswerTakes);
+        rig.transport->answer(200, encoded(someMachines()), kAnswerTakes);
+        rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
+        auto* panel = shown->window()->findChild<NativeResumeView*>();
+        ASSERT_TRUE(panel);
+        test::ShownHeights heights;
+        panel->installEventFilter(&heights);
+        settleResume();
+        EXPECT_FALSE(panel->isVisible()) << "shown before its answer";
+        if (soon) {
+            rig.passAnswerTime(kAnswerTakes);
+            settleResume();
+            ASSERT_TRUE(panel->isVisible());
+        } else {
+            ASSERT_TRUE(test::spinUntil([&] { return panel->isVisible(); }, 5s));
+            EXPECT_EQ(heights.seen, QList<int>{int(NativeResumeFlow::kInitialHeight)}) << "opened at its first height";
+            rig.passAnswerTime(kAnswerTakes);
+            settleResume();
+        }
+        ASSERT_TRUE(panel->flow().machines());
+        const int height = panel->height();
+        EXPECT_LT(height, int(NativeResumeFlow::kMostHeight)) << "three computers fit a shorter panel";
+        ASSERT_FALSE(heights.seen.isEmpty());
+        if (soon)
+            EXPECT_EQ(heights.seen.first(), height) << "opened at another height than its own";
+        for (const int seen : heights.seen)
+            EXPECT_GE(seen, height) << "shown lower than it is tall";
+    }
 }
 
 // Over the window the panel is a sheet of it: a dialog of that window under its own title, with no frame of its

@@ -317,6 +317,28 @@ TEST(NativeComputersFlow, ClosingThePopoverKeepsPollingAndShowingAgainLoads) {
     EXPECT_TRUE(r.blocked());
 }
 
+// The load asked just before the screen showed, so that it opens with its answer, is that showing's own; the next
+// showing loads again.
+TEST(NativeComputersFlow, ALoadAskedBeforeTheScreenShowsIsItsShowingsOwn) {
+    StoreRig rig;
+    rig.attachWith(test::fixturePage([](AccountsPageState& page) { page.locale = "en"; }));
+    rig.store->push(AccountsRoute::computers());
+    NativeComputersFlow flow(*rig.store, std::nullopt);
+    const qsizetype from = rig.transport->requests().size();
+    rig.transport->answer(200, kUp);
+    flow.prefetch();
+    test::drainEvents();
+    ASSERT_TRUE(flow.view());
+    flow.shown();
+    test::drainEvents();
+    EXPECT_EQ(rig.paths().mid(from), QList<QString>{kComputers});
+    rig.transport->answer(200, kDown);
+    flow.shown();
+    test::drainEvents();
+    EXPECT_EQ(rig.paths().mid(from), (QList<QString>{kComputers, kComputers}));
+    EXPECT_FALSE(flow.serviceUp());
+}
+
 TEST(NativeComputersFlow, AFailedPollShowsItsErrorAndPollingGoesOn) {
     ComputersRig r;
     r.offer();

@@ -88,21 +88,34 @@ struct FleetRig {
     }
 };
 
+// Each showing loads without, then with the pull, which asks every computer. Loads asked just before the screen
+// showed, so that it opens with their answer, are that showing's own: it asks nothing again.
 TEST(NativeFleetFlow, ShowingLoadsWithoutThenWithPull) {
-    FleetRig r;
-    r.rig.transport->answer(200, fleet(false), 1s);
-    r.rig.transport->answer(200, fleet(true), 1s);
-    const auto from = r.mark();
-    r.flow->shown();
-    test::drainEvents();
-    EXPECT_FALSE(r.flow->view());
-    r.rig.passAnswerTime(1s);
-    ASSERT_EQ(r.pathsSince(from), (QList<QString>{kFleet, kFleet}));
-    EXPECT_FALSE(pulled(r.rig.transport->requests().at(from)));
-    EXPECT_TRUE(pulled(r.rig.transport->requests().at(from + 1)));
-    EXPECT_TRUE(r.flow->checking()) << "the unpulled reply shows while the pulled one runs";
-    r.rig.passAnswerTime(1s);
-    EXPECT_FALSE(r.flow->checking());
+    enum class Before { nothing, asked, answered };
+    for (const Before before : {Before::nothing, Before::asked, Before::answered}) {
+        SCOPED_TRACE(before == Before::nothing ? "shown" : before == Before::asked ? "asked first" : "answered first");
+        FleetRig r;
+        r.rig.transport->answer(200, fleet(false), 1s);
+        r.rig.transport->answer(200, fleet(true), 1s);
+        const auto from = r.mark();
+        if (before != Before::nothing)
+            r.flow->prefetch();
+        if (before == Before::answered)
+            r.rig.passAnswerTime(1s);
+        r.flow->shown();
+        test::drainEvents();
+        if (before != Before::answered) {
+            EXPECT_FALSE(r.flow->view());
+            r.rig.passAnswerTime(1s);
+        }
+        ASSERT_EQ(r.pathsSince(from), (QList<QString>{kFleet, kFleet}));
+        EXPECT_FALSE(pulled(r.rig.transport->requests().at(from)));
+        EXPECT_TRUE(pulled(r.rig.transport->requests().at(from + 1)));
+        EXPECT_TRUE(r.flow->checking()) << "the unpulled reply shows while the pulled one runs";
+        r.rig.passAnswerTime(1s);
+        EXPECT_FALSE(r.flow->checking());
+        EXPECT_EQ(r.pathsSince(from).size(), 2);
+    }
 }
 
 TEST(NativeFleetFlow, LeavingTheViewDropsTheAppearanceLoads) {

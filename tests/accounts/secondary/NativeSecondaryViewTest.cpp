@@ -23,9 +23,9 @@ struct Makers {
     std::optional<LoginPhase> login;
     std::optional<AccountsLinkState> link;
 
-    QWidget* screen(const QString& name) {
+    NativePage* screen(const QString& name) {
         built << name;
-        auto* widget = new QWidget;
+        auto* widget = new NativePage;
         widget->setObjectName(name);
         return widget;
     }

@@ -40,7 +40,7 @@ struct PopoverRig {
     explicit PopoverRig(const std::function<void(AccountsPageState&)>& edit = {}) {
         rig.attachWith(test::fixturePage(edit));
         NativeAccountsSlots views;
-        views.secondary = [](AccountsStore& store) -> QWidget* { return new NativeSecondaryView(store); };
+        views.secondary = [](AccountsStore& store) -> NativePage* { return new NativeSecondaryView(store); };
         root = std::make_unique<NativeAccountsRoot>(rig.store.get(), std::move(views));
         KitEnvironment::setReduceMotion(root.get(), true);
         root->resize(NativeAccountsRoot::kWidth, 1600);

@@ -8,7 +8,7 @@
 namespace ombrix {
 
 void NativeMoveSlots::fill(NativeAccountsSlots& views) {
-    views.secondary = [](AccountsStore& store) -> QWidget* {
+    views.secondary = [](AccountsStore& store) -> NativePage* {
         // The fleet brings a conversation here from the computer that holds it.
         NativeFleetFlow::ResumeMaker resume = [](const QString& kind, const QString& sid, const QString& title,
                                                  const QString& from) {

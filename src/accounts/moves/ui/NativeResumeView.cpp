@@ -4,6 +4,7 @@
 #include "accounts/moves/ui/NativeMoveProgressView.h"
 #include "accounts/secondary/ui/NativeFlowMessage.h"
 #include "accounts/service/AccountsStore.h"
+#include "accounts/window/ui/NativeAccountsSlots.h"
 #include "design/Brand.h"
 #include "design/OmbPalette.h"
 #include "design/OmbTokens.h"
@@ -33,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace ombrix {
 
@@ -215,6 +217,9 @@ NativeResumeView::NativeResumeView(AccountsStore& store, NativeResumeRequest req
     connect(m_flow, &NativeResumeFlow::dismissRequested, this, [this] { done(QDialog::Rejected); });
     connect(&store, &AccountsStore::stateChanged, this, &NativeResumeView::refresh);
     connect(&store, &AccountsStore::moveOperationsChanged, this, &NativeResumeView::refresh);
+    m_answerWait.setSingleShot(true);
+    m_answerWait.setInterval(NativePage::kAnswerWait);
+    connect(&m_answerWait, &QTimer::timeout, this, &NativeResumeView::openNow);
     refresh();
 }
 
@@ -229,9 +234,28 @@ void NativeResumeView::keyPressEvent(QKeyEvent* event) {
     NativeSheet::keyPressEvent(event);
 }
 
+void NativeResumeView::open() {
+    m_flow->begin();
+    m_begunEarly = true;
+    if (m_flow->awaiting())
+        m_answerWait.start(); // `refresh` opens it as soon as the answer comes
+    else
+        openNow();
+}
+
+void NativeResumeView::openNow() {
+    m_answerWait.stop();
+    if (isVisible())
+        return;
+    // Fitted to what it holds before it maps.
+    measure();
+    NativeSheet::open();
+}
+
 void NativeResumeView::showEvent(QShowEvent* event) {
     NativeSheet::showEvent(event);
-    m_flow->begin();
+    if (!std::exchange(m_begunEarly, false))
+        m_flow->begin();
 }
 
 void NativeResumeView::hideEvent(QHideEvent* event) {
@@ -247,7 +271,11 @@ bool NativeResumeView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void NativeResumeView::measure() {
-    const int w = m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : width;
+    // Until its first answer the panel holds its first height: fitted to the title alone, it would grow back.
+    if (m_flow->awaiting())
+        return;
+    // Not shown yet, the column is as wide as the panel: its scroll bar shows only past the panel's tallest.
+    const int w = isVisible() && m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : width;
     QLayout* column = m_column->layout();
     const double height = column->hasHeightForWidth() ? column->totalHeightForWidth(w) : column->sizeHint().height();
     m_flow->fitHeight(height);
@@ -295,6 +323,8 @@ void NativeResumeView::refresh() {
         m_error->setText(error.value_or(QString()));
     }
     m_error->setVisible(error.has_value());
+    if (m_answerWait.isActive() && !m_flow->awaiting())
+        openNow();
 }
 
 void NativeResumeView::clearBody() {

@@ -6,6 +6,7 @@
 #include "design/ui/NativeSheet.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -57,6 +58,10 @@ public:
     NativeResumeFlow& flow() { return *m_flow; }
     QWidget* column() const { return m_column; }
 
+    // Starts the panel's start-up and shows the panel once its first answer came, or a moment later without it: at
+    // the height that answer gives it from its first frame, instead of at a title's height, growing under the user.
+    void open() override;
+
 protected:
     // Escape closes as the header's button does. Closing the sheet from outside (the window dropping the request)
     // goes through the dialog's own reject and lets go of nothing.
@@ -72,6 +77,7 @@ private:
     void showPicker(const NativeMachinePickerReading& reading);
     void clearBody();
     void measure();
+    void openNow();
 
     QPointer<AccountsStore> m_store;
     NativeResumeFlow* m_flow = nullptr;
@@ -93,6 +99,9 @@ private:
     std::optional<QString> m_shownError;
     bool m_detailsOpen = false;
     bool m_agentOpen = false;
+    // The start-up began before the panel first showed: that showing takes it over.
+    bool m_begunEarly = false;
+    QTimer m_answerWait; // runs while the panel waits to open
 };
 
 } // namespace ombrix

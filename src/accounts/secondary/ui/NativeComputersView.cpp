@@ -81,7 +81,7 @@ QWidget* labelled(const QString& symbol, NativeTone symbolTone, const QString& s
 } // namespace
 
 NativeComputersView::NativeComputersView(AccountsStore& store, std::optional<AccountsLinkState> link, QWidget* parent)
-    : QWidget(parent), m_store(&store), m_flow(new NativeComputersFlow(store, std::move(link), this)) {
+    : NativePage(parent), m_store(&store), m_flow(new NativeComputersFlow(store, std::move(link), this)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     connect(m_flow, &NativeComputersFlow::changed, this, &NativeComputersView::rebuild);
@@ -93,6 +93,13 @@ void NativeComputersView::showEvent(QShowEvent* event) {
     // Every showing: the popover reopened while a link is pending finds it where it stands.
     m_flow->shown();
 }
+
+bool NativeComputersView::awaiting() const {
+    // Without a client no answer is on its way.
+    return m_store && m_store->api() && !m_flow->view() && !m_flow->error();
+}
+
+void NativeComputersView::prefetch() { m_flow->prefetch(); }
 
 void NativeComputersView::rebuild() {
     if (!m_store)
@@ -133,9 +140,10 @@ void NativeComputersView::rebuild() {
         SecondaryContent::addSpinner(column, m_content);
     if (const auto& error = m_flow->error())
         SecondaryContent::addError(column, m_content, m_store->display(*error));
-    layout()->addWidget(m_content);
+    SecondaryContent::place(this, m_content);
     m_place.enter(this, m_content);
     followConfirmation();
+    followAwaiting();
 }
 
 void NativeComputersView::addList(QVBoxLayout* column) {

@@ -3,6 +3,7 @@
 #include "accounts/records/AccountsLinkState.h"
 #include "accounts/secondary/NativeComputersFlow.h"
 #include "accounts/secondary/ui/SecondaryFocusPlace.h"
+#include "accounts/window/ui/NativeAccountsSlots.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,7 +23,7 @@ class NativeProminentButton;
 // link, the state of a link in progress or just ended, the spinner and the error line, and the alert that confirms
 // forgetting a computer or starting the service. It draws its flow's state afresh at each change; the flow holds
 // the state and does the work.
-class NativeComputersView : public QWidget {
+class NativeComputersView : public NativePage {
     Q_OBJECT
 public:
     static constexpr int kSpacing = 18;
@@ -42,6 +43,8 @@ public:
     NativeComputersFlow& flow() { return *m_flow; }
     // The confirmation alert while one is up.
     QMessageBox* alert() const { return m_alert; }
+    bool awaiting() const override;
+    void prefetch() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

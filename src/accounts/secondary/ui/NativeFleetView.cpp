@@ -35,7 +35,7 @@ NativeText* shownText(const QString& shown, const QFont& font, NativeTone tone, 
 } // namespace
 
 NativeFleetView::NativeFleetView(AccountsStore& store, NativeFleetFlow::ResumeMaker resume, QWidget* parent)
-    : QWidget(parent), m_store(&store), m_flow(new NativeFleetFlow(store, std::move(resume), this)) {
+    : NativePage(parent), m_store(&store), m_flow(new NativeFleetFlow(store, std::move(resume), this)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     connect(m_flow, &NativeFleetFlow::changed, this, &NativeFleetView::rebuild);
@@ -51,6 +51,13 @@ void NativeFleetView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_flow->hidden();
 }
+
+bool NativeFleetView::awaiting() const {
+    // Without a client no answer is on its way.
+    return m_store && m_store->api() && !m_flow->view() && !m_flow->error();
+}
+
+void NativeFleetView::prefetch() { m_flow->prefetch(); }
 
 void NativeFleetView::rebuild() {
     if (!m_store)
@@ -83,9 +90,10 @@ void NativeFleetView::rebuild() {
     }
     if (const auto& error = flow.error())
         SecondaryContent::addError(column, m_content, m_store->display(*error));
-    layout()->addWidget(m_content);
+    SecondaryContent::place(this, m_content);
     m_place.enter(this, m_content);
     followStop();
+    followAwaiting();
 }
 
 QWidget* NativeFleetView::machineBlock(const AccountsFleetMachineView& machine, QWidget* parent) {

@@ -2,6 +2,7 @@
 
 #include "accounts/secondary/NativeFleetFlow.h"
 #include "accounts/secondary/ui/SecondaryFocusPlace.h"
+#include "accounts/window/ui/NativeAccountsSlots.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -16,7 +17,7 @@ class AccountsStore;
 // The fleet screen: the header with Refresh, one block per computer with its sessions and their actions, the
 // show-all buttons, the error line and the alert that confirms a stop. It draws its flow's state afresh at each
 // change; the flow holds the state and does the work.
-class NativeFleetView : public QWidget {
+class NativeFleetView : public NativePage {
     Q_OBJECT
 public:
     static constexpr int kSpacing = 18;
@@ -32,6 +33,8 @@ public:
 
     NativeFleetFlow& flow() { return *m_flow; }
     QMessageBox* alert() const { return m_alert; }
+    bool awaiting() const override;
+    void prefetch() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -112,7 +112,7 @@ private:
 } // namespace
 
 NativeLoginView::NativeLoginView(AccountsStore& store, std::optional<LoginPhase> phase, QWidget* parent)
-    : QWidget(parent), m_store(&store), m_flow(new NativeLoginFlow(store, std::move(phase), this)) {
+    : NativePage(parent), m_store(&store), m_flow(new NativeLoginFlow(store, std::move(phase), this)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     connect(m_flow, &NativeLoginFlow::changed, this, &NativeLoginView::rebuild);
@@ -174,7 +174,7 @@ void NativeLoginView::rebuild() {
         SecondaryContent::addSpinner(column, m_content);
     if (const auto& error = m_flow->error())
         SecondaryContent::addError(column, m_content, m_store->display(*error));
-    layout()->addWidget(m_content);
+    SecondaryContent::place(this, m_content);
     m_place.enter(this, m_content);
 }
 

@@ -3,6 +3,7 @@
 #include "accounts/records/LoginPhase.h"
 #include "accounts/secondary/NativeLoginFlow.h"
 #include "accounts/secondary/ui/SecondaryFocusPlace.h"
+#include "accounts/window/ui/NativeAccountsSlots.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,7 +19,7 @@ class AccountsStore;
 // The sign-in screen: the kind list, the heading of the chosen kind, its methods, the state the service reports,
 // "Other methods", the spinner and the error line. It draws its flow's state afresh at each change; the flow holds
 // the state and does the work.
-class NativeLoginView : public QWidget {
+class NativeLoginView : public NativePage {
     Q_OBJECT
 public:
     static constexpr int kSpacing = 18;

@@ -31,7 +31,7 @@ NativeText* text(const QString& shown, const QFont& font, NativeTone tone, QWidg
 } // namespace
 
 NativeReadyView::NativeReadyView(AccountsStore& store, QWidget* parent)
-    : QWidget(parent), m_store(&store), m_flow(new NativeReadyFlow(store, this)) {
+    : NativePage(parent), m_store(&store), m_flow(new NativeReadyFlow(store, this)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     connect(m_flow, &NativeReadyFlow::changed, this, &NativeReadyView::rebuild);
@@ -40,6 +40,15 @@ NativeReadyView::NativeReadyView(AccountsStore& store, QWidget* parent)
 
 void NativeReadyView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    prefetch();
+}
+
+bool NativeReadyView::awaiting() const {
+    // Without a client no answer is on its way: the screen says why instead.
+    return m_store && m_store->api() && !m_flow->view() && !m_flow->offline() && !m_flow->error();
+}
+
+void NativeReadyView::prefetch() {
     // The loops run over the screen's life, which the route decides: hiding the popover does not stop them.
     if (!m_begun) {
         m_begun = true;
@@ -86,8 +95,9 @@ void NativeReadyView::rebuild() {
         SecondaryContent::addError(column, m_content, *offline);
     if (const auto& error = m_flow->error())
         SecondaryContent::addError(column, m_content, m_store->display(*error));
-    layout()->addWidget(m_content);
+    SecondaryContent::place(this, m_content);
     m_place.enter(this, m_content);
+    followAwaiting();
 }
 
 QWidget* NativeReadyView::row(const AccountsReadyNeed& need, bool primary, QWidget* parent) {

@@ -2,6 +2,7 @@
 
 #include "accounts/secondary/NativeReadyFlow.h"
 #include "accounts/secondary/ui/SecondaryFocusPlace.h"
+#include "accounts/window/ui/NativeAccountsSlots.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,7 +13,7 @@ class AccountsStore;
 
 // The readiness checklist: what this computer still lacks, one row per gap with its button, the waiting lines of an
 // installation under way, and the error line of the last failed load. It draws its flow afresh at each change.
-class NativeReadyView : public QWidget {
+class NativeReadyView : public NativePage {
     Q_OBJECT
 public:
     static constexpr int kVerticalPadding = 2;
@@ -25,6 +26,8 @@ public:
     explicit NativeReadyView(AccountsStore& store, QWidget* parent = nullptr);
 
     NativeReadyFlow& flow() { return *m_flow; }
+    bool awaiting() const override;
+    void prefetch() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -12,16 +12,16 @@ namespace ombrix {
 
 NativeSecondaryView::Screens NativeSecondaryView::standardScreens(NativeFleetFlow::ResumeMaker resume) {
     Screens screens;
-    screens.login = [](AccountsStore& store, std::optional<LoginPhase> phase) -> QWidget* {
+    screens.login = [](AccountsStore& store, std::optional<LoginPhase> phase) -> NativePage* {
         return new NativeLoginView(store, std::move(phase));
     };
-    screens.computers = [](AccountsStore& store, std::optional<AccountsLinkState> link) -> QWidget* {
+    screens.computers = [](AccountsStore& store, std::optional<AccountsLinkState> link) -> NativePage* {
         return new NativeComputersView(store, std::move(link));
     };
-    screens.fleet = [resume = std::move(resume)](AccountsStore& store) -> QWidget* {
+    screens.fleet = [resume = std::move(resume)](AccountsStore& store) -> NativePage* {
         return new NativeFleetView(store, resume);
     };
-    screens.ready = [](AccountsStore& store) -> QWidget* { return new NativeReadyView(store); };
+    screens.ready = [](AccountsStore& store) -> NativePage* { return new NativeReadyView(store); };
     return screens;
 }
 
@@ -32,7 +32,7 @@ NativeSecondaryView::NativeSecondaryView(AccountsStore& store, NativeFleetFlow::
     : NativeSecondaryView(store, standardScreens(std::move(resume)), parent) {}
 
 NativeSecondaryView::NativeSecondaryView(AccountsStore& store, Screens screens, QWidget* parent)
-    : QWidget(parent), m_store(&store), m_screens(std::move(screens)) {
+    : NativePage(parent), m_store(&store), m_screens(std::move(screens)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -67,15 +67,22 @@ void NativeSecondaryView::follow() {
         m_screen->deleteLater();
         m_screen = nullptr;
     }
-    if (QWidget* screen = make(route)) {
+    if (NativePage* screen = make(route)) {
         m_screen = screen;
         screen->setParent(this);
         layout()->addWidget(screen);
         screen->show();
+        connect(screen, &NativePage::arrived, this, &NativeSecondaryView::followAwaiting);
     }
+    followAwaiting();
 }
 
-QWidget* NativeSecondaryView::make(const AccountsRoute& route) {
+void NativeSecondaryView::prefetch() {
+    if (m_screen)
+        m_screen->prefetch();
+}
+
+NativePage* NativeSecondaryView::make(const AccountsRoute& route) {
     AccountsStore& store = *m_store;
     switch (route.kind()) {
     case AccountsRoute::Kind::add:

@@ -4,6 +4,7 @@
 #include "accounts/records/LoginPhase.h"
 #include "accounts/secondary/NativeFleetFlow.h"
 #include "accounts/service/AccountsRoute.h"
+#include "accounts/window/ui/NativeAccountsSlots.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,17 +22,17 @@ class AccountsStore;
 //
 // A screen is built afresh each time its route is entered and discarded, with all it loaded, when the route
 // changes. Hiding the window does not discard it: a sign-in or a link in progress goes on while the popover is
-// closed.
-class NativeSecondaryView : public QWidget {
+// closed. It awaits what the screen shown awaits.
+class NativeSecondaryView : public NativePage {
     Q_OBJECT
 public:
     // How each screen is made. The sign-in and computers screens start from the store's staged phase and link
     // state, read at the moment the screen is built. A missing maker leaves its route empty.
     struct Screens {
-        std::function<QWidget*(AccountsStore&, std::optional<LoginPhase>)> login;
-        std::function<QWidget*(AccountsStore&, std::optional<AccountsLinkState>)> computers;
-        std::function<QWidget*(AccountsStore&)> fleet;
-        std::function<QWidget*(AccountsStore&)> ready;
+        std::function<NativePage*(AccountsStore&, std::optional<LoginPhase>)> login;
+        std::function<NativePage*(AccountsStore&, std::optional<AccountsLinkState>)> computers;
+        std::function<NativePage*(AccountsStore&)> fleet;
+        std::function<NativePage*(AccountsStore&)> ready;
     };
     // The application's own screens. The fleet's "Bring to this computer…" makes its request with `resume`; without
     // one it offers nothing.
@@ -42,18 +43,20 @@ public:
     NativeSecondaryView(AccountsStore& store, Screens screens, QWidget* parent = nullptr);
 
     // The screen shown now; null on a route without one.
-    QWidget* screen() const { return m_screen; }
+    NativePage* screen() const { return m_screen; }
+    bool awaiting() const override { return m_screen && m_screen->awaiting(); }
+    void prefetch() override;
     // Whether `route` is one of the four this view shows a screen for.
     static bool isSecondary(const AccountsRoute& route);
 
 private:
     void follow();
-    QWidget* make(const AccountsRoute& route);
+    NativePage* make(const AccountsRoute& route);
 
     QPointer<AccountsStore> m_store;
     Screens m_screens;
     std::optional<AccountsRoute> m_route; // the route the current screen was built for
-    QPointer<QWidget> m_screen;
+    QPointer<NativePage> m_screen;
 };
 
 } // namespace ombrix

@@ -26,6 +26,11 @@ QVBoxLayout* renew(QWidget* host, QWidget*& content, bool enabled, int verticalP
     return column;
 }
 
+void place(QWidget* host, QWidget* content) {
+    host->layout()->addWidget(content);
+    content->show();
+}
+
 void addSpinner(QVBoxLayout* column, QWidget* content) {
     auto* spinner = new NativeSpinner(NativeSpinner::Size::small, content);
     spinner->setObjectName(QStringLiteral("spinner"));

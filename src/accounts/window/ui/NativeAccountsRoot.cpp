@@ -312,6 +312,7 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
             m_secondary->setParent(host);
             m_pageHost->addWidget(m_secondary);
             m_secondary->hide();
+            connect(m_secondary, &NativePage::arrived, this, &NativeAccountsRoot::arrived);
         }
     }
     m_scroll->setWidget(m_column);
@@ -958,10 +959,23 @@ void NativeAccountsRoot::measured() {
 }
 
 void NativeAccountsRoot::handOverHeight() {
-    if (!m_store->state() || m_stale)
+    if (!m_store->state() || m_stale || awaiting())
         return;
+    // Hidden, the layouts of what was made since the last pass wait for the window to show: laid out now, so that
+    // the height is the page's as it will show.
+    if (!isVisible())
+        layOutColumn();
     const NativeContentMeasurement<AccountsRoute> measurement{m_route, contentHeight()};
     m_store->measureContent(measurement.height, measurement.route);
+}
+
+bool NativeAccountsRoot::awaiting() const {
+    return m_secondary && m_identity == u"secondary" && m_secondary->awaiting();
+}
+
+void NativeAccountsRoot::prefetch() {
+    if (awaiting())
+        m_secondary->prefetch();
 }
 
 void NativeAccountsRoot::fillOptions(QMenu& menu) {

@@ -76,8 +76,13 @@ public:
     bool stale() const { return m_stale; }
     // Hands the store the column's height as it is laid out now, for the route of its page. A shown window does so by
     // itself after its layout passes; a hidden one, once its owner has laid it out unseen, so that it shows at its
-    // height from its first frame.
+    // height from its first frame. Not while the page awaits its first answer: the popover keeps the height it has
+    // for the route (the tallest it guesses for a screen still to be measured) rather than shrink to a spinner and
+    // grow back.
     void handOverHeight();
+    // Whether the page the window was last brought up to awaits its first answer, and asks for it now.
+    bool awaiting() const;
+    void prefetch();
 
     // The confirmations.
     NativeAlert makeAlert(const NativeConfirm& action) const;
@@ -114,6 +119,10 @@ public:
     double contentHeight() const;
     // Whether a route change is fading out.
     bool fading() const;
+
+signals:
+    // The page no longer awaits its first answer.
+    void arrived();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -186,7 +195,7 @@ private:
     QWidget* m_column = nullptr;
     QWidget* m_followUp = nullptr;
     QVBoxLayout* m_pageHost = nullptr;
-    QWidget* m_secondary = nullptr;
+    NativePage* m_secondary = nullptr;
     NativePage* m_page = nullptr;
     QString m_identity;
     QWidget* m_fade = nullptr;

@@ -5,9 +5,11 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QDialog;
 
@@ -23,6 +25,9 @@ struct NativeResumeRequest;
 class NativePage : public QWidget {
     Q_OBJECT
 public:
+    // How long an opening waits for the first answer a page or a sheet awaits before it shows without it.
+    static constexpr std::chrono::milliseconds kAnswerWait{400};
+
     using QWidget::QWidget;
     virtual void reload() {}
     // Called before Tab (`next`) or Shift+Tab moves the focus on from `from`, a control of the window: a page that
@@ -31,6 +36,26 @@ public:
         (void)from;
         (void)next;
     }
+    // Whether the page stands in (a spinner) for what its first answer, on its way, will show: its height is not
+    // the page's yet. An opening of the popover waits a moment for the answer, and its height is not taken meanwhile.
+    virtual bool awaiting() const { return false; }
+    // Asks for that first answer now, while the page is not shown yet, instead of when it shows.
+    virtual void prefetch() {}
+
+signals:
+    // The page no longer awaits its first answer: it came, or its failure did.
+    void arrived();
+
+protected:
+    // Called by a page each time what it shows changes: tells `arrived` once it no longer awaits.
+    void followAwaiting() {
+        const bool now = awaiting();
+        if (std::exchange(m_awaited, now) && !now)
+            emit arrived();
+    }
+
+private:
+    bool m_awaited = false;
 };
 
 // The measurement details of transcript-based usage: collapsed under its own disclosure on an agent page, inline
@@ -51,7 +76,7 @@ struct NativeAccountsSlots {
     std::function<NativePage*(NativeAccountsRoot& root)> preferences;
     // The one view of the routes "add", "computers", "fleet" and "ready": made once and kept, it follows the
     // store's route itself, so a sign-in or a link survives leaving and closing the popover.
-    std::function<QWidget*(AccountsStore& store)> secondary;
+    std::function<NativePage*(AccountsStore& store)> secondary;
     // The list of moves still followed, shown above the page while the store holds any.
     std::function<QWidget*(AccountsStore& store)> moveFollowUp;
     // The conversations resting on an account, inside its page; absent, the page leaves their place empty.

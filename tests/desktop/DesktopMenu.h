@@ -1,0 +1,34 @@
+#pragma once
+
+#include "desktop/DesktopSession.h"
+
+#include <QList>
+#include <QRect>
+
+#include <optional>
+#include <utility>
+
+namespace ombrix::test {
+
+// The tower menu as the tests reach it: its entries have no names the X server knows, so an entry is found by the
+// keys that highlight it and then chosen with a click where the highlight shows.
+namespace DesktopMenu {
+
+// Where along the menu's width its rows are looked at and clicked: inside every row, left of where toasts show.
+inline constexpr int kAlong = 40;
+
+// The pixels of `part` of a window that stands at `frame`, in that window's coordinates.
+QList<quint32> seen(DesktopSession& session, const QRect& frame, const QRect& part);
+// The first row of pixels from the top that differs between two columns, and the last one of that run.
+std::optional<std::pair<int, int>> changedRun(const QList<quint32>& before, const QList<quint32>& after);
+// In the open menu at `menu`, highlights the entry `fromFoot` entries up from its foot (the Up key reaches the
+// entries that can be chosen, the last one first) and answers the rows of pixels it covers, once the highlight
+// stands still; none when no row was highlighted.
+std::optional<std::pair<int, int>> highlight(DesktopSession& session, const QRect& menu, int fromFoot);
+// Opens the tower menu with a click on the icon and clicks its entry `fromFoot` entries up from its foot, as a
+// person who found it does; false when the menu or the entry did not show.
+bool choose(DesktopSession& session, int fromFoot);
+
+} // namespace DesktopMenu
+
+} // namespace ombrix::test
