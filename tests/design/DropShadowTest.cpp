@@ -83,7 +83,7 @@ QImage shadowSheet() {
                 }
             ++row;
         }
-    return sheet.convertToFormat(QImage::Format_ARGB32);
+    return sheet;
 }
 
 TEST(DropShadow, DrawsTheSamePixelsAsTheKeptPicture) {
@@ -93,7 +93,10 @@ TEST(DropShadow, DrawsTheSamePixelsAsTheKeptPicture) {
         ASSERT_TRUE(drawn.save(test::fixturePath(name)));
         return;
     }
-    const QImage kept = QImage(test::fixturePath(name)).convertToFormat(QImage::Format_ARGB32);
+    // Compared as drawn, premultiplied: Qt's ways of unpremultiplying for a PNG round a half differently from one
+    // processor to another, and bringing the kept picture back to premultiplied values undoes either rounding.
+    const QImage kept =
+        QImage(test::fixturePath(name)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     ASSERT_EQ(kept.size(), drawn.size());
     int differ = 0;
     for (int y = 0; y < drawn.height(); ++y)

@@ -66,14 +66,15 @@ QImage iconOf(const IconGlyph& glyph, ColorScheme scheme, double scale) {
     return TowerStatusGlyph::of(glyph.frame, glyph.waiting, kIconAt, false, "en", scheme).render(scheme, scale);
 }
 
-// The icons side by side, unpremultiplied as a PNG keeps them (which loses nothing: each premultiplied value has its
-// own unpremultiplied one).
+// The icons side by side, premultiplied as they are drawn. A PNG keeps them unpremultiplied, which loses nothing (each
+// premultiplied value has its own unpremultiplied one), but Qt's ways of unpremultiplying round a half differently
+// from one processor to another: the kept pictures are brought back to premultiplied values, which undoes either.
 QImage iconStrip(const std::vector<QImage>& icons) {
     const int side = icons.front().width();
-    QImage sheet(side * int(icons.size()), side, QImage::Format_ARGB32);
+    QImage sheet(side * int(icons.size()), side, QImage::Format_ARGB32_Premultiplied);
     sheet.fill(Qt::transparent);
     for (std::size_t i = 0; i < icons.size(); ++i) {
-        const QImage icon = icons[i].convertToFormat(QImage::Format_ARGB32);
+        const QImage icon = icons[i].convertToFormat(QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < side; ++y)
             std::copy_n(reinterpret_cast<const QRgb*>(icon.constScanLine(y)), side,
                         reinterpret_cast<QRgb*>(sheet.scanLine(y)) + i * side);
@@ -97,7 +98,8 @@ TEST(TowerIcon, DrawsTheSamePixelsAsTheKeptPictures) {
                 ASSERT_TRUE(drawn.save(test::fixturePath(name)));
                 continue;
             }
-            const QImage kept = QImage(test::fixturePath(name)).convertToFormat(QImage::Format_ARGB32);
+            const QImage kept =
+                QImage(test::fixturePath(name)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
             ASSERT_EQ(kept.size(), drawn.size()) << name.toStdString();
             const int side = drawn.height();
             for (std::size_t i = 0; i < iconGlyphs().size(); ++i) {
