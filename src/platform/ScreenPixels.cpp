@@ -16,6 +16,11 @@ QPointF ScreenPixels::toQt(const QPointF& pixel, const Screen& screen) {
     return corner + (pixel - corner) / screen.ratio;
 }
 
+QPointF ScreenPixels::toPixels(const QPointF& point, const Screen& screen) {
+    const QPointF corner = screen.frame.topLeft();
+    return corner + (point - corner) * screen.ratio;
+}
+
 QRectF ScreenPixels::toQt(const QRectF& pixels, const Screen& screen) {
     if (screen.ratio <= 0)
         return pixels;

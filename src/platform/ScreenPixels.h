@@ -25,6 +25,8 @@ public:
     // A point or an area in the X server's pixels, in Qt's coordinates of `screen`.
     static QPointF toQt(const QPointF& pixel, const Screen& screen);
     static QRectF toQt(const QRectF& pixels, const Screen& screen);
+    // A point in Qt's coordinates of `screen`, in the X server's pixels: what another program is to be told of it.
+    static QPointF toPixels(const QPointF& point, const Screen& screen);
     // A point in the X server's pixels, in Qt's coordinates of the screen that holds it (else of one whose edge it
     // touches, else of the first); as it is without a screen.
     static QPointF toQt(const QPointF& pixel, const QList<Screen>& screens);

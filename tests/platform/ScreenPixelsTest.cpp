@@ -25,6 +25,8 @@ TEST(ScreenPixels, AHostsPointLandsOnTheIconAtEveryScale) {
             const QPointF sent = icon.icon * scale;
             EXPECT_EQ(ScreenPixels::toQt(sent, screen), icon.icon);
             EXPECT_EQ(ScreenPixels::toQt(sent, QList<ScreenPixels::Screen>{screen}), icon.icon);
+            // And what the program tells the window system of that place is where the host clicked.
+            EXPECT_EQ(ScreenPixels::toPixels(icon.icon, screen), sent);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/WindowPlacement.h"
 
+#include "platform/ScreenPixels.h"
 #include "platform/SwayMoves.h"
 #include "platform/WindowingSystem.h"
 
@@ -169,8 +170,8 @@ void WindowPlacement::put(QWidget& window, const QRect& where, SwayMoves* moves)
 }
 
 QPoint WindowPlacement::nativePosition(const QPoint& position, const QPoint& screenOrigin, double ratio) {
-    const QPointF beyond = QPointF(position - screenOrigin) * ratio;
-    return screenOrigin + QPoint(int(std::lround(beyond.x())), int(std::lround(beyond.y())));
+    const QPointF pixel = ScreenPixels::toPixels(QPointF(position), {QRectF(QPointF(screenOrigin), QSizeF()), ratio});
+    return QPoint(int(std::lround(pixel.x())), int(std::lround(pixel.y())));
 }
 
 } // namespace ombrix
