@@ -9,7 +9,11 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include "support/TestSupport.h"
+
+#include <chrono>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace ombrix::test {
@@ -50,6 +54,17 @@ public:
 
     // The questions asked since the last call, whole and in order.
     QByteArray takeAsked() { return std::exchange(m_asked, {}); }
+    // The same, once they are at least as long as `expected` (or a few seconds went by); as text, so a failure reads.
+    std::string takeAskedAtLeast(const QByteArray& expected) {
+        QByteArray seen;
+        spinUntil(
+            [&] {
+                seen += takeAsked();
+                return seen.size() >= expected.size();
+            },
+            std::chrono::seconds(5));
+        return seen.toStdString();
+    }
     // How many connections were made to it.
     int connections() const { return m_connections; }
 

@@ -52,48 +52,34 @@ TEST(SwayMoves, AsksSwayOneMoveAtATimeAndSaysOnceWhenSwayDidNot) {
     const auto restore = qScopeGuard([] { SystemLog::setSink({}); });
     test::PlayedSway sway;
     SwayMoves moves(sway.path(), 300ms);
-    const auto askedAtLeast = [&](QByteArray& seen, const QByteArray& expected) {
-        return test::spinUntil(
-            [&] {
-                seen += sway.takeAsked();
-                return seen.size() >= expected.size();
-            },
-            5s);
-    };
 
     // Window ids as XWayland hands them out, places on a screen left of the origin included.
     sway.answerWith(kDone, std::nullopt, 0);
     moves.move(0x400003, QPoint(840, 26));
-    QByteArray seen;
     const QByteArray first = asked("[id=4194307] move absolute position 840 26");
-    ASSERT_TRUE(askedAtLeast(seen, first));
-    EXPECT_EQ(seen.toStdString(), first.toStdString());
+    ASSERT_EQ(sway.takeAskedAtLeast(first), first.toStdString());
 
     // While a move waits for sway, the next ones queue; a window asked to move again goes only to its later place,
     // in its turn.
     sway.staySilent();
     moves.move(0x400003, QPoint(840, 30));
-    seen.clear();
     const QByteArray silent = asked("[id=4194307] move absolute position 840 30");
-    ASSERT_TRUE(askedAtLeast(seen, silent));
-    EXPECT_EQ(seen.toStdString(), silent.toStdString());
+    ASSERT_EQ(sway.takeAskedAtLeast(silent), silent.toStdString());
     moves.move(0x400003, QPoint(840, 40));
     moves.move(0x600001, QPoint(-1024, 0));
     moves.move(0x400003, QPoint(836, 26));
     sway.answerWith(R"([{"success": false, "parse_error": false, "error": "No matching node."}])", std::nullopt, 0);
     sway.answerWith("not json", std::nullopt, 0);
-    seen.clear();
     const QByteArray queued =
         asked("[id=4194307] move absolute position 836 26") + asked("[id=6291457] move absolute position -1024 0");
-    ASSERT_TRUE(askedAtLeast(seen, queued));
-    EXPECT_EQ(seen.toStdString(), queued.toStdString());
+    ASSERT_EQ(sway.takeAskedAtLeast(queued), queued.toStdString());
 
     // Silence, a refusal and an answer that cannot be read: one line says so, with the first reason.
     ASSERT_TRUE(test::spinUntil([&] { return !logged.isEmpty(); }, 5s));
     sway.answerWith(kDone, std::nullopt, 0);
     moves.move(0x400003, QPoint(0, 0));
-    seen.clear();
-    ASSERT_TRUE(askedAtLeast(seen, asked("[id=4194307] move absolute position 0 0")));
+    const QByteArray after = asked("[id=4194307] move absolute position 0 0");
+    ASSERT_EQ(sway.takeAskedAtLeast(after), after.toStdString());
     EXPECT_EQ(logged, QStringList{QStringLiteral("ombrix: sway did not move a window where it was placed (no answer "
                                                  "within 300 ms), so it may stay in the middle of the screen")});
 }
@@ -111,14 +97,7 @@ TEST(SwayMoves, AsksSwayToFocusAWindowInItsTurn) {
     moves.focus(0x600001);
     const QByteArray expected = asked("[id=4194307] move absolute position 840 26") + asked("[id=6291457] focus") +
                                 asked("[id=6291457] move absolute position 900 26");
-    QByteArray seen;
-    test::spinUntil(
-        [&] {
-            seen += sway.takeAsked();
-            return seen.size() >= expected.size();
-        },
-        5s);
-    EXPECT_EQ(seen.toStdString(), expected.toStdString());
+    EXPECT_EQ(sway.takeAskedAtLeast(expected), expected.toStdString());
 }
 
 } // namespace

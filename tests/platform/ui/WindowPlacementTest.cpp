@@ -44,18 +44,6 @@ bool shown(QWidget& window) {
     return test::spinUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 5s);
 }
 
-// The questions sway was asked, once they are as long as `expected`; as text, so a failure reads.
-std::string askedOnce(test::PlayedSway& sway, const QByteArray& expected) {
-    QByteArray seen;
-    test::spinUntil(
-        [&] {
-            seen += sway.takeAsked();
-            return seen.size() >= expected.size();
-        },
-        5s);
-    return seen.toStdString();
-}
-
 // The popover as sway treats it: centred when it maps and whenever it asks for another size, so it is moved back to
 // where it was put each time, until sway has it there. A move the user makes after that stays.
 TEST(WindowPlacement, OnSwayAFramelessWindowGoesBackWhereItWasPutUntilSwayHasItThere) {
@@ -68,7 +56,7 @@ TEST(WindowPlacement, OnSwayAFramelessWindowGoesBackWhereItWasPutUntilSwayHasItT
     const auto movedTo = [&](const QPoint& place) {
         const QByteArray move = moveAsked(popover, place);
         sway.answerWith(kDone, std::nullopt, 0);
-        return askedOnce(sway, move) == move.toStdString();
+        return sway.takeAskedAtLeast(move) == move.toStdString();
     };
     // Another window of ours, shown anew and moved by sway: its command comes next unless the popover asked for a
     // move since.
@@ -82,7 +70,7 @@ TEST(WindowPlacement, OnSwayAFramelessWindowGoesBackWhereItWasPutUntilSwayHasItT
             return false;
         const QByteArray move = moveAsked(other, place.topLeft());
         sway.answerWith(kDone, std::nullopt, 0);
-        return askedOnce(sway, move) == move.toStdString();
+        return sway.takeAskedAtLeast(move) == move.toStdString();
     };
 
     WindowPlacement::put(popover, where, &moves);
@@ -185,7 +173,7 @@ TEST(WindowPlacement, OnlyUnframedWindowsSwayManagesAreMovedAndOnlyOnSway) {
         ASSERT_TRUE(managerPuts(window, QPoint(300, 250)));
     }
     // In order: a move asked for a window that is not to be moved would come before the last one.
-    EXPECT_EQ(askedOnce(sway, expected), expected.toStdString());
+    EXPECT_EQ(sway.takeAskedAtLeast(expected), expected.toStdString());
     EXPECT_EQ(otherSway.connections(), 0);
 }
 
