@@ -141,6 +141,7 @@ void TallyportDelegate::launch() {
         // A host may read the exported menu as soon as the item appears, before anyone opens it.
         connect(m_item.get(), &StatusItem::menuExported, m_towerMenu.get(), &TowerMenu::buildUnseen);
         m_item->setExportedMenu(m_exportView->menu());
+        connect(m_exportView.get(), &TowerMenuExportView::openingServed, this, [this] { m_resting.afterWork(); });
         m_item->install();
     }
 

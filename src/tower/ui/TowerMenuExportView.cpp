@@ -55,8 +55,10 @@ QCoro::Task<> TowerMenuExportView::reload() {
     m_reloading = true;
     auto reloaded = m_model->reload();
     co_await std::move(reloaded);
-    if (self)
-        self->m_reloading = false;
+    if (!self)
+        co_return;
+    self->m_reloading = false;
+    emit self->openingServed();
 }
 
 } // namespace ombrix

@@ -33,6 +33,10 @@ public:
     // tower menu is open: its own opening and reload build it.
     void follow();
 
+signals:
+    // A host's opening of the menu was served: the entries it shows were built and the page reloaded behind them.
+    void openingServed();
+
 private:
     void draw();
     QCoro::Task<> reload();

@@ -749,7 +749,8 @@ TEST(TowerMenuExportView, ACachingHostFollowsSectionsFoldingAndComingBack) {
 }
 
 // A host opening the menu has the page reloaded behind it once, however many ways it says so, and the menu it then
-// shows follows the page; choosing an entry runs what the tower menu's entry runs.
+// shows follows the page; the opening counts as served once the page has answered (what it made may then go back
+// to the system); choosing an entry runs what the tower menu's entry runs.
 TEST(TowerMenuExportView, AHostOpeningTheMenuReloadsThePageAndItsChoicesRunTheEntries) {
     Exported exported;
     MenuRig& menu = exported.menu;
@@ -758,6 +759,8 @@ TEST(TowerMenuExportView, AHostOpeningTheMenuReloadsThePageAndItsChoicesRunTheEn
     menu.menu->build();
     const auto loads = [&] { return menu.rig.paths().count("/api/accounts"); };
     const int before = loads();
+    int served = 0;
+    QObject::connect(&exported.view, &TowerMenuExportView::openingServed, [&served] { ++served; });
 
     const AccountsPageState grown =
         MenuRig::english([](AccountsPageState& p) { addAccount(p, "claude-team", "claude-desk", "Desk"); });
@@ -766,13 +769,17 @@ TEST(TowerMenuExportView, AHostOpeningTheMenuReloadsThePageAndItsChoicesRunTheEn
     exported.host->send(0, QStringLiteral("opened"));
     EXPECT_FALSE(menu.menu->shown()) << "the tower menu itself stays closed";
     ASSERT_TRUE(exported.host->settle());
+    EXPECT_EQ(served, 0) << "the page has not answered yet";
     menu.rig.passAnswerTime(20ms);
     EXPECT_EQ(loads(), before + 1);
     Shown shown = exported.settled();
     EXPECT_TRUE(startingWith(shown, "Desk")) << "the reloaded page's new account\n" << outline(shown).toStdString();
+    EXPECT_EQ(served, 1) << "one opening, said two ways";
     const Shown* more = others(shown);
     ASSERT_TRUE(more) << outline(shown).toStdString();
     EXPECT_EQ(exported.host->aboutToShow(more->id), false) << "a submenu reloads nothing";
+    ASSERT_TRUE(exported.host->settle());
+    EXPECT_EQ(served, 1) << "a submenu's opening serves nothing more";
 
     const auto choose = [&](const QString& label) {
         const Shown* entry = labelled(shown, label);
