@@ -18,8 +18,8 @@ using namespace std::chrono_literals;
 using test::DesktopSession;
 using test::XDisplay;
 
-constexpr auto kMenuShows = 2s;
-constexpr auto kShows = 5s;
+// Bounds that only a hang reaches: on two cores shared with other work, a sanitized program takes seconds to answer.
+constexpr auto kShows = 60s;
 constexpr auto kToast = 60s;
 
 // The labels of a menu's entries that carry a check mark at its top level, and of those that carry a key anywhere
@@ -82,7 +82,7 @@ void checkTheHostsPoint(DesktopSession& session, const QString& item) {
         SCOPED_TRACE(click.method);
         session.watcher().click(item, click.method, click.at.x(), click.at.y());
         std::optional<XDisplay::Window> menu;
-        ASSERT_TRUE(test::spinUntil([&] { return (menu = session.menu()).has_value(); }, kMenuShows))
+        ASSERT_TRUE(test::spinUntil([&] { return (menu = session.menu()).has_value(); }, kShows))
             << session.log().toStdString();
         EXPECT_TRUE(area.contains(menu->frame));
         EXPECT_FALSE(menu->frame.contains(click.at)) << "never over the icon";
@@ -120,7 +120,7 @@ void checkWaybarsWidgetPoint(DesktopSession& session, const QString& item) {
     };
     click();
     std::optional<XDisplay::Window> menu;
-    ASSERT_TRUE(test::spinUntil([&] { return (menu = session.menu()).has_value(); }, kMenuShows))
+    ASSERT_TRUE(test::spinUntil([&] { return (menu = session.menu()).has_value(); }, kShows))
         << session.log().toStdString();
     EXPECT_LT(menu->frame.bottom(), pointer.y()) << "above the pointer at the bottom";
     EXPECT_LE(std::abs(menu->frame.right() - pointer.x()), menu->frame.width()) << "beside the pointer";
@@ -215,7 +215,7 @@ void checkScaled(double scale, const QString& variable) {
         const bool centre = std::abs(row.at.x() - area.center().x()) <= 1;
         session.watcher().click(item, row.method, row.at.x(), row.at.y());
         std::optional<XDisplay::Window> menu;
-        ASSERT_TRUE(test::spinUntil([&] { return (menu = session.menu()).has_value(); }, kMenuShows))
+        ASSERT_TRUE(test::spinUntil([&] { return (menu = session.menu()).has_value(); }, kShows))
             << session.log().toStdString();
         {
             SCOPED_TRACE("the menu");
@@ -233,7 +233,7 @@ void checkScaled(double scale, const QString& variable) {
         // A toast placed since the click: the one showing goes first.
         ASSERT_TRUE(test::spinUntil([&] { return !session.toast(); }, kShows));
         std::optional<XDisplay::Window> toast;
-        ASSERT_TRUE(test::spinUntil([&] { return (toast = session.toast()).has_value(); }, kShows * 2));
+        ASSERT_TRUE(test::spinUntil([&] { return (toast = session.toast()).has_value(); }, kShows));
         {
             SCOPED_TRACE("the toast");
             const int margin = int(std::lround(26 * scale));
