@@ -7,6 +7,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -22,14 +24,40 @@ bool noWatcher(const QDBusError& error) {
 
 } // namespace
 
-StatusNotifierWatch::StatusNotifierWatch(QDBusConnection connection, QObject* parent)
-    : StatusNotifierWatch(std::move(connection), Pace{}, parent) {}
-
-StatusNotifierWatch::StatusNotifierWatch(QDBusConnection connection, Pace pace, QObject* parent)
-    : QObject(parent), m_connection(std::move(connection)), m_pace(pace), m_gap(pace.firstGap) {
-    m_again.setSingleShot(true);
-    connect(&m_again, &QTimer::timeout, this, &StatusNotifierWatch::ask);
+std::chrono::milliseconds StatusNotifierWatch::Pace::after(std::chrono::milliseconds gap,
+                                                           std::chrono::milliseconds since) const {
+    return std::min(gap * 2, since < starting ? startingGapAtMost : gapAtMost);
 }
+
+StatusNotifierWatch::StatusNotifierWatch(QDBusConnection connection, QObject* parent)
+    : StatusNotifierWatch(std::move(connection), Pace{}, {}, parent) {}
+
+StatusNotifierWatch::StatusNotifierWatch(QDBusConnection connection, Pace pace, Time time, QObject* parent)
+    : QObject(parent), m_connection(std::move(connection)), m_pace(pace), m_time(std::move(time)),
+      m_gap(pace.firstGap) {
+    if (!m_time.now)
+        m_time.now = std::chrono::steady_clock::now;
+    if (!m_time.wait) {
+        m_time.wait = [this](std::chrono::milliseconds after, std::function<void()> fire) -> std::function<void()> {
+            auto* timer = new QTimer(this);
+            timer->setSingleShot(true);
+            connect(timer, &QTimer::timeout, this, [timer, fire = std::move(fire)] {
+                timer->deleteLater();
+                fire();
+            });
+            timer->start(after);
+            return [timer = QPointer<QTimer>(timer)] {
+                if (!timer)
+                    return;
+                timer->stop();
+                timer->deleteLater();
+            };
+        };
+    }
+    m_startingSince = m_time.now();
+}
+
+StatusNotifierWatch::~StatusNotifierWatch() { stopWaiting(); }
 
 void StatusNotifierWatch::start() {
     if (!m_connection.isConnected()) {
@@ -37,16 +65,18 @@ void StatusNotifierWatch::start() {
         emit noHost();
         return;
     }
+    startingNow();
     m_names.setConnection(m_connection);
     m_names.setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
     m_names.addWatchedService(QString::fromLatin1(kWatcher));
     connect(&m_names, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& owner) {
-                m_again.stop();
+                stopWaiting();
                 if (owner.isEmpty())
                     return;
-                // A new watcher, which may be as slow to answer at first as the last one was.
-                m_gap = m_pace.firstGap;
+                // A new watcher, which may be as slow to answer at first as the last one was, with a host to come.
+                m_heard = Heard::nothing;
+                startingNow();
                 m_failureLogged = false;
                 ask();
             });
@@ -55,16 +85,35 @@ void StatusNotifierWatch::start() {
     ask();
 }
 
+void StatusNotifierWatch::startingNow() {
+    m_startingSince = m_time.now();
+    m_gap = m_pace.firstGap;
+}
+
+void StatusNotifierWatch::heard(Heard what) {
+    if (std::exchange(m_heard, what) != what)
+        startingNow();
+}
+
+void StatusNotifierWatch::stopWaiting() {
+    if (const std::function<void()> cancel = std::exchange(m_waiting, {}))
+        cancel();
+}
+
 void StatusNotifierWatch::askAgain() {
     // An open question is followed up when it ends, by its answer or at its limit.
-    if (m_open > 0 || m_again.isActive())
+    if (m_open > 0 || m_waiting)
         return;
-    m_again.start(m_gap);
-    m_gap = std::min(m_gap * 2, m_pace.gapAtMost);
+    m_waiting = m_time.wait(m_gap, [this] {
+        m_waiting = {};
+        ask();
+    });
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(m_time.now() - m_startingSince);
+    m_gap = m_pace.after(m_gap, since);
 }
 
 void StatusNotifierWatch::ask() {
-    m_again.stop();
+    stopWaiting();
     QDBusMessage get = QDBusMessage::createMethodCall(QString::fromLatin1(kWatcher), QString::fromLatin1(kWatcherPath),
                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
@@ -80,12 +129,14 @@ void StatusNotifierWatch::ask() {
         const bool hosted = !reply.isError() && reply.value().variant().toBool();
         const bool first = !std::exchange(m_answered, true);
         if (hosted) {
-            m_again.stop();
+            stopWaiting();
+            heard(Heard::host);
             m_failureLogged = false;
             emit hostFound(reply.reply().service());
             return;
         }
         if (!reply.isError() || !noWatcher(reply.error())) {
+            heard(reply.isError() ? Heard::failure : Heard::noHost);
             if (reply.isError() && !std::exchange(m_failureLogged, true))
                 SystemLog::write(QStringLiteral("ombrix: the tray's watcher did not answer (") +
                                  reply.error().message() + QStringLiteral("); it is asked again"));

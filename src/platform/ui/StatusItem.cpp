@@ -34,7 +34,7 @@ StatusItem::StatusItem(const DesktopAppearance* appearance, QObject* parent)
 
 StatusItem::StatusItem(const DesktopAppearance* appearance, QObject* parent, Desktop desktop)
     : QObject(parent), m_appearance(appearance), m_bus(std::move(desktop.bus)), m_pace(desktop.pace),
-      m_workAreas(desktop.workAreas ? desktop.workAreas : &SwayWorkAreas::shared()) {
+      m_time(std::move(desktop.time)), m_workAreas(desktop.workAreas ? desktop.workAreas : &SwayWorkAreas::shared()) {
     m_held.setInterval(kHeldEvery);
     connect(&m_held, &QTimer::timeout, this, &StatusItem::popUpOnceReleased);
     if (m_appearance) {
@@ -58,7 +58,7 @@ void StatusItem::install() {
     QCoreApplication::setApplicationName(kName);
     // Where sway's bars are, before anything opens beside one.
     m_workAreas->refresh();
-    m_watch = std::make_unique<StatusNotifierWatch>(m_bus, m_pace);
+    m_watch = std::make_unique<StatusNotifierWatch>(m_bus, m_pace, m_time);
     connect(m_watch.get(), &StatusNotifierWatch::hostFound, this, &StatusItem::onBus);
     connect(m_watch.get(), &StatusNotifierWatch::noHost, this, &StatusItem::inTray);
     m_watch->start();

@@ -51,11 +51,13 @@ public:
     using MenuProvider = std::function<PanelMenu*()>;
 
     // What the item meets of the desktop, which tests play: the bus where the panel's watcher is looked for, the
-    // pace of the questions to it, and what sway says of its bars (none: the process's `SwayWorkAreas`).
+    // pace of the questions to it, what sway says of its bars (none: the process's `SwayWorkAreas`), and the time
+    // the questions are paced by.
     struct Desktop {
         QDBusConnection bus = QDBusConnection::sessionBus();
         StatusNotifierWatch::Pace pace{};
         SwayWorkAreas* workAreas = nullptr;
+        StatusNotifierWatch::Time time{};
     };
 
     explicit StatusItem(const DesktopAppearance* appearance, QObject* parent = nullptr);
@@ -118,6 +120,7 @@ private:
     QPointer<const DesktopAppearance> m_appearance;
     QDBusConnection m_bus;
     StatusNotifierWatch::Pace m_pace;
+    StatusNotifierWatch::Time m_time;
     SwayWorkAreas* m_workAreas = nullptr;
     std::unique_ptr<StatusNotifierWatch> m_watch;
     std::unique_ptr<StatusNotifierItem> m_notifier;

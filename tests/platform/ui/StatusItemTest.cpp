@@ -2,6 +2,7 @@
 
 #include "platform/ExportedMenu.h"
 #include "platform/PlayedSway.h"
+#include "platform/PlayedTime.h"
 #include "platform/StatusAnchor.h"
 #include "platform/StatusNotifierWire.h"
 #include "platform/SwayWorkAreas.h"
@@ -86,20 +87,20 @@ private:
     bool m_hosted;
 };
 
-// A StatusNotifier watcher as desktops run theirs at login, played: it may hold its name before its object is there,
-// answer its first question only after the caller's limit while the session loads, say no host is there until the
-// panel's registers, and never signal that one did; it may refuse the first item that registers. It notes when it
-// first said a host is there and when an item registered.
+// A StatusNotifier watcher as desktops run theirs at login, played in played time: it may hold its name before its
+// object is there, answer its first question only after the caller's limit while the session loads, say no host is
+// there until the panel's registers, and never signal that one did; it may refuse the first item that registers. It
+// notes when it was asked and when an item registered.
 class LoginWatcher : public QDBusVirtualObject {
 public:
     struct Play {
-        int missingObject = 0;                           // questions answered "no such object" first
-        std::chrono::milliseconds firstAnswerAfter{0};   // how late the first question is answered
-        int hostless = 0;                                // questions then answered "no host"
+        std::chrono::milliseconds objectFrom{0};         // "no such object" before it
+        std::chrono::milliseconds hostFrom{0};           // "no host" before it
+        std::chrono::milliseconds firstAnswerAfter{0};   // how late the first question is answered, in real time
         int refusals = 0;                                // registrations refused first
     };
 
-    explicit LoginWatcher(Play play) : m_play(play) { m_clock.start(); }
+    LoginWatcher(Play play, const test::PlayedTime& time) : m_play(play), m_time(time) {}
 
     bool serve(QDBusConnection connection) {
         return connection.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), this) &&
@@ -107,24 +108,19 @@ public:
     }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        const std::chrono::milliseconds now = m_time.now();
         if (message.member() == QLatin1String("Get") &&
             message.arguments().value(1).toString() == QLatin1String("IsStatusNotifierHostRegistered")) {
-            const int question = ++questions;
-            const bool hosted = question > m_play.missingObject + m_play.hostless;
+            asked << now;
             const QDBusMessage answer =
-                question <= m_play.missingObject
+                now < m_play.objectFrom
                     ? message.createErrorReply(QDBusError::UnknownObject,
                                                QStringLiteral("No such object path '/StatusNotifierWatcher'"))
-                    : message.createReply(QVariant::fromValue(QDBusVariant(hosted)));
-            const auto send = [this, connection, answer, hosted] {
-                if (hosted && !firstHosted)
-                    firstHosted = m_clock.elapsed();
-                connection.send(answer);
-            };
-            if (question == 1 && m_play.firstAnswerAfter > std::chrono::milliseconds(0))
-                QTimer::singleShot(m_play.firstAnswerAfter, this, send);
+                    : message.createReply(QVariant::fromValue(QDBusVariant(now >= m_play.hostFrom)));
+            if (asked.size() == 1 && m_play.firstAnswerAfter > std::chrono::milliseconds(0))
+                QTimer::singleShot(m_play.firstAnswerAfter, this, [connection, answer] { connection.send(answer); });
             else
-                send();
+                connection.send(answer);
             return true;
         }
         if (message.member() == QLatin1String("RegisterStatusNotifierItem")) {
@@ -133,7 +129,7 @@ public:
                 return true;
             }
             items << message.arguments().value(0).toString();
-            registeredAt = m_clock.elapsed();
+            registeredAt = now;
             connection.send(message.createReply());
             return true;
         }
@@ -141,15 +137,14 @@ public:
     }
     QString introspect(const QString&) const override { return {}; }
 
-    int questions = 0;
+    QList<std::chrono::milliseconds> asked;
     int registrations = 0;
     QStringList items;
-    std::optional<qint64> firstHosted;
-    qint64 registeredAt = 0;
+    std::chrono::milliseconds registeredAt{0};
 
 private:
     Play m_play;
-    QElapsedTimer m_clock;
+    const test::PlayedTime& m_time;
 };
 
 QVariant itemProperty(QDBusConnection& host, const QString& item, const QString& name) {
@@ -368,43 +363,62 @@ TEST(StatusItem, TellsTheHostWhatChangedAFewTimesASecondAndEndsOnTheLatest) {
 
 // At login the panel's watcher may not answer the item's first question (its object is not there yet, or it answers
 // past the limit while the session loads), or say no host is there until the panel's registers, which it never
-// signals; it may refuse the item at first. The item asks again until it is registered, soon after the watcher can
-// say a host is there, and asks no more once it is.
-TEST(StatusItem, RegistersWithAWatcherThatAnswersLateFailsOrNeverSignals) {
+// signals, maybe minutes later on a slow login; it may refuse the item at first. The item asks again until it is
+// registered, within a few seconds of the host's coming while the session may still be starting, and asks no more
+// once it is. A watcher that goes on without a host is asked seldom once the session has started.
+TEST(StatusItem, RegistersSoonAfterTheHostComesWithAWatcherThatAnswersLateFailsOrNeverSignals) {
+    using std::chrono::minutes;
+    using std::chrono::seconds;
     const auto named = keepingTheApplicationsName();
-    const StatusNotifierWatch::Pace pace{400ms, 40ms, 160ms};
+    // The pace of a real session, but for the limit of a question, which waits in real time.
+    StatusNotifierWatch::Pace pace;
+    pace.answerWithin = 400ms;
     const struct {
         const char* why;
         LoginWatcher::Play play;
-        int questionsAtLeast;
+        std::chrono::milliseconds within;
     } rows[] = {
-        {"answers at once", {}, 1},
-        {"no such object at first", {.missingObject = 1}, 2},
-        {"answers after the limit", {.firstAnswerAfter = 2 * pace.answerWithin}, 2},
-        {"says no host at first and never signals the host's coming", {.hostless = 2}, 3},
-        {"a panel restarted long after: its host comes back without a signal", {.hostless = 8}, 9},
-        {"refuses the item at first", {.refusals = 1}, 2},
+        {"answers at once", {}, 0ms},
+        {"no such object at first", {.objectFrom = 2s}, pace.startingGapAtMost},
+        {"answers after the limit", {.firstAnswerAfter = 2 * pace.answerWithin}, pace.startingGapAtMost},
+        {"its host comes 34 s after it, unsignalled", {.hostFrom = 34s}, pace.startingGapAtMost},
+        {"its host comes near the end of the session's start", {.hostFrom = minutes(2) + seconds(50)},
+         pace.startingGapAtMost},
+        // The session's start counts again from the watcher's first answer, with the rest of the panel to come.
+        {"no object for 40 s, then no host for two minutes and a half",
+         {.objectFrom = 40s, .hostFrom = 40s + minutes(2) + seconds(30)}, pace.startingGapAtMost},
+        {"its host comes ten minutes after it", {.hostFrom = minutes(10)}, pace.gapAtMost},
+        {"refuses the item at first", {.refusals = 1}, pace.startingGapAtMost},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
         test::PrivateBus bus;
-        LoginWatcher watcher(row.play);
+        test::PlayedTime time;
+        LoginWatcher watcher(row.play, time);
         ASSERT_TRUE(watcher.serve(bus.connect()));
         QDBusConnection own = bus.connect();
-        StatusItem item(nullptr, nullptr, {own, pace});
+        StatusItem item(nullptr, nullptr, {own, pace, nullptr, time.time()});
         item.setGlyph(glyphSaying(QStringLiteral("All good")));
         item.install();
-        const bool registered = test::spinUntil([&] { return !watcher.items.isEmpty(); }, 10s);
-        EXPECT_TRUE(registered) << watcher.questions << " questions, " << watcher.registrations << " registrations";
-        if (!registered)
-            continue;
-        EXPECT_EQ(watcher.items, QStringList{own.baseService()});
-        EXPECT_GE(watcher.questions, row.questionsAtLeast);
-        ASSERT_TRUE(watcher.firstHosted);
-        EXPECT_LE(watcher.registeredAt - *watcher.firstHosted, 3000) << "registered long after the host was there";
-        const int asked = watcher.questions;
-        EXPECT_FALSE(test::spinUntil([&] { return watcher.questions > asked; }, 3 * pace.gapAtMost))
-            << "asked again once registered";
+        // Each question is answered, or reaches its limit, before the clock moves on to the next one.
+        bool settled = true;
+        while (watcher.items.isEmpty() && time.now() < minutes(30)) {
+            settled = test::spinUntil([&] { return !watcher.items.isEmpty() || time.waiting(); }, 10s);
+            if (!settled || !watcher.items.isEmpty())
+                break;
+            time.next();
+        }
+        ASSERT_TRUE(settled) << "neither registered nor waiting to ask again";
+        ASSERT_EQ(watcher.items, QStringList{own.baseService()}) << "not registered in half an hour";
+        const auto late = watcher.registeredAt - std::max(row.play.hostFrom, row.play.objectFrom);
+        EXPECT_LE(late, row.within) << "registered " << late.count() << " ms after the host came";
+        EXPECT_FALSE(time.waiting()) << "asks again once registered";
+        // Once the session has started, a watcher that says no host is asked seldom.
+        for (qsizetype i = 1; i < watcher.asked.size(); ++i) {
+            if (watcher.asked[i - 1] >= minutes(5))
+                EXPECT_GE(watcher.asked[i] - watcher.asked[i - 1], pace.gapAtMost / 2)
+                    << "asked at " << watcher.asked[i].count() << " ms";
+        }
         item.remove();
     }
 }
