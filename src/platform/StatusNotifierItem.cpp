@@ -73,11 +73,12 @@ void StatusNotifierItem::registerWith(const QString& watcher, std::function<void
     });
 }
 
-void StatusNotifierItem::setIcon(const QImage& icon) {
+void StatusNotifierItem::setIcon(const QImage& icon, std::function<QImage()> drawTwice) {
     // An icon drawn before is given again as the same image, which compares at once.
     if (icon == m_icon)
         return;
     m_icon = icon;
+    m_drawTwice = std::move(drawTwice);
     m_iconPixmaps.reset();
     m_iconChanged = true;
     changed();
@@ -86,8 +87,10 @@ void StatusNotifierItem::setIcon(const QImage& icon) {
 StatusNotifierPixmaps StatusNotifierItem::iconPixmap() const {
     if (!m_iconPixmaps) {
         m_iconPixmaps.emplace();
-        if (!m_icon.isNull())
-            m_iconPixmaps->append(StatusNotifierPixmap::of(m_icon));
+        for (const QImage& size : {m_icon, m_drawTwice ? m_drawTwice() : QImage()}) {
+            if (!size.isNull())
+                m_iconPixmaps->append(StatusNotifierPixmap::of(size));
+        }
     }
     return *m_iconPixmaps;
 }

@@ -68,8 +68,9 @@ public:
     bool shown() const { return m_shown; }
 
     // The icon and the tooltip hosts show; hosts hear of a change once the item is quiet (see kTellEvery), and read
-    // the latest.
-    void setIcon(const QImage& icon);
+    // the latest. The icon comes at the panel's size and at twice it, which `drawTwice` draws once a host reads the
+    // icon (a glyph may change hundreds of times between two readings): a host picks the size that fits its panel.
+    void setIcon(const QImage& icon, std::function<QImage()> drawTwice = {});
     void setToolTip(const QString& text);
     // The menu a host shows for the item; the item does not own it. Null: the item has no menu.
     void setMenu(ExportedMenu* menu);
@@ -119,6 +120,7 @@ private:
     // The watcher that last did not take the item.
     QString m_refusedBy;
     QImage m_icon;
+    std::function<QImage()> m_drawTwice;
     mutable std::optional<StatusNotifierPixmaps> m_iconPixmaps;
     QString m_toolTip;
     // What changed since hosts last heard.

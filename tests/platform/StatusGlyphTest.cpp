@@ -249,9 +249,9 @@ TEST(StatusIcons, GivesTheIconThatDrawingGivesAndKeepsOnlyTheLatest) {
     EXPECT_NE(icons.icon(count, ColorScheme::light, 2).cacheKey(), first.cacheKey());
     EXPECT_NE(icons.icon(calm, ColorScheme::dark, 2).cacheKey(), first.cacheKey());
 
-    // Past the few it keeps, the oldest is drawn again.
+    // Past the few it keeps, the oldest is drawn again (at scales above those drawn so far).
     for (std::size_t i = 0; i < StatusIcons::kKept; ++i)
-        icons.icon(calm, ColorScheme::light, 1 + 0.1 * double(i + 1));
+        icons.icon(calm, ColorScheme::light, 3 + 0.1 * double(i));
     const QImage again = icons.icon(calm, ColorScheme::light, 2);
     EXPECT_NE(again.cacheKey(), first.cacheKey());
     EXPECT_EQ(again, first);

@@ -140,10 +140,12 @@ std::optional<QRectF> StatusItem::frame() const {
 
 ColorScheme StatusItem::scheme() const { return m_appearance ? m_appearance->scheme() : ColorScheme::light; }
 
-QImage StatusItem::icon() const {
+double StatusItem::iconScale() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return m_icons.icon(m_glyph, scheme(), screen ? std::max(1.0, screen->devicePixelRatio()) : 1.0);
+    return screen ? std::max(1.0, screen->devicePixelRatio()) : 1.0;
 }
+
+QImage StatusItem::icon(double times) const { return m_icons.icon(m_glyph, scheme(), iconScale() * times); }
 
 void StatusItem::redraw() {
     // The tray has one text for the pointer and for assistive technologies: the tooltip, which the label repeats.
@@ -152,7 +154,11 @@ void StatusItem::redraw() {
         m_tray->setToolTip(m_glyph.tooltip);
     }
     if (m_notifier) {
-        m_notifier->setIcon(icon());
+        // A panel that GTK scales (XFCE's "Window Scaling") shows its icons at twice their size: drawn so, not
+        // blown up.
+        m_notifier->setIcon(icon(), [this, glyph = m_glyph, scheme = scheme(), scale = iconScale()] {
+            return m_icons.icon(glyph, scheme, 2 * scale);
+        });
         m_notifier->setToolTip(m_glyph.tooltip);
     }
 }

@@ -85,8 +85,8 @@ public:
     void activate(std::optional<QPoint> at = std::nullopt);
     bool installed() const { return m_installed; }
 
-    // The icon as drawn for the current appearance.
-    QImage icon() const;
+    // The icon as drawn for the current appearance, at the screen's scale, or `times` that.
+    QImage icon(double times = 1) const;
     // The desktop's colour scheme the icon is drawn for (light without an appearance).
     ColorScheme scheme() const;
 
@@ -105,6 +105,8 @@ signals:
     void schemeChanged();
 
 private:
+    // Pixels per point of the screen the icon shows on.
+    static double iconScale();
     void onBus(const QString& watcher);
     // An activation the StatusNotifier host hands over, at the screen position it gave, if any.
     void hostActivated(std::optional<QPoint> at);

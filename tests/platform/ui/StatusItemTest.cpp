@@ -246,10 +246,15 @@ TEST(StatusItem, OnTheBusItCarriesItsFaceAndMenuAndTakesTheHostsPoint) {
     EXPECT_EQ(itemProperty(host, name, "ItemIsMenu").toBool(), false) << "a click is the item's, not the host's";
     const auto tip = qdbus_cast<StatusNotifierToolTip>(itemProperty(host, name, "ToolTip"));
     EXPECT_EQ(tip.title, "Claude · lasts until 18:21\nCodex · available");
+    // The icon at the panel's size, and drawn at twice it for a panel GTK scales, which would blow it up blocky.
     const auto pixmaps = qdbus_cast<StatusNotifierPixmaps>(itemProperty(host, name, "IconPixmap"));
-    ASSERT_EQ(pixmaps.size(), 1);
-    EXPECT_EQ(pixmaps.first().pixels.size(), qsizetype(pixmaps.first().width) * pixmaps.first().height * 4);
-    EXPECT_EQ(pixmaps.first().pixels, StatusNotifierPixmap::of(item.icon()).pixels);
+    ASSERT_EQ(pixmaps.size(), 2);
+    for (const StatusNotifierPixmap& pixmap : pixmaps)
+        EXPECT_EQ(pixmap.pixels.size(), qsizetype(pixmap.width) * pixmap.height * 4);
+    EXPECT_EQ(QSize(pixmaps[0].width, pixmaps[0].height), QSize(22, 22));
+    EXPECT_EQ(QSize(pixmaps[1].width, pixmaps[1].height), QSize(44, 44));
+    EXPECT_EQ(pixmaps[0].pixels, StatusNotifierPixmap::of(item.icon()).pixels);
+    EXPECT_EQ(pixmaps[1].pixels, StatusNotifierPixmap::of(item.glyph().render(item.scheme(), 2)).pixels);
 
     // waybar's clicks come from a program of that name: dbus-send under that name stands for it.
     QTemporaryDir folder;
@@ -331,7 +336,7 @@ TEST(StatusItem, TellsTheHostWhatChangedAFewTimesASecondAndEndsOnTheLatest) {
         item.setGlyph(last);
         QCoreApplication::processEvents();
     }
-    const StatusNotifierPixmaps lastIcon{StatusNotifierPixmap::of(item.icon())};
+    const StatusNotifierPixmaps lastIcon{StatusNotifierPixmap::of(item.icon()), StatusNotifierPixmap::of(item.icon(2))};
     ASSERT_TRUE(test::spinUntil([&] { return reader.icon == lastIcon && reader.toolTip == last.tooltip; }, 10s))
         << "the host ends on the last frame's face";
     // One telling at once after a quiet spell, then one each quarter of a second at most; one more for the first
