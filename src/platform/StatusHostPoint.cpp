@@ -7,6 +7,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace ombrix {
 
@@ -14,8 +15,13 @@ namespace {
 
 // The hosts known to give a position inside their own widget.
 const QString kWidgetPointHost = QStringLiteral("waybar");
+// XFCE's panel runs its status tray in a process of its own, which it names after the plugin's number on the panel
+// and its kind ("panel-2-systray"), or in its own process when told to.
+const QString kXfcePanel = QStringLiteral("xfce4-panel");
+const QString kXfceTray = QStringLiteral("panel-%1-systray");
 // A program name is at most 15 bytes; a little more is read so that a longer one is not taken for a shorter one.
 constexpr qint64 kProgramNameAtMost = 64;
+constexpr qsizetype kProgramNameKept = 15;
 constexpr int kBusAnswerMs = 2000;
 
 } // namespace
@@ -27,6 +33,22 @@ std::optional<QPoint> StatusHostPoint::onScreen(const QPoint& given, const QStri
     if (hostProgram == kWidgetPointHost && withinReach(given.x()) && withinReach(given.y()))
         return std::nullopt;
     return given;
+}
+
+bool StatusHostPoint::countsInGtkPixels(const QString& hostProgram) {
+    if (hostProgram == kXfcePanel)
+        return true;
+    static const QRegularExpression pluginNumber(QStringLiteral("^panel-(\\d+)-"));
+    const QRegularExpressionMatch plugin = pluginNumber.match(hostProgram);
+    // The system keeps the first 15 bytes of the name: the tray of plugin 10 and on is "panel-10-systra".
+    return plugin.hasMatch() && kXfceTray.arg(plugin.captured(1)).left(kProgramNameKept) == hostProgram;
+}
+
+QPointF StatusHostPoint::inServerPixels(const QPoint& onScreen, const QString& hostProgram,
+                                        const std::function<int()>& gtkScale) {
+    if (!countsInGtkPixels(hostProgram))
+        return QPointF(onScreen);
+    return QPointF(onScreen) * gtkScale();
 }
 
 QString StatusHostPoint::programOf(quint32 pid) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointF>
 #include <QString>
 
 #include <functional>
@@ -18,6 +19,10 @@ namespace ombrix {
 // Such a point lies within a widget's reach of the screen's origin; waybar's later releases give screen positions,
 // which lie anywhere. Other hosts are believed wherever their point lies: a tray in the screen's top-left corner
 // is theirs to have.
+//
+// Hosts count in the X server's pixels (Plasma, GNOME's extension), except GTK hosts under GTK's own window scaling:
+// XFCE's panel with XFCE's "Window Scaling" 2 gives (1155, 12) for a click at (2310, 24), GTK's pixels being two of
+// the server's. GTK takes its scale from the display's XSETTINGS (`XSettings::gtkWindowScale`).
 class StatusHostPoint {
 public:
     StatusHostPoint() = delete;
@@ -29,6 +34,12 @@ public:
     // The screen position the host gave, if it gave one; `hostProgram` is the calling host's program name (empty
     // when unknown).
     static std::optional<QPoint> onScreen(const QPoint& given, const QString& hostProgram);
+    // Whether the host that `hostProgram` runs counts in GTK's scaled pixels.
+    static bool countsInGtkPixels(const QString& hostProgram);
+    // A screen position the host gave, in the X server's pixels; `gtkScale` answers GTK's window scale, asked only
+    // of a host that counts in GTK's pixels.
+    static QPointF inServerPixels(const QPoint& onScreen, const QString& hostProgram,
+                                  const std::function<int()>& gtkScale);
     // A running process's program name, as the system keeps it; empty when it cannot be read.
     static QString programOf(quint32 pid);
     // Asks `bus` which program runs the connection named `service` and hands its name to `then` (empty when it

@@ -5,6 +5,7 @@
 #include "platform/StatusHostPoint.h"
 #include "platform/StatusNotifierWatch.h"
 #include "platform/SystemLog.h"
+#include "platform/XSettings.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -164,9 +165,14 @@ void StatusNotifierItem::click(int x, int y, const QDBusMessage& message) {
 void StatusNotifierItem::clicked(const QPoint& given, const QString& hostProgram) {
     if (!m_clicked)
         return;
-    // Hosts give the X server's pixels (Plasma, GNOME's extension and XFCE's tray alike), not Qt's on a scaled screen.
     const std::optional<QPoint> onScreen = StatusHostPoint::onScreen(given, hostProgram);
-    m_clicked(onScreen ? std::optional(ScreenPixels::fromServer(QPointF(*onScreen)).toPoint()) : std::nullopt);
+    if (!onScreen) {
+        m_clicked(std::nullopt);
+        return;
+    }
+    // Hosts give the X server's pixels, or GTK's scaled ones (XFCE's panel), never Qt's on a scaled screen.
+    const QPointF pixel = StatusHostPoint::inServerPixels(*onScreen, hostProgram, &XSettings::gtkWindowScale);
+    m_clicked(ScreenPixels::fromServer(pixel).toPoint());
 }
 
 void StatusNotifierItem::Activate(int x, int y, const QDBusMessage& message) { click(x, y, message); }

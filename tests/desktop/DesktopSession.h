@@ -50,6 +50,8 @@ public:
     const QString& failure() const { return m_failure; }
 
     XDisplay& x() const { return *m_x; }
+    // The X server's display name (such as ":5"), for a program of the test's that connects there.
+    const QString& display() const { return m_display; }
     qint64 pid() const { return m_app ? m_app->processId() : -1; }
     // Whether tallyport still runs.
     bool running() const { return m_app && m_app->state() != QProcess::NotRunning; }

@@ -1,12 +1,9 @@
 #include "desktop/DesktopPopover.h"
 #include "desktop/DesktopSession.h"
+#include "desktop/PlayedXSettings.h"
 #include "support/CachingMenuHost.h"
+#include "support/HostProgramClick.h"
 #include "support/TestSupport.h"
-
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -21,6 +18,8 @@ using test::XDisplay;
 // Bounds that only a hang reaches: on two cores shared with other work, a sanitized program takes seconds to answer.
 constexpr auto kShows = 60s;
 constexpr auto kToast = 60s;
+// The process XFCE's panel runs its status tray in.
+const QString kXfceTray = QStringLiteral("panel-2-systray");
 
 // The labels of a menu's entries that carry a check mark at its top level, and of those that carry a key anywhere
 // in it (some sections fold into submenus).
@@ -103,20 +102,13 @@ void checkTheHostsPoint(DesktopSession& session, const QString& item) {
 // stands for it instead. The call comes from a program named as waybar is: dbus-send under that name.
 void checkWaybarsWidgetPoint(DesktopSession& session, const QString& item) {
     SCOPED_TRACE("waybar's point inside its widget");
-    QTemporaryDir folder;
-    const QString waybar = folder.filePath(QStringLiteral("waybar"));
-    ASSERT_TRUE(QFile::link(QStandardPaths::findExecutable(QStringLiteral("dbus-send")), waybar));
     const QRect screen = session.x().screen();
     const QPoint pointer(screen.right() - 40, screen.bottom() - 12);
     session.pointAt(pointer);
     const auto click = [&] {
-        QProcess caller;
-        caller.start(waybar, {QStringLiteral("--bus=") + session.busAddress(), QStringLiteral("--print-reply"),
-                              QStringLiteral("--dest=") + item, QStringLiteral("/StatusNotifierItem"),
-                              QStringLiteral("org.kde.StatusNotifierItem.Activate"), QStringLiteral("int32:3"),
-                              QStringLiteral("int32:4")});
-        ASSERT_TRUE(caller.waitForFinished(10000));
-        EXPECT_EQ(caller.exitCode(), 0) << caller.readAllStandardError().toStdString();
+        EXPECT_EQ(test::clickAsHost(QStringLiteral("waybar"), session.busAddress(), item, QStringLiteral("Activate"),
+                                    QPoint(3, 4)),
+                  QString());
     };
     click();
     std::optional<XDisplay::Window> menu;
@@ -178,29 +170,93 @@ void expectBesidePoint(const QRect& window, const QPoint& at, bool below, double
     EXPECT_LE(at.x(), window.right() + slack) << "across the icon";
 }
 
-// On a screen Qt scales, a host says where its icon was clicked in the X server's pixels, as Plasma, GNOME's extension
-// and XFCE's tray do. The menu opens against the icon wherever it sits on the panel, and the toast and the popover
-// that follow a click stand beside it, not at the scale times its place.
-void checkScaled(double scale, const QString& variable) {
-    SCOPED_TRACE((variable + QLatin1Char('=') + QString::number(scale)).toStdString());
+// A click on the icon, in a place on the panel given in the X server's pixels.
+struct PanelClick {
+    const char* where;
+    const char* method;
+    QPoint at;
+    bool toastAndPopover;
+};
+
+// Hands a click over to the item as the played host does, by the host's own rule for the point.
+using HostClick = std::function<void(const PanelClick& click)>;
+
+// What opens from the icon at a click, on a screen Qt scales by `scale`: the menu against the icon wherever it sits
+// on the panel, and for some clicks the toast and the popover that follow it beside the icon, not at the scale times
+// its place.
+void checkBesideTheIcon(DesktopSession& session, const HostClick& click, const PanelClick& row, double scale) {
+    SCOPED_TRACE(row.where);
+    const QRect area = session.x().workArea();
+    const double slack = 2 * scale + 1;
+    const bool below = row.at.y() < area.center().y();
+    const bool centre = std::abs(row.at.x() - area.center().x()) <= 1;
+    click(row);
+    std::optional<XDisplay::Window> menu;
+    ASSERT_TRUE(test::spinUntil([&] { return (menu = session.menu()).has_value(); }, kShows))
+        << session.log().toStdString();
+    {
+        SCOPED_TRACE("the menu");
+        EXPECT_TRUE(area.contains(menu->frame));
+        expectBesidePoint(menu->frame, row.at, below, 0, scale);
+        // It starts at the icon, unless the screen's edge pushes it in.
+        if (menu->frame.right() < area.right() - slack)
+            EXPECT_LE(std::abs(menu->frame.left() - row.at.x()), slack);
+    }
+    click(row);
+    ASSERT_TRUE(test::spinUntil([&] { return !session.menu(); }, kShows)) << "a second click closes it";
+    if (!row.toastAndPopover)
+        return;
+
+    // A toast placed since the click: the one showing goes first.
+    ASSERT_TRUE(test::spinUntil([&] { return !session.toast(); }, kShows));
+    std::optional<XDisplay::Window> toast;
+    ASSERT_TRUE(test::spinUntil([&] { return (toast = session.toast()).has_value(); }, kShows));
+    {
+        SCOPED_TRACE("the toast");
+        const int margin = int(std::lround(26 * scale));
+        const QRect pill = toast->frame.adjusted(margin, margin, -margin, -margin);
+        EXPECT_TRUE(area.contains(pill));
+        expectBesidePoint(pill, row.at, below, 6, scale);
+        if (centre)
+            EXPECT_LE(std::abs(pill.center().x() - row.at.x()), slack) << "centred on the icon";
+    }
+    std::optional<XDisplay::Window> popover = test::DesktopPopover::open(session);
+    ASSERT_TRUE(popover) << session.windows().toStdString();
+    popover = test::DesktopPopover::settled(session, int(40 * scale));
+    ASSERT_TRUE(popover) << session.windows().toStdString();
+    {
+        SCOPED_TRACE("the popover");
+        EXPECT_TRUE(area.contains(popover->frame));
+        expectBesidePoint(popover->frame, row.at, below, 4, scale);
+        if (centre)
+            EXPECT_LE(std::abs(popover->frame.center().x() - row.at.x()), slack) << "centred on the icon";
+    }
+    session.shoot(QStringLiteral("scaled-%1-%2-%3").arg(scale).arg(below ? "top" : "bottom").arg(row.method));
+    session.key("Escape");
+    ASSERT_TRUE(test::spinUntil([&] { return !session.popover(); }, kShows)) << "Escape closes the popover";
+}
+
+// A session whose program Qt scales by `scale` on a screen of `pixels`, with a waiting session every few seconds.
+DesktopSession::Setup scaledSetup(double scale, const QString& variable, const QSize& pixels) {
     DesktopSession::Setup setup;
-    // The screen Qt sees is the usual 1280 × 800.
-    setup.screen = QSize(int(1280 * scale), int(800 * scale));
+    setup.screen = pixels;
     setup.framesText = askingEveryFewSeconds();
     setup.scale = scale;
     setup.scaleVariable = variable;
-    DesktopSession session(DesktopSession::Tray::statusNotifier, setup);
+    return setup;
+}
+
+// On a screen Qt scales, a host says where its icon was clicked in the X server's pixels, as Plasma and GNOME's
+// extension do.
+void checkScaled(double scale, const QString& variable) {
+    SCOPED_TRACE((variable + QLatin1Char('=') + QString::number(scale)).toStdString());
+    // The screen Qt sees is the usual 1280 × 800.
+    DesktopSession session(DesktopSession::Tray::statusNotifier,
+                           scaledSetup(scale, variable, QSize(int(1280 * scale), int(800 * scale))));
     START_OR_SKIP(session);
     const QString item = session.watcher().items().first();
-    const QRect area = session.x().workArea();
     const auto pixels = [scale](double x, double y) { return QPoint(int(x * scale), int(y * scale)); };
-    const double slack = 2 * scale + 1;
-    const struct {
-        const char* where;
-        const char* method;
-        QPoint at;
-        bool toastAndPopover;
-    } rows[] = {
+    const PanelClick rows[] = {
         {"left of a top panel", "Activate", pixels(64, 12), true},
         {"centre of a top panel", "ContextMenu", pixels(640, 12), false},
         {"right of a top panel", "SecondaryActivate", pixels(1256, 12), false},
@@ -208,61 +264,57 @@ void checkScaled(double scale, const QString& variable) {
         {"right of a bottom panel", "Activate", pixels(1256, 788), false},
         {"centre of a bottom panel", "Activate", pixels(640, 788), true},
     };
-    session.pointAt(area.center());
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.where);
-        const bool below = row.at.y() < area.center().y();
-        const bool centre = std::abs(row.at.x() - area.center().x()) <= 1;
+    const HostClick click = [&](const PanelClick& row) {
         session.watcher().click(item, row.method, row.at.x(), row.at.y());
-        std::optional<XDisplay::Window> menu;
-        ASSERT_TRUE(test::spinUntil([&] { return (menu = session.menu()).has_value(); }, kShows))
-            << session.log().toStdString();
-        {
-            SCOPED_TRACE("the menu");
-            EXPECT_TRUE(area.contains(menu->frame));
-            expectBesidePoint(menu->frame, row.at, below, 0, scale);
-            // It starts at the icon, unless the screen's edge pushes it in.
-            if (menu->frame.right() < area.right() - slack)
-                EXPECT_LE(std::abs(menu->frame.left() - row.at.x()), slack);
-        }
-        session.watcher().click(item, row.method, row.at.x(), row.at.y());
-        ASSERT_TRUE(test::spinUntil([&] { return !session.menu(); }, kShows)) << "a second click closes it";
-        if (!row.toastAndPopover)
-            continue;
+    };
+    session.pointAt(session.x().workArea().center());
+    for (const PanelClick& row : rows)
+        checkBesideTheIcon(session, click, row, scale);
+}
 
-        // A toast placed since the click: the one showing goes first.
-        ASSERT_TRUE(test::spinUntil([&] { return !session.toast(); }, kShows));
-        std::optional<XDisplay::Window> toast;
-        ASSERT_TRUE(test::spinUntil([&] { return (toast = session.toast()).has_value(); }, kShows));
-        {
-            SCOPED_TRACE("the toast");
-            const int margin = int(std::lround(26 * scale));
-            const QRect pill = toast->frame.adjusted(margin, margin, -margin, -margin);
-            EXPECT_TRUE(area.contains(pill));
-            expectBesidePoint(pill, row.at, below, 6, scale);
-            if (centre)
-                EXPECT_LE(std::abs(pill.center().x() - row.at.x()), slack) << "centred on the icon";
-        }
-        std::optional<XDisplay::Window> popover = test::DesktopPopover::open(session);
-        ASSERT_TRUE(popover) << session.windows().toStdString();
-        popover = test::DesktopPopover::settled(session, int(40 * scale));
-        ASSERT_TRUE(popover) << session.windows().toStdString();
-        {
-            SCOPED_TRACE("the popover");
-            EXPECT_TRUE(area.contains(popover->frame));
-            expectBesidePoint(popover->frame, row.at, below, 4, scale);
-            if (centre)
-                EXPECT_LE(std::abs(popover->frame.center().x() - row.at.x()), slack) << "centred on the icon";
-        }
-        session.shoot(QStringLiteral("scaled-%1-%2").arg(scale).arg(below ? "top" : "bottom"));
-        session.key("Escape");
-        ASSERT_TRUE(test::spinUntil([&] { return !session.popover(); }, kShows)) << "Escape closes the popover";
+// XFCE's panel under XFCE's "Window Scaling" gives a click's place in GTK's pixels, the scale's fraction of the
+// server's: (1155, 12) for a click at (2310, 24) at scale 2. GTK takes the scale from the desktop's XSETTINGS, which
+// xfsettingsd serves and changes as the user sets it. What opens from the icon opens beside it at either scaling,
+// with Qt at 1x and at 2x.
+void checkXfceWindowScaling(double scale) {
+    SCOPED_TRACE("Qt at " + std::to_string(scale));
+    DesktopSession session(DesktopSession::Tray::statusNotifier,
+                           scaledSetup(scale, QStringLiteral("QT_SCALE_FACTOR"), QSize(2560, 1600)));
+    START_OR_SKIP(session);
+    const QString item = session.watcher().items().first();
+    const auto settings = [](int windowScaling) {
+        return QList<test::XSettingsBytes::Setting>{{"Net/ThemeName", QByteArray("Greybird")},
+                                                    {"Gdk/WindowScalingFactor", windowScaling},
+                                                    {"Xft/Antialias", 1}};
+    };
+    const std::unique_ptr<test::PlayedXSettings> xsettings = test::PlayedXSettings::serve(session.display(), settings(2));
+    ASSERT_TRUE(xsettings) << "the XSETTINGS manager could not be played";
+    const PanelClick rows[] = {
+        {"right of a top panel", "Activate", QPoint(2310, 24), true},
+        {"centre of a bottom panel", "ContextMenu", QPoint(1280, 1576), false},
+    };
+    session.pointAt(session.x().workArea().center());
+    for (const int windowScaling : {2, 1}) {
+        SCOPED_TRACE("Window Scaling " + std::to_string(windowScaling));
+        xsettings->change(settings(windowScaling));
+        const HostClick click = [&](const PanelClick& row) {
+            const QPoint gtk(row.at.x() / windowScaling, row.at.y() / windowScaling);
+            EXPECT_EQ(test::clickAsHost(kXfceTray, session.busAddress(), item, QString::fromLatin1(row.method), gtk),
+                      QString());
+        };
+        for (const PanelClick& row : rows)
+            checkBesideTheIcon(session, click, row, scale);
     }
 }
 
 TEST(DesktopStatusNotifier, OnAScaledScreenWhatOpensFromTheIconOpensBesideIt) {
     checkScaled(2, QStringLiteral("QT_SCALE_FACTOR"));
     checkScaled(1.25, QStringLiteral("QT_SCREEN_SCALE_FACTORS"));
+}
+
+TEST(DesktopStatusNotifier, XfcesWindowScalingPlacesWhatOpensBesideTheIcon) {
+    checkXfceWindowScaling(1);
+    checkXfceWindowScaling(2);
 }
 
 TEST(DesktopStatusNotifier, TheHostsPointPlacesTheMenuAndACachingHostKeepsTheMenuAsItIs) {

@@ -37,6 +37,43 @@ TEST(StatusHostPoint, APointInsideAWidgetOfWaybarsIsNoScreenPosition) {
         EXPECT_EQ(StatusHostPoint::onScreen(c.given, QString::fromLatin1(c.host)), c.expected) << c.why;
 }
 
+// XFCE's panel under XFCE's "Window Scaling" counts in GTK's pixels: (1155, 12) for a click at (2310, 24) at scale
+// 2. Other hosts count in the server's pixels whatever GTK's scale, which is not even asked for them.
+TEST(StatusHostPoint, AGtkScaledHostsPointIsMultipliedBackByGtksScale) {
+    const struct {
+        const char* host;
+        int gtkScale;
+        QPoint given;
+        QPointF expected;
+    } cases[] = {
+        {"panel-2-systray", 2, QPoint(1155, 12), QPointF(2310, 24)},
+        {"panel-2-systray", 1, QPoint(2310, 24), QPointF(2310, 24)},
+        {"panel-7-systray", 3, QPoint(-400, 260), QPointF(-1200, 780)},
+        // The system keeps 15 bytes of a program's name.
+        {"panel-12-systra", 2, QPoint(1155, 12), QPointF(2310, 24)},
+        {"panel-123-systr", 2, QPoint(1155, 12), QPointF(2310, 24)},
+        {"xfce4-panel", 2, QPoint(1155, 12), QPointF(2310, 24)},
+        {"panel-2-clock", 2, QPoint(2310, 24), QPointF(2310, 24)},
+        {"panel-2-systra", 2, QPoint(2310, 24), QPointF(2310, 24)},
+        {"panel-x-systray", 2, QPoint(2310, 24), QPointF(2310, 24)},
+        {"plasmashell", 2, QPoint(2310, 24), QPointF(2310, 24)},
+        {"gnome-shell", 2, QPoint(2310, 24), QPointF(2310, 24)},
+        {"waybar", 2, QPoint(2310, 24), QPointF(2310, 24)},
+        {"", 2, QPoint(2310, 24), QPointF(2310, 24)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.host) + " at " + std::to_string(c.gtkScale));
+        bool asked = false;
+        const auto gtkScale = [&] {
+            asked = true;
+            return c.gtkScale;
+        };
+        const QString host = QString::fromLatin1(c.host);
+        EXPECT_EQ(StatusHostPoint::inServerPixels(c.given, host, gtkScale), c.expected);
+        EXPECT_EQ(asked, StatusHostPoint::countsInGtkPixels(host));
+    }
+}
+
 TEST(StatusHostPoint, ReadsAProcesssProgramName) {
     // The kernel keeps the first 15 bytes of the executable's name.
     const QString own = QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15);

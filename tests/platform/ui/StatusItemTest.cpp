@@ -6,6 +6,7 @@
 #include "platform/StatusAnchor.h"
 #include "platform/StatusNotifierWire.h"
 #include "platform/SwayWorkAreas.h"
+#include "support/HostProgramClick.h"
 #include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 
@@ -20,12 +21,8 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QScopeGuard>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -256,11 +253,6 @@ TEST(StatusItem, OnTheBusItCarriesItsFaceAndMenuAndTakesTheHostsPoint) {
     EXPECT_EQ(pixmaps[0].pixels, StatusNotifierPixmap::of(item.icon()).pixels);
     EXPECT_EQ(pixmaps[1].pixels, StatusNotifierPixmap::of(item.glyph().render(item.scheme(), 2)).pixels);
 
-    // waybar's clicks come from a program of that name: dbus-send under that name stands for it.
-    QTemporaryDir folder;
-    const QString waybar = folder.filePath(QStringLiteral("waybar"));
-    ASSERT_TRUE(QFile::link(QStandardPaths::findExecutable(QStringLiteral("dbus-send")), waybar));
-
     int activations = 0;
     QObject::connect(&item, &StatusItem::activated, [&] { ++activations; });
     const QRectF pointer(QPointF(QCursor::pos()), QSizeF(1, 1));
@@ -285,14 +277,9 @@ TEST(StatusItem, OnTheBusItCarriesItsFaceAndMenuAndTakesTheHostsPoint) {
         SCOPED_TRACE(std::string(click.method) + (click.byWaybar ? " by waybar" : ""));
         const int before = activations;
         if (click.byWaybar) {
-            QProcess caller;
-            caller.start(waybar, {QStringLiteral("--bus=") + bus.address(), QStringLiteral("--print-reply"),
-                                  QStringLiteral("--dest=") + name, QStringLiteral("/StatusNotifierItem"),
-                                  QStringLiteral("org.kde.StatusNotifierItem.") + QString::fromLatin1(click.method),
-                                  QStringLiteral("int32:%1").arg(click.at.x()),
-                                  QStringLiteral("int32:%1").arg(click.at.y())});
-            ASSERT_TRUE(test::spinUntil([&] { return caller.state() == QProcess::NotRunning; }, 10s));
-            EXPECT_EQ(caller.exitCode(), 0) << caller.readAllStandardError().toStdString();
+            EXPECT_EQ(test::clickAsHost(QStringLiteral("waybar"), bus.address(), name,
+                                        QString::fromLatin1(click.method), click.at),
+                      QString());
         } else {
             QDBusMessage call = QDBusMessage::createMethodCall(name, QStringLiteral("/StatusNotifierItem"),
                                                                QStringLiteral("org.kde.StatusNotifierItem"),
