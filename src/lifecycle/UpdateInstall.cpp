@@ -185,18 +185,16 @@ bool verifies(const QString& archive, const QByteArray& signature, const QByteAr
     if (!crypto)
         return false;
     QFile file(archive);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMostArchiveBytes)
         return false;
+    // Read whole rather than mapped: the signature covers the archive in one piece, and a map of a file that another
+    // program shrinks meanwhile raises a signal that ends the program, where a short read is only a failed check.
     const qint64 size = file.size();
-    const uchar* data = nullptr;
+    const QByteArray bytes = file.read(size);
+    if (bytes.size() != size)
+        return false;
     static const uchar kNothing = 0;
-    if (size > 0) {
-        data = file.map(0, size);
-        if (!data)
-            return false;
-    } else {
-        data = &kNothing;
-    }
+    const uchar* data = size > 0 ? reinterpret_cast<const uchar*>(bytes.constData()) : &kNothing;
     const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> publicKey(
         crypto->newRawPublicKey(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const uchar*>(key.constData()),
                                 size_t(key.size())),

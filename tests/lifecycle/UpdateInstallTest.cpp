@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -647,6 +648,37 @@ TEST_F(UpdateInstall, TheNextStartTakesAwayWhatInstallsLeftButNotAnInstallUnderW
     EXPECT_EQ(left, expected);
 }
 
+// A zip64 end record leads to one central directory, the classic end record to another that lists one more file. The
+// archive library takes the zip64 record only up to 16,384 bytes, and looks for its locator only within the tail it
+// searches for the end; where it would read the other directory, the archive is refused before it reads any of it.
+TEST_F(UpdateInstall, ArchivesWhoseEndsLeadToTwoDirectoriesAreRefusedBeforeTheyAreRead) {
+    const QByteArray genuine = release(good());
+    const QByteArray planted = "Ombrix/share/planted";
+    const QByteArray before = installedInfo();
+    // How much of the tail the library searches for the end record.
+    constexpr qsizetype kTail = 16 * 1024;
+    const struct {
+        const char* name;
+        QByteArray archive;
+        bool installs;
+    } rows[] = {
+        {"a zip64 end record of 16,385 bytes", test::withHiddenDirectory(genuine, planted, kTail + 1), false},
+        // A comment that puts the end record 10 bytes into the tail, and so the locator before it outside.
+        {"a zip64 locator before the searched tail", test::withHiddenDirectory(genuine, planted, 4096, kTail - 22 - 10),
+         false},
+        {"a zip64 end record of 16,384 bytes, read alike", test::withHiddenDirectory(genuine, planted, kTail), true},
+    };
+    for (const auto& row : rows) {
+        QDir(server.root()).removeRecursively();
+        publish("1.4.0", row.archive);
+        EXPECT_EQ(install("1.4.0"), row.installs ? std::nullopt : std::optional<QString>("unzip")) << row.name;
+        EXPECT_FALSE(QFileInfo::exists(installed + "/share/planted")) << row.name;
+        if (!row.installs)
+            EXPECT_EQ(installedInfo(), before) << row.name;
+        EXPECT_EQ(beside(), QStringList{"Ombrix"}) << row.name;
+    }
+}
+
 // Names within the depth a release may have can still make paths longer than the system takes in one call.
 TEST_F(UpdateInstall, PathsPastTheSystemsLengthInstallAndLeaveWithTheCopyTheyAreIn) {
     QTemporaryDir stage;
@@ -743,6 +775,61 @@ TEST(UpdateUnpack, AStopOrItsTimeLimitEndsAnUnpacking) {
     for (const auto& row : rows) {
         QTemporaryDir into;
         EXPECT_EQ(DesktopUpdate::unpack(archive, into.path(), row.unpacking), row.whole) << row.name;
+    }
+}
+
+// Another program of the user may shrink the archive while it is read: the signature check and the unpacking then read
+// less than they were told to, which is a failed check, where a map of the file would end the program with SIGBUS.
+// The file is halved as its reading begins, between its size being taken and its first bytes read.
+TEST(UpdateUnpack, AnArchiveShrunkWhileItIsReadIsAFailedCheckNotACrash) {
+    test::TestKey key;
+    QTemporaryDir stage;
+    makeBundle(stage.path(), {"1.4.0", OMBRIX_BUNDLE_IDENTIFIER, {}, {}});
+    // Bytes that do not pack, so that the archive runs well past what is read at once.
+    QByteArray noise(256 * 1024, '\0');
+    QRandomGenerator(63).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    writeFile(stage.path() + "/Ombrix/share/big", noise);
+    const QString built = stage.path() + "/built.zip";
+    test::zip(stage.path(), built);
+    const QByteArray bytes = readFile(built);
+    ASSERT_GT(bytes.size(), 128 * 1024);
+    const QByteArray signature = key.sign(bytes);
+
+    const struct {
+        const char* name;
+        std::function<bool(const QString& archive, const QString& into)> read;
+    } rows[] = {
+        {"the signature check",
+         [&](const QString& archive, const QString&) {
+             return DesktopUpdate::verifies(archive, signature, key.publicKey());
+         }},
+        {"the unpacking",
+         [](const QString& archive, const QString& into) { return DesktopUpdate::unpack(archive, into); }},
+    };
+    for (const auto& row : rows) {
+        QTemporaryDir into;
+        const QString archive = into.path() + "/Ombrix.zip";
+        writeFile(archive, bytes);
+        EXPECT_TRUE(row.read(archive, into.path())) << row.name << ": whole, it is read";
+        QDir(into.path() + "/Ombrix").removeRecursively();
+
+        std::atomic<bool> halved = false;
+        test::ThreadSyscalls syscalls([&](const test::ThreadSyscalls::Call& call) {
+            const quint64 fd = call.number == SYS_mmap ? call.arguments[4] : call.arguments[0];
+            if (!halved && call.pathOf(fd) == archive) {
+                halved = true;
+                EXPECT_EQ(::truncate(QFile::encodeName(archive).constData(), bytes.size() / 2), 0);
+            }
+            return 0;
+        });
+        bool read = true;
+        std::thread reading([&] {
+            if (syscalls.watch({{SYS_read}, {SYS_pread64}, {SYS_mmap, 4}}))
+                read = row.read(archive, into.path());
+        });
+        reading.join();
+        EXPECT_TRUE(halved) << row.name;
+        EXPECT_FALSE(read) << row.name;
     }
 }
 
