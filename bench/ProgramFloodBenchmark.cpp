@@ -1,7 +1,7 @@
 #include "app/BrainProcess.h"
 #include "app/ui/DesktopServices.h"
 #include "app/ui/TallyportDelegate.h"
-#include "foundation/LocalZone.h"
+#include "platform/ZoneWatch.h"
 #include "platform/ui/StatusItem.h"
 
 #include <QApplication>
@@ -69,7 +69,7 @@ void programFrames(benchmark::State& state, const char* mode, bench::BenchPanel:
     QFile(root.filePath("engine/index.mjs")).open(QIODevice::WriteOnly);
     const QString fixtures = QStringLiteral(OMBRIX_TEST_FIXTURES);
 
-    LocalZone::watch();
+    ZoneWatch::start();
     DesktopServices services;
     TallyportDelegate::Desktop desktop = services.desktop();
     desktop.item = std::make_unique<StatusItem>(&services.appearance(), nullptr, StatusItem::Desktop{panel.connect()});

@@ -2,10 +2,6 @@
 
 #include "foundation/NumberConversion.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QFileSystemWatcher>
-
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
@@ -16,8 +12,6 @@
 namespace ombrix {
 
 namespace {
-
-const QString kZoneFile = QStringLiteral("/etc/localtime");
 
 struct Zone {
     std::mutex mutex;
@@ -73,25 +67,5 @@ QDateTime LocalZone::instantOf(double moment) {
 quint64 LocalZone::generation() { return fresh(); }
 
 void LocalZone::changed() { zone().stale = true; }
-
-void LocalZone::watch() {
-    static QFileSystemWatcher* watcher = nullptr;
-    if (watcher || !QCoreApplication::instance())
-        return;
-    watcher = new QFileSystemWatcher(QCoreApplication::instance());
-    // The file is usually a link that a zone change replaces rather than rewrites, which only its folder sees.
-    const QString folder = QFileInfo(kZoneFile).path();
-    watcher->addPath(folder);
-    if (QFileInfo::exists(kZoneFile))
-        watcher->addPath(kZoneFile);
-    const auto seen = [] {
-        changed();
-        // A replaced file is no longer watched; its successor is.
-        if (!watcher->files().contains(kZoneFile) && QFileInfo::exists(kZoneFile))
-            watcher->addPath(kZoneFile);
-    };
-    QObject::connect(watcher, &QFileSystemWatcher::fileChanged, watcher, seen);
-    QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, watcher, [seen](const QString&) { seen(); });
-}
 
 } // namespace ombrix

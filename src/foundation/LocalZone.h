@@ -7,8 +7,8 @@
 namespace ombrix {
 
 // The system's time zone as the C library holds it, read once and read again only when it changes: when TZ names
-// another zone than it did, or when /etc/localtime is rewritten or replaced (watched from the event loop once
-// `watch` was called, never polled). Qt reads the zone afresh on each local-time conversion, which costs more than
+// another zone than it did, or when /etc/localtime is rewritten or replaced (`changed`, told by the platform's
+// `ZoneWatch`). Qt reads the zone afresh on each local-time conversion, which costs more than
 // the whole wording of an engine frame; what only needs a moment's calendar day asks here instead.
 class LocalZone {
 public:
@@ -21,8 +21,6 @@ public:
     static QDateTime instantOf(double moment);
     // How many times the zone was seen to change: what was worked out in the zone of another count is stale.
     static quint64 generation();
-    // Watches /etc/localtime from the calling thread's event loop (the main thread's; once is enough).
-    static void watch();
     // The zone may have changed (what the watch reports): it is read again before the next answer.
     static void changed();
 };

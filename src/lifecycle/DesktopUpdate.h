@@ -82,7 +82,8 @@ struct Bounds {
 // the main thread.
 using Tool = std::function<Answer(const QString& path, const QStringList& arguments, const Bounds& bounds)>;
 
-// How long an unpacking or a candidate's version answer may take before it counts as failed.
+// How long an unpacking or a candidate's version answer may take before it counts as failed, and the removal of what
+// an install leaves before the rest is left for the next start.
 inline constexpr std::chrono::seconds kToolLimit{120};
 // The largest answer taken for the newest version, and for a release archive and its signature.
 inline constexpr qint64 kMostLatestBytes = 4 * 1024;
@@ -133,6 +134,10 @@ struct Unpacking {
 // one that would be written through a link or over an entry already there, or whose data would pass its listed size
 // or the bound; what it wrote by then stays, for the caller to remove. Blocking, never on the main thread.
 bool unpack(const QString& archive, const QString& into, const Unpacking& unpacking = {});
+// Removes the work folders that installs left beside the installed `bundle` (a stop, a limit reached, a program that
+// ended mid-install), each within kToolLimit, until `stop` comes; those of installs under way stay. Blocking, never on
+// the main thread.
+void removeLeftovers(const QString& bundle, const ToolStop* stop = nullptr);
 // Why an unpacked candidate bundle is not this release at `version` under `key`, or nothing when it is.
 std::optional<QString> candidateFailure(const QString& candidate, const QString& version, const QByteArray& key,
                                         const Tool& tool);
@@ -140,8 +145,9 @@ std::optional<QString> candidateFailure(const QString& candidate, const QString&
 // Downloads, verifies, unpacks, checks and swaps in the release `version` from the server at `base` over the
 // installed `bundle`, running every tool through `tool` and unpacking within `unpacking`; answers a failure word or
 // nothing on success. An archive larger than kMostArchiveBytes fails its download; one that `unpack` refuses fails
-// its unpacking. The work folder beside the bundle goes when it ends, however it ends. Blocking, never on the main
-// thread.
+// its unpacking. What earlier installs left beside the bundle goes first (see removeLeftovers), and the work folder
+// made beside it goes when it ends, however it ends, unless the unpacking's stop comes or the removal takes longer
+// than kToolLimit: the rest then waits for the next start. Blocking, never on the main thread.
 std::optional<QString> install(const QString& version, const QString& bundle, const QString& base, const Tool& tool,
                                const Unpacking& unpacking = {});
 

@@ -42,6 +42,7 @@ DesktopUpdates::Operations DesktopUpdates::Operations::live() {
         unpacking.stop = stop.get();
         return DesktopUpdate::install(version, bundle, DesktopUpdate::base(), tool, unpacking);
     };
+    live.tidy = [stop](const QString& bundle) { DesktopUpdate::removeLeftovers(bundle, stop.get()); };
     live.running = &DesktopUpdate::running;
     live.bundle = &DesktopUpdate::bundle;
     live.isOn = &DesktopUpdate::isOn;
@@ -129,6 +130,11 @@ void DesktopUpdates::setChanged(std::function<void()> changed) {
 
 void DesktopUpdates::start() {
     stop();
+    if (!m_tidied && m_operations.tidy) {
+        m_tidied = true;
+        // Ahead of any check on the one worker; a quit meanwhile ends it as it ends an install.
+        m_worker.start([tidy = m_operations.tidy, bundle = m_operations.bundle()] { tidy(bundle); });
+    }
     scheduleFirst();
     m_timer = CancelToken::create();
     periodic(*m_timer);

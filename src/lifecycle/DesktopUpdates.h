@@ -43,6 +43,8 @@ public:
         std::function<std::optional<QString>()> latest;
         std::function<bool(const QString& bundle)> canReplace;
         std::function<std::optional<QString>(const QString& version, const QString& bundle)> install;
+        // Takes away what earlier installs left beside the bundle. May be empty.
+        std::function<void(const QString& bundle)> tidy;
         // Read on the main thread at each use.
         std::function<QString()> running;
         std::function<QString()> bundle;
@@ -69,7 +71,8 @@ public:
     void setChanged(std::function<void()> changed) override;
     void check(bool asked) override;
 
-    // (Re)starts the first check's and the periodic check's timers; `stop` ends both.
+    // (Re)starts the first check's and the periodic check's timers; `stop` ends both. The first start also takes away,
+    // on the worker, what earlier installs left.
     void start();
     void stop();
 
@@ -105,6 +108,7 @@ private:
     // The first check, later also the retry of a deferred install: one timer, so that `stop` always ends it.
     std::optional<CancelToken> m_first;
     bool m_busy = false;
+    bool m_tidied = false;
     std::optional<QString> m_available;
     std::optional<QString> m_installing;
     std::optional<Answer> m_answer;

@@ -4,9 +4,11 @@
 #include "lifecycle/DesktopUpdate.h"
 
 #include "platform/Bundle.h"
+#include "platform/Descriptor.h"
 #include "platform/RemoveTree.h"
 #include "platform/SystemLog.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +23,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <tuple>
 #include <type_traits>
@@ -49,18 +52,41 @@ std::optional<QByteArray> keyIn(const Bundle& bundle) {
     return decoded.decoded;
 }
 
+// The name of a work folder before the part that makes it unique.
+const QString kWorkPrefix = QStringLiteral(".ombrix-update-");
+
+// Removes what an install left at `path`, until the program quits or the removal has taken as long as an unpacking
+// may: what is left then goes with the next start's leftovers. Answers whether it all went.
+bool removeWork(const QString& path, const ToolStop* stop) {
+    const QDeadlineTimer deadline(kToolLimit);
+    const auto ends = [stop, &deadline] { return deadline.hasExpired() || (stop && stop->stopped()); };
+    if (removeTree(path, ends))
+        return true;
+    SystemLog::write((ends() ? QStringLiteral("ombrix update: the rest goes at the next start: ")
+                             : QStringLiteral("ombrix update: the work folder stayed: ")) +
+                     path);
+    return false;
+}
+
 // The work folder beside the bundle, on its filesystem so that the swap is a rename; removed with everything in
 // it, the old tree after a swap included, when the installation ends by any path, however deep what it holds runs.
+// It is held locked while it lives, so that another instance taking away leftovers leaves it alone.
 class WorkFolder {
 public:
-    explicit WorkFolder(const QString& beside) {
-        QByteArray pattern = QFile::encodeName(beside + QStringLiteral("/.ombrix-update-XXXXXX"));
-        if (::mkdtemp(pattern.data()))
-            m_path = QFile::decodeName(pattern);
+    WorkFolder(const QString& beside, const ToolStop* stop) : m_stop(stop) {
+        QByteArray pattern = QFile::encodeName(beside + QLatin1Char('/') + kWorkPrefix + QStringLiteral("XXXXXX"));
+        if (!::mkdtemp(pattern.data()))
+            return;
+        m_path = QFile::decodeName(pattern);
+        m_lock = Descriptor(::open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!m_lock.valid() || ::flock(m_lock.get(), LOCK_EX | LOCK_NB) != 0) {
+            removeWork(m_path, m_stop);
+            m_path.clear();
+        }
     }
     ~WorkFolder() {
-        if (!m_path.isEmpty() && !removeTree(m_path))
-            SystemLog::write(QStringLiteral("ombrix update: the work folder stayed: ") + m_path);
+        if (!m_path.isEmpty())
+            removeWork(m_path, m_stop);
     }
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
@@ -69,7 +95,9 @@ public:
     QString path() const { return m_path; }
 
 private:
+    const ToolStop* m_stop;
     QString m_path;
+    Descriptor m_lock;
 };
 
 bool isRegularExecutable(const QString& path) {
@@ -81,6 +109,26 @@ bool isRegularExecutable(const QString& path) {
 } // namespace
 
 std::optional<QByteArray> releaseKey(const QString& bundle) { return keyIn(Bundle(resourcesOf(bundle))); }
+
+void removeLeftovers(const QString& bundle, const ToolStop* stop) {
+    const QString folder = QFileInfo(QDir::cleanPath(QFileInfo(bundle).absoluteFilePath())).absolutePath();
+    const QStringList names =
+        QDir(folder).entryList({kWorkPrefix + QStringLiteral("*")},
+                               QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (stop && stop->stopped())
+            return;
+        const QString path = folder + QLatin1Char('/') + name;
+        const Descriptor work(
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat status {};
+        // Only the user's own, and none that an install under way holds.
+        if (!work.valid() || ::fstat(work.get(), &status) != 0 || status.st_uid != ::geteuid() ||
+            ::flock(work.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        removeWork(path, stop);
+    }
+}
 
 bool canReplace(const QString& bundle) {
     const QString parent = QFileInfo(QDir::cleanPath(bundle)).absolutePath();
@@ -137,18 +185,16 @@ bool verifies(const QString& archive, const QByteArray& signature, const QByteAr
     if (!crypto)
         return false;
     QFile file(archive);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMostArchiveBytes)
         return false;
+    // Read whole rather than mapped: the signature covers the archive in one piece, and a map of a file that another
+    // program shrinks meanwhile raises a signal that ends the program, where a short read is only a failed check.
     const qint64 size = file.size();
-    const uchar* data = nullptr;
+    const QByteArray bytes = file.read(size);
+    if (bytes.size() != size)
+        return false;
     static const uchar kNothing = 0;
-    if (size > 0) {
-        data = file.map(0, size);
-        if (!data)
-            return false;
-    } else {
-        data = &kNothing;
-    }
+    const uchar* data = size > 0 ? reinterpret_cast<const uchar*>(bytes.constData()) : &kNothing;
     const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> publicKey(
         crypto->newRawPublicKey(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const uchar*>(key.constData()),
                                 size_t(key.size())),
@@ -193,7 +239,9 @@ std::optional<QString> install(const QString& version, const QString& bundle, co
         return QStringLiteral("not a signed writable release");
     const std::optional<QByteArray> key = releaseKey(bundle);
     const QString installed = QDir::cleanPath(QFileInfo(bundle).absoluteFilePath());
-    const WorkFolder work(QFileInfo(installed).absolutePath());
+    // What earlier installs left goes first, so that each install leaves at most its own work folder.
+    removeLeftovers(installed, unpacking.stop);
+    const WorkFolder work(QFileInfo(installed).absolutePath(), unpacking.stop);
     if (!work.made())
         return QStringLiteral("download folder");
 

@@ -19,10 +19,10 @@
 #include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
+#include <vector>
 
 namespace ombrix::DesktopUpdate {
 
@@ -92,21 +92,43 @@ private:
     }
 };
 
-// A file read through the memory map: the archive is read where it lies, never copied whole.
-struct Mapping {
-    Mapping(int fd, qint64 size) : size(size_t(size)) {
-        void* mapped = ::mmap(nullptr, this->size, PROT_READ, MAP_PRIVATE, fd, 0);
-        data = mapped == MAP_FAILED ? nullptr : static_cast<const uchar*>(mapped);
-    }
-    ~Mapping() {
-        if (data)
-            ::munmap(const_cast<uchar*>(data), size);
-    }
-    Mapping(const Mapping&) = delete;
-    Mapping& operator=(const Mapping&) = delete;
+// Parts of the archive read by their position, a window at a time. Another program of the user may shrink the file
+// meanwhile: a part no longer there is a failed read, where a map of the file would raise a signal that ends the
+// program.
+class ArchiveWindow {
+public:
+    ArchiveWindow(int fd, qint64 size) : m_fd(fd), m_size(size) {}
 
-    size_t size;
-    const uchar* data = nullptr;
+    // The `length` bytes at `at`, good until the next call; none when the file does not hold them all.
+    const uchar* at(qint64 at, qint64 length) {
+        if (at < 0 || length < 0 || length > kWindow || at > m_size - length)
+            return nullptr;
+        if (at < m_start || at + length > m_start + m_held) {
+            m_start = at;
+            m_held = 0;
+            const qint64 wanted = std::min(kWindow, m_size - at);
+            while (m_held < wanted) {
+                const ssize_t read = ::pread(m_fd, m_bytes.data() + m_held, size_t(wanted - m_held), off_t(at + m_held));
+                if (read < 0 && errno == EINTR)
+                    continue;
+                if (read <= 0) {
+                    m_held = 0;
+                    return nullptr;
+                }
+                m_held += read;
+            }
+        }
+        return m_bytes.data() + (at - m_start);
+    }
+
+private:
+    static constexpr qint64 kWindow = 64 * 1024;
+
+    int m_fd;
+    qint64 m_size;
+    std::vector<uchar> m_bytes = std::vector<uchar>(size_t(kWindow));
+    qint64 m_start = 0;
+    qint64 m_held = 0;
 };
 
 quint64 littleEndian(const uchar* at, int bytes) {
@@ -116,14 +138,18 @@ quint64 littleEndian(const uchar* at, int bytes) {
     return value;
 }
 
+bool isSignature(const uchar* at, const char* signature) { return std::memcmp(at, signature, 4) == 0; }
+
 // Whether the zip's central directory is one a release may have: exactly the records its end record says, where it
 // says, and no more than a release holds. The archive library reads the whole directory into memory before it hands
 // out the first entry, and it reads records until it meets an end record, whatever count that record gives; so the
-// records it will read are walked here first, through the same end record it finds (the last one within the tail it
-// searches), and the walk stops as soon as they are more than they may be.
+// records it will read are walked here first, found as it finds them, and the walk stops as soon as they are more than
+// they may be. Where the library could take another directory than the one walked here, the archive is refused.
 bool directoryIsBounded(int fd) {
     // How much of the tail the library searches for its end record.
     constexpr qint64 kTailSearched = 16 * 1024;
+    // The largest zip64 end record the library reads: past it, it goes back to the classic end record's directory.
+    constexpr quint64 kMostEnd64Bytes = 16 * 1024;
     constexpr qint64 kEndBytes = 22;
     constexpr qint64 kLocatorBytes = 20;
     constexpr qint64 kEnd64Bytes = 56;
@@ -132,51 +158,70 @@ bool directoryIsBounded(int fd) {
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < kEndBytes)
         return false;
     const qint64 size = status.st_size;
-    const Mapping mapping(fd, size);
-    if (!mapping.data)
-        return false;
-    const uchar* data = mapping.data;
-    const auto number = [data](qint64 at, int bytes) { return littleEndian(data + at, bytes); };
-    const auto signatureAt = [data](qint64 at, const char* signature) {
-        return std::memcmp(data + at, signature, 4) == 0;
-    };
+    ArchiveWindow file(fd, size);
 
-    qint64 end = size - kEndBytes;
+    // The last end record within the tail, the one the library takes.
     const qint64 searchedFrom = size - std::min(kTailSearched, size);
-    while (end > searchedFrom && !signatureAt(end, "PK\x05\x06"))
-        --end;
-    // One volume, the whole directory on it, and a comment (if any) that runs to the end of the file.
-    if (end <= searchedFrom || number(end + 4, 2) != 0 || number(end + 6, 2) != 0 ||
-        number(end + 8, 2) != number(end + 10, 2) || qint64(number(end + 20, 2)) != size - end - kEndBytes)
+    const uchar* tail = file.at(searchedFrom, size - searchedFrom);
+    if (!tail)
         return false;
-    quint64 entries = number(end + 10, 2);
-    quint64 directorySize = number(end + 12, 4);
-    quint64 directoryAt = number(end + 16, 4);
+    qint64 end = size - kEndBytes;
+    while (end > searchedFrom && !isSignature(tail + (end - searchedFrom), "PK\x05\x06"))
+        --end;
+    if (end <= searchedFrom)
+        return false;
+    const uchar* record = tail + (end - searchedFrom);
+    // One volume, the whole directory on it, and a comment (if any) that runs to the end of the file.
+    if (littleEndian(record + 4, 2) != 0 || littleEndian(record + 6, 2) != 0 ||
+        littleEndian(record + 8, 2) != littleEndian(record + 10, 2) ||
+        qint64(littleEndian(record + 20, 2)) != size - end - kEndBytes)
+        return false;
+    quint64 entries = littleEndian(record + 10, 2);
+    quint64 directorySize = littleEndian(record + 12, 4);
+    quint64 directoryAt = littleEndian(record + 16, 4);
     qint64 recordsEnd = end;
-    // A zip64 locator just before it leads to the zip64 end record, which the library then takes instead.
-    if (end >= kLocatorBytes && signatureAt(end - kLocatorBytes, "PK\x06\x07")) {
-        const qint64 locator = end - kLocatorBytes;
-        const quint64 end64 = number(locator + 8, 8);
-        if (number(locator + 4, 4) != 0 || number(locator + 16, 4) != 1 || locator < kEnd64Bytes ||
-            end64 > quint64(locator - kEnd64Bytes) || !signatureAt(qint64(end64), "PK\x06\x06") ||
-            number(qint64(end64) + 4, 8) + 12 != quint64(locator) - end64 || number(qint64(end64) + 16, 4) != 0 ||
-            number(qint64(end64) + 20, 4) != 0 || number(qint64(end64) + 24, 8) != number(qint64(end64) + 32, 8))
+
+    // A zip64 locator just before it leads to the zip64 end record, which the library then takes instead; it looks
+    // for the locator only within the tail it searched, so one just before that tail is refused.
+    const qint64 locatorAt = end - kLocatorBytes;
+    if (locatorAt >= searchedFrom && isSignature(tail + (locatorAt - searchedFrom), "PK\x06\x07")) {
+        const uchar* locator = tail + (locatorAt - searchedFrom);
+        const quint64 end64 = littleEndian(locator + 8, 8);
+        if (littleEndian(locator + 4, 4) != 0 || littleEndian(locator + 16, 4) != 1 || locatorAt < kEnd64Bytes ||
+            end64 > quint64(locatorAt - kEnd64Bytes))
             return false;
-        entries = number(qint64(end64) + 32, 8);
-        directorySize = number(qint64(end64) + 40, 8);
-        directoryAt = number(qint64(end64) + 48, 8);
+        // The record runs to the locator, and no further than the library reads one.
+        const quint64 end64Bytes = quint64(locatorAt) - end64;
+        const uchar* end64Record = end64Bytes <= kMostEnd64Bytes ? file.at(qint64(end64), kEnd64Bytes) : nullptr;
+        if (!end64Record || !isSignature(end64Record, "PK\x06\x06") ||
+            littleEndian(end64Record + 4, 8) != end64Bytes - 12 || littleEndian(end64Record + 16, 4) != 0 ||
+            littleEndian(end64Record + 20, 4) != 0 ||
+            littleEndian(end64Record + 24, 8) != littleEndian(end64Record + 32, 8))
+            return false;
+        entries = littleEndian(end64Record + 32, 8);
+        directorySize = littleEndian(end64Record + 40, 8);
+        directoryAt = littleEndian(end64Record + 48, 8);
         recordsEnd = qint64(end64);
+    } else if (locatorAt >= 0 && locatorAt < searchedFrom) {
+        const uchar* before = file.at(locatorAt, 4);
+        if (!before || isSignature(before, "PK\x06\x07"))
+            return false;
     }
+
     if (entries > quint64(kMostEntries) || directoryAt > quint64(recordsEnd) ||
         quint64(recordsEnd) - directoryAt != directorySize)
         return false;
     qint64 at = qint64(directoryAt);
     quint64 walked = 0;
     while (at < recordsEnd) {
-        if (walked == entries || recordsEnd - at < kRecordBytes || !signatureAt(at, "PK\x01\x02"))
+        if (walked == entries || recordsEnd - at < kRecordBytes)
+            return false;
+        const uchar* central = file.at(at, kRecordBytes);
+        if (!central || !isSignature(central, "PK\x01\x02"))
             return false;
         // A record: its fixed part, then its name, extra field and comment.
-        at += kRecordBytes + qint64(number(at + 28, 2) + number(at + 30, 2) + number(at + 32, 2));
+        at += kRecordBytes +
+              qint64(littleEndian(central + 28, 2) + littleEndian(central + 30, 2) + littleEndian(central + 32, 2));
         ++walked;
     }
     return at == recordsEnd && walked == entries;

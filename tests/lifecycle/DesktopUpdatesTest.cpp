@@ -25,6 +25,9 @@ struct World {
     std::optional<QString> failure;
     std::atomic<int> latestCalls = 0;
     std::atomic<int> installs = 0;
+    // The worker's operations in the order they ran, and the bundle whose leftovers were taken away.
+    QStringList ran;
+    QString tidied;
     QString installedVersion;
     bool on = true;
     bool french = false;
@@ -54,7 +57,13 @@ protected:
         operations.latest = [w = world] {
             ++w->latestCalls;
             QMutexLocker locked(&w->lock);
+            w->ran << "latest";
             return w->latest;
+        };
+        operations.tidy = [w = world](const QString& bundle) {
+            QMutexLocker locked(&w->lock);
+            w->ran << "tidy";
+            w->tidied = bundle;
         };
         operations.canReplace = [w = world](const QString& bundle) {
             EXPECT_EQ(bundle, "/opt/Ombrix");
@@ -243,6 +252,18 @@ TEST_F(Updates, AKeyWindowDefersTheAutomaticInstallByAMinuteAndStopCancelsTheRet
     clock->advance(DesktopUpdates::kPeriod * 2);
     test::drainEvents();
     EXPECT_EQ(world->latestCalls, calls);
+}
+
+TEST_F(Updates, TheFirstStartTakesAwayWhatInstallsLeftOnceAndAheadOfTheFirstCheck) {
+    world->latest = "1.2";
+    auto updates = make();
+    updates->start();
+    updates->start();
+    clock->advance(DesktopUpdates::kFirst);
+    settled(*updates);
+    QMutexLocker locked(&world->lock);
+    EXPECT_EQ(world->ran, (QStringList{"tidy", "latest"}));
+    EXPECT_EQ(world->tidied, "/opt/Ombrix");
 }
 
 TEST_F(Updates, TitlesFollowTheLanguageAtEachRead) {

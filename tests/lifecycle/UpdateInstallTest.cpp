@@ -1,9 +1,13 @@
 #include "lifecycle/DesktopUpdate.h"
 
 #include "UpdateTestKit.h"
+#include "support/LoggedLines.h"
+#include "support/ThreadSyscalls.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,10 +16,13 @@
 #include <chrono>
 #include <climits>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -29,12 +36,12 @@ using test::writeFile;
 
 // Waits for the names `steps` to come to exist one inside the other under `top`, as inotify tells (a step ending in
 // "*" stands for any name that begins with what comes before it): true once the last one is there, false when the
-// descriptor `ended` becomes readable first or a minute passes.
+// descriptor `ended` becomes readable first. Nothing else ends the wait: what makes the names is bounded itself, and
+// tells `ended` when it is over, however slow the machine.
 bool arrives(const QString& top, const QStringList& steps, int ended) {
     const int watch = ::inotify_init1(IN_CLOEXEC);
     if (watch < 0)
         return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     QString folder = top;
     bool reached = true;
     for (const QString& step : steps) {
@@ -49,13 +56,14 @@ bool arrives(const QString& top, const QStringList& steps, int ended) {
             if (matches(name))
                 found = name;
         while (watched >= 0 && !found) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd waits[] = {{watch, POLLIN, 0}, {ended, POLLIN, 0}};
-            if (left.count() <= 0 || ::poll(waits, 2, int(left.count())) <= 0)
+            if (::poll(waits, 2, -1) <= 0 && errno != EINTR)
                 break;
-            if (!(waits[0].revents & POLLIN))
-                break;
+            if (!(waits[0].revents & POLLIN)) {
+                if (waits[1].revents & POLLIN)
+                    break;
+                continue;
+            }
             alignas(inotify_event) char events[4096];
             const ssize_t length = ::read(watch, events, sizeof events);
             for (ssize_t at = 0; at < length;) {
@@ -75,6 +83,25 @@ bool arrives(const QString& top, const QStringList& steps, int ended) {
     ::close(watch);
     return reached;
 }
+
+// The entries a removal touched, told from the supervising thread.
+class Entries {
+public:
+    // Answers how many different entries are known now.
+    qsizetype add(const QString& entry) {
+        const std::lock_guard locked(m_lock);
+        m_entries.insert(entry);
+        return m_entries.size();
+    }
+    qsizetype count() const {
+        const std::lock_guard locked(m_lock);
+        return m_entries.size();
+    }
+
+private:
+    mutable std::mutex m_lock;
+    QSet<QString> m_entries;
+};
 
 // An installed copy at version 1.0 signed with the test key, and a server offering 1.4.0.
 class UpdateInstall : public ::testing::Test {
@@ -104,6 +131,25 @@ protected:
     }
     // What lies beside the installed copy: nothing but the copy itself once an install has ended.
     QStringList beside() const { return QDir(opt).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+    // The work folder an install left beside the copy, or nothing.
+    std::optional<QString> leftWork() const {
+        const QStringList left = QDir(opt).entryList({".ombrix-update-*"}, QDir::Dirs | QDir::Hidden);
+        return left.size() == 1 ? std::optional(opt + "/" + left.first()) : std::nullopt;
+    }
+    bool inWork(const QString& path) const { return path.startsWith(opt + "/.ombrix-update-"); }
+    // A genuine release holding `files` more files, and last a device, which ends its unpacking once all else is in.
+    QByteArray refusedAtItsEnd(int files) {
+        QTemporaryDir stage;
+        makeBundle(stage.path(), good());
+        for (int i = 0; i < files; ++i)
+            writeFile(stage.path() + "/Ombrix/share/many/" + QString::number(i), "x");
+        writeFile(stage.path() + "/last/Ombrix/device", "");
+        EXPECT_EQ(test::runTool("/usr/bin/bsdtar", {"--format", "zip", "-c", "-f", stage.path() + "/out.zip", "-C",
+                                                    stage.path(), "Ombrix", "-C", stage.path() + "/last",
+                                                    "Ombrix/device"}),
+                  0);
+        return test::withMode(readFile(stage.path() + "/out.zip"), "Ombrix/device", S_IFCHR | 0666);
+    }
     QByteArray installedInfo() const { return readFile(installed + "/share/ombrix/Info.json"); }
 
     QTemporaryDir home;
@@ -472,25 +518,165 @@ TEST_F(UpdateInstall, AStopEndsAnInstallOfManyLinksAtOnce) {
     };
     DesktopUpdate::Unpacking unpacking;
     unpacking.stop = &stop;
+    // Once stopped, the install goes no further: of its work folder, no more than the entry under way when the stop
+    // came is removed.
+    std::atomic<bool> stopped = false;
+    Entries removedAfter;
+    test::ThreadSyscalls syscalls([&](const test::ThreadSyscalls::Call& call) {
+        if (stopped && inWork(call.pathOf(call.arguments[0])))
+            removedAfter.add(call.pathAt(0, 1));
+        return 0;
+    });
     const int ended = ::eventfd(0, EFD_CLOEXEC);
     std::optional<QString> answer;
-    std::chrono::steady_clock::time_point end;
     std::thread installing([&] {
-        answer = DesktopUpdate::install("1.4.0", installed, server.base(), stoppable, unpacking);
-        end = std::chrono::steady_clock::now();
+        if (syscalls.watch({{SYS_unlinkat}}))
+            answer = DesktopUpdate::install("1.4.0", installed, server.base(), stoppable, unpacking);
         ::eventfd_write(ended, 1);
     });
     const bool unpacked = arrives(opt, {".ombrix-update-*", "Ombrix", "last"}, ended);
     stop.stop();
-    const auto stopped = std::chrono::steady_clock::now();
+    stopped = true;
     installing.join();
     ::close(ended);
 
     ASSERT_TRUE(unpacked) << "the install ended before its last entry was unpacked: "
                           << answer.value_or("installed").toStdString();
-    EXPECT_LT(end - stopped, std::chrono::seconds(1));
+    EXPECT_EQ(answer, "version");
+    EXPECT_LE(removedAfter.count(), 1) << "the work folder was still being removed after the stop";
     EXPECT_EQ(installedInfo(), before);
+    // What the stop left goes with the next start's leftovers.
+    DesktopUpdate::removeLeftovers(installed);
     EXPECT_EQ(beside(), QStringList{"Ombrix"});
+}
+
+// Stopped while it removes a large work folder (a refused release of thousands of files), the install removes nothing
+// more: the stop is seen before the next entry, the log says the rest waits, and the next start takes it away.
+TEST_F(UpdateInstall, AStopEndsTheRemovalOfTheWorkFolderBeforeItsNextEntry) {
+    constexpr int kFiles = 2000;
+    publish("1.4.0", refusedAtItsEnd(kFiles));
+    DesktopUpdate::ToolStop stop;
+    DesktopUpdate::Unpacking unpacking;
+    unpacking.stop = &stop;
+    // The quit comes with the removal's first entry.
+    Entries removed;
+    test::ThreadSyscalls syscalls([&](const test::ThreadSyscalls::Call& call) {
+        if (inWork(call.pathOf(call.arguments[0])) && removed.add(call.pathAt(0, 1)) == 1)
+            stop.stop();
+        return 0;
+    });
+    const test::LoggedLines logged;
+    std::optional<QString> answer;
+    std::thread installing([&] {
+        if (syscalls.watch({{SYS_unlinkat}}))
+            answer = DesktopUpdate::install("1.4.0", installed, server.base(), &DesktopUpdate::output, unpacking);
+    });
+    installing.join();
+
+    EXPECT_EQ(answer, "unzip");
+    EXPECT_EQ(removed.count(), 1) << "entries went after the stop";
+    const std::optional<QString> work = leftWork();
+    ASSERT_TRUE(work);
+    EXPECT_GE(QDir(*work + "/Ombrix/share/many").entryList(QDir::Files).size(), kFiles - 1);
+    EXPECT_EQ(logged.lines(), QStringList{"ombrix update: the rest goes at the next start: " + *work});
+
+    DesktopUpdate::removeLeftovers(installed);
+    EXPECT_EQ(beside(), QStringList{"Ombrix"});
+}
+
+// A folder of the work folder that cannot be listed, as on a failing disk, ends its removal instead of having it try
+// that folder for ever (here the listing recovers after a hundred tries, so that such a loop ends in a failed
+// expectation): the install answers, the log says what stayed and why, and the next start takes it away.
+TEST_F(UpdateInstall, AWorkFolderThatCannotBeListedEndsItsRemovalAndIsSaid) {
+    publish("1.4.0", refusedAtItsEnd(0));
+    std::atomic<int> listings = 0;
+    test::ThreadSyscalls syscalls([&](const test::ThreadSyscalls::Call& call) {
+        const QString path = call.pathOf(call.arguments[0]);
+        if (!inWork(path) || !path.endsWith("/Ombrix"))
+            return 0;
+        return ++listings <= 100 ? EIO : 0;
+    });
+    const test::LoggedLines logged;
+    std::optional<QString> answer;
+    std::thread installing([&] {
+        if (syscalls.watch({{SYS_getdents64}}))
+            answer = install("1.4.0");
+    });
+    installing.join();
+
+    EXPECT_EQ(answer, "unzip");
+    EXPECT_EQ(listings, 1);
+    const std::optional<QString> work = leftWork();
+    ASSERT_TRUE(work);
+    EXPECT_TRUE(QFileInfo::exists(*work + "/Ombrix/share/ombrix/Info.json"));
+    EXPECT_EQ(logged.lines(),
+              (QStringList{"ombrix: a folder could not be listed and stays: " + *work + "/Ombrix: " +
+                               QString::fromLocal8Bit(std::strerror(EIO)),
+                           "ombrix update: the work folder stayed: " + *work}));
+
+    DesktopUpdate::removeLeftovers(installed);
+    EXPECT_EQ(beside(), QStringList{"Ombrix"});
+}
+
+// What installs left beside the installed copy goes at the next start, however deep it runs; a work folder that an
+// install under way holds stays, as does what a link of that name leads to.
+TEST_F(UpdateInstall, TheNextStartTakesAwayWhatInstallsLeftButNotAnInstallUnderWay) {
+    const QString outside = home.path() + "/outside";
+    writeFile(outside + "/kept", "x");
+    writeFile(opt + "/.ombrix-update-left01/Ombrix/share" + QString("/d").repeated(70) + "/file", "x");
+    QDir().mkpath(opt + "/.ombrix-update-busy01");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(),
+                        QFile::encodeName(opt + "/.ombrix-update-link01").constData()),
+              0);
+    const int busy = ::open(QFile::encodeName(opt + "/.ombrix-update-busy01").constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+    QStringList expected{"Ombrix", ".ombrix-update-busy01", ".ombrix-update-link01"};
+    expected.sort();
+
+    DesktopUpdate::removeLeftovers(installed);
+    QStringList left = beside();
+    left.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(QFileInfo::exists(outside + "/kept"));
+
+    // Once that install ends, its folder goes with the next leftovers.
+    ::close(busy);
+    DesktopUpdate::removeLeftovers(installed);
+    expected.removeOne(".ombrix-update-busy01");
+    left = beside();
+    left.sort();
+    EXPECT_EQ(left, expected);
+}
+
+// A zip64 end record leads to one central directory, the classic end record to another that lists one more file. The
+// archive library takes the zip64 record only up to 16,384 bytes, and looks for its locator only within the tail it
+// searches for the end; where it would read the other directory, the archive is refused before it reads any of it.
+TEST_F(UpdateInstall, ArchivesWhoseEndsLeadToTwoDirectoriesAreRefusedBeforeTheyAreRead) {
+    const QByteArray genuine = release(good());
+    const QByteArray planted = "Ombrix/share/planted";
+    const QByteArray before = installedInfo();
+    // How much of the tail the library searches for the end record.
+    constexpr qsizetype kTail = 16 * 1024;
+    const struct {
+        const char* name;
+        QByteArray archive;
+        bool installs;
+    } rows[] = {
+        {"a zip64 end record of 16,385 bytes", test::withHiddenDirectory(genuine, planted, kTail + 1), false},
+        // A comment that puts the end record 10 bytes into the tail, and so the locator before it outside.
+        {"a zip64 locator before the searched tail", test::withHiddenDirectory(genuine, planted, 4096, kTail - 22 - 10),
+         false},
+        {"a zip64 end record of 16,384 bytes, read alike", test::withHiddenDirectory(genuine, planted, kTail), true},
+    };
+    for (const auto& row : rows) {
+        QDir(server.root()).removeRecursively();
+        publish("1.4.0", row.archive);
+        EXPECT_EQ(install("1.4.0"), row.installs ? std::nullopt : std::optional<QString>("unzip")) << row.name;
+        EXPECT_FALSE(QFileInfo::exists(installed + "/share/planted")) << row.name;
+        if (!row.installs)
+            EXPECT_EQ(installedInfo(), before) << row.name;
+        EXPECT_EQ(beside(), QStringList{"Ombrix"}) << row.name;
+    }
 }
 
 // Names within the depth a release may have can still make paths longer than the system takes in one call.
@@ -589,6 +775,61 @@ TEST(UpdateUnpack, AStopOrItsTimeLimitEndsAnUnpacking) {
     for (const auto& row : rows) {
         QTemporaryDir into;
         EXPECT_EQ(DesktopUpdate::unpack(archive, into.path(), row.unpacking), row.whole) << row.name;
+    }
+}
+
+// Another program of the user may shrink the archive while it is read: the signature check and the unpacking then read
+// less than they were told to, which is a failed check, where a map of the file would end the program with SIGBUS.
+// The file is halved as its reading begins, between its size being taken and its first bytes read.
+TEST(UpdateUnpack, AnArchiveShrunkWhileItIsReadIsAFailedCheckNotACrash) {
+    test::TestKey key;
+    QTemporaryDir stage;
+    makeBundle(stage.path(), {"1.4.0", OMBRIX_BUNDLE_IDENTIFIER, {}, {}});
+    // Bytes that do not pack, so that the archive runs well past what is read at once.
+    QByteArray noise(256 * 1024, '\0');
+    QRandomGenerator(63).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    writeFile(stage.path() + "/Ombrix/share/big", noise);
+    const QString built = stage.path() + "/built.zip";
+    test::zip(stage.path(), built);
+    const QByteArray bytes = readFile(built);
+    ASSERT_GT(bytes.size(), 128 * 1024);
+    const QByteArray signature = key.sign(bytes);
+
+    const struct {
+        const char* name;
+        std::function<bool(const QString& archive, const QString& into)> read;
+    } rows[] = {
+        {"the signature check",
+         [&](const QString& archive, const QString&) {
+             return DesktopUpdate::verifies(archive, signature, key.publicKey());
+         }},
+        {"the unpacking",
+         [](const QString& archive, const QString& into) { return DesktopUpdate::unpack(archive, into); }},
+    };
+    for (const auto& row : rows) {
+        QTemporaryDir into;
+        const QString archive = into.path() + "/Ombrix.zip";
+        writeFile(archive, bytes);
+        EXPECT_TRUE(row.read(archive, into.path())) << row.name << ": whole, it is read";
+        QDir(into.path() + "/Ombrix").removeRecursively();
+
+        std::atomic<bool> halved = false;
+        test::ThreadSyscalls syscalls([&](const test::ThreadSyscalls::Call& call) {
+            const quint64 fd = call.number == SYS_mmap ? call.arguments[4] : call.arguments[0];
+            if (!halved && call.pathOf(fd) == archive) {
+                halved = true;
+                EXPECT_EQ(::truncate(QFile::encodeName(archive).constData(), bytes.size() / 2), 0);
+            }
+            return 0;
+        });
+        bool read = true;
+        std::thread reading([&] {
+            if (syscalls.watch({{SYS_read}, {SYS_pread64}, {SYS_mmap, 4}}))
+                read = row.read(archive, into.path());
+        });
+        reading.join();
+        EXPECT_TRUE(halved) << row.name;
+        EXPECT_FALSE(read) << row.name;
     }
 }
 

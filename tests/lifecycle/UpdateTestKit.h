@@ -188,17 +188,20 @@ inline QByteArray withMode(QByteArray zip, const QByteArray& name, quint32 mode)
     return zip;
 }
 
+// Little-endian bytes of `value`, as zip records hold numbers.
+inline QByteArray zipBytes(quint64 value, int bytes) {
+    QByteArray little(bytes, '\0');
+    for (int i = 0; i < bytes; ++i)
+        little[i] = char((value >> (8 * i)) & 0xff);
+    return little;
+}
+
 // The zip with its end saying, in zip64 end records as a writer gives them past 65,535 entries, that it holds
 // `entries` entries; its central directory stays as it was.
 inline QByteArray listingEntries(const QByteArray& zip, quint64 entries) {
     const qsizetype end = zip.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
     EXPECT_GE(end, 0);
-    const auto number = [](quint64 value, int bytes) {
-        QByteArray little(bytes, '\0');
-        for (int i = 0; i < bytes; ++i)
-            little[i] = char((value >> (8 * i)) & 0xff);
-        return little;
-    };
+    const auto number = zipBytes;
     const quint64 directoryAt = zipNumber(zip, end + 16, 4);
     const quint64 directorySize = zipNumber(zip, end + 12, 4);
     const QByteArray end64 = "PK\x06\x06" + number(44, 8) + number(45, 2) + number(45, 2) + number(0, 4) +
@@ -208,6 +211,50 @@ inline QByteArray listingEntries(const QByteArray& zip, quint64 entries) {
     QByteArray classic = zip.mid(end);
     classic.replace(8, 12, number(0xffff, 2) + number(0xffff, 2) + number(0xffffffff, 4) + number(0xffffffff, 4));
     return zip.left(end) + end64 + locator + classic;
+}
+
+// The zip with a second central directory that lists its entries and one more, the empty file `extra`, found only by a
+// reader that takes the classic end record: it lies in the extensible data of a zip64 end record of `end64Bytes`
+// bytes, which leads to the first directory, as does the zip64 locator after it. The classic end record comes last,
+// followed by `comment` bytes of comment. The extra file's local header lies before the first directory, which does
+// not list it.
+inline QByteArray withHiddenDirectory(const QByteArray& zip, const QByteArray& extra, qsizetype end64Bytes,
+                                      qsizetype comment = 0) {
+    const QList<ZipEntry> entries = zipEntries(zip);
+    const qsizetype end = zip.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
+    EXPECT_FALSE(entries.isEmpty());
+    const qsizetype directoryAt = entries.value(0).central;
+    const QByteArray directory = zip.mid(directoryAt, end - directoryAt);
+    const auto count = quint64(entries.size());
+
+    // Stored, empty, its checksum 0.
+    const QByteArray local = "PK\x03\x04" + zipBytes(20, 2) + zipBytes(0, 2) + zipBytes(0, 2) + zipBytes(0, 4) +
+                             zipBytes(0, 4) + zipBytes(0, 4) + zipBytes(0, 4) + zipBytes(quint64(extra.size()), 2) +
+                             zipBytes(0, 2) + extra;
+    const QByteArray record = "PK\x01\x02" + zipBytes(0x031e, 2) + zipBytes(20, 2) + zipBytes(0, 2) + zipBytes(0, 2) +
+                              zipBytes(0, 4) + zipBytes(0, 4) + zipBytes(0, 4) + zipBytes(0, 4) +
+                              zipBytes(quint64(extra.size()), 2) + zipBytes(0, 2) + zipBytes(0, 2) + zipBytes(0, 2) +
+                              zipBytes(0, 2) + zipBytes(quint64(0100644) << 16, 4) +
+                              zipBytes(quint64(directoryAt), 4) + extra;
+
+    QByteArray out = zip.left(directoryAt) + local;
+    const auto firstAt = quint64(out.size());
+    out += directory;
+    const auto end64At = quint64(out.size());
+    const QByteArray hidden = directory + record + "PK\x05\x06";
+    QByteArray end64 = "PK\x06\x06" + zipBytes(quint64(end64Bytes - 12), 8) + zipBytes(45, 2) + zipBytes(45, 2) +
+                       zipBytes(0, 4) + zipBytes(0, 4) + zipBytes(count, 8) + zipBytes(count, 8) +
+                       zipBytes(quint64(directory.size()), 8) + zipBytes(firstAt, 8);
+    const auto hiddenAt = quint64(out.size() + end64.size());
+    end64 += hidden;
+    EXPECT_LE(end64.size(), end64Bytes) << "the hidden directory does not fit";
+    end64 += QByteArray(end64Bytes - end64.size(), '\0');
+    out += end64;
+    out += "PK\x06\x07" + zipBytes(0, 4) + zipBytes(end64At, 8) + zipBytes(1, 4);
+    const auto endAt = quint64(out.size());
+    out += "PK\x05\x06" + zipBytes(0, 2) + zipBytes(0, 2) + zipBytes(count + 1, 2) + zipBytes(count + 1, 2) +
+           zipBytes(endAt - hiddenAt, 4) + zipBytes(hiddenAt, 4) + zipBytes(quint64(comment), 2);
+    return out + QByteArray(comment, '\0');
 }
 
 // The zip with the central record of its first folder written twice, its end counting the bytes but not the record.

@@ -1,5 +1,8 @@
 #include "platform/RemoveTree.h"
 
+#include "support/LoggedLines.h"
+#include "support/ThreadSyscalls.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,9 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace ombrix {
@@ -79,6 +87,67 @@ TEST(RemoveTree, ATreeGoesWholeHoweverDeepItRunsAndWhatItsLinksLeadToStays) {
         struct stat status {};
         EXPECT_NE(::lstat(QFile::encodeName(tree).constData(), &status), 0) << c.name << ": something stayed";
         EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList{"kept"}) << c.name;
+    }
+}
+
+// A folder whose listing fails, as on a failing disk: the removal ends with it, says so, and leaves what it could not
+// see. Taken for the end of the listing, the failure would make the folder look empty, fail to go and be tried again,
+// for ever; here the listing recovers after a hundred tries, so that such a loop ends in a failed expectation.
+TEST(RemoveTree, AFolderThatCannotBeListedEndsTheRemovalAndIsSaid) {
+    QTemporaryDir dir;
+    const QString tree = dir.path() + "/tree";
+    QDir().mkpath(tree + "/unread/inside");
+    putFile(tree + "/unread/inside/file");
+    putFile(tree + "/file");
+    std::atomic<int> listings = 0;
+    test::ThreadSyscalls syscalls([&](const test::ThreadSyscalls::Call& call) {
+        if (call.pathOf(call.arguments[0]) != tree + "/unread")
+            return 0;
+        return ++listings <= 100 ? EIO : 0;
+    });
+    const test::LoggedLines logged;
+
+    bool removed = true;
+    std::thread removing([&] {
+        if (syscalls.watch({{SYS_getdents64}}))
+            removed = removeTree(tree);
+    });
+    removing.join();
+
+    EXPECT_FALSE(removed);
+    EXPECT_EQ(listings, 1) << "the folder was listed again after its listing failed";
+    EXPECT_TRUE(QFileInfo::exists(tree + "/unread/inside/file"));
+    EXPECT_EQ(logged.lines(), QStringList{"ombrix: a folder could not be listed and stays: " + tree +
+                                  "/unread: " + QString::fromLocal8Bit(std::strerror(EIO))});
+}
+
+// The removal asks whether to stop before each entry, and once told removes nothing more.
+TEST(RemoveTree, AStopEndsTheRemovalBeforeItsNextEntry) {
+    constexpr int kFiles = 20;
+    const auto present = [](const QString& tree) {
+        return QDir(tree).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size();
+    };
+    const struct {
+        const char* name;
+        // How many entries are left when the stop comes; none: it never comes.
+        std::optional<qsizetype> at;
+    } rows[] = {{"stopped before anything goes", kFiles}, {"stopped half way", kFiles / 2}, {"never stopped", {}}};
+    for (const auto& row : rows) {
+        QTemporaryDir dir;
+        const QString tree = dir.path() + "/tree";
+        QDir().mkpath(tree);
+        for (int i = 0; i < kFiles; ++i)
+            putFile(tree + "/" + QString::number(i));
+        std::optional<qsizetype> left;
+        const bool removed = removeTree(tree, [&] {
+            if (!left && row.at && present(tree) <= *row.at)
+                left = present(tree);
+            return left.has_value();
+        });
+        EXPECT_EQ(removed, !row.at) << row.name;
+        EXPECT_EQ(QFileInfo::exists(tree), row.at.has_value()) << row.name;
+        if (row.at)
+            EXPECT_EQ(present(tree), left) << row.name << ": entries went after the stop";
     }
 }
 
