@@ -939,6 +939,28 @@ TEST(TallyportDelegate, AScreenThatAsksTheEngineOpensWithItsAnswerOrChangesOnceW
     }
 }
 
+// A route asked for while an opening waits for its screen's answer (another entry of the tower menu chosen meanwhile)
+// is the one the opening shows: it asks for that route's answer at once and shows it as soon as it comes, rather than
+// wait out the moment given to the screen it left.
+TEST(TallyportDelegate, ARouteAskedWhileAnOpeningWaitsIsTheOneItShows) {
+    Harness h;
+    auto service = std::make_shared<HeldService>();
+    service->set(QStringLiteral("/api/accounts/ready"), R"({"missing":[{"need":"link"}]})");
+    attachService(h, service, page());
+    PopoverHost* popover = h.delegate->popover();
+    service->hold();
+    h.delegate->show(AccountsRoute::computers());
+    test::drainEvents();
+    ASSERT_FALSE(popover->shown()) << "shown before the screen's answer";
+    h.delegate->show(AccountsRoute::ready());
+    test::drainEvents();
+    EXPECT_FALSE(popover->shown()) << "shown before the screen's answer";
+    EXPECT_EQ(service->asked(QStringLiteral("/api/accounts/ready")), 1) << "the screen shown not asked";
+    service->letGo();
+    ASSERT_TRUE(test::spinUntil([&] { return popover->shown(); }, 5s)) << "still waiting for the screen it left";
+    EXPECT_TRUE(showsText(*popover, QStringLiteral("No other computer is linked.")));
+}
+
 // "Bring to this computer…" opens the resume sheet over the popover once the sheet's first answer (the plan of the
 // session on the other computer) came, or a moment later. The popover closed meanwhile (Escape, which the popover
 // takes while no sheet shows) takes the sheet along: the modal sheet does not open alone over no window when its
