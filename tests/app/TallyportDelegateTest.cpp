@@ -1,5 +1,8 @@
 #include "app/ui/TallyportDelegate.h"
 
+#include "accounts/moves/ui/NativeResumeView.h"
+#include "accounts/secondary/ui/NativeFleetView.h"
+#include "accounts/service/AccountsAPI.h"
 #include "accounts/service/AccountsStoreRig.h"
 #include "accounts/window/ui/NativeAccountsRoot.h"
 #include "app/BrainProcess.h"
@@ -28,6 +31,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcessEnvironment>
@@ -773,67 +778,231 @@ TEST(TallyportDelegate, ThePopoverOpensAtTheHeightOfItsPageTheFirstTimeAsLater) 
     }
 }
 
-// A screen that asks the engine for what it shows (the linked computers) opens once its answer came, at the height
-// that answer gives it from its first frame: shown before, it would open at its spinner's height and grow a moment
-// later. An engine that does not answer soon leaves the popover to open without it, at the tallest it guesses for the
-// screen, and the answer then only makes it shorter: measured while the shown screen makes its content anew, the
-// popover would shrink to nothing and grow back. Asked again while it waits, the popover does not open.
-TEST(TallyportDelegate, AScreenThatAsksTheEngineOpensWithItsAnswerAtItsHeight) {
-    enum class Answer { soon, late, askedAgain };
-    constexpr auto kAnswerTakes = 50ms;
-    const QByteArray computers =
-        R"({"daemon":{"up":true},"computers":[{"name":"atelier","machineId":"m1","reaches":true},)"
-        R"({"name":"loft","machineId":"m2","reaches":false}]})";
-    for (const Answer answer : {Answer::soon, Answer::late, Answer::askedAgain}) {
-        SCOPED_TRACE(answer == Answer::soon   ? "answered soon"
-                     : answer == Answer::late ? "answered late"
-                                              : "asked again");
-        Harness h;
-        const AccountsPageState shown = page();
-        h.store().setState(shown);
-        auto answers = std::make_shared<test::ManualAccountsClock>();
-        auto transport = std::make_shared<test::FakeAccountsTransport>(answers);
-        transport->answer(200, test::json(shown));                        // the page, read as the client comes
-        transport->answer(200, computers, kAnswerTakes);                  // the screen's own question
-        transport->answer(200, test::json(shown), std::chrono::hours(1)); // the page read while the popover shows
-        auto client = AccountsAPI::create(QStringLiteral("http://127.0.0.1:4555/?t=s3cret"), transport);
-        ASSERT_TRUE(client.ok());
-        h.store().attach(client.value());
-        ASSERT_TRUE(test::spinUntil([&] { return !h.store().loading(); }, 5s));
-        PopoverHost* popover = h.delegate->popover();
-        test::ShownHeights heights;
-        popover->installEventFilter(&heights);
-
-        h.delegate->show(AccountsRoute::computers());
-        test::drainEvents();
-        EXPECT_FALSE(popover->shown()) << "shown before the screen's answer";
-        if (answer == Answer::askedAgain)
-            h.delegate->toggle();
-        if (answer != Answer::late) {
-            answers->advance(kAnswerTakes);
-            test::drainEvents();
-        }
-        if (answer == Answer::askedAgain) {
-            EXPECT_FALSE(test::spinUntil([&] { return popover->shown(); }, NativePage::kAnswerWait * 2))
-                << "opened although asked again";
-            continue;
-        }
-        ASSERT_TRUE(test::spinUntil([&] { return popover->shown(); }, 5s));
-        if (answer == Answer::late) {
-            ASSERT_EQ(heights.seen.size(), 1);
-            answers->advance(kAnswerTakes);
-        }
-        // The screen's height, handed over once it shows what its answer holds.
-        ASSERT_TRUE(test::spinUntil([&] { return h.store().contentHeight().has_value(); }, 5s));
-        test::drainEvents();
-        const int height = popover->height();
-        ASSERT_FALSE(heights.seen.isEmpty());
-        EXPECT_LT(height, int(PanelSize::kTallest) - 100) << "the screen is shorter than the popover's tallest";
-        if (answer == Answer::soon)
-            EXPECT_EQ(heights.seen.first(), height) << "opened at another height than its own";
-        for (const int seen : heights.seen)
-            EXPECT_GE(seen, height) << "shown lower than the screen is tall";
+// The engine's accounts service as the screens meet it: each path answers what it is set to answer when the answer
+// goes out. Held, it answers nothing until it is let go, as an engine stopped in its tracks; a request cancelled
+// meanwhile ends on the next turn of the event loop, as one over the network does.
+class HeldService final : public AccountsTransport {
+public:
+    void set(const QString& path, QByteArray body) { m_bodies.insert(path, std::move(body)); }
+    void hold() { m_held = true; }
+    void letGo() {
+        m_held = false;
+        emit m_release.cancelled();
     }
+    qsizetype asked(const QString& path) const { return m_asked.count(path); }
+
+    QCoro::Task<AccountsTransportResult> send(AccountsTransportRequest request, CancelToken cancel) override {
+        m_asked.append(request.path);
+        if (m_held && !cancel.isCancelled()) {
+            CancelSignal wake;
+            QObject::connect(&m_release, &CancelSignal::cancelled, &wake, &CancelSignal::cancelled);
+            cancel.onCancel(&wake, [&wake] { QTimer::singleShot(0, &wake, &CancelSignal::cancelled); });
+            co_await qCoro(&wake, &CancelSignal::cancelled);
+        }
+        if (cancel.isCancelled())
+            co_return AccountsTransportFailure{AccountsTransportFailure::kCancelledCode};
+        co_return AccountsTransportReply{200, m_bodies.value(request.path, QByteArrayLiteral("{}")), false};
+    }
+
+private:
+    QHash<QString, QByteArray> m_bodies;
+    QList<QString> m_asked;
+    bool m_held = false;
+    CancelSignal m_release;
+};
+
+// The delegate's store with a client of `service`, which answers the page `shown` and no sessions resting on it.
+void attachService(Harness& h, const std::shared_ptr<HeldService>& service, const AccountsPageState& shown) {
+    service->set(QStringLiteral("/api/accounts"), test::json(shown));
+    service->set(QStringLiteral("/api/accounts/sessions"), R"({"at":0,"folders":0,"byAccount":{},"failures":[]})");
+    h.store().setState(shown);
+    auto client = AccountsAPI::create(QStringLiteral("http://127.0.0.1:4555/?t=s3cret"), service);
+    ASSERT_TRUE(client.ok());
+    h.store().attach(client.value());
+    ASSERT_TRUE(test::spinUntil([&] { return !h.store().loading(); }, 5s));
+}
+
+// Whether the open popover shows `text` in one of its labels.
+bool showsText(const PopoverHost& popover, const QString& text) {
+    for (const QLabel* label : popover.findChildren<QLabel*>())
+        if (label->isVisible() && label->text() == text)
+            return true;
+    return false;
+}
+
+// The screens that ask the engine for what they show (the linked computers, the sessions of every computer, the
+// readiness checklist) open once their answer came, at the height it gives them from their first frame: shown
+// before, they would open at a spinner's height and grow a moment later. An engine that does not answer within the
+// wait leaves the popover to open without the answer, at the height of what the screen shows then, and the answer
+// changes that height once: at the tallest guessed for the screen, the popover would open only to shrink. An opening
+// asked again while it waits does not open, and what it asked for is nobody's: the screen asks nothing more while
+// closed, and its next opening shows what the engine answers then, not what it answered for the opening given up.
+TEST(TallyportDelegate, AScreenThatAsksTheEngineOpensWithItsAnswerOrChangesOnceWhenItComes) {
+    struct Screen {
+        const char* name;
+        AccountsRoute route;
+        QString path;
+        QByteArray answer;
+        QString shows;
+        QByteArray later; // what the engine answers after an opening was given up
+        QString showsLater;
+    };
+    const auto fleet = [](const char* first, const char* second) {
+        return QStringLiteral(
+                   R"({"machines":[{"name":"studio","status":"online"},{"name":"loft","status":"offline"}],)"
+                   R"("sessions":[{"machine":"studio","kind":"codex","sid":"s1","title":"%1","lastActivityAt":0,)"
+                   R"("state":"open","target":"studio/s1"},{"machine":"studio","kind":"codex","sid":"s2",)"
+                   R"("title":"%2","lastActivityAt":0,"state":"detached","target":"studio/s2"}],"pulled":true})")
+            .arg(QLatin1String(first), QLatin1String(second))
+            .toUtf8();
+    };
+    const Screen screens[] = {
+        {"computers", AccountsRoute::computers(), QStringLiteral("/api/accounts/computers"),
+         R"({"daemon":{"up":true},"computers":[{"name":"atelier","machineId":"m1","reaches":true},)"
+         R"({"name":"loft","machineId":"m2","reaches":false}]})",
+         QStringLiteral("atelier"),
+         R"({"daemon":{"up":true},"computers":[{"name":"grenier","machineId":"m3","reaches":true}]})",
+         QStringLiteral("grenier")},
+        {"sessions", AccountsRoute::fleet(), QStringLiteral("/api/accounts/fleet"),
+         fleet("Sort the inbox", "Tidy the notes"), QStringLiteral("Sort the inbox"),
+         fleet("Write the report", "Tidy the notes"), QStringLiteral("Write the report")},
+        {"readiness", AccountsRoute::ready(), QStringLiteral("/api/accounts/ready"),
+         R"({"missing":[{"need":"link"},{"need":"cli"},{"need":"account","kind":"codex"}]})",
+         QStringLiteral("No other computer is linked."), R"({"missing":[{"need":"git"},{"need":"daemon"}]})",
+         QStringLiteral("Developer tools are missing.")},
+    };
+    enum class Answer { soon, late, askedAgain };
+    for (const Screen& screen : screens) {
+        for (const Answer answer : {Answer::soon, Answer::late, Answer::askedAgain}) {
+            SCOPED_TRACE(screen.name);
+            SCOPED_TRACE(answer == Answer::soon   ? "answered soon"
+                         : answer == Answer::late ? "answered past the wait"
+                                                  : "asked again while it waits");
+            Harness h;
+            auto service = std::make_shared<HeldService>();
+            service->set(screen.path, screen.answer);
+            attachService(h, service, page());
+            PopoverHost* popover = h.delegate->popover();
+            test::ShownHeights heights;
+            popover->installEventFilter(&heights);
+
+            service->hold();
+            h.delegate->show(screen.route);
+            test::drainEvents();
+            EXPECT_FALSE(popover->shown()) << "shown before the screen's answer";
+            QString shows = screen.shows;
+            switch (answer) {
+            case Answer::soon:
+                service->letGo();
+                ASSERT_TRUE(test::spinUntil([&] { return popover->shown(); }, 5s));
+                break;
+            case Answer::late: {
+                h.clock->advance(NativePage::kAnswerWait);
+                test::drainEvents();
+                ASSERT_TRUE(popover->shown()) << "still waiting past the wait";
+                const int opened = popover->height();
+                service->letGo();
+                ASSERT_TRUE(test::spinUntil([&] { return popover->height() != opened; }, 5s))
+                    << "the answer changed nothing";
+                EXPECT_LT(opened, popover->height()) << "opened taller than its answer";
+                break;
+            }
+            case Answer::askedAgain: {
+                h.delegate->toggle();
+                h.clock->advance(NativePage::kAnswerWait);
+                test::drainEvents();
+                EXPECT_FALSE(popover->shown()) << "opened although asked again";
+                service->letGo();
+                test::drainEvents();
+                const qsizetype asked = service->asked(screen.path);
+                // Long enough for any loop of a screen's to ask again.
+                h.clock->advance(1h);
+                test::drainEvents();
+                EXPECT_EQ(service->asked(screen.path), asked) << "asked again while closed";
+                service->set(screen.path, screen.later);
+                shows = screen.showsLater;
+                h.delegate->toggle();
+                ASSERT_TRUE(test::spinUntil([&] { return popover->shown(); }, 5s));
+                break;
+            }
+            }
+            ASSERT_TRUE(test::spinUntil([&] { return showsText(*popover, shows); }, 5s)) << shows.toStdString();
+            test::drainEvents();
+            if (answer == Answer::askedAgain)
+                EXPECT_FALSE(showsText(*popover, screen.shows)) << "shows the answer to the opening given up";
+            ASSERT_FALSE(heights.seen.isEmpty());
+            EXPECT_EQ(heights.seen.last(), popover->height());
+            EXPECT_LT(popover->height(), int(PanelSize::kTallest) - 100) << "the screen is shorter than the tallest";
+            EXPECT_EQ(test::heightChanges(heights.seen), answer == Answer::late ? 1 : 0)
+                << "heights " << testing::PrintToString(heights.seen);
+        }
+    }
+}
+
+// A route asked for while an opening waits for its screen's answer (another entry of the tower menu chosen meanwhile)
+// is the one the opening shows: it asks for that route's answer at once and shows it as soon as it comes, rather than
+// wait out the moment given to the screen it left.
+TEST(TallyportDelegate, ARouteAskedWhileAnOpeningWaitsIsTheOneItShows) {
+    Harness h;
+    auto service = std::make_shared<HeldService>();
+    service->set(QStringLiteral("/api/accounts/ready"), R"({"missing":[{"need":"link"}]})");
+    attachService(h, service, page());
+    PopoverHost* popover = h.delegate->popover();
+    service->hold();
+    h.delegate->show(AccountsRoute::computers());
+    test::drainEvents();
+    ASSERT_FALSE(popover->shown()) << "shown before the screen's answer";
+    h.delegate->show(AccountsRoute::ready());
+    test::drainEvents();
+    EXPECT_FALSE(popover->shown()) << "shown before the screen's answer";
+    EXPECT_EQ(service->asked(QStringLiteral("/api/accounts/ready")), 1) << "the screen shown not asked";
+    service->letGo();
+    ASSERT_TRUE(test::spinUntil([&] { return popover->shown(); }, 5s)) << "still waiting for the screen it left";
+    EXPECT_TRUE(showsText(*popover, QStringLiteral("No other computer is linked.")));
+}
+
+// "Bring to this computer…" opens the resume sheet over the popover once the sheet's first answer (the plan of the
+// session on the other computer) came, or a moment later. The popover closed meanwhile (Escape, which the popover
+// takes while no sheet shows) takes the sheet along: the modal sheet does not open alone over no window when its
+// answer comes, and comes back with the popover, asking anew then.
+TEST(TallyportDelegate, TheResumeSheetOpensOnlyOverThePopover) {
+    Harness h;
+    auto service = std::make_shared<HeldService>();
+    service->set(QStringLiteral("/api/accounts/fleet"),
+                 R"({"machines":[{"name":"studio","status":"online"}],"sessions":[{"machine":"studio",)"
+                 R"("kind":"codex","sid":"s1","title":"Sort the inbox","lastActivityAt":0,"state":"open",)"
+                 R"("target":"studio/s1"}],)"
+                 R"("pulled":true})");
+    service->set(QStringLiteral("/api/accounts/move-plan"), test::readFixture(QStringLiteral("move-plan.json")));
+    attachService(h, service, page([](AccountsPageState& p) { p.moves = true; }));
+    PopoverHost* popover = h.delegate->popover();
+    h.delegate->show(AccountsRoute::fleet());
+    ASSERT_TRUE(test::spinUntil([&] { return popover->shown(); }, 5s));
+    auto* fleet = popover->findChild<NativeFleetView*>();
+    ASSERT_TRUE(fleet && fleet->flow().view() && !fleet->flow().view()->sessions.isEmpty());
+
+    service->hold();
+    fleet->flow().bring(fleet->flow().view()->sessions.first());
+    test::drainEvents();
+    const QPointer<NativeResumeView> sheet = popover->findChild<NativeResumeView*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->isVisible()) << "opened before its answer";
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(popover->focusWidget() ? popover->focusWidget() : popover, &escape);
+    test::drainEvents();
+    ASSERT_FALSE(popover->shown());
+    h.clock->advance(NativePage::kAnswerWait);
+    service->letGo();
+    test::drainEvents();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->isVisible()) << "opened over no popover";
+
+    const qsizetype planned = service->asked(QStringLiteral("/api/accounts/move-plan"));
+    h.delegate->toggle();
+    ASSERT_TRUE(test::spinUntil([&] { return sheet && sheet->isVisible(); }, 5s)) << "not back with the popover";
+    EXPECT_TRUE(popover->shown());
+    EXPECT_GT(service->asked(QStringLiteral("/api/accounts/move-plan")), planned) << "its answer not asked anew";
+    EXPECT_TRUE(sheet->flow().plan());
 }
 
 TEST(TallyportDelegate, TheRefreshQuestionIsAskedOnlyForQuotaAndRecheckedAfterwards) {
@@ -1037,6 +1206,35 @@ TEST(TallyportDelegate, ACaptureWaitsForThePageOnTheStoresSignalThenOpensThePopo
         SystemLog::setSink({});
         EXPECT_EQ(logs, fails ? QStringList{"tallyport: own-view export failed"} : QStringList{});
     }
+}
+
+// A capture opens the closed popover and takes the picture once the view has settled. An opening that waits for its
+// screen's answer shows the popover only when the answer comes: the view settles from that showing, so the picture
+// holds the answer, not the spinner that stood in for it while the popover was still closed.
+TEST(TallyportDelegate, ACaptureSettlesOnceTheOpeningHasShown) {
+    Harness h;
+    const QString path = QStringLiteral("/tmp/ombrix-capture-late-%1.png").arg(QCoreApplication::applicationPid());
+    QFile::remove(path);
+    auto service = std::make_shared<HeldService>();
+    service->set(QStringLiteral("/api/accounts/computers"),
+                 R"({"daemon":{"up":true},"computers":[{"name":"atelier","machineId":"m1","reaches":true}]})");
+    attachService(h, service, page());
+    h.store().open(AccountsRoute::computers());
+    PopoverHost* popover = h.delegate->popover();
+
+    service->hold();
+    h.delegate->captureView(path);
+    test::drainEvents();
+    EXPECT_FALSE(popover->shown()) << "shown before the screen's answer";
+    h.clock->advance(TallyportDelegate::kCaptureSettle);
+    test::drainEvents();
+    EXPECT_TRUE(h.captures.isEmpty()) << "taken while the opening waited";
+    service->letGo();
+    ASSERT_TRUE(test::spinUntil([&] { return popover->shown(); }, 5s));
+    EXPECT_TRUE(h.captures.isEmpty()) << "the view settles first";
+    h.clock->advance(TallyportDelegate::kCaptureSettle);
+    ASSERT_EQ(h.captures, QStringList{path});
+    EXPECT_TRUE(showsText(*popover, QStringLiteral("atelier"))) << "taken before the answer showed";
 }
 
 TEST(TallyportDelegate, ACaptureGivesUpSilentlyWhenNoPageComesWithinEightSeconds) {

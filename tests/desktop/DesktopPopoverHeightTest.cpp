@@ -1,12 +1,18 @@
 #include "desktop/DesktopMenu.h"
 #include "desktop/DesktopPopover.h"
 #include "desktop/DesktopSession.h"
+#include "support/HeightChanges.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
 #include <functional>
+
+#include <signal.h>
 
 namespace ombrix {
 namespace {
@@ -32,11 +38,53 @@ constexpr int kAgentRow = 600;
 constexpr int kSessionsRow = 416;
 constexpr int kComputersRow = 228;
 constexpr int kReadyRow = 182;
+// A row of the toolbar, which every page shows, even a spinner standing in for a screen's answer.
+constexpr int kToolbarRow = 27;
 // The tower menu's entries that open those screens, counted up from its foot (the entries a key reaches): under
 // them stand Settings, the update row, the maker and Quit.
 constexpr int kResumeEntry = 7;
 constexpr int kLinkEntry = 6;
 constexpr int kCheckEntry = 5;
+
+// The engine held as a stopped program is: from its creation until it goes, it answers nothing (SIGSTOP), then it
+// goes on where it stood (SIGCONT). The engine is tallyport's child that runs the bundle's entry script.
+class EngineHold {
+public:
+    explicit EngineHold(const DesktopSession& session) : m_pid(engineOf(session.pid())) {
+        if (m_pid > 0)
+            ::kill(pid_t(m_pid), SIGSTOP);
+    }
+    ~EngineHold() {
+        if (m_pid > 0)
+            ::kill(pid_t(m_pid), SIGCONT);
+    }
+    EngineHold(const EngineHold&) = delete;
+    EngineHold& operator=(const EngineHold&) = delete;
+    bool holds() const { return m_pid > 0; }
+
+private:
+    static qint64 engineOf(qint64 parent) {
+        const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& name : processes) {
+            bool number = false;
+            const qint64 pid = name.toLongLong(&number);
+            if (!number)
+                continue;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly) || !command.open(QIODevice::ReadOnly))
+                continue;
+            // After the program's name in parentheses: the state, then the parent's id.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1 && fields[1].toLongLong() == parent && command.readAll().contains("index.mjs"))
+                return pid;
+        }
+        return 0;
+    }
+
+    qint64 m_pid = 0;
+};
 
 // What a user saw of a window while a step took effect: every height its mapped frame stood at, in order, from the
 // step until it stood still showing what the step asked for (the popover, or a sheet over it); and where it stood
@@ -92,7 +140,9 @@ bool growsBack(const QList<int>& heights) {
 // click meant for what stood there lands on something else. On this fixture the agent page fills the screen's limit:
 // every step that ends on it ends at the later opening's height. The screens the tower menu opens, which ask the
 // engine for what they show, and the resume sheet, which asks for its plan, open with their answers, at their
-// heights from their first frames, rather than at a spinner's or a title's and grow a moment later.
+// heights from their first frames, rather than at a spinner's or a title's and grow a moment later. With the engine
+// held past the moment an opening waits for it, they open at the height of what they show then and change once when
+// the answer comes: never tall only to shrink.
 TEST(DesktopPopoverHeight, ThePopoverOpensAtItsHeightAndNeverShrinksToGrowBack) {
     DesktopSession session(DesktopSession::Tray::tint2);
     START_OR_SKIP(session);
@@ -106,6 +156,17 @@ TEST(DesktopPopoverHeight, ThePopoverOpensAtItsHeightAndNeverShrinksToGrowBack) 
         };
     };
     const auto close = [&session] {
+        // A sheet over the popover takes the first Escape, and gives the keyboard back to the popover.
+        if (session.sheet()) {
+            session.key("Escape");
+            if (!test::spinUntil(
+                    [&] {
+                        const std::optional<XDisplay::Window> popover = session.popover();
+                        return !session.sheet() && popover && session.x().focus() == popover->id;
+                    },
+                    Popover::kShows))
+                return false;
+        }
         if (session.popover())
             session.key("Escape");
         return test::spinUntil([&] { return !session.popover(); }, Popover::kShows);
@@ -138,12 +199,22 @@ TEST(DesktopPopoverHeight, ThePopoverOpensAtItsHeightAndNeverShrinksToGrowBack) 
     };
     const auto popoverAt = [&session](int row) { return [&session, row] { return Popover::settled(session, row); }; };
     const auto sheet = [&session] { return Popover::settledSheet(session); };
+    // The step taken with the engine held until the window it opens stands still without the answer.
+    const auto held = [&session](std::function<bool()> step, std::function<std::optional<XDisplay::Window>()> shown) {
+        return [&session, step, shown] {
+            const EngineHold hold(session);
+            EXPECT_TRUE(hold.holds()) << "no engine to hold";
+            return hold.holds() && step() && shown().has_value();
+        };
+    };
+    const auto toolbarShown = popoverAt(kToolbarRow);
     const struct {
         const char* what;
         std::function<bool()> step;
         std::function<std::optional<XDisplay::Window>()> settle;
         bool agentPage;
         bool atOnce; // an opening that finds its page there: it shows it at its height from its first frame
+        bool held = false; // its answer comes only once it showed without it, and changes its height once
     } steps[] = {
         // Asked for as soon as the icon shows, the popover may first show the loading view, and the page comes while
         // it is open; or the page came first.
@@ -155,6 +226,13 @@ TEST(DesktopPopoverHeight, ThePopoverOpensAtItsHeightAndNeverShrinksToGrowBack) 
         {"Check This Computer… in the tower menu", fromMenu(kCheckEntry), popoverAt(kReadyRow), false, true},
         {"Resume a Session… in the tower menu", fromMenu(kResumeEntry), popoverAt(kSessionsRow), false, true},
         {"the resume sheet of a session on another computer", bringHere, sheet, false, true},
+        {"Link a Computer… with the engine held", held(fromMenu(kLinkEntry), toolbarShown), popoverAt(kComputersRow),
+         false, false, true},
+        {"Check This Computer… with the engine held", held(fromMenu(kCheckEntry), toolbarShown),
+         popoverAt(kReadyRow), false, false, true},
+        {"Resume a Session… with the engine held", held(fromMenu(kResumeEntry), toolbarShown),
+         popoverAt(kSessionsRow), false, false, true},
+        {"the resume sheet with the engine held", held(bringHere, sheet), sheet, false, false, true},
     };
     QList<Seen> seen;
     int agentHeight = 0;
@@ -177,6 +255,12 @@ TEST(DesktopPopoverHeight, ThePopoverOpensAtItsHeightAndNeverShrinksToGrowBack) 
             ASSERT_FALSE(heights.isEmpty());
             EXPECT_GE(*std::min_element(heights.cbegin(), heights.cend()), settled)
                 << "opened below its height: " << describe(heights).toStdString();
+        }
+        if (steps[i].held) {
+            ASSERT_FALSE(heights.isEmpty());
+            EXPECT_EQ(test::heightChanges(heights), 1) << "opened without its answer, it changes once when the answer comes: "
+                                           << describe(heights).toStdString();
+            EXPECT_LT(heights.first(), settled) << "opened taller than it ends: " << describe(heights).toStdString();
         }
     }
     session.shoot(QStringLiteral("resume-sheet"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/HeightChanges.h"
+
 #include <QEvent>
 #include <QList>
 #include <QObject>

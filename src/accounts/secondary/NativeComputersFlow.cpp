@@ -43,6 +43,7 @@ NativeComputersFlow::NativeComputersFlow(AccountsStore& store, std::optional<Acc
 NativeComputersFlow::~NativeComputersFlow() {
     m_life.end();
     m_gone.cancel();
+    dropPrefetch();
     stopPolling();
     // Only the window going away takes the screen down with the route still `computers`; nothing could show the
     // link again, so it holds the store no longer.
@@ -80,15 +81,21 @@ std::optional<QString> NativeComputersFlow::expiry(double expiresAtMs, const QLo
 void NativeComputersFlow::shown() {
     m_active = true;
     emit changed();
-    if (!std::exchange(m_prefetched, false))
+    if (!std::exchange(m_prefetch, std::nullopt))
         load();
 }
 
 void NativeComputersFlow::prefetch() {
-    if (std::exchange(m_prefetched, true))
+    if (m_prefetch)
         return;
+    m_prefetch = CancelToken::create();
     m_active = true;
-    load();
+    loadUntil(*m_prefetch);
+}
+
+void NativeComputersFlow::dropPrefetch() {
+    if (const std::optional<CancelToken> asked = std::exchange(m_prefetch, std::nullopt))
+        asked->cancel();
 }
 
 void NativeComputersFlow::followRoute() {
@@ -118,15 +125,17 @@ void NativeComputersFlow::setBlocked(bool blocked) {
         m_store->setNavigationBlocked(blocked);
 }
 
-QCoro::Task<> NativeComputersFlow::load() {
+QCoro::Task<> NativeComputersFlow::load() { return loadUntil(m_gone); }
+
+QCoro::Task<> NativeComputersFlow::loadUntil(CancelToken cancel) {
     const Lifetime::Witness alive = m_life.witness();
     const auto api = m_store ? m_store->api() : nullptr;
     if (!api)
         co_return;
-    auto asking = api->computers(m_gone);
+    auto asking = api->computers(cancel);
     const auto reply = co_await std::move(asking);
-    // A screen that has left its route takes nothing in any more.
-    if (alive.expired() || !m_active)
+    // A screen that has left its route takes nothing in any more, nor what an opening given up asked for.
+    if (alive.expired() || !m_active || cancel.isCancelled())
         co_return;
     if (reply)
         m_view = reply.value();

@@ -84,8 +84,10 @@ public:
 
     // Each showing of the screen.
     void shown();
-    // The screen is about to show: the load of its showing starts now, and the showing takes it over.
+    // The screen is about to show: the load of its showing starts now, and the showing takes it over. Dropped, that
+    // load is cancelled and its answer, come or not, is never shown.
     void prefetch();
+    void dropPrefetch();
     // The route left `computers`: the link ends here. Called by the flow itself; idempotent.
     void leave();
 
@@ -115,6 +117,7 @@ signals:
     void changed();
 
 private:
+    QCoro::Task<> loadUntil(CancelToken cancel);
     QCoro::Task<> startTask(std::shared_ptr<AccountsAPI> api, std::optional<QString> link);
     QCoro::Task<> pollTask(std::shared_ptr<AccountsAPI> api, QString ticket, CancelToken cancel);
     QCoro::Task<> confirmTask(ComputerConfirmation confirmation);
@@ -133,7 +136,7 @@ private:
     std::optional<QString> m_error;
     bool m_working = false;
     bool m_active = true;
-    bool m_prefetched = false; // the load of the coming showing was asked already
+    std::optional<CancelToken> m_prefetch; // the load of the coming showing, asked already
     std::optional<CancelToken> m_poll;
     CancelToken m_gone = CancelToken::create(); // turned with the flow: its loads need answering no more
     std::optional<ComputerConfirmation> m_confirmation;

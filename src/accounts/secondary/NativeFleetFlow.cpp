@@ -145,6 +145,11 @@ void NativeFleetFlow::prefetch() {
     m_prefetched = true;
 }
 
+void NativeFleetFlow::dropPrefetch() {
+    if (m_prefetched)
+        hidden();
+}
+
 QCoro::Task<> NativeFleetFlow::appearing(CancelToken cancel) {
     const Lifetime::Witness alive = m_life.witness();
     auto first = load(false, cancel);

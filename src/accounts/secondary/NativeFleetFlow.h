@@ -74,7 +74,9 @@ public:
     void shown();
     void hidden();
     // The screen is about to come on view: the loads of its showing start now, and the showing takes them over.
+    // Dropped before the showing, they are cancelled as when the screen leaves the view.
     void prefetch();
+    void dropPrefetch();
     void refresh();
     void showAll(const QString& machine);
 

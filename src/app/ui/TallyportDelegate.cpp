@@ -44,6 +44,23 @@ namespace ombrix {
 
 namespace {
 
+// Returns once `done` holds, asked at each `changed` of `sender`; or once `bound` has passed on `clock`, or `stop` is
+// turned (the caller checks which). What it connects ends with the wait.
+template <typename Sender, typename Signal>
+QCoro::Task<> untilOrBound(Sender* sender, Signal changed, std::function<bool()> done,
+                           std::shared_ptr<AccountsClock> clock, std::chrono::milliseconds bound, CancelToken stop) {
+    if (done())
+        co_return;
+    const CancelToken ended = CancelToken::create();
+    QObject watch;
+    QObject::connect(sender, changed, &watch, [done, ended] {
+        if (done())
+            ended.cancel();
+    });
+    stop.onCancel(&watch, [ended] { ended.cancel(); });
+    co_await clock->sleep(bound, ended);
+}
+
 Chime::Sound chimeOf(const QString& tone) {
     if (tone == QStringLiteral("soon"))
         return Chime::Sound::soon;
@@ -65,16 +82,13 @@ TallyportDelegate::TallyportDelegate(Desktop desktop, QObject* parent)
     m_activity = std::make_unique<ActivityWindow>();
     m_clock.setInterval(kClockInterval);
     connect(&m_clock, &QTimer::timeout, this, &TallyportDelegate::renderTower);
-    m_answerWait.setSingleShot(true);
-    // Past it, the page shows at the height guessed for its screen.
-    m_answerWait.setInterval(NativePage::kAnswerWait);
-    connect(&m_answerWait, &QTimer::timeout, this, &TallyportDelegate::finishOpening);
 }
 
 TallyportDelegate::~TallyportDelegate() {
     m_life.end();
     m_clock.stop();
     m_waits.cancel();
+    stopAnswerWait();
 }
 
 NativeAccountsRoot* TallyportDelegate::accountsRoot() const {
@@ -587,7 +601,11 @@ void TallyportDelegate::show(const AccountsRoute& route) {
     // The key press ends before the route opens.
     const Asker asker = m_desktop.handlingKeyPress && m_desktop.handlingKeyPress() ? Asker::keyPress : Asker::pointer;
     QTimer::singleShot(0, this, [this, asker] {
-        if (!popoverShown() && !m_opening)
+        if (popoverShown())
+            return;
+        if (m_opening)
+            proceedOpening(); // the opening under way shows the new route, and waits for its page instead
+        else
             toggle(asker);
     });
 }
@@ -610,37 +628,69 @@ void TallyportDelegate::toggle(Asker asker) {
     // Read now: the key press being handled is over by the time a page's answer has come.
     const bool keyPress = asker == Asker::keyPress || (m_desktop.handlingKeyPress && m_desktop.handlingKeyPress());
     m_opening = Opening{*anchor, keyPress, keyPress || asker == Asker::launch};
+    proceedOpening();
+}
+
+void TallyportDelegate::proceedOpening() {
     readyPopover();
     NativeAccountsRoot* root = accountsRoot();
     if (root && root->awaiting()) {
-        // Shown before its answer, the page would open at a spinner's height, or at one guessed, and change a
-        // moment later in front of the user: asked for now, the answer usually comes within a few frames.
+        // Shown before its answer, the page would open at a spinner's height and change a moment later in front of
+        // the user: asked for now, the answer usually comes within a few frames.
         root->prefetch();
         if (root->awaiting()) {
-            m_answerWait.start();
+            if (!m_answerWait) {
+                m_answerWait = CancelToken::create();
+                waitForAnswer(*m_answerWait);
+            }
             return;
         }
     }
     finishOpening();
 }
 
+QCoro::Task<> TallyportDelegate::waitForAnswer(CancelToken cancel) {
+    const Lifetime::Witness alive = m_life.witness();
+    const auto clock = m_desktop.clock;
+    const bool passed = co_await clock->sleep(NativePage::kAnswerWait, cancel);
+    if (!alive.expired() && passed)
+        finishOpening();
+}
+
+void TallyportDelegate::stopAnswerWait() {
+    if (const std::optional<CancelToken> wait = std::exchange(m_answerWait, std::nullopt))
+        wait->cancel();
+}
+
 void TallyportDelegate::finishOpening() {
-    m_answerWait.stop();
+    stopAnswerWait();
     const std::optional<Opening> opening = std::exchange(m_opening, std::nullopt);
-    if (!opening || !m_popover || m_terminating || m_popover->shown())
+    if (!opening)
         return;
-    readyPopover();
-    sizePanelUnder(opening->anchor);
-    if (opening->ring)
-        NativeFocusRing::opensFromKeyboard(m_popover.get());
-    const bool reduced = m_desktop.reducedMotion && m_desktop.reducedMotion();
-    m_popover->showUnder(opening->anchor, !reduced && !opening->keyPress);
-    m_store->setVisible(true);
+    if (m_popover && !m_terminating && !m_popover->shown()) {
+        readyPopover();
+        // Past the wait without its answer, the page opens as it stands, at that height, which the answer changes
+        // once: at the tallest guessed for its screen, it would open tall only to shrink a moment later.
+        if (NativeAccountsRoot* root = accountsRoot(); root && root->awaiting())
+            root->handOverHeight(true);
+        sizePanelUnder(opening->anchor);
+        if (opening->ring)
+            NativeFocusRing::opensFromKeyboard(m_popover.get());
+        const bool reduced = m_desktop.reducedMotion && m_desktop.reducedMotion();
+        m_popover->showUnder(opening->anchor, !reduced && !opening->keyPress);
+        m_store->setVisible(true);
+    }
+    emit openingEnded();
 }
 
 void TallyportDelegate::dropOpening() {
-    m_answerWait.stop();
-    m_opening.reset();
+    stopAnswerWait();
+    if (!std::exchange(m_opening, std::nullopt))
+        return;
+    // What the page asked for this opening is nobody's now: its next showing asks anew.
+    if (NativeAccountsRoot* root = accountsRoot())
+        root->dropPrefetch();
+    emit openingEnded();
 }
 
 void TallyportDelegate::popoverDidClose() {
@@ -777,32 +827,22 @@ void TallyportDelegate::captureView(const QString& path) {
     capture(path);
 }
 
-QCoro::Task<> TallyportDelegate::pageOrBound(std::chrono::milliseconds bound) {
-    AccountsStore* store = m_store.get();
-    if (store->state())
-        co_return;
-    const Lifetime::Witness alive = m_life.witness();
-    const auto clock = m_desktop.clock;
-    // The wait runs on the application's clock; a page that arrives, or the delegate going, ends it early.
-    const CancelToken arrived = CancelToken::create();
-    const auto watch = connect(store, &AccountsStore::stateChanged, this, [store, arrived] {
-        if (store->state())
-            arrived.cancel();
-    });
-    m_waits.onCancel(this, [arrived] { arrived.cancel(); });
-    co_await clock->sleep(bound, arrived);
-    if (!alive.expired())
-        disconnect(watch);
-}
-
 QCoro::Task<> TallyportDelegate::capture(QString path) {
     const Lifetime::Witness alive = m_life.witness();
-    co_await pageOrBound(kCaptureWait);
+    const auto clock = m_desktop.clock;
+    AccountsStore* store = m_store.get();
+    co_await untilOrBound(
+        store, &AccountsStore::stateChanged, [store] { return store->state().has_value(); }, clock, kCaptureWait,
+        m_waits);
     if (alive.expired() || !m_store->state() || m_terminating)
         co_return;
     if (!popoverShown() && !m_opening)
         toggle();
-    const auto clock = m_desktop.clock;
+    // An opening may wait a moment for its page's answer: the view settles from when it shows, not from the ask.
+    co_await untilOrBound(this, &TallyportDelegate::openingEnded, [this] { return !m_opening; }, clock,
+                          kCaptureWait, m_waits);
+    if (alive.expired())
+        co_return;
     co_await clock->sleep(kCaptureSettle, m_waits);
     if (alive.expired() || !m_popover || !m_popover->content() || !m_desktop.capture)
         co_return;

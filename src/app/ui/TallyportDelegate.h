@@ -219,6 +219,8 @@ signals:
     void brainStartEnded();
     // The openings were made ready; for tests.
     void openingsPrepared();
+    // An opening of the popover has shown it, or was given up before it showed.
+    void openingEnded();
 
 private:
     void retireOldCopies();
@@ -229,16 +231,19 @@ private:
     QCoro::Task<> restartAfter(double seconds);
     QCoro::Task<> refresh();
     QCoro::Task<> capture(QString path);
-    // Returns once the store holds a page, the bound has passed or the delegate goes (the caller checks which).
-    QCoro::Task<> pageOrBound(std::chrono::milliseconds bound);
     void prepareWhenResting();
     // Lays the closed popover out and draws it unseen, then has the accounts window hand its height to the store.
     void layOutUnseen();
     // Before an opening: the accounts window brought up to the store and laid out unseen, when it is behind the store
     // or its height was not handed over.
     void readyPopover();
+    // The opening asked for: the page it opens on is given a moment for its first answer, else it shows now.
+    void proceedOpening();
+    QCoro::Task<> waitForAnswer(CancelToken cancel);
+    void stopAnswerWait();
     // Shows the popover as the opening asked, once its page has what it awaited or the wait is over.
     void finishOpening();
+    // The opening was asked again, or the program quits, before it showed.
     void dropOpening();
     void remind(bool ring);
     bool soundsAllowed() const;
@@ -284,7 +289,7 @@ private:
         bool ring = false;
     };
     std::optional<Opening> m_opening;
-    QTimer m_answerWait;
+    std::optional<CancelToken> m_answerWait; // turned when the wait for the page's answer ends early
     // What the openings made and no longer need goes back to the system once the program rests after them.
     RestingMemory m_resting;
     // Turned when the delegate goes, so that its timed waits end with it.

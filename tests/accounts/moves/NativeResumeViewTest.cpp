@@ -300,12 +300,12 @@ TEST(NativeResumeView, TheWindowShowsAPanelPerRequestAndDropsItWithTheRequest) {
 
 // The window opens the panel once the panel's first answer (the computers) came, at the height that answer gives it
 // from its first frame: shown before, it would open at the height of its title alone and grow a moment later. A
-// service that does not answer soon leaves the panel to open without it, at its first height, which the answer then
-// only makes shorter.
+// service that does not answer within the wait leaves the panel to open without it, at the height of what it shows
+// then, which the answer changes once: at its tallest, it would open only to shrink.
 TEST(NativeResumeView, TheWindowOpensThePanelWithItsFirstAnswerAtItsHeight) {
     constexpr auto kAnswerTakes = 50ms;
     for (const bool soon : {true, false}) {
-        SCOPED_TRACE(soon ? "answered soon" : "answered late");
+        SCOPED_TRACE(soon ? "answered soon" : "answered past the wait");
         StoreRig rig;
         const auto shown = movesWindow(rig, "en_US");
         rig.transport->answer(200, encoded(someMachines()), kAnswerTakes);
@@ -322,8 +322,10 @@ TEST(NativeResumeView, TheWindowOpensThePanelWithItsFirstAnswerAtItsHeight) {
             settleResume();
             ASSERT_TRUE(panel->isVisible());
         } else {
-            ASSERT_TRUE(test::spinUntil([&] { return panel->isVisible(); }, 5s));
-            EXPECT_EQ(heights.seen, QList<int>{int(NativeResumeFlow::kInitialHeight)}) << "opened at its first height";
+            rig.clock->advance(NativePage::kAnswerWait);
+            settleResume();
+            ASSERT_TRUE(panel->isVisible()) << "still waiting past the wait";
+            EXPECT_EQ(heights.seen, QList<int>{int(NativeResumeFlow::kLeastHeight)}) << "opened at its title's height";
             rig.passAnswerTime(kAnswerTakes);
             settleResume();
         }
@@ -331,10 +333,8 @@ TEST(NativeResumeView, TheWindowOpensThePanelWithItsFirstAnswerAtItsHeight) {
         const int height = panel->height();
         EXPECT_LT(height, int(NativeResumeFlow::kMostHeight)) << "three computers fit a shorter panel";
         ASSERT_FALSE(heights.seen.isEmpty());
-        if (soon)
-            EXPECT_EQ(heights.seen.first(), height) << "opened at another height than its own";
-        for (const int seen : heights.seen)
-            EXPECT_GE(seen, height) << "shown lower than it is tall";
+        EXPECT_EQ(heights.seen.last(), height);
+        EXPECT_EQ(test::heightChanges(heights.seen), soon ? 0 : 1) << testing::PrintToString(heights.seen);
     }
 }
 

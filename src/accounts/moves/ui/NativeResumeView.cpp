@@ -217,13 +217,10 @@ NativeResumeView::NativeResumeView(AccountsStore& store, NativeResumeRequest req
     connect(m_flow, &NativeResumeFlow::dismissRequested, this, [this] { done(QDialog::Rejected); });
     connect(&store, &AccountsStore::stateChanged, this, &NativeResumeView::refresh);
     connect(&store, &AccountsStore::moveOperationsChanged, this, &NativeResumeView::refresh);
-    m_answerWait.setSingleShot(true);
-    m_answerWait.setInterval(NativePage::kAnswerWait);
-    connect(&m_answerWait, &QTimer::timeout, this, &NativeResumeView::openNow);
     refresh();
 }
 
-NativeResumeView::~NativeResumeView() = default;
+NativeResumeView::~NativeResumeView() { stopWaiting(); }
 
 void NativeResumeView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -235,18 +232,50 @@ void NativeResumeView::keyPressEvent(QKeyEvent* event) {
 }
 
 void NativeResumeView::open() {
+    if (m_opening || isVisible())
+        return;
+    m_opening = true;
+    if (QWidget* over = parentWidget()) {
+        over->removeEventFilter(this);
+        over->installEventFilter(this);
+        // Over a closed window the modal panel would stand alone, holding input for a window nobody sees.
+        if (!over->isVisible())
+            return;
+    }
+    startOpening();
+}
+
+void NativeResumeView::startOpening() {
     m_flow->begin();
     m_begunEarly = true;
-    if (m_flow->awaiting())
-        m_answerWait.start(); // `refresh` opens it as soon as the answer comes
-    else
+    const auto clock = m_store ? m_store->clock() : nullptr;
+    if (!m_flow->awaiting() || !clock) {
         openNow();
+        return;
+    }
+    // `refresh` opens it as soon as the answer comes.
+    m_answerWait = CancelToken::create();
+    waitForAnswer(*m_answerWait);
+}
+
+QCoro::Task<> NativeResumeView::waitForAnswer(CancelToken cancel) {
+    const QPointer<NativeResumeView> self(this);
+    const auto clock = m_store->clock();
+    const bool passed = co_await clock->sleep(NativePage::kAnswerWait, cancel);
+    if (self && passed)
+        self->openNow();
+}
+
+void NativeResumeView::stopWaiting() {
+    if (const std::optional<CancelToken> wait = std::exchange(m_answerWait, std::nullopt))
+        wait->cancel();
 }
 
 void NativeResumeView::openNow() {
-    m_answerWait.stop();
-    if (isVisible())
+    stopWaiting();
+    if (!m_opening || isVisible() || (parentWidget() && !parentWidget()->isVisible()))
         return;
+    m_opening = false;
     // Fitted to what it holds before it maps.
     measure();
     NativeSheet::open();
@@ -267,13 +296,28 @@ void NativeResumeView::hideEvent(QHideEvent* event) {
 bool NativeResumeView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_column && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
         measure();
+    if (watched == parentWidget() && m_opening && !isVisible()) {
+        if (event->type() == QEvent::Hide && (m_answerWait || m_begunEarly)) {
+            // The window closed while the panel waited to open over it: the panel waits for the window, and what it
+            // asked is asked again then rather than shown long after.
+            stopWaiting();
+            m_flow->stop();
+            m_begunEarly = false;
+        } else if (event->type() == QEvent::Show) {
+            // Sent before the window maps: the panel follows once it has.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_opening && !isVisible() && !m_answerWait && parentWidget() && parentWidget()->isVisible())
+                        startOpening();
+                },
+                Qt::QueuedConnection);
+        }
+    }
     return NativeSheet::eventFilter(watched, event);
 }
 
 void NativeResumeView::measure() {
-    // Until its first answer the panel holds its first height: fitted to the title alone, it would grow back.
-    if (m_flow->awaiting())
-        return;
     // Not shown yet, the column is as wide as the panel: its scroll bar shows only past the panel's tallest.
     const int w = isVisible() && m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : width;
     QLayout* column = m_column->layout();
@@ -323,7 +367,7 @@ void NativeResumeView::refresh() {
         m_error->setText(error.value_or(QString()));
     }
     m_error->setVisible(error.has_value());
-    if (m_answerWait.isActive() && !m_flow->awaiting())
+    if (m_answerWait && !m_flow->awaiting())
         openNow();
 }
 

@@ -5,8 +5,11 @@
 
 #include "design/ui/NativeSheet.h"
 
+#include "foundation/CancelToken.h"
+
 #include <QPointer>
-#include <QTimer>
+
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -58,8 +61,10 @@ public:
     NativeResumeFlow& flow() { return *m_flow; }
     QWidget* column() const { return m_column; }
 
-    // Starts the panel's start-up and shows the panel once its first answer came, or a moment later without it: at
-    // the height that answer gives it from its first frame, instead of at a title's height, growing under the user.
+    // Starts the panel's start-up and shows the panel once its first answer came, at the height that answer gives it
+    // from its first frame; or a moment later without it, at the height of what it shows then, which the answer
+    // changes once. It opens only over its window: asked while the window is closed, or when the window closes
+    // before the panel showed, the panel opens when the window shows again, and asks anew then.
     void open() override;
 
 protected:
@@ -77,7 +82,10 @@ private:
     void showPicker(const NativeMachinePickerReading& reading);
     void clearBody();
     void measure();
+    void startOpening();
+    QCoro::Task<> waitForAnswer(CancelToken cancel);
     void openNow();
+    void stopWaiting();
 
     QPointer<AccountsStore> m_store;
     NativeResumeFlow* m_flow = nullptr;
@@ -99,9 +107,11 @@ private:
     std::optional<QString> m_shownError;
     bool m_detailsOpen = false;
     bool m_agentOpen = false;
+    // Asked to open and not shown yet: it waits for its first answer, or for its window to show.
+    bool m_opening = false;
     // The start-up began before the panel first showed: that showing takes it over.
     bool m_begunEarly = false;
-    QTimer m_answerWait; // runs while the panel waits to open
+    std::optional<CancelToken> m_answerWait; // turned when the wait for the first answer ends early
 };
 
 } // namespace ombrix

@@ -101,6 +101,8 @@ bool NativeComputersView::awaiting() const {
 
 void NativeComputersView::prefetch() { m_flow->prefetch(); }
 
+void NativeComputersView::dropPrefetch() { m_flow->dropPrefetch(); }
+
 void NativeComputersView::rebuild() {
     if (!m_store)
         return;

@@ -45,6 +45,7 @@ public:
     QMessageBox* alert() const { return m_alert; }
     bool awaiting() const override;
     void prefetch() override;
+    void dropPrefetch() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -59,6 +59,8 @@ bool NativeFleetView::awaiting() const {
 
 void NativeFleetView::prefetch() { m_flow->prefetch(); }
 
+void NativeFleetView::dropPrefetch() { m_flow->dropPrefetch(); }
+
 void NativeFleetView::rebuild() {
     if (!m_store)
         return;

@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace ombrix {
 
 namespace {
@@ -41,6 +43,7 @@ NativeReadyView::NativeReadyView(AccountsStore& store, QWidget* parent)
 void NativeReadyView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     prefetch();
+    m_prefetched = false;
 }
 
 bool NativeReadyView::awaiting() const {
@@ -52,8 +55,17 @@ void NativeReadyView::prefetch() {
     // The loops run over the screen's life, which the route decides: hiding the popover does not stop them.
     if (!m_begun) {
         m_begun = true;
+        m_prefetched = true;
         m_flow->begin();
     }
+}
+
+void NativeReadyView::dropPrefetch() {
+    // Never shown, the screen has no life yet: its loops would poll for nobody until the route changes.
+    if (!std::exchange(m_prefetched, false))
+        return;
+    m_begun = false;
+    m_flow->stop();
 }
 
 void NativeReadyView::rebuild() {

@@ -28,6 +28,7 @@ public:
     NativeReadyFlow& flow() { return *m_flow; }
     bool awaiting() const override;
     void prefetch() override;
+    void dropPrefetch() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -41,6 +42,7 @@ private:
     QWidget* m_content = nullptr;
     SecondaryFocusPlace m_place; // where the keyboard stands in the content, kept across its renewals
     bool m_begun = false;
+    bool m_prefetched = false; // begun for an opening, not shown yet
 };
 
 } // namespace ombrix

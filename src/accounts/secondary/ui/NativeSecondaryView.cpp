@@ -82,6 +82,11 @@ void NativeSecondaryView::prefetch() {
         m_screen->prefetch();
 }
 
+void NativeSecondaryView::dropPrefetch() {
+    if (m_screen)
+        m_screen->dropPrefetch();
+}
+
 NativePage* NativeSecondaryView::make(const AccountsRoute& route) {
     AccountsStore& store = *m_store;
     switch (route.kind()) {

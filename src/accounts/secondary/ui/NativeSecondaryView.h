@@ -46,6 +46,7 @@ public:
     NativePage* screen() const { return m_screen; }
     bool awaiting() const override { return m_screen && m_screen->awaiting(); }
     void prefetch() override;
+    void dropPrefetch() override;
     // Whether `route` is one of the four this view shows a screen for.
     static bool isSecondary(const AccountsRoute& route);
 

@@ -958,8 +958,8 @@ void NativeAccountsRoot::measured() {
         Qt::QueuedConnection);
 }
 
-void NativeAccountsRoot::handOverHeight() {
-    if (!m_store->state() || m_stale || awaiting())
+void NativeAccountsRoot::handOverHeight(bool evenAwaiting) {
+    if (!m_store->state() || m_stale || (awaiting() && !evenAwaiting))
         return;
     // Hidden, the layouts of what was made since the last pass wait for the window to show: laid out now, so that
     // the height is the page's as it will show.
@@ -976,6 +976,11 @@ bool NativeAccountsRoot::awaiting() const {
 void NativeAccountsRoot::prefetch() {
     if (awaiting())
         m_secondary->prefetch();
+}
+
+void NativeAccountsRoot::dropPrefetch() {
+    if (m_secondary)
+        m_secondary->dropPrefetch();
 }
 
 void NativeAccountsRoot::fillOptions(QMenu& menu) {

@@ -76,13 +76,15 @@ public:
     bool stale() const { return m_stale; }
     // Hands the store the column's height as it is laid out now, for the route of its page. A shown window does so by
     // itself after its layout passes; a hidden one, once its owner has laid it out unseen, so that it shows at its
-    // height from its first frame. Not while the page awaits its first answer: the popover keeps the height it has
-    // for the route (the tallest it guesses for a screen still to be measured) rather than shrink to a spinner and
-    // grow back.
-    void handOverHeight();
-    // Whether the page the window was last brought up to awaits its first answer, and asks for it now.
+    // height from its first frame. Not while the page awaits its first answer, unless `evenAwaiting`: shown, the
+    // popover keeps the height it has rather than shrink to a spinner and grow back; an opening that waited for the
+    // answer in vain hands over what the page shows then, to open at that height rather than tall only to shrink.
+    void handOverHeight(bool evenAwaiting = false);
+    // Whether the page the window was last brought up to awaits its first answer; asks for it now; drops what was
+    // asked for an opening given up.
     bool awaiting() const;
     void prefetch();
+    void dropPrefetch();
 
     // The confirmations.
     NativeAlert makeAlert(const NativeConfirm& action) const;

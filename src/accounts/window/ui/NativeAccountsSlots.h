@@ -37,10 +37,14 @@ public:
         (void)next;
     }
     // Whether the page stands in (a spinner) for what its first answer, on its way, will show: its height is not
-    // the page's yet. An opening of the popover waits a moment for the answer, and its height is not taken meanwhile.
+    // the page's yet. An opening of the popover waits a moment for the answer; past that moment it opens at the
+    // height of what the page shows then, and the answer changes that height once.
     virtual bool awaiting() const { return false; }
     // Asks for that first answer now, while the page is not shown yet, instead of when it shows.
     virtual void prefetch() {}
+    // The opening that asked for it was given up before it showed: what it asked is dropped, answered or not, and
+    // the page awaits again; its next showing asks anew rather than show an answer read for nobody, maybe long ago.
+    virtual void dropPrefetch() {}
 
 signals:
     // The page no longer awaits its first answer: it came, or its failure did.
