@@ -36,22 +36,28 @@ public:
     // Asks sway to give the keyboard to the window whose X11 id is `window`, which puts a floating window over the
     // others.
     void focus(quint32 window);
+    // The same for a Wayland window, which sway knows by no id its program knows: the window of process `pid` titled
+    // `title`, as Qt titles a window on Wayland (the title, or the title followed by the application's name).
+    void focusTitled(qint64 pid, const QString& title);
 
     // The command that moves `window` to `position`, made of those integers alone.
     static QByteArray command(quint32 window, const QPoint& position);
     // The command that focuses `window`.
     static QByteArray focusCommand(quint32 window);
+    // The command that focuses the window of `pid` titled `title`: the title is matched as it stands, whatever
+    // characters it holds.
+    static QByteArray focusTitledCommand(qint64 pid, const QString& title);
     // What went wrong, as sway's answer to a command says; none when every command in it was carried out.
     static std::optional<QString> refusal(std::string_view answer);
 
 private:
-    // A move, or with no position the window's focus.
+    // A move, or with no position the window's focus, of the windows sway's `criteria` pick.
     struct Move {
-        quint32 window = 0;
+        QByteArray criteria;
         std::optional<QPoint> position;
     };
 
-    void ask(quint32 window, std::optional<QPoint> position);
+    void ask(QByteArray criteria, std::optional<QPoint> position);
 
     void sendNext();
     void fail(const QString& why);
