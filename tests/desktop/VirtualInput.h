@@ -32,13 +32,38 @@ public:
 
 private:
     VirtualPointer() = default;
-    // Sends what was asked and waits until the compositor has read it.
-    void send();
 
     wl_display* m_display = nullptr;
     wl_proxy* m_seat = nullptr;
     wl_proxy* m_manager = nullptr;
     wl_proxy* m_pointer = nullptr;
+    quint32 m_time = 0;
+};
+
+// A keyboard of the test's own on a wlroots compositor, made through its virtual keyboard protocol with a US
+// layout: the compositor takes it for the seat's keyboard, so its keys reach the window the compositor gave the
+// keyboard, as a person's typing does. A headless compositor has no keyboard of its own, and without one Wayland
+// programs hear of no window having the keyboard at all.
+class VirtualKeyboard {
+public:
+    // The keyboard on the compositor whose socket is `socket`, on the first seat; none when the compositor does not
+    // answer or offers no virtual keyboards.
+    static std::unique_ptr<VirtualKeyboard> connect(const QString& socket);
+    ~VirtualKeyboard();
+    VirtualKeyboard(const VirtualKeyboard&) = delete;
+    VirtualKeyboard& operator=(const VirtualKeyboard&) = delete;
+
+    // A press and a release of the key `name` (as xdotool names it: "Escape", "Return", "Up", "Down", "Tab"); false
+    // for a key it does not know.
+    bool type(const char* name);
+
+private:
+    VirtualKeyboard() = default;
+
+    wl_display* m_display = nullptr;
+    wl_proxy* m_seat = nullptr;
+    wl_proxy* m_manager = nullptr;
+    wl_proxy* m_keyboard = nullptr;
     quint32 m_time = 0;
 };
 
