@@ -157,10 +157,13 @@ void WindowPlacement::bringForward(QWidget& window) { bringForward(window, swayF
 
 void WindowPlacement::bringForward(QWidget& window, SwayMoves* moves) {
     window.raise();
-    if (moves && !WindowingSystem::placesWindows() && window.isVisible()) {
+    if (moves && !WindowingSystem::placesWindows()) {
         // A Wayland window asks for the keyboard through the activation protocol, which sway answers by marking it
-        // urgent, and a raise means nothing there: the keyboard comes by sway's focus alone, which raises it too.
-        moves->focusTitled(QCoreApplication::applicationPid(), window.windowTitle());
+        // urgent, and a raise means nothing there: the keyboard comes by sway's focus alone, which raises it too. A
+        // window not on the screen yet is not asked for: sway knows it only once it has drawn, and gives a window it
+        // maps the keyboard itself.
+        if (window.isVisible() && window.windowHandle() && window.windowHandle()->isExposed())
+            moves->focusTitled(QCoreApplication::applicationPid(), window.windowTitle());
         return;
     }
     window.activateWindow();
