@@ -79,12 +79,11 @@ struct Key {
 constexpr Key kKeys[] = {{"Escape", KEY_ESC}, {"Return", KEY_ENTER}, {"Up", KEY_UP},
                          {"Down", KEY_DOWN},  {"Tab", KEY_TAB},      {"space", KEY_SPACE}};
 
-// A connection to the compositor with its first seat and the global `manager`.
+// The compositor's first seat and the global `wanted` as it announces them.
 struct Globals {
-    wl_display* display = nullptr;
+    const wl_interface* wanted = nullptr;
     wl_proxy* seat = nullptr;
     wl_proxy* manager = nullptr;
-    const wl_interface* wanted = nullptr;
 };
 
 void announced(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
@@ -99,89 +98,79 @@ void withdrawn(void*, wl_registry*, uint32_t) {}
 
 const wl_registry_listener kRegistryListener = {announced, withdrawn};
 
-// The display is set whenever the compositor answered; the seat and the manager when it offers them.
-Globals bind(const QString& socket, const wl_interface& manager) {
-    Globals globals;
-    globals.wanted = &manager;
-    globals.display = wl_display_connect(QFile::encodeName(socket).constData());
-    if (!globals.display)
-        return globals;
-    wl_registry* registry = wl_display_get_registry(globals.display);
-    wl_registry_add_listener(registry, &kRegistryListener, &globals);
-    if (wl_display_roundtrip(globals.display) < 0)
-        globals.manager = nullptr;
-    wl_registry_destroy(registry);
-    return globals;
-}
-
-// Lets go of a device, its manager, the seat and the connection, once the compositor has read what was sent.
-void release(wl_display* display, wl_proxy* seat, wl_proxy* manager, std::optional<quint32> destroyManager,
-             wl_proxy* device, quint32 destroyDevice) {
-    if (device) {
-        wl_proxy_marshal(device, destroyDevice);
-        wl_proxy_destroy(device);
-    }
-    if (manager) {
-        if (destroyManager)
-            wl_proxy_marshal(manager, *destroyManager);
-        wl_proxy_destroy(manager);
-    }
-    if (seat)
-        wl_proxy_destroy(seat);
-    if (display) {
-        wl_display_roundtrip(display);
-        wl_display_disconnect(display);
-    }
-}
-
 } // namespace
 
+VirtualDevice::VirtualDevice(std::optional<quint32> destroyManager, quint32 destroyDevice)
+    : m_destroyManager(destroyManager), m_destroyDevice(destroyDevice) {}
+
+VirtualDevice::~VirtualDevice() {
+    if (m_device) {
+        wl_proxy_marshal(m_device, m_destroyDevice);
+        wl_proxy_destroy(m_device);
+    }
+    if (m_manager) {
+        if (m_destroyManager)
+            wl_proxy_marshal(m_manager, *m_destroyManager);
+        wl_proxy_destroy(m_manager);
+    }
+    if (m_seat)
+        wl_proxy_destroy(m_seat);
+    if (m_display) {
+        wl_display_roundtrip(m_display);
+        wl_display_disconnect(m_display);
+    }
+}
+
+bool VirtualDevice::make(const QString& socket, const wl_interface& manager, quint32 create,
+                         const wl_interface& device) {
+    m_display = wl_display_connect(QFile::encodeName(socket).constData());
+    if (!m_display)
+        return false;
+    Globals globals{&manager};
+    wl_registry* registry = wl_display_get_registry(m_display);
+    wl_registry_add_listener(registry, &kRegistryListener, &globals);
+    const int answered = wl_display_roundtrip(m_display);
+    wl_registry_destroy(registry);
+    m_seat = globals.seat;
+    m_manager = globals.manager;
+    if (answered < 0 || !m_seat || !m_manager)
+        return false;
+    m_device = wl_proxy_marshal_constructor(m_manager, create, &device, m_seat, nullptr);
+    return m_device && wl_display_roundtrip(m_display) >= 0;
+}
+
+void VirtualDevice::send() { wl_display_roundtrip(m_display); }
+
+VirtualPointer::VirtualPointer() : VirtualDevice(destroyPointerManager, destroyPointer) {}
+
 std::unique_ptr<VirtualPointer> VirtualPointer::connect(const QString& socket) {
-    const Globals globals = bind(socket, kPointerManager);
     std::unique_ptr<VirtualPointer> pointer(new VirtualPointer);
-    pointer->m_display = globals.display;
-    pointer->m_seat = globals.seat;
-    pointer->m_manager = globals.manager;
-    if (!globals.seat || !globals.manager)
-        return nullptr;
-    pointer->m_pointer =
-        wl_proxy_marshal_constructor(pointer->m_manager, createVirtualPointer, &kPointer, pointer->m_seat, nullptr);
-    if (!pointer->m_pointer || wl_display_roundtrip(pointer->m_display) < 0)
+    if (!pointer->make(socket, kPointerManager, createVirtualPointer, kPointer))
         return nullptr;
     return pointer;
 }
 
-VirtualPointer::~VirtualPointer() {
-    release(m_display, m_seat, m_manager, destroyPointerManager, m_pointer, destroyPointer);
-}
-
 // Each sent as a frame of its own, and read by the compositor before the next.
 void VirtualPointer::moveTo(const QPoint& at, const QSize& layout) {
-    wl_proxy_marshal(m_pointer, motionAbsolute, ++m_time, quint32(at.x()), quint32(at.y()), quint32(layout.width()),
+    wl_proxy_marshal(m_device, motionAbsolute, ++m_time, quint32(at.x()), quint32(at.y()), quint32(layout.width()),
                      quint32(layout.height()));
-    wl_proxy_marshal(m_pointer, frame);
-    wl_display_roundtrip(m_display);
+    wl_proxy_marshal(m_device, frame);
+    send();
 }
 
 void VirtualPointer::click() {
     for (const quint32 state : {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
-        wl_proxy_marshal(m_pointer, button, ++m_time, quint32(BTN_LEFT), state);
-        wl_proxy_marshal(m_pointer, frame);
-        wl_display_roundtrip(m_display);
+        wl_proxy_marshal(m_device, button, ++m_time, quint32(BTN_LEFT), state);
+        wl_proxy_marshal(m_device, frame);
+        send();
     }
 }
 
+VirtualKeyboard::VirtualKeyboard() : VirtualDevice(std::nullopt, destroyKeyboard) {}
+
 std::unique_ptr<VirtualKeyboard> VirtualKeyboard::connect(const QString& socket) {
-    const Globals globals = bind(socket, kKeyboardManager);
     std::unique_ptr<VirtualKeyboard> keyboard(new VirtualKeyboard);
-    keyboard->m_display = globals.display;
-    keyboard->m_seat = globals.seat;
-    keyboard->m_manager = globals.manager;
-    if (!globals.seat || !globals.manager)
-        return nullptr;
-    keyboard->m_keyboard = wl_proxy_marshal_constructor(keyboard->m_manager, createVirtualKeyboard, &kKeyboard,
-                                                        keyboard->m_seat, nullptr);
-    if (!keyboard->m_keyboard)
+    if (!keyboard->make(socket, kKeyboardManager, createVirtualKeyboard, kKeyboard))
         return nullptr;
     // The compositor maps the layout from a file it is handed, with its closing zero.
     const int file = memfd_create("ombrix-keymap", MFD_CLOEXEC);
@@ -189,15 +178,11 @@ std::unique_ptr<VirtualKeyboard> VirtualKeyboard::connect(const QString& socket)
         return nullptr;
     const bool written = write(file, kKeymap, sizeof kKeymap) == qint64(sizeof kKeymap);
     if (written)
-        wl_proxy_marshal(keyboard->m_keyboard, setKeymap, quint32(WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1), file,
+        wl_proxy_marshal(keyboard->m_device, setKeymap, quint32(WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1), file,
                          quint32(sizeof kKeymap));
     const bool answered = written && wl_display_roundtrip(keyboard->m_display) >= 0;
     close(file);
     return answered ? std::move(keyboard) : nullptr;
-}
-
-VirtualKeyboard::~VirtualKeyboard() {
-    release(m_display, m_seat, m_manager, std::nullopt, m_keyboard, destroyKeyboard);
 }
 
 bool VirtualKeyboard::type(const char* name) {
@@ -206,8 +191,8 @@ bool VirtualKeyboard::type(const char* name) {
     if (found == std::end(kKeys))
         return false;
     for (const quint32 state : {WL_KEYBOARD_KEY_STATE_PRESSED, WL_KEYBOARD_KEY_STATE_RELEASED}) {
-        wl_proxy_marshal(m_keyboard, pressKey, ++m_time, found->code, state);
-        wl_display_roundtrip(m_display);
+        wl_proxy_marshal(m_device, pressKey, ++m_time, found->code, state);
+        send();
     }
     return true;
 }

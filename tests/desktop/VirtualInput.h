@@ -5,25 +5,53 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 struct wl_display;
+struct wl_interface;
 struct wl_proxy;
 
 namespace ombrix::test {
 
-// A mouse of the test's own on a wlroots compositor (sway), made through its virtual pointer protocol: the
-// compositor takes it for one more pointer of its seat, so a press reaches whatever window lies under it, X11 ones
-// through XWayland too, and the compositor gives focus and raises windows as it does for a person's clicks. A
-// headless compositor has no pointer of its own, and XWayland hands the X server's own fake input (XTEST) to no
-// window without one.
-class VirtualPointer {
+// A device of the test's own on a wlroots compositor (sway), which the compositor takes for one more device of its
+// first seat: the connection it came by, the seat, the global that made it, and the device itself, all let go of with
+// it once the compositor has read what was sent.
+class VirtualDevice {
 public:
-    // The pointer on the compositor whose socket is `socket` (a path, or a name in its runtime folder), on the
-    // first seat; none when the compositor does not answer or offers no virtual pointers.
+    VirtualDevice(const VirtualDevice&) = delete;
+    VirtualDevice& operator=(const VirtualDevice&) = delete;
+
+protected:
+    // The requests that destroy the manager (none: it has no such request) and the device.
+    VirtualDevice(std::optional<quint32> destroyManager, quint32 destroyDevice);
+    ~VirtualDevice();
+
+    // Makes the device with the request `create` of the global `manager` on the compositor whose socket is `socket`
+    // (a path, or a name in its runtime folder); false when the compositor does not answer or offers no such global.
+    bool make(const QString& socket, const wl_interface& manager, quint32 create, const wl_interface& device);
+    // Waits until the compositor has read what was sent.
+    void send();
+
+    wl_display* m_display = nullptr;
+    wl_proxy* m_device = nullptr;
+    quint32 m_time = 0;
+
+private:
+    std::optional<quint32> m_destroyManager;
+    quint32 m_destroyDevice;
+    wl_proxy* m_seat = nullptr;
+    wl_proxy* m_manager = nullptr;
+};
+
+// A mouse of the test's own, made through the compositor's virtual pointer protocol: a press reaches whatever window
+// lies under it, X11 ones through XWayland too, and the compositor gives focus and raises windows as it does for a
+// person's clicks. A headless compositor has no pointer of its own, and XWayland hands the X server's own fake input
+// (XTEST) to no window without one.
+class VirtualPointer : public VirtualDevice {
+public:
+    // The pointer on the compositor whose socket is `socket`; none when the compositor does not answer or offers no
+    // virtual pointers.
     static std::unique_ptr<VirtualPointer> connect(const QString& socket);
-    ~VirtualPointer();
-    VirtualPointer(const VirtualPointer&) = delete;
-    VirtualPointer& operator=(const VirtualPointer&) = delete;
 
     // Moves to `at` of a layout of `layout`'s size whose corner is 0,0.
     void moveTo(const QPoint& at, const QSize& layout);
@@ -31,40 +59,24 @@ public:
     void click();
 
 private:
-    VirtualPointer() = default;
-
-    wl_display* m_display = nullptr;
-    wl_proxy* m_seat = nullptr;
-    wl_proxy* m_manager = nullptr;
-    wl_proxy* m_pointer = nullptr;
-    quint32 m_time = 0;
+    VirtualPointer();
 };
 
-// A keyboard of the test's own on a wlroots compositor, made through its virtual keyboard protocol with a US
-// layout: the compositor takes it for the seat's keyboard, so its keys reach the window the compositor gave the
-// keyboard, as a person's typing does. A headless compositor has no keyboard of its own, and without one Wayland
-// programs hear of no window having the keyboard at all.
-class VirtualKeyboard {
+// A keyboard of the test's own, made through the compositor's virtual keyboard protocol with a US layout: its keys
+// reach the window the compositor gave the keyboard, as a person's typing does. A headless compositor has no keyboard
+// of its own, and without one Wayland programs hear of no window having the keyboard at all.
+class VirtualKeyboard : public VirtualDevice {
 public:
-    // The keyboard on the compositor whose socket is `socket`, on the first seat; none when the compositor does not
-    // answer or offers no virtual keyboards.
+    // The keyboard on the compositor whose socket is `socket`; none when the compositor does not answer or offers no
+    // virtual keyboards.
     static std::unique_ptr<VirtualKeyboard> connect(const QString& socket);
-    ~VirtualKeyboard();
-    VirtualKeyboard(const VirtualKeyboard&) = delete;
-    VirtualKeyboard& operator=(const VirtualKeyboard&) = delete;
 
-    // A press and a release of the key `name` (as xdotool names it: "Escape", "Return", "Up", "Down", "Tab"); false
-    // for a key it does not know.
+    // A press and a release of the key `name` (as xdotool names it: "Escape", "Return", "Up", "Down", "Tab",
+    // "space"); false for a key it does not know.
     bool type(const char* name);
 
 private:
-    VirtualKeyboard() = default;
-
-    wl_display* m_display = nullptr;
-    wl_proxy* m_seat = nullptr;
-    wl_proxy* m_manager = nullptr;
-    wl_proxy* m_keyboard = nullptr;
-    quint32 m_time = 0;
+    VirtualKeyboard();
 };
 
 } // namespace ombrix::test
