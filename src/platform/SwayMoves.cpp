@@ -18,6 +18,9 @@ struct SwayOutcome {
     OMBRIX_RECORD(SwayOutcome, success, error)
 };
 
+// sway's word for criteria that pick no window.
+constexpr const char* kNoNode = "No matching node.";
+
 QByteArray idCriteria(quint32 window) { return QByteArrayLiteral("[id=") + QByteArray::number(window) + ']'; }
 
 // sway reads a title's criterion as a regular expression, inside quotes where only a backslash before a quote is
@@ -105,6 +108,10 @@ std::optional<QString> SwayMoves::refusal(std::string_view answer) {
 }
 
 void SwayMoves::fail(const QString& why) {
+    // A window sway holds no node for has not been mapped yet, or is gone: sway gives the keyboard to a window as it
+    // maps it, so a focus asked too early has nothing left to do.
+    if (m_focusing && why == QLatin1String(kNoNode))
+        return;
     // Once for each kind: the windows then stay where sway put them, which says nothing new the next time.
     bool& logged = m_focusing ? m_focusFailureLogged : m_failureLogged;
     if (logged)

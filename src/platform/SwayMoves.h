@@ -19,7 +19,9 @@ namespace ombrix {
 // whatever place the window asks for, and takes neither a raise nor an activation from it (an activation only marks
 // it urgent); a command on its IPC socket (RUN_COMMAND) is the one way to say where the window goes and which one has
 // the keyboard. One command at a time, in the order asked; a window asked to move again while its earlier move still
-// waits to be sent goes only to the later place.
+// waits to be sent goes only to the later place. A command sway refuses is logged once for moves and once for
+// focuses; a focus asked for a window sway has not mapped yet is no refusal, as sway gives a window it maps the
+// keyboard itself.
 class SwayMoves : public QObject {
     Q_OBJECT
 public:

@@ -101,6 +101,31 @@ TEST(SwayMoves, AsksSwayToFocusAWindowInItsTurn) {
     EXPECT_EQ(sway.takeAskedAtLeast(expected), expected.toStdString());
 }
 
+// A focus sway cannot carry out is logged once; one asked for a window sway has not mapped yet (a sheet shown again
+// with its popover) is no failure: sway gives the keyboard to a window it maps.
+TEST(SwayMoves, SaysOnceWhenSwayDidNotFocusAWindowItHolds) {
+    QStringList logged;
+    SystemLog::setSink([&](const QString& line) { logged << line; });
+    const auto restore = qScopeGuard([] { SystemLog::setSink({}); });
+    test::PlayedSway sway;
+    SwayMoves moves(sway.path(), 2s);
+    sway.answerWith(R"([{"success": false, "parse_error": false, "error": "No matching node."}])", std::nullopt, 0);
+    moves.focus(0x600001);
+    const QByteArray early = asked("[id=6291457] focus");
+    ASSERT_EQ(sway.takeAskedAtLeast(early), early.toStdString());
+    sway.answerWith(R"([{"success": false, "parse_error": false, "error": "Denied"}])", std::nullopt, 0);
+    sway.answerWith(R"([{"success": false, "parse_error": false, "error": "Denied again"}])", std::nullopt, 0);
+    moves.focusTitled(4321, QStringLiteral("Rename account"));
+    moves.focus(0x600001);
+    const QByteArray refused =
+        asked(SwayMoves::focusTitledCommand(4321, QStringLiteral("Rename account"))) + asked("[id=6291457] focus");
+    ASSERT_EQ(sway.takeAskedAtLeast(refused), refused.toStdString());
+    ASSERT_TRUE(test::spinUntil([&] { return !logged.isEmpty(); }, 5s));
+    test::drainEvents();
+    EXPECT_EQ(logged, QStringList{QStringLiteral("ombrix: sway did not bring a dialog forward (Denied), so it may stay "
+                                                 "under the window it belongs to")});
+}
+
 // A Wayland window, which sway knows by its program and its title: sway reads the title's criterion from inside its
 // quotes, where it takes away only a backslash before a quote, as a regular expression. Read so, the command picks
 // the title as it stands, or as Qt gives it on Wayland (followed by a dash and the application's name), whatever
