@@ -3,6 +3,8 @@
 #include "foundation/RecordCodec.h"
 #include "platform/SystemLog.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace ombrix {
@@ -15,6 +17,24 @@ struct SwayOutcome {
     std::optional<QString> error;
     OMBRIX_RECORD(SwayOutcome, success, error)
 };
+
+// sway's word for criteria that pick no window.
+constexpr const char* kNoNode = "No matching node.";
+
+QByteArray idCriteria(quint32 window) { return QByteArrayLiteral("[id=") + QByteArray::number(window) + ']'; }
+
+// sway reads a title's criterion as a regular expression, inside quotes where only a backslash before a quote is
+// taken away: every character of the title is escaped, so a quote stays one, and the expression matches the title
+// alone, or followed by what Qt adds on Wayland (a dash and the application's name).
+QByteArray titledCriteria(qint64 pid, const QString& title) {
+    return QByteArrayLiteral("[pid=") + QByteArray::number(pid) + QByteArrayLiteral(" title=\"^") +
+           QRegularExpression::escape(title).toUtf8() + QByteArrayLiteral("( \u2014 .*)?$\"]");
+}
+
+QByteArray moveCommand(const QByteArray& criteria, const QPoint& position) {
+    return criteria + QByteArrayLiteral(" move absolute position ") + QByteArray::number(position.x()) + ' ' +
+           QByteArray::number(position.y());
+}
 
 } // namespace
 
@@ -38,20 +58,22 @@ SwayMoves::SwayMoves(QString socket, std::chrono::milliseconds within, QObject* 
     });
 }
 
-void SwayMoves::move(quint32 window, const QPoint& position) { ask(window, position); }
+void SwayMoves::move(quint32 window, const QPoint& position) { ask(idCriteria(window), position); }
 
-void SwayMoves::focus(quint32 window) { ask(window, std::nullopt); }
+void SwayMoves::focus(quint32 window) { ask(idCriteria(window), std::nullopt); }
 
-void SwayMoves::ask(quint32 window, std::optional<QPoint> position) {
+void SwayMoves::focusTitled(qint64 pid, const QString& title) { ask(titledCriteria(pid, title), std::nullopt); }
+
+void SwayMoves::ask(QByteArray criteria, std::optional<QPoint> position) {
     if (!m_sway.reachable())
         return;
     const auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(), [&](const Move& move) {
-        return move.window == window && move.position.has_value() == position.has_value();
+        return move.criteria == criteria && move.position.has_value() == position.has_value();
     });
     if (waiting != m_waiting.end())
         waiting->position = position;
     else
-        m_waiting.append({window, position});
+        m_waiting.append({std::move(criteria), position});
     sendNext();
 }
 
@@ -60,17 +82,18 @@ void SwayMoves::sendNext() {
         return;
     const Move move = m_waiting.takeFirst();
     m_focusing = !move.position;
-    m_sway.send(SwayIpc::Type::runCommand,
-                move.position ? command(move.window, *move.position) : focusCommand(move.window));
+    m_sway.send(SwayIpc::Type::runCommand, move.position ? moveCommand(move.criteria, *move.position)
+                                                         : move.criteria + QByteArrayLiteral(" focus"));
 }
 
 QByteArray SwayMoves::command(quint32 window, const QPoint& position) {
-    return QByteArrayLiteral("[id=") + QByteArray::number(window) + QByteArrayLiteral("] move absolute position ") +
-           QByteArray::number(position.x()) + ' ' + QByteArray::number(position.y());
+    return moveCommand(idCriteria(window), position);
 }
 
-QByteArray SwayMoves::focusCommand(quint32 window) {
-    return QByteArrayLiteral("[id=") + QByteArray::number(window) + QByteArrayLiteral("] focus");
+QByteArray SwayMoves::focusCommand(quint32 window) { return idCriteria(window) + QByteArrayLiteral(" focus"); }
+
+QByteArray SwayMoves::focusTitledCommand(qint64 pid, const QString& title) {
+    return titledCriteria(pid, title) + QByteArrayLiteral(" focus");
 }
 
 std::optional<QString> SwayMoves::refusal(std::string_view answer) {
@@ -85,6 +108,10 @@ std::optional<QString> SwayMoves::refusal(std::string_view answer) {
 }
 
 void SwayMoves::fail(const QString& why) {
+    // A window sway holds no node for has not been mapped yet, or is gone: sway gives the keyboard to a window as it
+    // maps it, so a focus asked too early has nothing left to do.
+    if (m_focusing && why == QLatin1String(kNoNode))
+        return;
     // Once for each kind: the windows then stay where sway put them, which says nothing new the next time.
     bool& logged = m_focusing ? m_focusFailureLogged : m_failureLogged;
     if (logged)

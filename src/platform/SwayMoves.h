@@ -19,7 +19,9 @@ namespace ombrix {
 // whatever place the window asks for, and takes neither a raise nor an activation from it (an activation only marks
 // it urgent); a command on its IPC socket (RUN_COMMAND) is the one way to say where the window goes and which one has
 // the keyboard. One command at a time, in the order asked; a window asked to move again while its earlier move still
-// waits to be sent goes only to the later place.
+// waits to be sent goes only to the later place. A command sway refuses is logged once for moves and once for
+// focuses; a focus asked for a window sway has not mapped yet is no refusal, as sway gives a window it maps the
+// keyboard itself.
 class SwayMoves : public QObject {
     Q_OBJECT
 public:
@@ -36,22 +38,28 @@ public:
     // Asks sway to give the keyboard to the window whose X11 id is `window`, which puts a floating window over the
     // others.
     void focus(quint32 window);
+    // The same for a Wayland window, which sway knows by no id its program knows: the window of process `pid` titled
+    // `title`, as Qt titles a window on Wayland (the title, or the title followed by the application's name).
+    void focusTitled(qint64 pid, const QString& title);
 
     // The command that moves `window` to `position`, made of those integers alone.
     static QByteArray command(quint32 window, const QPoint& position);
     // The command that focuses `window`.
     static QByteArray focusCommand(quint32 window);
+    // The command that focuses the window of `pid` titled `title`: the title is matched as it stands, whatever
+    // characters it holds.
+    static QByteArray focusTitledCommand(qint64 pid, const QString& title);
     // What went wrong, as sway's answer to a command says; none when every command in it was carried out.
     static std::optional<QString> refusal(std::string_view answer);
 
 private:
-    // A move, or with no position the window's focus.
+    // A move, or with no position the window's focus, of the windows sway's `criteria` pick.
     struct Move {
-        quint32 window = 0;
+        QByteArray criteria;
         std::optional<QPoint> position;
     };
 
-    void ask(quint32 window, std::optional<QPoint> position);
+    void ask(QByteArray criteria, std::optional<QPoint> position);
 
     void sendNext();
     void fail(const QString& why);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -144,6 +145,43 @@ TEST(PopoverHost, TheKeyboardComesBackFromAnotherWindowOfOursTheSheetLeftItTo) {
     QApplication::sendEvent(&other, &click);
     other.activateWindow();
     EXPECT_TRUE(test::spinUntil([&] { return !popover.isVisible(); }, 2s)) << "the user went to another window";
+}
+
+// Closed from outside while a sheet or a box of its is open (a click on the icon, another launch), the popover takes
+// it off the screen unfinished; its next opening shows it again, over it with the keyboard. One closed meanwhile stays
+// closed, and the popover then has the keyboard.
+TEST(PopoverHost, AnOpenSheetLeavesWithThePopoverAndComesBackWithIt) {
+    PopoverHost popover;
+    popover.setContent(new QPushButton(QStringLiteral("First")));
+    const QRectF anchor(380, 0, 24, 24);
+    popover.showUnder(anchor, false);
+    ASSERT_TRUE(test::spinUntil([&] { return popover.isActiveWindow(); }, 2s));
+    for (const bool box : {false, true}) {
+        SCOPED_TRACE(box ? "box" : "sheet");
+        QDialog* sheet = makeSheet(popover, box);
+        bool finished = false;
+        QObject::connect(sheet, &QDialog::finished, [&finished] { finished = true; });
+        sheet->open();
+        ASSERT_TRUE(test::spinUntil([&] { return sheet->isActiveWindow(); }, 2s));
+        popover.hide();
+        EXPECT_FALSE(sheet->isVisible()) << "left alone on the screen";
+        popover.showUnder(anchor, false);
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_TRUE(test::spinUntil([&] { return sheet->isActiveWindow(); }, 2s));
+        EXPECT_FALSE(finished);
+        sheet->reject();
+        EXPECT_TRUE(finished);
+        EXPECT_TRUE(test::spinUntil([&] { return popover.isActiveWindow(); }, 2s));
+    }
+
+    QPointer<QDialog> closed = makeSheet(popover, false);
+    closed->open();
+    ASSERT_TRUE(test::spinUntil([&] { return closed->isActiveWindow(); }, 2s));
+    popover.hide();
+    closed->close();
+    popover.showUnder(anchor, false);
+    EXPECT_TRUE(test::spinUntil([&] { return !closed; }, 2s));
+    EXPECT_TRUE(test::spinUntil([&] { return popover.isActiveWindow(); }, 2s));
 }
 
 } // namespace

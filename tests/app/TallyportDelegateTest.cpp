@@ -722,25 +722,30 @@ TEST(TallyportDelegate, TheClosedPopoverGivesBackItsWindowUnlessADialogOfItsIsOp
     EXPECT_EQ(popover->geometry(), placed);
     EXPECT_EQ(popover->content()->parentWidget(), popover);
 
-    // A dialog standing over the popover keeps the window while the popover closes under it.
+    // A dialog standing over the popover leaves with it and keeps its window, which it comes back over.
     QWidget dialog(popover, Qt::Dialog);
     dialog.show();
     popover->hide();
     QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(popover->windowHandle());
 
-    // Opened again, the popover brings the dialog back over itself: under it, the dialog would hold its input unseen.
-    struct Raises : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            count += event->type() == QEvent::ZOrderChange;
+    // Opened again, the popover shows the dialog again after itself, so that the dialog stands over it: under it,
+    // the dialog would hold its input unseen.
+    struct Shows : QObject {
+        QList<QObject*> shown;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show)
+                shown << watched;
             return false;
         }
-    } raises;
-    dialog.installEventFilter(&raises);
+    } shows;
+    popover->installEventFilter(&shows);
+    dialog.installEventFilter(&shows);
     h.delegate->toggle();
     ASSERT_TRUE(popover->shown());
-    EXPECT_GE(raises.count, 1) << "the dialog is raised after the popover";
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(shows.shown, (QList<QObject*>{popover, &dialog})) << "the dialog is shown after the popover";
 }
 
 // The popover opens at the height of the page it shows, whether its openings were prepared (the closed popover laid

@@ -21,6 +21,8 @@ constexpr auto kShows = 10s;
 constexpr auto kToast = 60s;
 // How long the popover stands unchanged with the keyboard before it counts as settled.
 constexpr auto kStill = 700ms;
+// How far under the popover's top its first account's row ends.
+constexpr int kAccountRowBelow = test::DesktopPopover::kFirstAccount.y() + 20;
 
 QString describe(const QList<WaylandSession::Window>& windows) {
     QString text;
@@ -130,10 +132,11 @@ TEST(DesktopWayland, NothingIsTiledTheItemOpensAFloatingDialogAndToastsAreNotifi
     expectReadableMenu(session, item);
 }
 
-// A dialog of the popover's, as sway holds it.
+// A dialog of the popover's, as sway holds it: with XWayland the X window that says it is the popover's; on Wayland,
+// whose windows say nothing of it to sway, the one other window of the program.
 std::optional<WaylandSession::Window> sheetOf(const WaylandSession& session, const WaylandSession::Window& popover) {
     for (const WaylandSession::Window& window : session.ownWindows()) {
-        if (window.transientFor == popover.x11 && window.x11 != popover.x11)
+        if (window.id != popover.id && (popover.x11 == 0 || window.transientFor == popover.x11))
             return window;
     }
     return std::nullopt;
@@ -167,14 +170,28 @@ bool menuShown(const WaylandSession& session) {
     return false;
 }
 
-// sway with XWayland centres every window it takes on, whatever place the window asks for, and raises and focuses
-// the window a click lands on. A sheet of the popover's, moved back over it, must stay there, over the popover and
-// with the keyboard: centred, a click on the popover would go to a window the modal sheet blocks; under the popover,
-// it would take every click unseen. Its opening's first moments, and a while after.
-TEST(DesktopWayland, OnXWaylandASheetStaysOverItsPopoverWithTheKeyboard) {
-    WaylandSession session(WaylandSession::XServer::xwayland);
+// The sheet over the popover, with the keyboard, as sway holds them now.
+bool sheetOnTop(const WaylandSession& session) {
+    const std::optional<WaylandSession::Window> over = popover(session);
+    const std::optional<WaylandSession::Window> held = over ? sheetOf(session, *over) : std::nullopt;
+    return held && held->focused && held->layer > over->layer && over->rect.contains(held->rect);
+}
+
+class DesktopWaylandSheet : public testing::TestWithParam<WaylandSession::XServer> {};
+
+// sway raises and focuses the window a click lands on; with XWayland it also centres every window it takes on,
+// whatever place the window asks for. A sheet of the popover's (with XWayland moved back over it, on Wayland alone
+// floated and centred by sway as the popover is) must stay there, over the popover and with the keyboard: centred
+// apart, a click on the popover would go to a window the modal sheet blocks; under the popover, it would take every
+// click unseen. Its opening's first moments, and a while after; after a click on the popover; and when the popover
+// is closed from outside (on Wayland alone by a click on the icon), the sheet goes with it, and comes back over it
+// with the next opening.
+TEST_P(DesktopWaylandSheet, ASheetStaysOverItsPopoverWithTheKeyboard) {
+    const bool xwayland = GetParam() == WaylandSession::XServer::xwayland;
+    WaylandSession session(GetParam());
     START_OR_SKIP(session);
     using test::DesktopPopover::fromTopRight;
+    const QString item = session.watcher().items().first();
 
     const auto open = [&]() -> std::optional<WaylandSession::Window> {
         EXPECT_EQ(session.launchAgain(), 0);
@@ -184,15 +201,32 @@ TEST(DesktopWayland, OnXWaylandASheetStaysOverItsPopoverWithTheKeyboard) {
         session.key("Escape");
         return test::spinUntil([&] { return !popover(session); }, kShows);
     };
+    // Opens or closes the popover from outside: on Wayland alone with the icon's click, elsewhere (where the click
+    // opens the tower menu) with another launch.
+    const auto toggle = [&] {
+        if (xwayland)
+            EXPECT_EQ(session.launchAgain(), 0);
+        else
+            session.watcher().click(item, "Activate", 1270, 10);
+    };
     // To the first account's page, which the popover opens on from then on (the first opening only shows its page).
     for (const bool toTheAccount : {false, true}) {
         std::optional<WaylandSession::Window> shown = open();
         ASSERT_TRUE(shown) << describe(session.ownWindows()).toStdString() << session.log().toStdString();
+        // On Wayland alone sway centres the popover at the height it first shows at, which an opening that did not
+        // wait for the engine's answer keeps short, the account's row out of sight: opened again, it shows whole.
+        for (int again = 0; toTheAccount && again < 3 && shown->rect.height() <= kAccountRowBelow; ++again) {
+            ASSERT_TRUE(close());
+            shown = open();
+            ASSERT_TRUE(shown) << describe(session.ownWindows()).toStdString();
+        }
         if (toTheAccount) {
             session.click(fromTopRight(shown->rect, test::DesktopPopover::kFirstAccount));
-            ASSERT_TRUE(settledPopover(session));
+            ASSERT_TRUE(settledPopover(session))
+                << "clicked at " << describe({*shown}).toStdString() << describe(session.ownWindows()).toStdString()
+                << session.log().toStdString();
         }
-        ASSERT_TRUE(close());
+        ASSERT_TRUE(close()) << describe(session.ownWindows()).toStdString() << session.log().toStdString();
     }
 
     const struct {
@@ -210,11 +244,16 @@ TEST(DesktopWayland, OnXWaylandASheetStaysOverItsPopoverWithTheKeyboard) {
         const std::optional<WaylandSession::Window> shown = open();
         ASSERT_TRUE(shown) << describe(session.ownWindows()).toStdString();
         session.click(fromTopRight(shown->rect, test::DesktopPopover::kAccountMenu));
-        ASSERT_TRUE(test::spinUntil([&] { return menuShown(session); }, kShows)) << "the account's menu";
+        // With XWayland the keys go through the X server, which may hand them on before the click has come through
+        // sway; on Wayland sway hands the click and the keys on in the order it was given them, and the program opens
+        // the menu as it reads the click.
+        if (xwayland)
+            ASSERT_TRUE(test::spinUntil([&] { return menuShown(session); }, kShows)) << "the account's menu";
         for (int i = 0; i < sheet.presses; ++i)
             session.key(sheet.entry);
         session.key("Return");
-        ASSERT_TRUE(test::spinUntil([&] { return sheetOf(session, *shown).has_value(); }, kShows));
+        ASSERT_TRUE(test::spinUntil([&] { return sheetOf(session, *shown).has_value(); }, kShows))
+            << describe(session.ownWindows()).toStdString() << session.log().toStdString();
         QElapsedTimer opened;
         opened.start();
         for (const int after : {1000, 3000}) {
@@ -233,18 +272,43 @@ TEST(DesktopWayland, OnXWaylandASheetStaysOverItsPopoverWithTheKeyboard) {
         const std::optional<WaylandSession::Window> over = popover(session);
         ASSERT_TRUE(over);
         session.click(QPoint(over->rect.center().x(), over->rect.bottom() - 40));
-        const auto sheetOnTop = [&] {
-            const std::optional<WaylandSession::Window> now = popover(session);
-            const std::optional<WaylandSession::Window> held = now ? sheetOf(session, *now) : std::nullopt;
-            return held && held->focused && held->layer > now->layer && now->rect.contains(held->rect);
-        };
-        EXPECT_TRUE(test::spinUntil(sheetOnTop, kShows)) << "after a click on the popover\n"
-                                                          << describe(session.ownWindows()).toStdString();
+        EXPECT_TRUE(test::spinUntil([&] { return sheetOnTop(session); }, kShows))
+            << "after a click on the popover\n"
+            << describe(session.ownWindows()).toStdString();
+        session.shoot(QStringLiteral("wayland-sheet-clicked-") + (xwayland ? "xwayland-" : "alone-") +
+                      QString::fromLatin1(sheet.entry));
+
+        // Closed from outside, the popover takes the sheet with it; opened again, it brings the sheet back over it.
+        for (const bool opens : {false, true}) {
+            toggle();
+            EXPECT_TRUE(test::spinUntil(
+                [&] { return opens ? sheetOnTop(session) : session.ownWindows().isEmpty(); }, kShows))
+                << (opens ? "opened again" : "closed") << "\n"
+                << describe(session.ownWindows()).toStdString();
+        }
+
+        // The popover shown again may be another window to sway.
         session.key("Escape");
-        EXPECT_TRUE(test::spinUntil([&] { return !sheetOf(session, *shown); }, kShows)) << "Escape closes the sheet";
-        ASSERT_TRUE(close());
+        EXPECT_TRUE(test::spinUntil(
+            [&] {
+                const std::optional<WaylandSession::Window> now = popover(session);
+                return now && !sheetOf(session, *now);
+            },
+            kShows))
+            << "Escape closes the sheet\n"
+            << describe(session.ownWindows()).toStdString();
+        ASSERT_TRUE(close()) << describe(session.ownWindows()).toStdString();
     }
+    // sway found every sheet it was asked to bring forward.
+    EXPECT_FALSE(session.programOutput().contains(QStringLiteral("ombrix: sway did not bring a dialog forward")))
+        << session.log().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(DesktopWayland, DesktopWaylandSheet,
+                         testing::Values(WaylandSession::XServer::xwayland, WaylandSession::XServer::none),
+                         [](const testing::TestParamInfo<WaylandSession::XServer>& info) {
+                             return info.param == WaylandSession::XServer::xwayland ? "OnXWayland" : "OnWaylandAlone";
+                         });
 
 } // namespace
 } // namespace ombrix

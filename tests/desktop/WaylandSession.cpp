@@ -61,7 +61,7 @@ void collect(const nlohmann::json& node, int layer, QList<WaylandSession::Window
             return object.contains(key) && object[key].is_number() ? object[key].get<quint32>() : 0;
         };
         const nlohmann::json properties = node.value("window_properties", nlohmann::json::object());
-        windows.append({node["pid"].get<qint64>(), text("name"), text("app_id"),
+        windows.append({node.value("id", qint64(-1)), node["pid"].get<qint64>(), text("name"), text("app_id"),
                         QRect(rect.value("x", 0), rect.value("y", 0), rect.value("width", 0), rect.value("height", 0)),
                         type == "floating_con", node.value("focused", false), id(node, "window"),
                         id(properties, "transient_for"), layer});
@@ -100,6 +100,7 @@ WaylandSession::WaylandSession(XServer x) : m_x(x) {
 
 WaylandSession::~WaylandSession() {
     m_pointer.reset();
+    m_keyboard.reset();
     m_xDisplay.reset();
     // The program first, so that it does not see its compositor go.
     for (std::unique_ptr<QProcess>* process : {&m_app, &m_sway}) {
@@ -195,8 +196,19 @@ bool WaylandSession::startCompositor() {
     // It answers once its outputs are set up.
     if (!waitFor([&] { return windows().has_value(); }, kCompositorUp, QStringLiteral("sway's answer")))
         return false;
-    if (m_x == XServer::none)
+    if (!(m_pointer = VirtualPointer::connect(m_waylandSocket))) {
+        m_failure = QStringLiteral("sway made no pointer for the test");
+        return false;
+    }
+    if (m_x == XServer::none) {
+        // Before the program comes, as a person's keyboard is there before it: a Wayland program hears which of its
+        // windows has the keyboard only from the seat's keyboard.
+        if (!(m_keyboard = VirtualKeyboard::connect(m_waylandSocket))) {
+            m_failure = QStringLiteral("sway made no keyboard for the test");
+            return false;
+        }
         return true;
+    }
     QFile display(home + QStringLiteral("/ready.display"));
     if (!waitFor([&] { return display.exists(); }, kCompositorUp, QStringLiteral("XWayland")))
         return false;
@@ -206,10 +218,6 @@ bool WaylandSession::startCompositor() {
     }
     if (!(m_xDisplay = XDisplay::connect(m_display))) {
         m_failure = QStringLiteral("the X server at %1 does not let the test in").arg(m_display);
-        return false;
-    }
-    if (!(m_pointer = VirtualPointer::connect(m_waylandSocket))) {
-        m_failure = QStringLiteral("sway made no pointer for the test");
         return false;
     }
     return true;
@@ -246,10 +254,10 @@ bool WaylandSession::start() {
     // The compositor's socket lies in its own runtime folder.
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_waylandSocket);
     environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-    if (m_x == XServer::xwayland) {
+    // sway tells every program it starts where its socket is.
+    environment.insert(QStringLiteral("SWAYSOCK"), m_swaySocket);
+    if (m_x == XServer::xwayland)
         environment.insert(QStringLiteral("DISPLAY"), m_display);
-        environment.insert(QStringLiteral("SWAYSOCK"), m_swaySocket);
-    }
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
     environment.insert(QStringLiteral("TALLYPORT_DEMO_SCENARIO"), *scenario);
     // The program is stopped, not quit: its leak report would only slow the session down.
@@ -350,6 +358,10 @@ int WaylandSession::launchAgain() {
 }
 
 void WaylandSession::key(const char* name) {
+    if (m_keyboard) {
+        m_keyboard->type(name);
+        return;
+    }
     QProcess xdotool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_display);

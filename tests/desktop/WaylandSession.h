@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desktop/StatusNotifierWatcher.h"
-#include "desktop/VirtualPointer.h"
+#include "desktop/VirtualInput.h"
 #include "desktop/XDisplay.h"
 #include "support/FakeNotificationServer.h"
 #include "support/PrivateBus.h"
@@ -32,6 +32,8 @@ public:
 
     // A window of a program as sway holds it.
     struct Window {
+        // sway's own id of it.
+        qint64 id = -1;
         qint64 pid = -1;
         QString title;
         QString appId;
@@ -75,7 +77,9 @@ public:
     XDisplay* x() const { return m_xDisplay.get(); }
 
     // Input as a user gives it: a click of the mouse (a pointer of the test's own that sway takes for a real one), and
-    // a key typed on the X server (xdotool), which reaches the X window that has the keyboard. Only with XWayland.
+    // a key typed: with XWayland on the X server (xdotool), which hands it to the X window that has the keyboard;
+    // without, on a keyboard of the test's own that sway takes for a real one, which sway hands to the window it gave
+    // the keyboard.
     void click(const QPoint& at);
     void key(const char* name);
     // Launches tallyport a second time, which asks the running one to open its popover and ends; answers its exit
@@ -104,6 +108,7 @@ private:
     XServer m_x;
     QString m_display;
     std::unique_ptr<VirtualPointer> m_pointer;
+    std::unique_ptr<VirtualKeyboard> m_keyboard;
     std::unique_ptr<XDisplay> m_xDisplay;
     std::unique_ptr<PrivateBus> m_bus;
     QDBusConnection m_host{QString()};

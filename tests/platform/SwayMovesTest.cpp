@@ -4,6 +4,7 @@
 #include "platform/SystemLog.h"
 #include "support/TestSupport.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringList>
 
@@ -98,6 +99,64 @@ TEST(SwayMoves, AsksSwayToFocusAWindowInItsTurn) {
     const QByteArray expected = asked("[id=4194307] move absolute position 840 26") + asked("[id=6291457] focus") +
                                 asked("[id=6291457] move absolute position 900 26");
     EXPECT_EQ(sway.takeAskedAtLeast(expected), expected.toStdString());
+}
+
+// A focus sway cannot carry out is logged once; one asked for a window sway has not mapped yet (a sheet shown again
+// with its popover) is no failure: sway gives the keyboard to a window it maps.
+TEST(SwayMoves, SaysOnceWhenSwayDidNotFocusAWindowItHolds) {
+    QStringList logged;
+    SystemLog::setSink([&](const QString& line) { logged << line; });
+    const auto restore = qScopeGuard([] { SystemLog::setSink({}); });
+    test::PlayedSway sway;
+    SwayMoves moves(sway.path(), 2s);
+    sway.answerWith(R"([{"success": false, "parse_error": false, "error": "No matching node."}])", std::nullopt, 0);
+    moves.focus(0x600001);
+    const QByteArray early = asked("[id=6291457] focus");
+    ASSERT_EQ(sway.takeAskedAtLeast(early), early.toStdString());
+    sway.answerWith(R"([{"success": false, "parse_error": false, "error": "Denied"}])", std::nullopt, 0);
+    sway.answerWith(R"([{"success": false, "parse_error": false, "error": "Denied again"}])", std::nullopt, 0);
+    moves.focusTitled(4321, QStringLiteral("Rename account"));
+    moves.focus(0x600001);
+    const QByteArray refused =
+        asked(SwayMoves::focusTitledCommand(4321, QStringLiteral("Rename account"))) + asked("[id=6291457] focus");
+    ASSERT_EQ(sway.takeAskedAtLeast(refused), refused.toStdString());
+    ASSERT_TRUE(test::spinUntil([&] { return !logged.isEmpty(); }, 5s));
+    test::drainEvents();
+    EXPECT_EQ(logged, QStringList{QStringLiteral("ombrix: sway did not bring a dialog forward (Denied), so it may stay "
+                                                 "under the window it belongs to")});
+}
+
+// A Wayland window, which sway knows by its program and its title: sway reads the title's criterion from inside its
+// quotes, where it takes away only a backslash before a quote, as a regular expression. Read so, the command picks
+// the title as it stands, or as Qt gives it on Wayland (followed by a dash and the application's name), whatever
+// characters it holds, and no other title; and the criterion ends where it should.
+TEST(SwayMoves, FocusesAWaylandWindowByItsProcessAndItsVeryTitle) {
+    const QString titles[] = {
+        QStringLiteral("Rename account"),
+        QStringLiteral("Remove \u201cmaya@example.org\u201d?"),
+        QStringLiteral("Quote \" and \\\" and ] and \\"),
+        QStringLiteral("a.b*c+(d)[e]{f}|g^h$ 1\u2009000 \u2026"),
+    };
+    for (const QString& title : titles) {
+        SCOPED_TRACE(title.toStdString());
+        const QByteArray command = SwayMoves::focusTitledCommand(4321, title);
+        const QByteArray head = QByteArrayLiteral("[pid=4321 title=\"");
+        ASSERT_TRUE(command.startsWith(head)) << command.toStdString();
+        ASSERT_TRUE(command.endsWith(QByteArrayLiteral("\"] focus"))) << command.toStdString();
+        // sway's reading: the value runs to the first quote that no backslash stands before.
+        QByteArray value;
+        qsizetype at = head.size();
+        for (; at < command.size() && !(command[at] == '"' && command[at - 1] != '\\'); ++at)
+            value += command[at];
+        EXPECT_EQ(command.mid(at), QByteArrayLiteral("\"] focus"));
+        value.replace("\\\"", "\"");
+        const QRegularExpression expression(QString::fromUtf8(value));
+        ASSERT_TRUE(expression.isValid()) << expression.errorString().toStdString();
+        for (const QString& seen : {title, title + QStringLiteral(" \u2014 Ombrix")})
+            EXPECT_TRUE(expression.match(seen).hasMatch()) << seen.toStdString();
+        for (const QString& other : {title + QLatin1Char('x'), QLatin1Char('x') + title, QStringLiteral("Ombrix")})
+            EXPECT_FALSE(expression.match(other).hasMatch()) << other.toStdString();
+    }
 }
 
 } // namespace

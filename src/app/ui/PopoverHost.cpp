@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ombrix {
 
@@ -95,7 +96,7 @@ void PopoverHost::showUnder(const QRectF& anchor, bool animated) {
         show();
         raise();
         activateWindow();
-        raiseOpenSheets();
+        bringBackSheets();
         return;
     }
     WindowPlacement::put(*this, place(size(), anchor, PanelSide::screenOf(anchor)).toRect());
@@ -109,16 +110,32 @@ void PopoverHost::showUnder(const QRectF& anchor, bool animated) {
     show();
     raise();
     activateWindow();
-    raiseOpenSheets();
+    bringBackSheets();
     if (animated)
         m_fade.start();
 }
 
-void PopoverHost::raiseOpenSheets() {
-    // A sheet left open when the popover closed comes back over it: under the popover, the modal sheet would hold
-    // its input with nothing to show for it.
+void PopoverHost::putSheetsAway() {
+    const QList<QWidget*> sheets = openSheets();
+    m_puttingAway = true;
+    for (QWidget* sheet : sheets) {
+        m_putAway << sheet;
+        sheet->hide();
+    }
+    m_puttingAway = false;
+}
+
+void PopoverHost::bringBackSheets() {
+    // A sheet that opened while the popover was hidden comes over it: under it, the modal sheet would hold its input
+    // with nothing to show for it.
     for (QWidget* sheet : openSheets())
         WindowPlacement::bringForward(*sheet);
+    // Those put away with it are shown again after it, new windows that the window manager puts over it with the
+    // keyboard, as at their first opening.
+    for (const QPointer<QWidget>& sheet : std::exchange(m_putAway, {})) {
+        if (sheet && sheet->parentWidget() == this)
+            sheet->show();
+    }
 }
 
 void PopoverHost::prepare() {
@@ -206,7 +223,7 @@ bool PopoverHost::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Hide && watched->isWidgetType()) {
         const auto* child = static_cast<QWidget*>(watched);
         if (child->isWindow() && child->windowType() != Qt::Popup && child->parentWidget() == this &&
-            !m_sheetClosed) {
+            !m_sheetClosed && !m_puttingAway) {
             m_sheetClosed = true;
             if (!m_sheetLeft) {
                 m_sheetLeft = true;
@@ -226,8 +243,7 @@ void PopoverHost::takeKeyboardBack() {
     QWidget* target = sheets.isEmpty() ? this : sheets.last();
     if (target->isActiveWindow())
         return;
-    target->raise();
-    target->activateWindow();
+    WindowPlacement::bringForward(*target);
 }
 
 void PopoverHost::keyPressEvent(QKeyEvent* event) {
@@ -242,6 +258,9 @@ void PopoverHost::keyPressEvent(QKeyEvent* event) {
 
 void PopoverHost::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    // Its sheets go with it, and come back with it: left on the screen, a sheet would stand alone for a window that
+    // is gone (on Wayland in the middle of the screen).
+    putSheetsAway();
     leaveSheetEpisode();
     m_fade.stop();
     emit closed();
@@ -261,8 +280,9 @@ QList<QWidget*> PopoverHost::openSheets() const {
 void PopoverHost::releaseWindow() {
     if (isVisible() || !windowHandle())
         return;
-    // A dialog of ours still open keeps the window it stands over.
-    if (!openSheets().isEmpty())
+    // A dialog of ours still open, or put away until the next opening, keeps the window it stands over.
+    if (!openSheets().isEmpty() ||
+        std::any_of(m_putAway.cbegin(), m_putAway.cend(), [](const QPointer<QWidget>& sheet) { return sheet; }))
         return;
     // The closed popover spends most of its life hidden: its window and the shared-memory picture behind it (a
     // megabyte and more) go, and the next opening makes them again, as the first one did.

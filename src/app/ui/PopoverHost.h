@@ -16,7 +16,8 @@ namespace ombrix {
 // for its own dialogs, menus and alerts, which are parented to it, and on Escape that nothing inside it took. Closing
 // it, by any path, is announced once by `closed`. When one of its sheets closes, it takes the keyboard back itself:
 // window managers that never give the keyboard to a tool window on their own (openbox) would leave it with none. While
-// a sheet is open, the sheet keeps the keyboard, even when a click on the popover gives it to the popover.
+// a sheet is open, the sheet keeps the keyboard, even when a click on the popover gives it to the popover. Its open
+// sheets leave the screen with it and come back over it at its next opening.
 class PopoverHost : public QWidget {
     Q_OBJECT
 public:
@@ -62,7 +63,10 @@ private:
     void closeUnlessOwnWindowIsActive();
     bool ownsActiveWindow() const;
     void releaseWindow();
-    void raiseOpenSheets();
+    // Hides the open sheets with the popover, to be shown again at its next opening.
+    void putSheetsAway();
+    // Brings a sheet open over the hidden popover forward, and shows the sheets put away again.
+    void bringBackSheets();
     // The popover has the keyboard while a sheet of its is open: the keyboard to the last sheet.
     void keepKeyboardOnSheet();
     // After a sheet closed: the keyboard to the sheet still open, if one is, else to the popover, whose focus comes
@@ -79,6 +83,9 @@ private:
     bool m_sheetClosed = false;
     // A sheet has closed and the user has pressed no key and no button since.
     bool m_sheetLeft = false;
+    // The sheets hidden with the popover, and whether they are being hidden: not closed, so no keyboard to take back.
+    QList<QPointer<QWidget>> m_putAway;
+    bool m_puttingAway = false;
     QRectF m_anchor;
     QPropertyAnimation m_fade;
     bool m_floating = false;

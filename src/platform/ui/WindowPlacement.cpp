@@ -4,6 +4,7 @@
 #include "platform/SwayMoves.h"
 #include "platform/WindowingSystem.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QScreen>
 #include <QWidget>
@@ -140,14 +141,31 @@ SwayMoves* swayMoves() {
     return centred ? &SwayMoves::shared() : nullptr;
 }
 
+// sway, where it holds the windows of ours and gives the keyboard to another only when asked on its socket: with
+// XWayland, and on Wayland alone (sway tells the programs it starts where its socket is).
+SwayMoves* swayFocus() {
+    static const bool sway = WindowingSystem::managerCentresWindows() ||
+                             (!WindowingSystem::placesWindows() && !qEnvironmentVariable("SWAYSOCK").isEmpty());
+    return sway ? &SwayMoves::shared() : nullptr;
+}
+
 } // namespace
 
 void WindowPlacement::put(QWidget& window, const QRect& where) { put(window, where, swayMoves()); }
 
-void WindowPlacement::bringForward(QWidget& window) { bringForward(window, swayMoves()); }
+void WindowPlacement::bringForward(QWidget& window) { bringForward(window, swayFocus()); }
 
 void WindowPlacement::bringForward(QWidget& window, SwayMoves* moves) {
     window.raise();
+    if (moves && !WindowingSystem::placesWindows()) {
+        // A Wayland window asks for the keyboard through the activation protocol, which sway answers by marking it
+        // urgent, and a raise means nothing there: the keyboard comes by sway's focus alone, which raises it too. A
+        // window not on the screen yet is not asked for: sway knows it only once it has drawn, and gives a window it
+        // maps the keyboard itself.
+        if (window.isVisible() && window.windowHandle() && window.windowHandle()->isExposed())
+            moves->focusTitled(QCoreApplication::applicationPid(), window.windowTitle());
+        return;
+    }
     window.activateWindow();
     if (moves && movedBack(window) && window.isVisible() && window.windowHandle())
         moves->focus(quint32(window.windowHandle()->winId()));

@@ -27,10 +27,11 @@ void put(QWidget& window, const QRect& where);
 void put(QWidget& window, const QRect& where, SwayMoves* moves);
 
 // Brings the top-level `window` over the other windows and gives it the keyboard. sway takes neither a raise nor an
-// activation from a window it manages (it raises and focuses the window a click lands on, and marks a window that
-// asks to be active urgent): sway is asked on its socket.
+// activation from a window it holds, XWayland's or Wayland's (it raises and focuses the window a click lands on, and
+// marks a window that asks to be active urgent): sway is asked on its socket.
 void bringForward(QWidget& window);
-// The same, with `moves` (none: never) asking the window manager.
+// The same, with `moves` (none: never) asking the window manager: on Wayland, for the window of this process that
+// bears `window`'s title.
 void bringForward(QWidget& window, SwayMoves* moves);
 
 // Where `position`, in Qt's coordinates on a screen whose geometry starts at `screenOrigin` and which Qt scales by
