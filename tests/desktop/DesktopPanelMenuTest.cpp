@@ -2,6 +2,8 @@
 #include "desktop/DesktopSession.h"
 #include "support/TestSupport.h"
 
+#include <QDeadlineTimer>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +28,10 @@ constexpr auto kStill = 500ms;
 // sprites of the rows under it, none of which moves with the time of day.
 constexpr QRect kFirstRows(0, 0, 26, 66);
 constexpr QSize kLowScreen(1280, 720);
+// A small laptop's screen: the tower menu is far taller than the room beside the panel.
+constexpr QSize kSmallScreen(1024, 600);
+// How tall the menu's last row is at most, its margin under it included.
+constexpr int kLastRow = 40;
 
 // The open menu stands above the icon, inside the work area.
 void expectAboveTheIcon(const QRect& menu, const QRect& icon, const QRect& area, const char* when) {
@@ -110,6 +116,114 @@ TEST(DesktopPanelMenu, AnInstantClickOpensTheScrollingMenuAtItsTopAndItStaysOnTh
     EXPECT_TRUE(test::spinUntil([&] { return !session.menu(); }, kMenuShows)) << "a second click closes the menu";
     EXPECT_FALSE(test::spinUntil([&] { return session.menu().has_value(); }, kStill))
         << "the click that closed the menu opened it again";
+}
+
+
+// The pixels of `part` of the menu at `frame` once they have stayed the same a while (the scroller steps every
+// 50 ms); none when they keep changing for longer than only a menu scrolling without end takes.
+std::optional<QList<quint32>> settled(DesktopSession& session, const QRect& frame, const QRect& part) {
+    const QDeadlineTimer deadline(std::chrono::milliseconds(30s));
+    QList<quint32> now = seen(session, frame, part);
+    while (!deadline.hasExpired()) {
+        if (!test::spinUntil([&] { return seen(session, frame, part) != now; }, kStill))
+            return now;
+        now = seen(session, frame, part);
+    }
+    return std::nullopt;
+}
+
+// A small screen with the tray along its top or its bottom: the menu fills the room beside the panel and scrolls.
+// Every row comes into sight: Up with no row chosen shows the row it chooses, the last one, at the menu's foot;
+// resting the pointer on the lower arrow scrolls to the same end, and so does the wheel turned over the rows, where a
+// click on the last row quits: it is "Quit Ombrix". The menu stays where it opened throughout.
+void checkEveryRowComesIntoSight(DesktopSession::Tray tray) {
+    const bool top = tray == DesktopSession::Tray::trayer;
+    DesktopSession session(tray, {.screen = kSmallScreen});
+    START_OR_SKIP(session);
+    const std::optional<XDisplay::Window> icon = session.icon();
+    ASSERT_TRUE(icon);
+    const QRect area = session.x().workArea();
+    // The engine's frames are in once the waiting session's toast shows; once it has gone, the menu has the
+    // screen to itself.
+    ASSERT_TRUE(test::spinUntil([&] { return session.toast().has_value(); }, 60s)) << session.log().toStdString();
+    ASSERT_TRUE(test::spinUntil([&] { return !session.toast(); }, 20s));
+
+    std::optional<XDisplay::Window> menu;
+    const auto open = [&] {
+        session.click(icon->frame.center(), 1);
+        return test::spinUntil([&] { return (menu = session.menu()).has_value(); }, kMenuShows);
+    };
+    ASSERT_TRUE(open()) << session.log().toStdString();
+    const QRect opened = menu->frame;
+    EXPECT_TRUE(area.contains(opened)) << "inside the work area";
+    EXPECT_FALSE(opened.intersects(icon->frame)) << "never over the icon";
+    if (top)
+        EXPECT_EQ(opened.bottom(), area.bottom()) << "the menu fills the room below the panel: it scrolls";
+    else
+        EXPECT_EQ(opened.top(), area.top()) << "the menu fills the room above the panel: it scrolls";
+    const QRect column(kAlong, 0, 1, opened.height());
+    const std::optional<QList<quint32>> first = settled(session, opened, column);
+    ASSERT_TRUE(first) << "the menu drew its rows";
+    const auto stays = [&](const char* when) {
+        const std::optional<XDisplay::Window> now = session.menu();
+        ASSERT_TRUE(now) << when << ": the menu closed";
+        EXPECT_EQ(now->frame, opened) << when << ": the menu moved";
+    };
+    // Beside the menu, the pointer chooses no row.
+    const QPoint beside(opened.left() - 30, opened.center().y());
+
+    // The keys: the pointer rests on the icon, out of the menu.
+    session.key("Up");
+    const std::optional<QList<quint32>> chosen = settled(session, opened, column);
+    ASSERT_TRUE(chosen);
+    session.shoot(QStringLiteral("panel-menu-small-%1-up").arg(top ? "top" : "bottom"));
+    stays("Up");
+    session.key("Escape");
+    ASSERT_TRUE(test::spinUntil([&] { return !session.menu(); }, kMenuShows));
+
+    // The lower arrow.
+    ASSERT_TRUE(open());
+    ASSERT_EQ(menu->frame, opened);
+    session.pointAt(opened.topLeft() + QPoint(opened.width() / 2, opened.height() - 3));
+    ASSERT_TRUE(settled(session, opened, column));
+    session.pointAt(beside);
+    const std::optional<QList<quint32>> arrowed = settled(session, opened, column);
+    ASSERT_TRUE(arrowed);
+    session.shoot(QStringLiteral("panel-menu-small-%1-arrow").arg(top ? "top" : "bottom"));
+    stays("the lower arrow");
+    session.key("Escape");
+    ASSERT_TRUE(test::spinUntil([&] { return !session.menu(); }, kMenuShows));
+
+    // The wheel, over the rows.
+    ASSERT_TRUE(open());
+    ASSERT_EQ(menu->frame, opened);
+    ASSERT_TRUE(settled(session, opened, column) == first) << "the menu opens at its top again";
+    session.scroll(opened.center(), 30);
+    session.pointAt(beside);
+    const std::optional<QList<quint32>> wheeled = settled(session, opened, column);
+    ASSERT_TRUE(wheeled);
+    session.shoot(QStringLiteral("panel-menu-small-%1-wheel").arg(top ? "top" : "bottom"));
+    stays("the wheel");
+
+    EXPECT_TRUE(wheeled != first) << "the wheel scrolled nothing";
+    EXPECT_TRUE(arrowed == wheeled) << "the arrow and the wheel reach different ends";
+    // Up showed the end the wheel reaches, its last row highlighted.
+    const std::optional<std::pair<int, int>> highlighted = test::DesktopMenu::changedRun(*wheeled, *chosen);
+    EXPECT_TRUE(highlighted && highlighted->first >= opened.height() - kLastRow)
+        << "Up chose a row that does not show, or showed another part of the menu";
+
+    // The last row, whole at the menu's foot, is "Quit Ombrix".
+    session.click(opened.topLeft() + QPoint(kAlong, opened.height() - kLastRow / 4), 1);
+    EXPECT_TRUE(test::spinUntil([&] { return !session.running(); }, 20s)) << "the last row is not Quit Ombrix";
+}
+
+// trayer reserves no strip of the screen: Qt would take the room above the menu, over the panel, for its own.
+TEST(DesktopPanelMenu, EveryRowOfAMenuTallerThanTheRoomComesIntoSightBelowTrayer) {
+    checkEveryRowComesIntoSight(DesktopSession::Tray::trayer);
+}
+
+TEST(DesktopPanelMenu, EveryRowOfAMenuTallerThanTheRoomComesIntoSightAboveTint2) {
+    checkEveryRowComesIntoSight(DesktopSession::Tray::tint2);
 }
 
 } // namespace

@@ -39,6 +39,10 @@ public:
     // source).
     QSize sizeHint() const override;
 
+    // How far the open menu keeps from its screen's edges while it scrolls beside the panel: as far as the panel's
+    // side leaves between the menu and the screen's top or bottom edge, whichever is further. None otherwise.
+    std::optional<int> screenMargin() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -47,6 +51,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // The rectangle for a menu of `size` beside the anchor; its height is the room's when the menu is taller.
@@ -56,6 +62,8 @@ private:
     QSize wholeSize() const;
     void popupPlaced();
     void releaseWindow();
+    // Scrolls the open menu until `action`'s row shows whole between its arrows, as far as it scrolls.
+    void reveal(QAction* action);
 
     std::optional<QRectF> m_anchor;
     // Set while laying out a popup; the window takes it when it shows.
