@@ -204,7 +204,8 @@ QSize PanelMenu::sizeHint() const {
 }
 
 std::optional<int> PanelMenu::screenMargin() const {
-    if (!isVisible() || !m_anchor || !m_scrolling)
+    // Not while Qt lays out a popup of ours, which the menu places itself.
+    if (!isVisible() || !m_anchor || !m_scrolling || m_placing)
         return std::nullopt;
     const QScreen* shown = screen();
     if (!shown)
@@ -261,8 +262,8 @@ void PanelMenu::keyPressEvent(QKeyEvent* event) {
     const QPointer<QAction> before = activeAction();
     QMenu::keyPressEvent(event);
     // Qt's keys choose rows they do not always scroll to: Up with no row chosen picks the last one and Down the first
-    // wherever the menu stands, and a key pressed on a row the wheel took out of sight picks its neighbour, out of
-    // sight too. What the keyboard chooses is what Return runs: it shows.
+    // wherever the menu stands, and a key pressed on a row the arrow took out of sight picks its neighbour, out of
+    // sight too. What the keys choose is what Return runs: it shows.
     QAction* chosen = activeAction();
     if (isVisible() && chosen && chosen != before)
         reveal(chosen);

@@ -9,7 +9,8 @@ namespace ombrix {
 
 // A menu that opens from the status item: one column always, scrolling when it is taller than the room beside the
 // panel, placed by `PanelSide` (below an icon in the top half of its screen, above one in the bottom half, inside
-// the available geometry, never over the icon). Its submenus scroll in one column too.
+// the available geometry, never over the icon). The wheel and its arrows scroll it where it stands, and the row the
+// keys choose shows. Its submenus scroll in one column too.
 class PanelMenu : public QMenu {
     Q_OBJECT
 public:
