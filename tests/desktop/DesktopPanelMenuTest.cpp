@@ -132,9 +132,15 @@ std::optional<QList<quint32>> settled(DesktopSession& session, const QRect& fram
     return std::nullopt;
 }
 
+// Whether two pictures of a menu's column differ, and only in its last row.
+bool differOnlyInTheLastRow(const QList<quint32>& one, const QList<quint32>& other) {
+    const qsizetype above = one.size() - kLastRow;
+    return one.size() == other.size() && above > 0 && one != other && one.first(above) == other.first(above);
+}
+
 // A small screen with the tray along its top or its bottom: the menu fills the room beside the panel and scrolls.
-// Every row comes into sight: Up with no row chosen shows the row it chooses, the last one, at the menu's foot;
-// resting the pointer on the lower arrow scrolls to the same end, and so does the wheel turned over the rows, where a
+// Every row comes into sight: the wheel turned over the rows scrolls it to its end; Up with no row chosen shows the
+// row it chooses, the last one, at that end; resting the pointer on the lower arrow scrolls to the same end, where a
 // click on the last row quits: it is "Quit Ombrix". The menu stays where it opened throughout.
 void checkEveryRowComesIntoSight(DesktopSession::Tray tray) {
     const bool top = tray == DesktopSession::Tray::trayer;
@@ -162,57 +168,51 @@ void checkEveryRowComesIntoSight(DesktopSession::Tray tray) {
     else
         EXPECT_EQ(opened.top(), area.top()) << "the menu fills the room above the panel: it scrolls";
     const QRect column(kAlong, 0, 1, opened.height());
+    const auto now = [&] { return seen(session, opened, column); };
     const std::optional<QList<quint32>> first = settled(session, opened, column);
     ASSERT_TRUE(first) << "the menu drew its rows";
-    const auto stays = [&](const char* when) {
-        const std::optional<XDisplay::Window> now = session.menu();
-        ASSERT_TRUE(now) << when << ": the menu closed";
-        EXPECT_EQ(now->frame, opened) << when << ": the menu moved";
+    // A picture of the screen, and the menu still where it opened.
+    const auto look = [&](const char* when) {
+        session.shoot(QStringLiteral("panel-menu-small-%1-%2").arg(top ? "top" : "bottom", when));
+        const std::optional<XDisplay::Window> shown = session.menu();
+        EXPECT_TRUE(shown && shown->frame == opened) << when << ": the menu closed or moved";
+    };
+    // Closes the menu and opens it again, at its top, where it opened first.
+    const auto reopen = [&] {
+        session.key("Escape");
+        return test::spinUntil([&] { return !session.menu(); }, kMenuShows) && open() && menu->frame == opened &&
+               settled(session, opened, column) == first;
     };
     // Beside the menu, the pointer chooses no row.
     const QPoint beside(opened.left() - 30, opened.center().y());
 
-    // The keys: the pointer rests on the icon, out of the menu.
-    session.key("Up");
-    const std::optional<QList<quint32>> chosen = settled(session, opened, column);
-    ASSERT_TRUE(chosen);
-    session.shoot(QStringLiteral("panel-menu-small-%1-up").arg(top ? "top" : "bottom"));
-    stays("Up");
-    session.key("Escape");
-    ASSERT_TRUE(test::spinUntil([&] { return !session.menu(); }, kMenuShows));
-
-    // The lower arrow.
-    ASSERT_TRUE(open());
-    ASSERT_EQ(menu->frame, opened);
-    session.pointAt(opened.topLeft() + QPoint(opened.width() / 2, opened.height() - 3));
-    ASSERT_TRUE(settled(session, opened, column));
-    session.pointAt(beside);
-    const std::optional<QList<quint32>> arrowed = settled(session, opened, column);
-    ASSERT_TRUE(arrowed);
-    session.shoot(QStringLiteral("panel-menu-small-%1-arrow").arg(top ? "top" : "bottom"));
-    stays("the lower arrow");
-    session.key("Escape");
-    ASSERT_TRUE(test::spinUntil([&] { return !session.menu(); }, kMenuShows));
-
-    // The wheel, over the rows.
-    ASSERT_TRUE(open());
-    ASSERT_EQ(menu->frame, opened);
-    ASSERT_TRUE(settled(session, opened, column) == first) << "the menu opens at its top again";
+    // The wheel, over the rows: the menu's end is where it rests.
     session.scroll(opened.center(), 30);
     session.pointAt(beside);
-    const std::optional<QList<quint32>> wheeled = settled(session, opened, column);
-    ASSERT_TRUE(wheeled);
-    session.shoot(QStringLiteral("panel-menu-small-%1-wheel").arg(top ? "top" : "bottom"));
-    stays("the wheel");
+    EXPECT_TRUE(test::spinUntil([&] { return now() != *first; }, kMenuShows)) << "the wheel scrolled nothing";
+    const std::optional<QList<quint32>> end = settled(session, opened, column);
+    ASSERT_TRUE(end);
+    look("wheel");
 
-    EXPECT_TRUE(wheeled != first) << "the wheel scrolled nothing";
-    EXPECT_TRUE(arrowed == wheeled) << "the arrow and the wheel reach different ends";
-    // Up showed the end the wheel reaches, its last row highlighted.
-    const std::optional<std::pair<int, int>> highlighted = test::DesktopMenu::changedRun(*wheeled, *chosen);
-    EXPECT_TRUE(highlighted && highlighted->first >= opened.height() - kLastRow)
+    // The keys, the pointer on the icon, out of the menu: the end the wheel reached, its last row highlighted.
+    ASSERT_TRUE(reopen());
+    session.key("Up");
+    EXPECT_TRUE(test::spinUntil([&] { return differOnlyInTheLastRow(now(), *end); }, kMenuShows))
         << "Up chose a row that does not show, or showed another part of the menu";
+    look("up");
 
-    // The last row, whole at the menu's foot, is "Quit Ombrix".
+    // The lower arrow, to the same end, where the last row is "Quit Ombrix".
+    ASSERT_TRUE(reopen());
+    session.pointAt(opened.topLeft() + QPoint(opened.width() / 2, opened.height() - 3));
+    // The arrow scrolls a row every 50 ms; the row under the pointer at the end may show as chosen.
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            const QList<quint32> shown = now();
+            return shown != *first && (shown == *end || differOnlyInTheLastRow(shown, *end));
+        },
+        30s))
+        << "the arrow did not reach the end the wheel reached";
+    look("arrow");
     session.click(opened.topLeft() + QPoint(kAlong, opened.height() - kLastRow / 4), 1);
     EXPECT_TRUE(test::spinUntil([&] { return !session.running(); }, 20s)) << "the last row is not Quit Ombrix";
 }
