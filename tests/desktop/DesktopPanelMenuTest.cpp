@@ -186,10 +186,13 @@ void checkEveryRowComesIntoSight(DesktopSession::Tray tray) {
     // Beside the menu, the pointer chooses no row.
     const QPoint beside(opened.left() - 30, opened.center().y());
 
-    // The wheel, over the rows: the menu's end is where it rests.
+    // The wheel, over the rows: the menu's end is where it rests. The first rows' left edge changes only when the
+    // menu scrolls, not with the highlight of the row under the pointer.
+    const QList<quint32> firstRows = seen(session, opened, kFirstRows);
     session.scroll(opened.center(), 30);
     session.pointAt(beside);
-    EXPECT_TRUE(test::spinUntil([&] { return now() != *first; }, kMenuShows)) << "the wheel scrolled nothing";
+    EXPECT_TRUE(test::spinUntil([&] { return seen(session, opened, kFirstRows) != firstRows; }, kMenuShows))
+        << "the wheel scrolled nothing";
     const std::optional<QList<quint32>> end = settled(session, opened, column);
     ASSERT_TRUE(end);
     look("wheel");
