@@ -7,15 +7,19 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyleOptionMenuItem>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ombrix {
@@ -33,6 +37,22 @@ public:
         if (hint == SH_Menu_FillScreenWithScroll)
             return 0;
         return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        const int base = QProxyStyle::pixelMetric(metric, option, widget);
+        // Qt scrolls a menu shorter than its screen down by growing it toward the screen's top edge, as far as this
+        // margin lets it, and starts its content over at the top. Beside a panel that reserves no strip of the
+        // screen (trayer), or where the free part is the compositor's (sway), the menu stands below the panel: it
+        // would grow over the panel, and put back in its place it loses what it scrolled, so that neither the wheel
+        // nor the scroller moves it. Kept from the edges as far as it stands, the menu scrolls its content.
+        if (metric == PM_MenuDesktopFrameWidth) {
+            if (const auto* menu = qobject_cast<const PanelMenu*>(widget)) {
+                if (const std::optional<int> margin = menu->screenMargin())
+                    return std::max(base, *margin);
+            }
+        }
+        return base;
     }
 };
 
@@ -183,6 +203,20 @@ QSize PanelMenu::sizeHint() const {
     return QSize(size.width(), (screen ? screen->geometry().height() : size.height()) + 1);
 }
 
+std::optional<int> PanelMenu::screenMargin() const {
+    // Not while Qt lays out a popup of ours, which the menu places itself.
+    if (!isVisible() || !m_anchor || !m_scrolling || m_placing)
+        return std::nullopt;
+    const QScreen* shown = screen();
+    if (!shown)
+        return std::nullopt;
+    // The whole screen: Qt reads either it or its available part, as the desktop's theme says, and the whole screen
+    // holds the available part.
+    const QRect whole = shown->geometry();
+    const QRect at = geometry();
+    return std::max({0, at.top() - whole.top(), whole.bottom() - at.bottom()});
+}
+
 void PanelMenu::showEvent(QShowEvent* event) {
     QMenu::showEvent(event);
     // Shown, not yet mapped: the window appears where the rule puts it, never first where Qt's own rule did.
@@ -222,6 +256,50 @@ void PanelMenu::mouseReleaseEvent(QMouseEvent* event) {
 
 void PanelMenu::mouseMoveEvent(QMouseEvent* event) {
     asBeside(*this, event, [this](QMouseEvent* given) { QMenu::mouseMoveEvent(given); });
+}
+
+void PanelMenu::keyPressEvent(QKeyEvent* event) {
+    const QPointer<QAction> before = activeAction();
+    QMenu::keyPressEvent(event);
+    // Qt's keys choose rows they do not always scroll to: Up with no row chosen picks the last one and Down the first
+    // wherever the menu stands, and a key pressed on a row the arrow took out of sight picks its neighbour, out of
+    // sight too. What the keys choose is what Return runs: it shows.
+    QAction* chosen = activeAction();
+    if (isVisible() && chosen && chosen != before)
+        reveal(chosen);
+}
+
+void PanelMenu::wheelEvent(QWheelEvent* event) {
+    QMenu::wheelEvent(event);
+    // The rows move under a pointer that stays where it was: the row chosen is the one under it, as the pointer's
+    // next move would choose it, not one the wheel took out of sight, which Return would run unseen.
+    const QPointF at = event->position();
+    QMouseEvent moved(QEvent::MouseMove, at, at, event->globalPosition(), Qt::NoButton, event->buttons(),
+                      event->modifiers(), event->pointingDevice());
+    mouseMoveEvent(&moved);
+}
+
+void PanelMenu::reveal(QAction* action) {
+    QStyleOption option;
+    option.initFrom(this);
+    const int arrow = style()->pixelMetric(QStyle::PM_MenuScrollerHeight, &option, this);
+    // Where rows show whole whatever the menu's arrows: a menu scrolled to its end shows no arrow there, and goes no
+    // further.
+    const QRect clear = rect().adjusted(0, arrow, 0, -arrow);
+    // A notch of the wheel scrolls by a row at most: as many notches as rows reach any of them.
+    for (qsizetype notch = 0; notch <= actions().size(); ++notch) {
+        const QRect row = actionGeometry(action);
+        const bool above = row.top() < clear.top();
+        if (row.isNull() || (!above && row.bottom() <= clear.bottom()))
+            return;
+        const QPointF middle = QRectF(rect()).center();
+        QWheelEvent wheel(middle, mapToGlobal(middle), QPoint(), QPoint(0, above ? QWheelEvent::DefaultDeltasPerStep
+                                                                                : -QWheelEvent::DefaultDeltasPerStep),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QMenu::wheelEvent(&wheel);
+        if (actionGeometry(action) == row)
+            return;
+    }
 }
 
 void PanelMenu::releaseWindow() {

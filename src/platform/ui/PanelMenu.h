@@ -9,7 +9,8 @@ namespace ombrix {
 
 // A menu that opens from the status item: one column always, scrolling when it is taller than the room beside the
 // panel, placed by `PanelSide` (below an icon in the top half of its screen, above one in the bottom half, inside
-// the available geometry, never over the icon). Its submenus scroll in one column too.
+// the available geometry, never over the icon). The wheel and its arrows scroll it where it stands, and the row the
+// keys choose shows. Its submenus scroll in one column too.
 class PanelMenu : public QMenu {
     Q_OBJECT
 public:
@@ -39,6 +40,10 @@ public:
     // source).
     QSize sizeHint() const override;
 
+    // How far the open menu keeps from its screen's edges while it scrolls beside the panel: as far as the panel's
+    // side leaves between the menu and the screen's top or bottom edge, whichever is further. None otherwise.
+    std::optional<int> screenMargin() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -47,6 +52,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // The rectangle for a menu of `size` beside the anchor; its height is the room's when the menu is taller.
@@ -56,6 +63,8 @@ private:
     QSize wholeSize() const;
     void popupPlaced();
     void releaseWindow();
+    // Scrolls the open menu until `action`'s row shows whole between its arrows, as far as it scrolls.
+    void reveal(QAction* action);
 
     std::optional<QRectF> m_anchor;
     // Set while laying out a popup; the window takes it when it shows.

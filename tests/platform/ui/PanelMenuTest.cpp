@@ -5,10 +5,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace ombrix {
 namespace {
@@ -138,6 +141,107 @@ TEST(PanelMenu, APressAboveOrBelowAScrollingMenuClosesItAndOnlyItsArrowsScroll) 
             break;
         }
         menu.close();
+    }
+}
+
+// Notches of the wheel at `local` (the menu's coordinates), down for a negative count, each as its own event.
+void wheel(QMenu& menu, const QPoint& local, int notches) {
+    for (int i = 0; i < std::abs(notches); ++i) {
+        QWheelEvent event(QPointF(local), QPointF(menu.mapToGlobal(local)), QPoint(),
+                          QPoint(0, notches < 0 ? -QWheelEvent::DefaultDeltasPerStep : QWheelEvent::DefaultDeltasPerStep),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&menu, &event);
+    }
+}
+
+void press(QMenu& menu, Qt::Key key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&menu, &event);
+}
+
+bool showsWhole(QMenu& menu, QAction* action) { return menu.rect().contains(menu.actionGeometry(action)); }
+
+// Turns the wheel over the middle of the menu until `action` shows, as a person does; false when it never does.
+bool wheelTo(QMenu& menu, QAction* action, int notch) {
+    for (int i = 0; i < menu.actions().size() && !showsWhole(menu, action); ++i)
+        wheel(menu, menu.rect().center(), notch);
+    return showsWhole(menu, action);
+}
+
+// A menu taller than the room beside the panel, below an icon at the top edge as above one at the bottom, stays where
+// it was placed and scrolls its content: the wheel and the lower arrow bring its last entry into sight, and the wheel
+// its first one back. Below an icon at the top Qt would grow the menu over the panel instead, and the menu put back
+// beside the panel would lose what it scrolled. Whatever the keys choose shows, wherever the menu was scrolled.
+TEST(PanelMenu, EveryEntryOfAScrollingMenuComesIntoSightAndWhatTheKeysChooseShows) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect area = screen->availableGeometry();
+    const struct {
+        const char* where;
+        QRectF icon;
+    } icons[] = {
+        {"below an icon at the top", QRectF(area.right() - 30, area.top(), 22, 22)},
+        {"above an icon at the bottom", QRectF(area.right() - 30, area.bottom() - 22, 22, 22)},
+    };
+    // Each way opens the menu, moves as a person does, and answers the entry that must show.
+    using Way = std::function<QAction*(PanelMenu&)>;
+    const struct {
+        const char* what;
+        Way way;
+        bool chosen; // the entry that must show is the one the keys chose
+    } ways[] = {
+        {"the wheel down to the end", [](PanelMenu& menu) {
+             wheelTo(menu, menu.actions().last(), -1);
+             return menu.actions().last();
+         }, false},
+        {"the wheel down to the end and up to the top", [](PanelMenu& menu) {
+             wheelTo(menu, menu.actions().last(), -1);
+             wheelTo(menu, menu.actions().first(), 1);
+             return menu.actions().first();
+         }, false},
+        {"the pointer on the lower arrow", [](PanelMenu& menu) {
+             move(menu, QPoint(menu.width() / 2, menu.height() - 3));
+             move(menu, QPoint(menu.width() / 2 + 1, menu.height() - 3));
+             // The scroller steps every 50 ms, a row at a time: a bound only a stuck menu reaches.
+             test::spinUntil([&] { return showsWhole(menu, menu.actions().last()); }, 20s);
+             return menu.actions().last();
+         }, false},
+        {"Up with no entry chosen: the last one", [](PanelMenu& menu) {
+             press(menu, Qt::Key_Up);
+             return menu.actions().last();
+         }, true},
+        {"Down with no entry chosen, scrolled to the end: the first one", [](PanelMenu& menu) {
+             wheelTo(menu, menu.actions().last(), -1);
+             // Beside the menu, the pointer chooses no entry.
+             move(menu, QPoint(-5, menu.height() / 2));
+             press(menu, Qt::Key_Down);
+             return menu.actions()[1];
+         }, true},
+        {"the wheel under the pointer, the entry chosen before gone out of sight: the one under the pointer",
+         [](PanelMenu& menu) {
+             press(menu, Qt::Key_Down);
+             wheelTo(menu, menu.actions().last(), -1);
+             return menu.actionAt(menu.rect().center());
+         }, true},
+    };
+    PanelMenu menu;
+    fill(menu, 40);
+    for (const auto& icon : icons) {
+        for (const auto& w : ways) {
+            SCOPED_TRACE(std::string(icon.where) + ", " + w.what);
+            menu.popupBeside(icon.icon);
+            ASSERT_TRUE(menu.isVisible());
+            ASSERT_LT(menu.height(), menu.QMenu::sizeHint().height()) << "it scrolls";
+            const QRect placed = menu.geometry();
+            QAction* shown = w.way(menu);
+            ASSERT_TRUE(shown);
+            EXPECT_TRUE(showsWhole(menu, shown)) << shown->text().toStdString() << " at "
+                                                 << menu.actionGeometry(shown).y() << " of " << menu.height();
+            if (w.chosen)
+                EXPECT_EQ(menu.activeAction(), shown) << "chosen";
+            EXPECT_EQ(menu.geometry(), placed) << "where it was placed";
+            menu.close();
+        }
     }
 }
 
