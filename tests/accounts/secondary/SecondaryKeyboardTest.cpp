@@ -274,5 +274,43 @@ TEST(SecondaryKeyboard, BackFromAScreenGivesTheKeyboardToThePagesFirstControl) {
     }
 }
 
+// Assistive technologies read the screens as plain text, in either language: what describes a control or a text is its
+// tooltip's text, never the markup that keeps the tooltip on one line; a row's menu (⋯) is described as the actions
+// for what the row names.
+TEST(SecondaryKeyboard, AssistiveTechnologiesReadTheScreensAsPlainText) {
+    for (const char* locale : {"en_US", "fr_FR"}) {
+        const bool french = QString::fromLatin1(locale) == u"fr_FR";
+        for (const ScreenCase& screen : screenCases()) {
+            SCOPED_TRACE(std::string(screen.name) + ", " + locale);
+            PopoverRig r([&](AccountsPageState& page) {
+                page.locale = QString::fromLatin1(locale);
+                if (screen.edit)
+                    screen.edit(page);
+            });
+            screen.open(r);
+            int menus = 0;
+            test::walkAccessible(QAccessible::queryAccessibleInterface(r.root.get()), [&](QAccessibleInterface* item) {
+                const QString name = item->text(QAccessible::Name);
+                const QString description = item->text(QAccessible::Description);
+                EXPECT_FALSE(name.contains(u'<') || description.contains(u'<'))
+                    << "name \"" << name.toStdString() << "\", description \"" << description.toStdString() << '"';
+                auto* menu = qobject_cast<QWidget*>(item->object());
+                if (!menu || menu->objectName() != u"menu" || !menu->isVisibleTo(r.root.get()))
+                    return;
+                ++menus;
+                // What the row names: a session's title, a computer's name.
+                const QLabel* named = menu->parentWidget()->findChild<QLabel*>(QStringLiteral("title"));
+                if (!named)
+                    named = menu->parentWidget()->findChild<QLabel*>(QStringLiteral("name"));
+                ASSERT_TRUE(named);
+                EXPECT_EQ(description,
+                          (french ? QStringLiteral("Actions sur ") : QStringLiteral("Actions for ")) + named->text());
+            });
+            if (screen.stops.contains(QStringLiteral("menu")))
+                EXPECT_GE(menus, 2);
+        }
+    }
+}
+
 } // namespace
 } // namespace ombrix

@@ -568,15 +568,6 @@ TEST(NativeAccountsKeyboard, ReturnPressesTheFocusedButton) {
     }
 }
 
-// The accessible interfaces under `root`, depth first.
-void walkAccessible(QAccessibleInterface* item, const std::function<void(QAccessibleInterface*)>& visit) {
-    if (!item)
-        return;
-    visit(item);
-    for (int i = 0; i < item->childCount(); ++i)
-        walkAccessible(item->child(i), visit);
-}
-
 std::string describe(QAccessibleInterface* item) {
     return QStringLiteral("role %1 \"%2\" (%3)")
         .arg(int(item->role()))
@@ -597,7 +588,7 @@ TEST(NativeAccountsKeyboard, EveryFocusableControlIsNamedAndKeepsItsRole) {
               AccountsRoute::account(QStringLiteral("claude-work")), AccountsRoute::preferences()}) {
             r.go(route);
             int focusable = 0;
-            walkAccessible(QAccessible::queryAccessibleInterface(r.root.get()), [&](QAccessibleInterface* item) {
+            test::walkAccessible(QAccessible::queryAccessibleInterface(r.root.get()), [&](QAccessibleInterface* item) {
                 const QAccessible::State state = item->state();
                 if (!state.focusable || state.invisible)
                     return;
@@ -644,7 +635,7 @@ TEST(NativeAccountsKeyboard, EveryFocusableControlIsNamedAndKeepsItsRole) {
         ASSERT_TRUE(sheet);
         ASSERT_TRUE(test::spinUntil([&] { return sheet->isVisible(); }, 2s));
         int sheetControls = 0;
-        walkAccessible(QAccessible::queryAccessibleInterface(sheet.data()), [&](QAccessibleInterface* item) {
+        test::walkAccessible(QAccessible::queryAccessibleInterface(sheet.data()), [&](QAccessibleInterface* item) {
             if (!item->state().focusable || item->state().invisible)
                 return;
             ++sheetControls;
@@ -680,7 +671,7 @@ TEST(NativeAccountsKeyboard, EveryFocusableControlIsNamedAndKeepsItsRole) {
     ASSERT_TRUE(agent);
     ASSERT_LT(agent->builtAccounts(), 150);
     QAccessibleInterface* list = nullptr;
-    walkAccessible(QAccessible::queryAccessibleInterface(r.root.get()), [&](QAccessibleInterface* item) {
+    test::walkAccessible(QAccessible::queryAccessibleInterface(r.root.get()), [&](QAccessibleInterface* item) {
         if (item->role() == QAccessible::List && item->childCount() == 150)
             list = item;
     });
