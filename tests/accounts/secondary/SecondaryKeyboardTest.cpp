@@ -347,5 +347,84 @@ TEST(SecondaryKeyboard, CtrlCommaOpensTheSettingsFromEveryPage) {
     }
 }
 
+// The popover closed by a launch and opened by the next, as a user launching from a terminal meets it: hidden, the
+// keyboard with the terminal, shown again with its ring, as a launch asks from the keyboard, and given the keyboard by
+// the window manager a moment later. `whileClosed` runs while it is closed, `beforeTheKeyboard` once it shows and
+// before it has the keyboard.
+void relaunch(PopoverRig& r, const std::function<void()>& whileClosed, const std::function<void()>& beforeTheKeyboard) {
+    r.root->hide();
+    QWidget terminal;
+    terminal.resize(200, 100);
+    terminal.show();
+    terminal.activateWindow();
+    EXPECT_TRUE(test::spinUntil([&] { return terminal.isActiveWindow(); }, 5s));
+    if (whileClosed)
+        whileClosed();
+    test::drainEvents();
+    NativeFocusRing::opensFromKeyboard(r.root.get());
+    r.root->show();
+    if (beforeTheKeyboard)
+        beforeTheKeyboard();
+    r.root->activateWindow();
+    EXPECT_TRUE(test::spinUntil([&] { return r.root->isActiveWindow(); }, 5s));
+    test::drainEvents();
+}
+
+// A launch that opens the computers' sessions again, after the keyboard was on a row's button (Reopen), finds the
+// keyboard on that row's button, ringed, when the screen made its rows anew for a fresh reading, whether the reading
+// came while the popover was closed or as it showed, before it had the keyboard; where the row went, on the screen's
+// first control. Never on the next control after the rows, the banner's Dismiss when a notice shows, where the next
+// Space would throw the warning away.
+TEST(SecondaryKeyboard, ALaunchGivesTheKeyboardBackToTheRowsButtonItWasOn) {
+    const QByteArray withoutTheRow = R"({"machines":[{"name":"desk","status":"online","here":true}],)"
+                                     R"("sessions":[],"pulled":true})";
+    enum class When { whileClosed, beforeTheKeyboard };
+    const struct Case {
+        const char* name;
+        When when;
+        bool rowStays;
+    } cases[] = {
+        {"the page read again while the popover was closed", When::whileClosed, true},
+        {"the page read again as the popover shows", When::beforeTheKeyboard, true},
+        {"the sessions read again without that row", When::whileClosed, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool banner : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (banner ? ", under a banner" : ", no banner"));
+            PopoverRig r;
+            for (int load = 0; load < 2; ++load)
+                r.rig.transport->answer(200, fleetReading(load > 0));
+            r.open(AccountsRoute::fleet());
+            if (banner) {
+                r.rig.store->show(QStringLiteral("Installation failed"), true);
+                test::drainEvents();
+                ASSERT_TRUE(r.root->dismissButton()->isVisible());
+            }
+            const auto reopen = [&]() -> QWidget* {
+                QWidget* row = r.find(QStringLiteral("session:desk/h-1"));
+                return row ? row->findChild<QWidget*>(QStringLiteral("primary")) : nullptr;
+            };
+            ASSERT_TRUE(reopen());
+            reopen()->setFocus(Qt::TabFocusReason);
+            test::pressTab();
+            test::pressTab(true);
+            ASSERT_EQ(QApplication::focusWidget(), reopen()) << test::stopName(QApplication::focusWidget());
+            // What the screen reads as it shows again.
+            for (int load = 0; load < 2; ++load)
+                r.rig.transport->answer(200, c.rowStays ? fleetReading(load > 0) : withoutTheRow);
+            // A page read anew makes the screen's rows anew.
+            const auto readAgain = [&] { r.rig.store->setState(*r.rig.store->state()); };
+            relaunch(r, c.when == When::whileClosed ? std::function<void()>(readAgain) : nullptr,
+                     c.when == When::beforeTheKeyboard ? std::function<void()>(readAgain) : nullptr);
+            QWidget* expected = c.rowStays ? reopen() : r.control(QStringLiteral("refresh"));
+            ASSERT_TRUE(expected);
+            QWidget* focused = QApplication::focusWidget();
+            EXPECT_EQ(focused, expected) << test::stopName(focused);
+            EXPECT_TRUE(focused && focused->isVisible() && test::showsFocus(focused)) << test::stopName(focused);
+            EXPECT_EQ(r.root->dismissButton()->isVisible(), banner) << "the banner stays";
+        }
+    }
+}
+
 } // namespace
 } // namespace ombrix
