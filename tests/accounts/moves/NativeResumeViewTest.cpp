@@ -12,6 +12,7 @@
 
 #include "MoveRender.h"
 #include "MoveTestSupport.h"
+#include "support/AccessibilityBus.h"
 #include "support/ShownHeights.h"
 #include "support/TabStops.h"
 #include "support/TextFits.h"
@@ -242,6 +243,44 @@ TEST(NativeResumeView, TabStopsOnlyOnControlsThatShowTheirRing) {
     walkRound("a plan");
 }
 
+// A screen reader, reading the panel over the accessibility bus as Orca does, hears the agent picker of a plan by its
+// label and its chosen agent, which it finds as the picker's text and as the entry its list selects; another agent
+// chosen with the keyboard, and the plan made again for it, is heard in its place.
+TEST(NativeResumeView, AScreenReaderHearsTheAgentPickersLabelAndItsAgent) {
+    if (test::shownPart() == u"resume") {
+        PanelRig panel("en_US", std::nullopt, test::codexForward());
+        panel.panel->setAttribute(Qt::WA_DontShowOnScreen, false);
+        panel.rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
+        panel.rig.transport->answer(200, encoded(someMachines()));
+        panel.rig.transport->answer(200, encoded(someMachines()));
+        panel.show();
+        panel.panel->activateWindow();
+        ASSERT_TRUE(panel.button("studio"));
+        panel.rig.transport->answer(200, encoded(forwardPlan()));
+        panel.button("studio")->click();
+        settleResume();
+        for (NativeDisclosure* group : panel.shown<NativeDisclosure>())
+            group->setExpanded(true);
+        settleResume();
+        auto* agents = panel.panel->findChild<QComboBox*>();
+        ASSERT_TRUE(agents);
+        agents->setFocus(Qt::TabFocusReason);
+        // The plan for the agent chosen next.
+        panel.rig.transport->answer(200, encoded(forwardPlan(MovePlan::kHandOffMode)));
+        test::serveShown([](const QString&) {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(QApplication::focusWidget(), &down);
+            settleResume();
+        });
+        return;
+    }
+    test::AccessibilityDesktop desktop;
+    SHOW_OR_SKIP(desktop, QStringLiteral("resume"));
+    test::expectOnePicker(desktop, QStringLiteral("Agent"), AccountsStore::provider(QStringLiteral("codex")));
+    ASSERT_TRUE(desktop.ask(QStringLiteral("down"))) << desktop.failure().toStdString();
+    test::expectOnePicker(desktop, QStringLiteral("Agent"), AccountsStore::provider(QStringLiteral("claude")));
+}
+
 TEST(NativeResumeView, DismissedFromOutsideItLetsGoOfNothing) {
     PanelRig panel("en_US", std::nullopt, test::codexForward());
     auto operation = NativeMoveOperation::create(test::codexForward());
@@ -407,7 +446,8 @@ TEST(NativeResumeRender, ThePanelInBothSchemesAndLanguages) {
                         group->setExpanded(true);
                     settleResume();
                     const QList<test::CutText> open = test::cutTexts(*panel.panel);
-                    EXPECT_TRUE(open.isEmpty()) << row.name << suffix.toStdString() << " open\n" << test::describe(open);
+                    EXPECT_TRUE(open.isEmpty()) << row.name << suffix.toStdString() << " open\n"
+                                                << test::describe(open);
                     auto* area = panel.panel->findChild<QScrollArea*>();
                     ASSERT_TRUE(area);
                     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());

@@ -7,6 +7,7 @@
 #include "design/ui/KitEnvironment.h"
 #include "design/ui/NativeDisclosure.h"
 #include "design/ui/NativeSymbol.h"
+#include "support/AccessibilityBus.h"
 #include "support/TabStops.h"
 
 #include <QAbstractButton>
@@ -424,6 +425,28 @@ TEST(SecondaryKeyboard, ALaunchGivesTheKeyboardBackToTheRowsButtonItWasOn) {
             EXPECT_EQ(r.root->dismissButton()->isVisible(), banner) << "the banner stays";
         }
     }
+}
+
+// A screen reader, reading the sign-in screen over the accessibility bus as Orca does, hears the terminal picker by its
+// label and its chosen terminal, which it finds as the picker's text and as the entry its list selects; another
+// terminal chosen with the keyboard is heard in its place.
+TEST(SecondaryKeyboard, AScreenReaderHearsTheTerminalPickersLabelAndItsTerminal) {
+    if (test::shownPart() == u"sign-in") {
+        PopoverRig r(twoTerminals);
+        openOtherMethods(r);
+        QWidget* picker = r.control(QStringLiteral("terminalPicker"));
+        ASSERT_TRUE(picker);
+        picker->setFocus(Qt::TabFocusReason);
+        test::serveShown([](const QString&) { pressKey(Qt::Key_Down); });
+        return;
+    }
+    const QList<AccountsTerminalView> listed = *test::fixturePage(twoTerminals).terminals;
+    ASSERT_EQ(listed.size(), 2);
+    test::AccessibilityDesktop desktop;
+    SHOW_OR_SKIP(desktop, QStringLiteral("sign-in"));
+    test::expectOnePicker(desktop, QStringLiteral("Terminal"), QStringLiteral("Harbour Console"));
+    ASSERT_TRUE(desktop.ask(QStringLiteral("down"))) << desktop.failure().toStdString();
+    test::expectOnePicker(desktop, QStringLiteral("Terminal"), listed[1].name);
 }
 
 } // namespace

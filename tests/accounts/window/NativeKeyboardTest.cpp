@@ -17,6 +17,7 @@
 #include "design/ui/NativeFocusRing.h"
 #include "design/ui/NativeSymbol.h"
 #include "design/ui/PillButton.h"
+#include "support/AccessibilityBus.h"
 #include "support/TabStops.h"
 
 #include <QAbstractButton>
@@ -690,6 +691,27 @@ TEST(NativeAccountsKeyboard, EveryFocusableControlIsNamedAndKeepsItsRole) {
     EXPECT_EQ(items(), before);
     EXPECT_EQ(before.first().first, QAccessible::ListItem);
     EXPECT_EQ(before.last().second, QStringLiteral("Account 149"));
+}
+
+// A screen reader, reading the window over the accessibility bus as Orca does, hears the waiting alert's picker by
+// its label and its chosen delay, which it finds as the picker's text and as the entry its list selects; another delay
+// chosen with the keyboard is heard in its place.
+TEST(NativeAccountsKeyboard, AScreenReaderHearsTheWaitAlertPickersLabelAndItsDelay) {
+    if (test::shownPart() == u"settings") {
+        KeyboardRig r(pageState(), 900);
+        r.store().recordWaitAlert(5);
+        r.go(AccountsRoute::preferences());
+        auto* settings = r.page<NativeSettingsPage>();
+        ASSERT_TRUE(settings);
+        settings->waitAlertPicker()->setFocus(Qt::TabFocusReason);
+        test::serveShown([](const QString&) { press(Qt::Key_Down); });
+        return;
+    }
+    test::AccessibilityDesktop desktop;
+    SHOW_OR_SKIP(desktop, QStringLiteral("settings"));
+    test::expectOnePicker(desktop, QStringLiteral("Flag a session that waits"), QStringLiteral("After 5 min"));
+    ASSERT_TRUE(desktop.ask(QStringLiteral("down"))) << desktop.failure().toStdString();
+    test::expectOnePicker(desktop, QStringLiteral("Flag a session that waits"), QStringLiteral("After 15 min"));
 }
 
 // The ring of a focused home card stands around the card: what the card shows is drawn the same with it and without.
