@@ -107,6 +107,16 @@ struct PanelRig {
         panel->show();
         settleResume();
     }
+    // Shown on screen with the keyboard, listing the computers, as the store's request for the panel opens it.
+    void showListingComputers() {
+        panel->setAttribute(Qt::WA_DontShowOnScreen, false);
+        rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
+        rig.transport->answer(200, encoded(someMachines()));
+        rig.transport->answer(200, encoded(someMachines()));
+        show();
+        panel->activateWindow();
+        EXPECT_TRUE(test::spinUntil([&] { return panel->isActiveWindow(); }, 5s));
+    }
     void save(const QString& name) {
         settleResume();
         QImage image(panel->size() * 2, QImage::Format_ARGB32_Premultiplied);
@@ -212,13 +222,7 @@ TEST(NativeResumeView, PlansMovesAndLetsARunningMoveGoOnWhenClosed) {
 // the scrolling column in between is no stop of its own, where the keyboard would vanish from sight.
 TEST(NativeResumeView, TabStopsOnlyOnControlsThatShowTheirRing) {
     PanelRig panel("en_US", std::nullopt, test::codexForward());
-    panel.panel->setAttribute(Qt::WA_DontShowOnScreen, false);
-    panel.rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
-    panel.rig.transport->answer(200, encoded(someMachines()));
-    panel.rig.transport->answer(200, encoded(someMachines()));
-    panel.show();
-    panel.panel->activateWindow();
-    ASSERT_TRUE(test::spinUntil([&] { return panel.panel->isActiveWindow(); }, 5s));
+    panel.showListingComputers();
     const auto walkRound = [&](const char* state) {
         for (int step = 0; step < 12; ++step) {
             QWidget* from = QApplication::focusWidget();
@@ -249,12 +253,7 @@ TEST(NativeResumeView, TabStopsOnlyOnControlsThatShowTheirRing) {
 TEST(NativeResumeView, AScreenReaderHearsTheAgentPickersLabelAndItsAgent) {
     if (test::shownPart() == u"resume") {
         PanelRig panel("en_US", std::nullopt, test::codexForward());
-        panel.panel->setAttribute(Qt::WA_DontShowOnScreen, false);
-        panel.rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
-        panel.rig.transport->answer(200, encoded(someMachines()));
-        panel.rig.transport->answer(200, encoded(someMachines()));
-        panel.show();
-        panel.panel->activateWindow();
+        panel.showListingComputers();
         ASSERT_TRUE(panel.button("studio"));
         panel.rig.transport->answer(200, encoded(forwardPlan()));
         panel.button("studio")->click();
