@@ -57,6 +57,15 @@ inline bool namedByItsLabel(QWidget* control) {
     return control && namedByItsLabel(QAccessible::queryAccessibleInterface(control));
 }
 
+// The accessible interfaces from `item` down, depth first, as assistive technologies walk them.
+inline void walkAccessible(QAccessibleInterface* item, const std::function<void(QAccessibleInterface*)>& visit) {
+    if (!item)
+        return;
+    visit(item);
+    for (int i = 0; i < item->childCount(); ++i)
+        walkAccessible(item->child(i), visit);
+}
+
 // A click of the mouse's left button in `widget`, at `at` or in its middle, as a user's click reaches it; what the
 // click queued is left for the caller to run.
 inline void sendClick(QWidget* widget, std::optional<QPointF> at = std::nullopt) {

@@ -13,6 +13,7 @@
 #include "MoveTestSupport.h"
 #include "support/TextFits.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QLabel>
 #include <QGuiApplication>
@@ -217,6 +218,8 @@ TEST(NativeMoveProgressView, CopyCommandShowsItsExactLineAndCopiesIt) {
             button = candidate;
     ASSERT_TRUE(button);
     EXPECT_TRUE(button->toolTip().contains(QStringLiteral("--note '&lt;b&gt;a &amp; b&lt;/b&gt;'")));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description), *made.next)
+        << "told to assistive technologies as it is";
     button->click();
     ASSERT_TRUE(test::spinUntil([&] { return rig.store->notice().has_value(); }));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), *made.next);

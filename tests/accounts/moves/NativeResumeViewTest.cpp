@@ -12,6 +12,7 @@
 
 #include "MoveRender.h"
 #include "MoveTestSupport.h"
+#include "support/AccessibilityBus.h"
 #include "support/ShownHeights.h"
 #include "support/TabStops.h"
 #include "support/TextFits.h"
@@ -105,6 +106,16 @@ struct PanelRig {
     void show() {
         panel->show();
         settleResume();
+    }
+    // Shown on screen with the keyboard, listing the computers, as the store's request for the panel opens it.
+    void showListingComputers() {
+        panel->setAttribute(Qt::WA_DontShowOnScreen, false);
+        rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
+        rig.transport->answer(200, encoded(someMachines()));
+        rig.transport->answer(200, encoded(someMachines()));
+        show();
+        panel->activateWindow();
+        EXPECT_TRUE(test::spinUntil([&] { return panel->isActiveWindow(); }, 5s));
     }
     void save(const QString& name) {
         settleResume();
@@ -211,13 +222,7 @@ TEST(NativeResumeView, PlansMovesAndLetsARunningMoveGoOnWhenClosed) {
 // the scrolling column in between is no stop of its own, where the keyboard would vanish from sight.
 TEST(NativeResumeView, TabStopsOnlyOnControlsThatShowTheirRing) {
     PanelRig panel("en_US", std::nullopt, test::codexForward());
-    panel.panel->setAttribute(Qt::WA_DontShowOnScreen, false);
-    panel.rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
-    panel.rig.transport->answer(200, encoded(someMachines()));
-    panel.rig.transport->answer(200, encoded(someMachines()));
-    panel.show();
-    panel.panel->activateWindow();
-    ASSERT_TRUE(test::spinUntil([&] { return panel.panel->isActiveWindow(); }, 5s));
+    panel.showListingComputers();
     const auto walkRound = [&](const char* state) {
         for (int step = 0; step < 12; ++step) {
             QWidget* from = QApplication::focusWidget();
@@ -240,6 +245,39 @@ TEST(NativeResumeView, TabStopsOnlyOnControlsThatShowTheirRing) {
     settleResume();
     ASSERT_TRUE(panel.button("Move"));
     walkRound("a plan");
+}
+
+// A screen reader, reading the panel over the accessibility bus as Orca does, hears the agent picker of a plan by its
+// label and its chosen agent, which it finds as the picker's text and as the entry its list selects; another agent
+// chosen with the keyboard, and the plan made again for it, is heard in its place.
+TEST(NativeResumeView, AScreenReaderHearsTheAgentPickersLabelAndItsAgent) {
+    if (test::shownPart() == u"resume") {
+        PanelRig panel("en_US", std::nullopt, test::codexForward());
+        panel.showListingComputers();
+        ASSERT_TRUE(panel.button("studio"));
+        panel.rig.transport->answer(200, encoded(forwardPlan()));
+        panel.button("studio")->click();
+        settleResume();
+        for (NativeDisclosure* group : panel.shown<NativeDisclosure>())
+            group->setExpanded(true);
+        settleResume();
+        auto* agents = panel.panel->findChild<QComboBox*>();
+        ASSERT_TRUE(agents);
+        agents->setFocus(Qt::TabFocusReason);
+        // The plan for the agent chosen next.
+        panel.rig.transport->answer(200, encoded(forwardPlan(MovePlan::kHandOffMode)));
+        test::serveShown([](const QString&) {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(QApplication::focusWidget(), &down);
+            settleResume();
+        });
+        return;
+    }
+    test::AccessibilityDesktop desktop;
+    SHOW_OR_SKIP(desktop, QStringLiteral("resume"));
+    test::expectOnePicker(desktop, QStringLiteral("Agent"), AccountsStore::provider(QStringLiteral("codex")));
+    ASSERT_TRUE(desktop.ask(QStringLiteral("down"))) << desktop.failure().toStdString();
+    test::expectOnePicker(desktop, QStringLiteral("Agent"), AccountsStore::provider(QStringLiteral("claude")));
 }
 
 TEST(NativeResumeView, DismissedFromOutsideItLetsGoOfNothing) {
@@ -407,7 +445,8 @@ TEST(NativeResumeRender, ThePanelInBothSchemesAndLanguages) {
                         group->setExpanded(true);
                     settleResume();
                     const QList<test::CutText> open = test::cutTexts(*panel.panel);
-                    EXPECT_TRUE(open.isEmpty()) << row.name << suffix.toStdString() << " open\n" << test::describe(open);
+                    EXPECT_TRUE(open.isEmpty()) << row.name << suffix.toStdString() << " open\n"
+                                                << test::describe(open);
                     auto* area = panel.panel->findChild<QScrollArea*>();
                     ASSERT_TRUE(area);
                     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());

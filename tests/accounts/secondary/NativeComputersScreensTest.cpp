@@ -6,6 +6,7 @@
 #include "accounts/secondary/SecondaryScreens.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -539,6 +540,8 @@ TEST(NativeComputersView, EngineTextIsNeverReadAsMarkup) {
     auto* menu = row->findChild<QAbstractButton*>("menu");
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->toolTip().contains("Actions for &lt;b&gt;noa&lt;/b&gt;"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(menu)->text(QAccessible::Description), "Actions for <b>noa</b>")
+        << "told to assistive technologies as it is";
 }
 
 } // namespace

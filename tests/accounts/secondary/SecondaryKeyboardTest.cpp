@@ -1,10 +1,13 @@
 #include "accounts/secondary/ui/NativeSecondaryView.h"
 #include "accounts/window/ui/NativeAccountsRoot.h"
+#include "accounts/window/ui/NativeSettingsPage.h"
+#include "accounts/window/ui/NativeWindowViews.h"
 
 #include "accounts/service/AccountsStoreRig.h"
 #include "design/ui/KitEnvironment.h"
 #include "design/ui/NativeDisclosure.h"
 #include "design/ui/NativeSymbol.h"
+#include "support/AccessibilityBus.h"
 #include "support/TabStops.h"
 
 #include <QAbstractButton>
@@ -31,8 +34,8 @@ QByteArray fleetReading(bool pulled) {
            (pulled ? "true}" : "false}");
 }
 
-// The popover as the program makes it, with the secondary screens, shown as a window that takes the keyboard and
-// tall enough that no screen scrolls.
+// The popover as the program makes it, with its pages and the secondary screens, shown as a window that takes the
+// keyboard and tall enough that no screen scrolls.
 struct PopoverRig {
     test::StoreRig rig;
     std::unique_ptr<NativeAccountsRoot> root;
@@ -40,6 +43,7 @@ struct PopoverRig {
     explicit PopoverRig(const std::function<void(AccountsPageState&)>& edit = {}) {
         rig.attachWith(test::fixturePage(edit));
         NativeAccountsSlots views;
+        fillWindowViews(views, {0, 2, 5, 15});
         views.secondary = [](AccountsStore& store) -> NativePage* { return new NativeSecondaryView(store); };
         root = std::make_unique<NativeAccountsRoot>(rig.store.get(), std::move(views));
         KitEnvironment::setReduceMotion(root.get(), true);
@@ -272,6 +276,177 @@ TEST(SecondaryKeyboard, BackFromAScreenGivesTheKeyboardToThePagesFirstControl) {
         EXPECT_EQ(focused, first) << test::stopName(focused);
         EXPECT_TRUE(focused && test::showsFocus(focused)) << test::stopName(focused);
     }
+}
+
+// Assistive technologies read the screens as plain text, in either language: what describes a control or a text is its
+// tooltip's text, never the markup that keeps the tooltip on one line; a row's menu (⋯) is described as the actions
+// for what the row names.
+TEST(SecondaryKeyboard, AssistiveTechnologiesReadTheScreensAsPlainText) {
+    for (const char* locale : {"en_US", "fr_FR"}) {
+        const bool french = QString::fromLatin1(locale) == u"fr_FR";
+        for (const ScreenCase& screen : screenCases()) {
+            SCOPED_TRACE(std::string(screen.name) + ", " + locale);
+            PopoverRig r([&](AccountsPageState& page) {
+                page.locale = QString::fromLatin1(locale);
+                if (screen.edit)
+                    screen.edit(page);
+            });
+            screen.open(r);
+            int menus = 0;
+            test::walkAccessible(QAccessible::queryAccessibleInterface(r.root.get()), [&](QAccessibleInterface* item) {
+                const QString name = item->text(QAccessible::Name);
+                const QString description = item->text(QAccessible::Description);
+                EXPECT_FALSE(name.contains(u'<') || description.contains(u'<'))
+                    << "name \"" << name.toStdString() << "\", description \"" << description.toStdString() << '"';
+                auto* menu = qobject_cast<QWidget*>(item->object());
+                if (!menu || menu->objectName() != u"menu" || !menu->isVisibleTo(r.root.get()))
+                    return;
+                ++menus;
+                // What the row names: a session's title, a computer's name.
+                const QLabel* named = menu->parentWidget()->findChild<QLabel*>(QStringLiteral("title"));
+                if (!named)
+                    named = menu->parentWidget()->findChild<QLabel*>(QStringLiteral("name"));
+                ASSERT_TRUE(named);
+                EXPECT_EQ(description,
+                          (french ? QStringLiteral("Actions sur ") : QStringLiteral("Actions for ")) + named->text());
+            });
+            if (screen.stops.contains(QStringLiteral("menu")))
+                EXPECT_GE(menus, 2);
+        }
+    }
+}
+
+// Ctrl+, (the tower menu's key for Settings… too) opens the settings from every page of the popover, pressed where
+// the keyboard stands once the page has opened; on the settings it leaves them be.
+TEST(SecondaryKeyboard, CtrlCommaOpensTheSettingsFromEveryPage) {
+    struct Page {
+        QString name;
+        std::function<void(PopoverRig&)> open;
+        std::function<void(AccountsPageState&)> edit;
+    };
+    QList<Page> pages;
+    for (const auto& [name, route] : {std::pair{"home", AccountsRoute::home()},
+                                      std::pair{"an agent", AccountsRoute::agent(QStringLiteral("claude"))},
+                                      std::pair{"an account", AccountsRoute::account(QStringLiteral("claude-work"))},
+                                      std::pair{"the settings", AccountsRoute::preferences()}})
+        pages << Page{QString::fromLatin1(name), [route = route](PopoverRig& r) { r.open(route); }, {}};
+    for (const ScreenCase& screen : screenCases())
+        pages << Page{QString::fromLatin1(screen.name), screen.open, screen.edit};
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name.toStdString());
+        PopoverRig r(page.edit);
+        page.open(r);
+        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : r.root.get();
+        ASSERT_TRUE(r.root->isAncestorOf(to) || to == r.root.get()) << test::stopName(to);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Comma, Qt::ControlModifier, QStringLiteral(","));
+        QCoreApplication::sendEvent(to, &down);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Comma, Qt::ControlModifier, QStringLiteral(","));
+        QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : r.root.get(), &up);
+        test::drainEvents();
+        EXPECT_EQ(r.rig.store->route(), AccountsRoute::preferences()) << "pressed on " << test::stopName(to);
+        EXPECT_TRUE(dynamic_cast<NativeSettingsPage*>(r.root->page())) << "the settings page shows";
+    }
+}
+
+// The popover closed by a launch and opened by the next, as a user launching from a terminal meets it: hidden, the
+// keyboard with the terminal, shown again with its ring, as a launch asks from the keyboard, and given the keyboard by
+// the window manager a moment later. `whileClosed` runs while it is closed, `beforeTheKeyboard` once it shows and
+// before it has the keyboard.
+void relaunch(PopoverRig& r, const std::function<void()>& whileClosed, const std::function<void()>& beforeTheKeyboard) {
+    r.root->hide();
+    QWidget terminal;
+    terminal.resize(200, 100);
+    terminal.show();
+    terminal.activateWindow();
+    EXPECT_TRUE(test::spinUntil([&] { return terminal.isActiveWindow(); }, 5s));
+    if (whileClosed)
+        whileClosed();
+    test::drainEvents();
+    NativeFocusRing::opensFromKeyboard(r.root.get());
+    r.root->show();
+    if (beforeTheKeyboard)
+        beforeTheKeyboard();
+    r.root->activateWindow();
+    EXPECT_TRUE(test::spinUntil([&] { return r.root->isActiveWindow(); }, 5s));
+    test::drainEvents();
+}
+
+// A launch that opens the computers' sessions again, after the keyboard was on a row's button (Reopen), finds the
+// keyboard on that row's button, ringed, when the screen made its rows anew for a fresh reading, whether the reading
+// came while the popover was closed or as it showed, before it had the keyboard; where the row went, on the screen's
+// first control. Never on the next control after the rows, the banner's Dismiss when a notice shows, where the next
+// Space would throw the warning away.
+TEST(SecondaryKeyboard, ALaunchGivesTheKeyboardBackToTheRowsButtonItWasOn) {
+    const QByteArray withoutTheRow = R"({"machines":[{"name":"desk","status":"online","here":true}],)"
+                                     R"("sessions":[],"pulled":true})";
+    enum class When { whileClosed, beforeTheKeyboard };
+    const struct Case {
+        const char* name;
+        When when;
+        bool rowStays;
+    } cases[] = {
+        {"the page read again while the popover was closed", When::whileClosed, true},
+        {"the page read again as the popover shows", When::beforeTheKeyboard, true},
+        {"the sessions read again without that row", When::whileClosed, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool banner : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (banner ? ", under a banner" : ", no banner"));
+            PopoverRig r;
+            for (int load = 0; load < 2; ++load)
+                r.rig.transport->answer(200, fleetReading(load > 0));
+            r.open(AccountsRoute::fleet());
+            if (banner) {
+                r.rig.store->show(QStringLiteral("Installation failed"), true);
+                test::drainEvents();
+                ASSERT_TRUE(r.root->dismissButton()->isVisible());
+            }
+            const auto reopen = [&]() -> QWidget* {
+                QWidget* row = r.find(QStringLiteral("session:desk/h-1"));
+                return row ? row->findChild<QWidget*>(QStringLiteral("primary")) : nullptr;
+            };
+            ASSERT_TRUE(reopen());
+            reopen()->setFocus(Qt::TabFocusReason);
+            test::pressTab();
+            test::pressTab(true);
+            ASSERT_EQ(QApplication::focusWidget(), reopen()) << test::stopName(QApplication::focusWidget());
+            // What the screen reads as it shows again.
+            for (int load = 0; load < 2; ++load)
+                r.rig.transport->answer(200, c.rowStays ? fleetReading(load > 0) : withoutTheRow);
+            // A page read anew makes the screen's rows anew.
+            const auto readAgain = [&] { r.rig.store->setState(*r.rig.store->state()); };
+            relaunch(r, c.when == When::whileClosed ? std::function<void()>(readAgain) : nullptr,
+                     c.when == When::beforeTheKeyboard ? std::function<void()>(readAgain) : nullptr);
+            QWidget* expected = c.rowStays ? reopen() : r.control(QStringLiteral("refresh"));
+            ASSERT_TRUE(expected);
+            QWidget* focused = QApplication::focusWidget();
+            EXPECT_EQ(focused, expected) << test::stopName(focused);
+            EXPECT_TRUE(focused && focused->isVisible() && test::showsFocus(focused)) << test::stopName(focused);
+            EXPECT_EQ(r.root->dismissButton()->isVisible(), banner) << "the banner stays";
+        }
+    }
+}
+
+// A screen reader, reading the sign-in screen over the accessibility bus as Orca does, hears the terminal picker by its
+// label and its chosen terminal, which it finds as the picker's text and as the entry its list selects; another
+// terminal chosen with the keyboard is heard in its place.
+TEST(SecondaryKeyboard, AScreenReaderHearsTheTerminalPickersLabelAndItsTerminal) {
+    if (test::shownPart() == u"sign-in") {
+        PopoverRig r(twoTerminals);
+        openOtherMethods(r);
+        QWidget* picker = r.control(QStringLiteral("terminalPicker"));
+        ASSERT_TRUE(picker);
+        picker->setFocus(Qt::TabFocusReason);
+        test::serveShown([](const QString&) { pressKey(Qt::Key_Down); });
+        return;
+    }
+    const QList<AccountsTerminalView> listed = *test::fixturePage(twoTerminals).terminals;
+    ASSERT_EQ(listed.size(), 2);
+    test::AccessibilityDesktop desktop;
+    SHOW_OR_SKIP(desktop, QStringLiteral("sign-in"));
+    test::expectOnePicker(desktop, QStringLiteral("Terminal"), QStringLiteral("Harbour Console"));
+    ASSERT_TRUE(desktop.ask(QStringLiteral("down"))) << desktop.failure().toStdString();
+    test::expectOnePicker(desktop, QStringLiteral("Terminal"), listed[1].name);
 }
 
 } // namespace

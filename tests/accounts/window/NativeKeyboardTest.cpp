@@ -17,6 +17,7 @@
 #include "design/ui/NativeFocusRing.h"
 #include "design/ui/NativeSymbol.h"
 #include "design/ui/PillButton.h"
+#include "support/AccessibilityBus.h"
 #include "support/TabStops.h"
 
 #include <QAbstractButton>
@@ -568,15 +569,6 @@ TEST(NativeAccountsKeyboard, ReturnPressesTheFocusedButton) {
     }
 }
 
-// The accessible interfaces under `root`, depth first.
-void walkAccessible(QAccessibleInterface* item, const std::function<void(QAccessibleInterface*)>& visit) {
-    if (!item)
-        return;
-    visit(item);
-    for (int i = 0; i < item->childCount(); ++i)
-        walkAccessible(item->child(i), visit);
-}
-
 std::string describe(QAccessibleInterface* item) {
     return QStringLiteral("role %1 \"%2\" (%3)")
         .arg(int(item->role()))
@@ -597,7 +589,7 @@ TEST(NativeAccountsKeyboard, EveryFocusableControlIsNamedAndKeepsItsRole) {
               AccountsRoute::account(QStringLiteral("claude-work")), AccountsRoute::preferences()}) {
             r.go(route);
             int focusable = 0;
-            walkAccessible(QAccessible::queryAccessibleInterface(r.root.get()), [&](QAccessibleInterface* item) {
+            test::walkAccessible(QAccessible::queryAccessibleInterface(r.root.get()), [&](QAccessibleInterface* item) {
                 const QAccessible::State state = item->state();
                 if (!state.focusable || state.invisible)
                     return;
@@ -644,7 +636,7 @@ TEST(NativeAccountsKeyboard, EveryFocusableControlIsNamedAndKeepsItsRole) {
         ASSERT_TRUE(sheet);
         ASSERT_TRUE(test::spinUntil([&] { return sheet->isVisible(); }, 2s));
         int sheetControls = 0;
-        walkAccessible(QAccessible::queryAccessibleInterface(sheet.data()), [&](QAccessibleInterface* item) {
+        test::walkAccessible(QAccessible::queryAccessibleInterface(sheet.data()), [&](QAccessibleInterface* item) {
             if (!item->state().focusable || item->state().invisible)
                 return;
             ++sheetControls;
@@ -680,7 +672,7 @@ TEST(NativeAccountsKeyboard, EveryFocusableControlIsNamedAndKeepsItsRole) {
     ASSERT_TRUE(agent);
     ASSERT_LT(agent->builtAccounts(), 150);
     QAccessibleInterface* list = nullptr;
-    walkAccessible(QAccessible::queryAccessibleInterface(r.root.get()), [&](QAccessibleInterface* item) {
+    test::walkAccessible(QAccessible::queryAccessibleInterface(r.root.get()), [&](QAccessibleInterface* item) {
         if (item->role() == QAccessible::List && item->childCount() == 150)
             list = item;
     });
@@ -699,6 +691,27 @@ TEST(NativeAccountsKeyboard, EveryFocusableControlIsNamedAndKeepsItsRole) {
     EXPECT_EQ(items(), before);
     EXPECT_EQ(before.first().first, QAccessible::ListItem);
     EXPECT_EQ(before.last().second, QStringLiteral("Account 149"));
+}
+
+// A screen reader, reading the window over the accessibility bus as Orca does, hears the waiting alert's picker by
+// its label and its chosen delay, which it finds as the picker's text and as the entry its list selects; another delay
+// chosen with the keyboard is heard in its place.
+TEST(NativeAccountsKeyboard, AScreenReaderHearsTheWaitAlertPickersLabelAndItsDelay) {
+    if (test::shownPart() == u"settings") {
+        KeyboardRig r(pageState(), 900);
+        r.store().recordWaitAlert(5);
+        r.go(AccountsRoute::preferences());
+        auto* settings = r.page<NativeSettingsPage>();
+        ASSERT_TRUE(settings);
+        settings->waitAlertPicker()->setFocus(Qt::TabFocusReason);
+        test::serveShown([](const QString&) { press(Qt::Key_Down); });
+        return;
+    }
+    test::AccessibilityDesktop desktop;
+    SHOW_OR_SKIP(desktop, QStringLiteral("settings"));
+    test::expectOnePicker(desktop, QStringLiteral("Flag a session that waits"), QStringLiteral("After 5 min"));
+    ASSERT_TRUE(desktop.ask(QStringLiteral("down"))) << desktop.failure().toStdString();
+    test::expectOnePicker(desktop, QStringLiteral("Flag a session that waits"), QStringLiteral("After 15 min"));
 }
 
 // The ring of a focused home card stands around the card: what the card shows is drawn the same with it and without.

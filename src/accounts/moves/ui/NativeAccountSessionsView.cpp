@@ -7,6 +7,7 @@
 #include "design/ui/NativeLinkButton.h"
 #include "design/ui/NativeRule.h"
 #include "design/ui/NativeText.h"
+#include "design/ui/PlainTip.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -104,8 +105,7 @@ void NativeAccountSessionsView::rebuild() {
             if (row.copyResume) {
                 auto* copy = new NativeLinkButton(*row.copyResume, controls);
                 // The exact line that will be copied, never as markup.
-                copy->setToolTip(
-                    QStringLiteral("<p style='white-space:pre'>%1</p>").arg(row.resumeLine->toHtmlEscaped()));
+                setPlainTip(copy, *row.resumeLine);
                 connect(copy, &QAbstractButton::clicked, this, [store, line = *row.resumeLine] {
                     // The store refuses a line that would run something the moment it is pasted.
                     if (store)

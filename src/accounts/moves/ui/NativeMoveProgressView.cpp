@@ -12,6 +12,7 @@
 #include "design/ui/NativeSpinner.h"
 #include "design/ui/NativeSymbolView.h"
 #include "design/ui/NativeTone.h"
+#include "design/ui/PlainTip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -157,7 +158,7 @@ void NativeMoveProgressView::rebuild() {
         if (r.copyCommand && r.next) {
             auto* button = new NativeLinkButton(*r.copyCommand, this);
             // The exact line that will be copied, never as markup.
-            button->setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>").arg(r.next->toHtmlEscaped()));
+            setPlainTip(button, *r.next);
             connect(button, &QAbstractButton::clicked, this, [store = m_store, line = *r.next] {
                 if (store)
                     store->copyCommand(line);

@@ -15,6 +15,7 @@
 #include "design/ui/NativeSymbol.h"
 #include "design/ui/NativeText.h"
 #include "design/ui/PillButton.h"
+#include "design/ui/PlainTip.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -243,8 +244,7 @@ QWidget* NativeComputersView::computerRow(const AccountsComputerView& computer, 
                                        NativeTone::secondary, QSize(kMenuFrameWidth, kMenuFrameHeight)},
                                       row);
     menu->setObjectName(QStringLiteral("menu"));
-    menu->setToolTip(SecondaryContent::plainTip(
-        m_flow->text(QStringLiteral("Actions sur "), QStringLiteral("Actions for ")) + shownName));
+    setPlainTip(menu, m_flow->text(QStringLiteral("Actions sur "), QStringLiteral("Actions for ")) + shownName);
     const QString forgetTitle =
         m_flow->text(QStringLiteral("Oublier cet ordinateur…"), QStringLiteral("Forget this computer…"));
     menu->setFill([flow = m_flow, name = computer.name, forgetTitle](QMenu& shown) {

@@ -12,6 +12,7 @@
 #include "design/ui/NativeRule.h"
 #include "design/ui/NativeSymbol.h"
 #include "design/ui/NativeText.h"
+#include "design/ui/PlainTip.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -165,7 +166,7 @@ QWidget* NativeFleetView::sessionRow(const AccountsFleetMachineView& machine, co
     if (session.where) {
         const QString place = store.display(*session.where);
         auto* where = shownText(place, Brand::body(detail), NativeTone::secondary, "where", row);
-        where->setTip(SecondaryContent::plainTip(place));
+        setPlainTip(where, place);
         texts->addWidget(where);
     }
     line->addLayout(texts, 1);
@@ -184,8 +185,7 @@ QWidget* NativeFleetView::sessionRow(const AccountsFleetMachineView& machine, co
                                            NativeTone::secondary, QSize(kMenuFrameWidth, kMenuFrameHeight)},
                                           row);
         menu->setObjectName(QStringLiteral("menu"));
-        menu->setToolTip(SecondaryContent::plainTip(
-            flow.text(QStringLiteral("Actions sur "), QStringLiteral("Actions for ")) + title));
+        setPlainTip(menu, flow.text(QStringLiteral("Actions sur "), QStringLiteral("Actions for ")) + title);
         const QString bringTitle =
             flow.text(QStringLiteral("Emporter sur cet ordinateur…"), QStringLiteral("Bring to this computer…"));
         const QString stopTitle = flow.text(QStringLiteral("Arrêter…"), QStringLiteral("Stop…"));

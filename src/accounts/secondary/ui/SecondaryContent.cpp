@@ -43,8 +43,4 @@ void addError(QVBoxLayout* column, QWidget* content, const QString& shown) {
     column->addWidget(message);
 }
 
-QString plainTip(const QString& text) {
-    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
-}
-
 } // namespace ombrix::SecondaryContent

@@ -21,8 +21,6 @@ void place(QWidget* host, QWidget* content);
 void addSpinner(QVBoxLayout* column, QWidget* content);
 // The flow's error as the user is shown it.
 void addError(QVBoxLayout* column, QWidget* content, const QString& shown);
-// A tooltip that shows engine text as it is: tooltips would otherwise read text that looks like markup as markup.
-QString plainTip(const QString& text);
 
 } // namespace SecondaryContent
 

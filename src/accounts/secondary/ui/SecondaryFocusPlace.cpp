@@ -1,6 +1,5 @@
 #include "accounts/secondary/ui/SecondaryFocusPlace.h"
 
-#include <QApplication>
 #include <QWidget>
 
 namespace ombrix {
@@ -20,10 +19,15 @@ bool takesTab(const QWidget* widget, const QWidget* content) {
     return (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() && widget->isVisibleTo(content);
 }
 
+// The control that holds the keyboard of `host`'s window, or will once the window has it: the window's own, not the
+// application's. A screen renewed while its popover is closed, or shown but not yet given the keyboard, would else
+// lose the place, and the window would give the keyboard, once it has it, to the control after the old content.
+QWidget* keyboardOf(const QWidget* host) { return host->window()->focusWidget(); }
+
 } // namespace
 
 void SecondaryFocusPlace::leave(QWidget* host, const QWidget* content) {
-    QWidget* focused = QApplication::focusWidget();
+    QWidget* focused = keyboardOf(host);
     if (focused == host)
         return; // the host holds a place already
     if (!focused || !content || !content->isAncestorOf(focused)) {
@@ -37,7 +41,7 @@ void SecondaryFocusPlace::leave(QWidget* host, const QWidget* content) {
 void SecondaryFocusPlace::enter(QWidget* host, QWidget* content) {
     if (m_place.isEmpty())
         return;
-    if (QApplication::focusWidget() != host) {
+    if (keyboardOf(host) != host) {
         m_place.clear(); // the user went on
         return;
     }
