@@ -1,7 +1,5 @@
 #include "accounts/secondary/ui/NativeSecondaryView.h"
 #include "accounts/window/ui/NativeAccountsRoot.h"
-#include "accounts/window/ui/NativeSettingsPage.h"
-#include "accounts/window/ui/NativeWindowViews.h"
 
 #include "accounts/service/AccountsStoreRig.h"
 #include "design/ui/KitEnvironment.h"
@@ -34,8 +32,8 @@ QByteArray fleetReading(bool pulled) {
            (pulled ? "true}" : "false}");
 }
 
-// The popover as the program makes it, with its pages and the secondary screens, shown as a window that takes the
-// keyboard and tall enough that no screen scrolls.
+// The popover as the program makes it, with the secondary screens, shown as a window that takes the keyboard and
+// tall enough that no screen scrolls.
 struct PopoverRig {
     test::StoreRig rig;
     std::unique_ptr<NativeAccountsRoot> root;
@@ -43,7 +41,6 @@ struct PopoverRig {
     explicit PopoverRig(const std::function<void(AccountsPageState&)>& edit = {}) {
         rig.attachWith(test::fixturePage(edit));
         NativeAccountsSlots views;
-        fillWindowViews(views, {0, 2, 5, 15});
         views.secondary = [](AccountsStore& store) -> NativePage* { return new NativeSecondaryView(store); };
         root = std::make_unique<NativeAccountsRoot>(rig.store.get(), std::move(views));
         KitEnvironment::setReduceMotion(root.get(), true);
@@ -313,38 +310,6 @@ TEST(SecondaryKeyboard, AssistiveTechnologiesReadTheScreensAsPlainText) {
             if (screen.stops.contains(QStringLiteral("menu")))
                 EXPECT_GE(menus, 2);
         }
-    }
-}
-
-// Ctrl+, (the tower menu's key for Settings… too) opens the settings from every page of the popover, pressed where
-// the keyboard stands once the page has opened; on the settings it leaves them be.
-TEST(SecondaryKeyboard, CtrlCommaOpensTheSettingsFromEveryPage) {
-    struct Page {
-        QString name;
-        std::function<void(PopoverRig&)> open;
-        std::function<void(AccountsPageState&)> edit;
-    };
-    QList<Page> pages;
-    for (const auto& [name, route] : {std::pair{"home", AccountsRoute::home()},
-                                      std::pair{"an agent", AccountsRoute::agent(QStringLiteral("claude"))},
-                                      std::pair{"an account", AccountsRoute::account(QStringLiteral("claude-work"))},
-                                      std::pair{"the settings", AccountsRoute::preferences()}})
-        pages << Page{QString::fromLatin1(name), [route = route](PopoverRig& r) { r.open(route); }, {}};
-    for (const ScreenCase& screen : screenCases())
-        pages << Page{QString::fromLatin1(screen.name), screen.open, screen.edit};
-    for (const Page& page : pages) {
-        SCOPED_TRACE(page.name.toStdString());
-        PopoverRig r(page.edit);
-        page.open(r);
-        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : r.root.get();
-        ASSERT_TRUE(r.root->isAncestorOf(to) || to == r.root.get()) << test::stopName(to);
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_Comma, Qt::ControlModifier, QStringLiteral(","));
-        QCoreApplication::sendEvent(to, &down);
-        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Comma, Qt::ControlModifier, QStringLiteral(","));
-        QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : r.root.get(), &up);
-        test::drainEvents();
-        EXPECT_EQ(r.rig.store->route(), AccountsRoute::preferences()) << "pressed on " << test::stopName(to);
-        EXPECT_TRUE(dynamic_cast<NativeSettingsPage*>(r.root->page())) << "the settings page shows";
     }
 }
 

@@ -228,9 +228,8 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
         return key;
     };
     m_backKey = shortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), [this] { goBack(); });
-    // Ctrl+, is also the tower menu's key for Settings…: every page takes it, whether its toolbar shows the Options
-    // menu or not.
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { m_store->push(AccountsRoute::preferences()); });
+    m_settingsKey =
+        shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { m_store->push(AccountsRoute::preferences()); });
     m_overviewKey = shortcut(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { m_store->push(AccountsRoute::home()); });
 
     // Loading and failure.
@@ -645,6 +644,7 @@ void NativeAccountsRoot::applyFrame() {
     bool overview = false;
     for (const auto& option : f.options)
         overview = overview || (option.route && *option.route == AccountsRoute::home());
+    m_settingsKey->setEnabled(f.actions);
     m_overviewKey->setEnabled(f.actions && overview);
 
     m_loading->setVisible(f.body != NativeFrameReading::Body::content);

@@ -179,6 +179,7 @@ private:
     NativeSymbolButton* m_refresh = nullptr;
     NativeMenuButton* m_options = nullptr;
     QShortcut* m_backKey = nullptr;
+    QShortcut* m_settingsKey = nullptr;
     QShortcut* m_overviewKey = nullptr;
 
     // Loading and failure.
