@@ -3,16 +3,24 @@
 #include "platform/Bundle.h"
 #include "platform/SettingsFile.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QThread>
 
 #include <charconv>
 #include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -67,12 +75,92 @@ QString bundle() {
     return installed;
 }
 
-bool isOn() { return !SettingsFile::open(Bundle::defaultsPath())->value(kNoAutoUpdate, false).toBool(); }
+namespace {
+
+// The automatic-updates default as last read. The tower menu asks for it at each build, which a host that shows the
+// exported menu has made several times a second: it is read again only once the defaults file may have changed (the
+// file and its folder are watched from the main thread's event loop, and this program's own writes say so at once),
+// or once the environment names another file. Where no watch can be set (on another thread), it is read at each
+// question.
+struct KeptDefault {
+    std::mutex mutex;
+    // The variables the file's path was made of, as they were.
+    std::optional<std::string> configHome;
+    std::optional<std::string> home;
+    std::optional<bool> on;
+    bool watched = false;
+    QPointer<QFileSystemWatcher> watcher;
+};
+
+KeptDefault& keptDefault() {
+    static KeptDefault kept;
+    return kept;
+}
+
+std::optional<std::string> variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// Any change there may be the defaults': the next question reads them again and watches anew.
+void forget() {
+    KeptDefault& kept = keptDefault();
+    const std::lock_guard locked(kept.mutex);
+    kept.watched = false;
+}
+
+// Watches the file and its folder, or the nearest folder above that there is, where the folder will be made;
+// answers whether a watch covers it. Kept's mutex held.
+bool watch(KeptDefault& kept, const QString& path) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread())
+        return false;
+    if (!kept.watcher) {
+        kept.watcher = new QFileSystemWatcher(application);
+        QObject::connect(kept.watcher, &QFileSystemWatcher::fileChanged, kept.watcher, [](const QString&) { forget(); });
+        QObject::connect(kept.watcher, &QFileSystemWatcher::directoryChanged, kept.watcher,
+                         [](const QString&) { forget(); });
+    }
+    const QStringList before = kept.watcher->files() + kept.watcher->directories();
+    if (!before.isEmpty())
+        kept.watcher->removePaths(before);
+    // The file is usually replaced rather than rewritten, which only its folder sees.
+    QString folder = QFileInfo(path).path();
+    while (!QFileInfo(folder).isDir()) {
+        const QString above = QFileInfo(folder).path();
+        if (above == folder)
+            return false;
+        folder = above;
+    }
+    kept.watcher->addPath(folder);
+    if (QFileInfo::exists(path))
+        kept.watcher->addPath(path);
+    return true;
+}
+
+} // namespace
+
+bool isOn() {
+    KeptDefault& kept = keptDefault();
+    std::optional<std::string> configHome = variable("XDG_CONFIG_HOME");
+    std::optional<std::string> home = variable("HOME");
+    const std::lock_guard locked(kept.mutex);
+    if (kept.on && kept.watched && configHome == kept.configHome && home == kept.home)
+        return *kept.on;
+    const QString path = Bundle::defaultsPath();
+    // Watched before it is read: a write meanwhile is heard of, and the next question reads it.
+    kept.watched = watch(kept, path);
+    kept.on = !SettingsFile::open(path)->value(kNoAutoUpdate, false).toBool();
+    kept.configHome = std::move(configHome);
+    kept.home = std::move(home);
+    return *kept.on;
+}
 
 void setOn(bool on) {
     const std::unique_ptr<QSettings> defaults = SettingsFile::open(Bundle::defaultsPath());
     defaults->setValue(kNoAutoUpdate, !on);
     defaults->sync();
+    forget();
 }
 
 std::optional<QString> version(const QString& text) {

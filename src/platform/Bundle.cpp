@@ -1,11 +1,15 @@
 #include "platform/Bundle.h"
 
 #include "foundation/RecordCodec.h"
+#include "platform/RegularFile.h"
 #include "platform/XdgFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <mutex>
+#include <optional>
 
 namespace ombrix {
 
@@ -36,7 +40,21 @@ Bundle::Bundle(QString resourcesDirectory) : m_resources(std::move(resourcesDire
     });
 }
 
-Bundle Bundle::running() { return Bundle(QDir::cleanPath(executableDirectory() + QStringLiteral("/../share/ombrix"))); }
+Bundle Bundle::running() {
+    const QString resources = QDir::cleanPath(executableDirectory() + QStringLiteral("/../share/ombrix"));
+    // Info.json is read again only once it changed, as an update replaces it; the program asks for it often (the
+    // update row's titles at each opening of the tower menu, the icons' folder).
+    static std::mutex lock;
+    static std::optional<Bundle> kept;
+    static std::optional<FileStamp> keptStamp;
+    const std::optional<FileStamp> stamp = FileStamp::of(resources + QStringLiteral("/Info.json"));
+    const std::lock_guard locked(lock);
+    if (!kept || kept->m_resources != resources || stamp != keptStamp) {
+        kept = Bundle(resources);
+        keptStamp = stamp;
+    }
+    return *kept;
+}
 
 QString Bundle::builtIdentifier() { return QStringLiteral(OMBRIX_BUNDLE_IDENTIFIER); }
 

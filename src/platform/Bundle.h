@@ -12,7 +12,8 @@ class Bundle {
 public:
     explicit Bundle(QString resourcesDirectory);
 
-    // The bundle of the running executable, read afresh each time (Info.json may be replaced by an update).
+    // The bundle of the running executable, as its Info.json reads now (an update may replace it): read again only
+    // once the file changed.
     static Bundle running();
     // Fixed when the program is built; the names of the instance's bus calls derive from it.
     static QString builtIdentifier();

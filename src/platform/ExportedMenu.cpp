@@ -2,6 +2,9 @@
 
 #include "platform/StatusHostPoint.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -10,8 +13,6 @@ namespace ombrix {
 namespace {
 
 const QString kUnknownId = QStringLiteral("com.canonical.dbusmenu.UnknownId");
-// Hosts are few and live long; past this many, those the menu is not answering are forgotten.
-constexpr qsizetype kReadersAtMost = 16;
 
 // What decides an entry's kind: hosts keep the properties an id had, so an id never changes kind.
 QString kindOf(const ExportedMenuEntry& entry) {
@@ -96,6 +97,8 @@ bool ExportedMenu::serve(QDBusConnection connection, const QString& path) {
         return false;
     m_connection = connection;
     m_path = path;
+    m_leaving = new QDBusServiceWatcher(QString(), connection, QDBusServiceWatcher::WatchForUnregistration, this);
+    connect(m_leaving, &QDBusServiceWatcher::serviceUnregistered, this, &ExportedMenu::left);
     return true;
 }
 
@@ -106,6 +109,10 @@ void ExportedMenu::withdraw() {
     m_connection.reset();
     m_path.clear();
     m_readers.clear();
+    delete std::exchange(m_leaving, nullptr);
+    // No host shows the menu any more.
+    if (m_waiting)
+        apply();
 }
 
 QString ExportedMenu::textDirection() const {
@@ -169,17 +176,61 @@ void ExportedMenu::place(Items& items, QHash<QString, int>& ids, int parent,
 
 void ExportedMenu::setEntries(const std::vector<ExportedMenuEntry>& entries) {
     // Most builds show what the menu shows already: only their actions, bound to that build, are taken.
-    if (sameShown(entries, m_entries)) {
+    if (!m_waiting && sameShown(entries, m_entries)) {
         takeActions(0, entries);
         m_entries = entries;
         return;
     }
     m_entries = entries;
+    apply();
+}
+
+QSet<int> ExportedMenu::shown() const {
+    QSet<int> menus;
+    for (const Reader& reader : m_readers)
+        menus.unite(reader.shows);
+    return menus;
+}
+
+bool ExportedMenu::keepShown(const Items& items, const QSet<int>& shown, int id, Items& kept) const {
+    const auto now = items.constFind(id);
+    const auto before = m_items.constFind(id);
+    bool waits = false;
+    Item item;
+    if (now == items.cend()) {
+        // Gone from a menu that stays as it is: it stays too, as it was, with what it ran.
+        item = *before;
+        waits = true;
+    } else {
+        item = *now;
+        if (before != m_items.cend() && shown.contains(id) && before->children != now->children) {
+            item.children = before->children;
+            item.laidOut = before->laidOut;
+            waits = true;
+        }
+    }
+    kept.insert(id, item);
+    for (const int child : item.children)
+        waits = keepShown(items, shown, child, kept) || waits;
+    return waits;
+}
+
+void ExportedMenu::apply() {
     Items items;
     items.insert(0, m_items.value(0));
     items[0].children.clear();
     QHash<QString, int> ids;
-    place(items, ids, 0, entries);
+    place(items, ids, 0, m_entries);
+    m_waiting = false;
+    if (const QSet<int> showing = shown(); !showing.isEmpty()) {
+        Items kept;
+        m_waiting = keepShown(items, showing, 0, kept);
+        if (m_waiting) {
+            // An entry that waits is placed anew once it comes.
+            ids.removeIf([&kept](const QHash<QString, int>::iterator it) { return !kept.contains(it.value()); });
+            items = std::move(kept);
+        }
+    }
 
     const uint next = m_revision + 1;
     ExportedMenuPropertiesList updated;
@@ -218,8 +269,13 @@ void ExportedMenu::setEntries(const std::vector<ExportedMenuEntry>& entries) {
     m_revision = next;
     if (!updated.isEmpty() || !removed.isEmpty())
         emit ItemsPropertiesUpdated(updated, removed);
-    if (!reordered.isEmpty())
-        emit LayoutUpdated(m_revision, reordered.size() == 1 ? reordered.first() : 0);
+    if (reordered.isEmpty())
+        return;
+    const int parent = reordered.size() == 1 ? reordered.first() : 0;
+    // Every host hears it: none is told of that menu again until it changes again.
+    for (Reader& reader : m_readers)
+        reader.told.insert(parent, m_items[parent].laidOut);
+    emit LayoutUpdated(m_revision, parent);
 }
 
 void ExportedMenu::takeActions(int parent, const std::vector<ExportedMenuEntry>& entries) {
@@ -261,8 +317,8 @@ void ExportedMenu::unreadUnder(const Reader& reader, int id, QList<int>& unread)
 ExportedMenu::Reader& ExportedMenu::readerOf(const QString& service) {
     if (const auto found = m_readers.find(service); found != m_readers.end())
         return *found;
-    if (m_readers.size() >= kReadersAtMost)
-        m_readers.removeIf([](const QHash<QString, Reader>::iterator it) { return it->held.isEmpty(); });
+    // Watched before the bus is asked about it: a caller the bus still knows then is heard of when it leaves.
+    m_leaving->addWatchedService(service);
     // Asked while the host waits for the answer to its read.
     StatusHostPoint::askProgram(*m_connection, service, this,
                                 [this, service](const QString& program) { met(service, program); });
@@ -272,6 +328,18 @@ ExportedMenu::Reader& ExportedMenu::readerOf(const QString& service) {
 void ExportedMenu::met(const QString& service, const QString& program) {
     if (!m_readers.contains(service))
         return;
+    if (program.isEmpty() && m_connection) {
+        // It may have left before it was watched.
+        auto* pending = new QDBusPendingCallWatcher(m_connection->interface()->asyncCall(
+                                                        QStringLiteral("NameHasOwner"), service),
+                                                    this);
+        connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, service] {
+            pending->deleteLater();
+            const QDBusPendingReply<bool> owned = *pending;
+            if (!owned.isError() && !owned.value())
+                left(service);
+        });
+    }
     m_readers[service].program = program;
     if (m_reading)
         m_reading(program);
@@ -280,10 +348,22 @@ void ExportedMenu::met(const QString& service, const QString& program) {
         answerHeld(call);
 }
 
+void ExportedMenu::left(const QString& service) {
+    if (m_leaving)
+        m_leaving->removeWatchedService(service);
+    const auto found = m_readers.constFind(service);
+    if (found == m_readers.cend())
+        return;
+    const bool showed = !found->shows.isEmpty();
+    m_readers.erase(found);
+    if (showed && m_waiting)
+        apply();
+}
+
 ExportedMenuNode ExportedMenu::layoutFor(const QString& service, int parent, int depth, const QStringList& names) {
     QList<int> unread;
     ExportedMenuNode made = node(parent, depth, names, &m_readers[service], unread);
-    tell(service, unread);
+    tellOnce(service, unread);
     return made;
 }
 
@@ -299,6 +379,19 @@ void ExportedMenu::answerHeld(const QDBusMessage& call) {
     const ExportedMenuNode layout =
         layoutFor(call.service(), parent, arguments.value(1).toInt(), arguments.value(2).toStringList());
     m_connection->send(call.createReply({QVariant::fromValue(m_revision), QVariant::fromValue(layout)}));
+}
+
+void ExportedMenu::tellOnce(const QString& service, const QList<int>& ids) {
+    Reader& reader = m_readers[service];
+    QList<int> untold;
+    for (const int id : ids) {
+        const uint laidOut = m_items[id].laidOut;
+        if (reader.told.value(id) < laidOut) {
+            reader.told.insert(id, laidOut);
+            untold.append(id);
+        }
+    }
+    tell(service, untold);
 }
 
 void ExportedMenu::tell(const QString& service, const QList<int>& ids) {
@@ -359,7 +452,18 @@ QDBusVariant ExportedMenu::GetProperty(int id, const QString& name) {
     return QDBusVariant(value);
 }
 
-bool ExportedMenu::handle(int id, const QString& eventId) {
+bool ExportedMenu::handle(int id, const QString& eventId, const QString& service) {
+    if (eventId == QStringLiteral("closed") && !service.isEmpty()) {
+        // Also of a menu that went while it showed.
+        if (const auto found = m_readers.find(service); found != m_readers.end()) {
+            if (id == 0)
+                found->shows.clear();
+            else
+                found->shows.remove(id);
+            if (m_waiting)
+                apply();
+        }
+    }
     if (!knows(id))
         return false;
     if (eventId == QStringLiteral("clicked")) {
@@ -367,20 +471,25 @@ bool ExportedMenu::handle(int id, const QString& eventId) {
         if (const std::function<void()> action = m_items[id].action)
             QTimer::singleShot(0, this, action);
     } else if (eventId == QStringLiteral("opened")) {
+        // What the opening makes is shown; what comes after waits while it shows.
         opening(id);
+        if (!service.isEmpty() && m_connection)
+            readerOf(service).shows.insert(id);
     }
     return true;
 }
 
 void ExportedMenu::Event(int id, const QString& eventId, const QDBusVariant&, uint) {
-    if (!handle(id, eventId) && calledFromDBus())
+    const QString service = calledFromDBus() ? message().service() : QString();
+    if (!handle(id, eventId, service) && calledFromDBus())
         sendErrorReply(kUnknownId, QStringLiteral("no entry %1").arg(id));
 }
 
 QList<int> ExportedMenu::EventGroup(const QList<ExportedMenuEvent>& events) {
+    const QString service = calledFromDBus() ? message().service() : QString();
     QList<int> unknown;
     for (const ExportedMenuEvent& event : events)
-        if (!handle(event.id, event.name))
+        if (!handle(event.id, event.name, service))
             unknown.append(event.id);
     if (!events.isEmpty() && unknown.size() == events.size() && calledFromDBus())
         sendErrorReply(kUnknownId, QStringLiteral("no such entries"));
@@ -393,11 +502,15 @@ void ExportedMenu::opening(int id) {
 }
 
 bool ExportedMenu::outOfDate(const QString& service, int id) {
-    const bool outdated = readerOf(service).read.value(id) < m_items[id].laidOut;
+    Reader& reader = readerOf(service);
+    const uint laidOut = m_items[id].laidOut;
+    const bool outdated = reader.read.value(id) < laidOut;
     // The host takes the next change of this menu it is told of for the one the answer announces: it is told one
     // once it has the answer, so that it misses none that comes after.
-    if (outdated)
+    if (outdated) {
+        reader.told.insert(id, laidOut);
         tell(service, {id});
+    }
     return outdated;
 }
 

@@ -5,8 +5,10 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -45,7 +47,14 @@ struct ExportedMenuEntry {
 // screen. A host that read a menu without the submenus under it is told, once answered, of each submenu it has not
 // read as it is, and reads it before anyone opens it. A host about to show a menu is answered whether its copy of
 // that menu's entries is out of date; as such a host takes the next change of that menu it is told of for the one
-// the answer announced, it is told one once it has the answer, and misses none that comes after. Main thread only.
+// the answer announced, it is told one once it has the answer, and misses none that comes after. A host is told of
+// a submenu once for each change of it, whatever it reads meanwhile: some answer by reading the top level again.
+//
+// While a host shows a menu (from its "opened" event to its "closed" one), the entries of that menu stay: KDE Plasma
+// grows an open menu in place, off the screen, and moves its rows under the pointer. Entries that come, go or move
+// there wait until no host shows it any more; what the entries that stay say (texts, check marks, enabled states)
+// changes at once, and so do the menus no host shows. What the menu keeps for a host goes when the host leaves the
+// bus. Main thread only.
 class ExportedMenu : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
@@ -68,6 +77,8 @@ public:
     // The menu's entries from now on; hosts are told what changed.
     void setEntries(const std::vector<ExportedMenuEntry>& entries);
     uint revision() const { return m_revision; }
+    // The callers the menu keeps something for (what they read, what they show): the hosts on the bus that called it.
+    qsizetype callers() const { return m_readers.size(); }
     // Called when a host is about to show the menu itself (not one of its submenus).
     void setOpening(std::function<void()> opening) { m_opening = std::move(opening); }
     // Called once for each host that reads the menu, with its program's name as the system keeps it (empty when it
@@ -113,29 +124,44 @@ private:
         QList<QDBusMessage> held;
         // The revision at which it read the entries of each menu.
         QHash<int, uint> read;
+        // The revision of each menu's entries it was last told of.
+        QHash<int, uint> told;
+        // The menus it shows.
+        QSet<int> shows;
     };
 
     void place(Items& items, QHash<QString, int>& ids, int parent, const std::vector<ExportedMenuEntry>& entries);
+    // Puts the entries as last set in place of those hosts have, but where a host shows a menu.
+    void apply();
+    // Keeps the entries of the menus hosts show as they are in `items`, from `id` down; answers whether any waits.
+    bool keepShown(const Items& items, const QSet<int>& shown, int id, Items& kept) const;
+    QSet<int> shown() const;
     void takeActions(int parent, const std::vector<ExportedMenuEntry>& entries);
     ExportedMenuNode node(int id, int depth, const QStringList& names, Reader* reader, QList<int>& unread) const;
     void unreadUnder(const Reader& reader, int id, QList<int>& unread) const;
     bool knows(int id) const { return m_items.contains(id); }
     // Handles one event; answers false for an id the menu does not have.
-    bool handle(int id, const QString& eventId);
+    bool handle(int id, const QString& eventId, const QString& service);
     void opening(int id);
     bool outOfDate(const QString& service, int id);
     Reader& readerOf(const QString& service);
     void met(const QString& service, const QString& program);
+    // The caller left the bus: what the menu kept for it goes.
+    void left(const QString& service);
     ExportedMenuNode layoutFor(const QString& service, int parent, int depth, const QStringList& names);
     void answerHeld(const QDBusMessage& call);
     // Tells one host, once the call being answered is, that the entries of these menus changed.
     void tell(const QString& service, const QList<int>& ids);
+    // The same of the menus it was not told of since they last changed.
+    void tellOnce(const QString& service, const QList<int>& ids);
 
     std::optional<QDBusConnection> m_connection;
     QString m_path;
     Items m_items;
     // The entries as last set.
     std::vector<ExportedMenuEntry> m_entries;
+    // Whether some of them wait for a host to stop showing a menu.
+    bool m_waiting = false;
     // The key of each entry (its parent's id, its kind and what it is) and the id it holds.
     QHash<QString, int> m_ids;
     int m_nextId = 1;
@@ -143,6 +169,8 @@ private:
     std::function<void()> m_opening;
     std::function<void(const QString&)> m_reading;
     QHash<QString, Reader> m_readers;
+    // Says when a caller leaves the bus.
+    QDBusServiceWatcher* m_leaving = nullptr;
 };
 
 } // namespace ombrix

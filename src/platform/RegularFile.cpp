@@ -30,6 +30,15 @@ void sayRefused(const QString& path, const QString& instead) {
 
 } // namespace
 
+std::optional<FileStamp> FileStamp::of(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    const auto ns = [](const timespec& at) { return std::int64_t(at.tv_sec) * 1'000'000'000 + at.tv_nsec; };
+    return FileStamp{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino), std::int64_t(status.st_size),
+                     ns(status.st_mtim), ns(status.st_ctim)};
+}
+
 bool RegularFile::refuses(const QString& path, const QString& instead) {
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))

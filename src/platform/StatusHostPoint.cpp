@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace ombrix {
 
 namespace {
@@ -68,8 +70,10 @@ void StatusHostPoint::askProgram(const QDBusConnection& bus, const QString& serv
     QObject::connect(pending, &QDBusPendingCallWatcher::finished, context, [pending, then = std::move(then)] {
         pending->deleteLater();
         const QDBusPendingReply<quint32> reply = *pending;
-        if (reply.isError())
-            SystemLog::write(QStringLiteral("ombrix: the program of a tray host is unknown: ") +
+        // Said once: a caller that leaves at once, as any program on the bus may, would otherwise fill the log.
+        static bool said = false;
+        if (reply.isError() && !std::exchange(said, true))
+            SystemLog::write(QStringLiteral("ombrix: the program of a tray host is unknown (said once): ") +
                              reply.error().message());
         then(reply.isError() ? QString() : programOf(reply.value()));
     });

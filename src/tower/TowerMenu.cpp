@@ -2,6 +2,7 @@
 
 #include "design/MenuRowLayout.h"
 #include "design/NativeFormat.h"
+#include "foundation/LocalZone.h"
 #include "platform/Bundle.h"
 #include "watch/AgentsWords.h"
 #include "watch/HostApp.h"
@@ -374,7 +375,9 @@ TowerMenuItem TowerMenu::updateRow() {
     QStringList titles;
     if (m_updates) {
         state = m_updates->state();
-        titles = m_updates->titles();
+        // Only to measure the row: the up-to-date title reads the bundle's version.
+        if (m_measuring)
+            titles = m_updates->titles();
     } else {
         QString name = QStringLiteral("Ombrix");
         if (const auto& shortVersion = version())
@@ -485,7 +488,7 @@ void TowerMenu::running(bool french, const QString& locale, double now) {
     }));
     if (now - frame->at > AgentsFrame::freshMs) {
         m_items.push_back(plain(text("Lecture ancienne · ", "Older reading · ") +
-                                    NativeFormat::time(frame->at, locale, QDateTime::fromMSecsSinceEpoch(qint64(now))),
+                                    NativeFormat::time(frame->at, locale, LocalZone::instantOf(now)),
                                 {}, false));
     }
 }

@@ -1,6 +1,7 @@
 #include "tower/TowerMenu.h"
 
 #include "design/NativeFormat.h"
+#include "foundation/LocalZone.h"
 #include "tower/TowerWords.h"
 
 #include <QDateTime>
@@ -15,7 +16,9 @@ QString pick(bool french, const char* inFrench, const char* inEnglish) {
     return QString::fromUtf8(french ? inFrench : inEnglish);
 }
 
-QDateTime dateOf(double now) { return QDateTime::fromMSecsSinceEpoch(qint64(now)); }
+// Only the moment counts: the words ask the zone for its day themselves, where a local date and time has the C
+// library read the zone's file again for each row.
+QDateTime dateOf(double now) { return LocalZone::instantOf(now); }
 
 bool isWall(const QString& standing) { return standing == u"wall" || standing == u"wall-with-relief"; }
 

@@ -3,6 +3,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -15,6 +16,8 @@
 
 namespace ombrix {
 namespace {
+
+using namespace std::chrono_literals;
 
 // Points the XDG config folder at a fresh folder for the life of one test.
 class ConfigHome {
@@ -46,6 +49,24 @@ TEST(DesktopUpdate, AutomaticUpdatesFollowTheNoAutoUpdateDefault) {
     DesktopUpdate::setOn(true);
     EXPECT_TRUE(DesktopUpdate::isOn());
     EXPECT_FALSE(QSettings(Bundle::defaultsPath(), QSettings::IniFormat).value("noAutoUpdate").toBool());
+
+    // Read once, and again when the file changes, whoever changes it: written in place, taken away, its folder made
+    // anew.
+    QFile file(Bundle::defaultsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[General]\nnoAutoUpdate=true\n");
+    file.close();
+    EXPECT_TRUE(test::spinUntil([] { return !DesktopUpdate::isOn(); }, 5s)) << "written in place by another program";
+    ASSERT_TRUE(QFile::remove(Bundle::defaultsPath()));
+    EXPECT_TRUE(test::spinUntil([] { return DesktopUpdate::isOn(); }, 5s)) << "taken away";
+    const QString folder = QFileInfo(Bundle::defaultsPath()).path();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    EXPECT_TRUE(DesktopUpdate::isOn());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QSettings written(Bundle::defaultsPath(), QSettings::IniFormat);
+    written.setValue("noAutoUpdate", true);
+    written.sync();
+    EXPECT_TRUE(test::spinUntil([] { return !DesktopUpdate::isOn(); }, 5s)) << "written in a folder made anew";
 }
 
 TEST(DesktopUpdate, VersionTextsFollowTheDigitGroupRule) {

@@ -5,6 +5,11 @@
 #include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 
+#include "platform/SystemLog.h"
+
+#include <QDBusPendingCall>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -334,12 +339,13 @@ TEST(ExportedMenu, AHostThatReadsALevelAtATimeOpensEverySubmenuWithItsEntries) {
         QHash<int, QStringList> imported;
         menusOf(importer->copy(), imported);
         EXPECT_EQ(imported, menus);
+        importer->closeAll();
     }
 }
 
 // A host that asks before it shows the menu (KDE Plasma's) reads it again when the answer says its copy is out of
 // date, and then takes the next change of that menu it is told of for the one the answer announced. Whatever the
-// opening changed, the host places the menu as it is, and a change after the opening reaches it.
+// opening changed, the host places the menu as it is, and a change after the opening reaches it once it closed.
 TEST(ExportedMenu, AHostThatAsksBeforeOpeningTakesEveryChangeAfterIt) {
     const struct {
         const char* opening;
@@ -369,8 +375,9 @@ TEST(ExportedMenu, AHostThatAsksBeforeOpeningTakesEveryChangeAfterIt) {
         ASSERT_TRUE(fresh);
         EXPECT_EQ(placed->size(), fresh->children.size()) << "placed as it is";
 
-        // The page comes in behind the open menu with one more entry, then a later frame with another.
+        // Once it closed, the page comes in with one more entry, then a later frame with another.
         served.menu.setOpening({});
+        importer->closeAll();
         for (const char* later : {"later", "last"}) {
             now << QString::fromLatin1(later);
             served.menu.setEntries(entriesOf(now));
@@ -384,6 +391,153 @@ TEST(ExportedMenu, AHostThatAsksBeforeOpeningTakesEveryChangeAfterIt) {
             EXPECT_EQ(imported.value(0), menus.value(0)) << later;
         }
     }
+}
+
+QStringList labelsOf(const QList<int>& ids, const ExportedMenuNode& menu) {
+    QStringList labels;
+    for (const int id : ids)
+        for (const ExportedMenuNode& node : menu.children)
+            if (node.id == id)
+                labels << labelOf(node);
+    return labels;
+}
+
+const ExportedMenuNode* childLabelled(const ExportedMenuNode& menu, const QString& label) {
+    for (const ExportedMenuNode& node : menu.children)
+        if (labelOf(node) == label)
+            return &node;
+    return nullptr;
+}
+
+// KDE Plasma grows a menu it shows in place when its entries come, off the screen: while a host shows a menu (from
+// its "opened" to its "closed"), the entries of that menu stay where they are and what they say changes at once;
+// those that come, go or move wait until it closes. A menu nobody shows follows at once, so that it opens as it is.
+TEST(ExportedMenu, AMenuAHostShowsKeepsItsEntriesTillItClosesAndTheirTextsFollowAtOnce) {
+    Served served;
+    served.menu.setEntries(entriesOf({"a", "p+b", "q+c"}));
+    const std::unique_ptr<test::ImportingMenuHost> importer = served.importer();
+    const std::optional<QList<int>> placed = importer->open(0);
+    ASSERT_TRUE(placed);
+    ASSERT_EQ(placed->size(), 3);
+
+    // Sessions begin waiting at the top, a text changes, a closed submenu gains an entry.
+    std::vector<ExportedMenuEntry> grown = entriesOf({"waiting", "new", "a", "p+b+d", "q+c"});
+    grown[2].text = QStringLiteral("a, a minute on");
+    served.menu.setEntries(grown);
+    ASSERT_TRUE(importer->settle());
+    ExportedMenuNode shown = importer->copy();
+    QList<int> ids;
+    for (const ExportedMenuNode& node : shown.children)
+        ids << node.id;
+    EXPECT_EQ(ids, *placed) << "the open menu kept its entries";
+    EXPECT_EQ(labelsOf(*placed, shown), (QStringList{"a, a minute on", "p", "q"}));
+    // The host that keeps a copy without showing it has the same, which is what a fresh read gives.
+    EXPECT_EQ(served.shown().size(), 3);
+    const std::optional<QList<int>> p = importer->open(childLabelled(shown, "p")->id);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->size(), 2) << "a submenu nobody showed followed at once";
+    ASSERT_TRUE(importer->settle());
+
+    // With the submenu open, it keeps its entries too.
+    served.menu.setEntries(entriesOf({"waiting", "new", "a", "p+d+e", "q+c"}));
+    ASSERT_TRUE(importer->settle());
+    const ExportedMenuNode held = importer->copy();
+    const ExportedMenuNode* open = childLabelled(held, "p");
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->children.size(), 2);
+    EXPECT_EQ(labelOf(open->children.first()), "b") << "an entry that went stays while its menu shows";
+
+    importer->closeAll();
+    ASSERT_TRUE(importer->settle());
+    QHash<int, QStringList> imported;
+    menusOf(importer->copy(), imported);
+    QHash<int, QStringList> menus;
+    menusOf(*served.host->fetch(), menus);
+    EXPECT_EQ(imported, menus);
+    EXPECT_EQ(imported.value(0), (QStringList{"waiting", "new", "a", "p", "q"}));
+    const std::optional<QList<int>> reopened = importer->open(0);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->size(), 5) << "the next opening shows the menu as it is";
+}
+
+// A host that answers the LayoutUpdated of a submenu by reading the top level one level deep, not the submenu, is
+// still told once of each submenu it has not read, and once more only when that submenu changes: it does not read
+// again and again.
+TEST(ExportedMenu, AHostThatReadsTheTopLevelWhenToldOfASubmenuIsToldOnceOfEachChange) {
+    Served served;
+    served.menu.setEntries(entriesOf({"a", "p+b", "q+c+d", "r+e"}));
+    test::ImportingMenuHost host(served.bus.connect(), served.service, kPath,
+                                 test::ImportingMenuHost::Told::readsTheTopLevel);
+    ASSERT_TRUE(host.start()) << "still reading after " << host.reads() << " reads";
+    EXPECT_EQ(host.layoutsHeard(), 3) << "once of each submenu";
+    const int reads = host.reads();
+    EXPECT_LE(reads, 4);
+
+    // One submenu changes: every host hears of it once.
+    served.menu.setEntries(entriesOf({"a", "p+b", "q+c+d+f", "r+e"}));
+    ASSERT_TRUE(host.settle());
+    EXPECT_EQ(host.layoutsHeard(), 4);
+    EXPECT_EQ(host.reads(), reads + 1);
+    // A change of the top level: it reads it, and is told once of the submenu that came with it.
+    served.menu.setEntries(entriesOf({"a", "p+b", "q+c+d+f", "r+e", "s+g"}));
+    ASSERT_TRUE(host.settle());
+    EXPECT_EQ(host.layoutsHeard(), 6);
+    EXPECT_EQ(host.reads(), reads + 3);
+}
+
+// Callers come and go on a bus: a host that reads the menu and leaves at once, as `dbus-send` does. What the menu
+// keeps for each (what it read, what it shows) goes when it leaves, and only then: a host that stays keeps what it
+// showed however many came, a menu a host showed follows once the host leaves, and a caller whose program cannot be
+// told is said once in the log, not once each.
+TEST(ExportedMenu, WhatTheMenuKeepsForACallerGoesWhenItLeavesTheBus) {
+    QStringList logged;
+    SystemLog::setSink([&](const QString& line) { logged << line; });
+    const auto restore = qScopeGuard([] { SystemLog::setSink({}); });
+    Served served;
+    served.menu.setEntries(entriesOf({"a", "p+b"}));
+    const std::unique_ptr<test::ImportingMenuHost> importer = served.importer();
+    ASSERT_TRUE(importer->open(0));
+    ASSERT_TRUE(importer->settle());
+
+    for (int i = 0; i < 24; ++i) {
+        QProcess caller;
+        caller.start(QStringLiteral("dbus-send"),
+                     {QStringLiteral("--bus=") + served.bus.address(), QStringLiteral("--dest=") + served.service,
+                      QStringLiteral("--type=method_call"), kPath, QStringLiteral("com.canonical.dbusmenu.GetLayout"),
+                      QStringLiteral("int32:0"), QStringLiteral("int32:-1"), QStringLiteral("array:string:")});
+        ASSERT_TRUE(test::spinUntil([&] { return caller.state() == QProcess::NotRunning; }, 10s));
+        EXPECT_EQ(caller.exitCode(), 0) << caller.readAllStandardError().toStdString();
+    }
+    EXPECT_TRUE(test::spinUntil([&] { return served.menu.callers() == 2; }, 10s))
+        << served.menu.callers() << " callers kept";
+    EXPECT_LE(logged.filter(QStringLiteral("unknown")).size(), 1) << logged.join('\n').toStdString();
+
+    // The host that stays still shows its menu as it placed it.
+    served.menu.setEntries(entriesOf({"new", "a", "p+b"}));
+    ASSERT_TRUE(importer->settle());
+    EXPECT_EQ(importer->copy().children.size(), 2);
+    importer->closeAll();
+    ASSERT_TRUE(importer->settle());
+    EXPECT_EQ(importer->copy().children.size(), 3);
+
+    // A host that leaves while it shows the menu leaves it to follow.
+    std::optional<QDBusConnection> leaving = served.bus.connect();
+    const QString name = leaving->name();
+    QDBusMessage opened = QDBusMessage::createMethodCall(served.service, kPath, QStringLiteral("com.canonical.dbusmenu"),
+                                                         QStringLiteral("Event"));
+    opened << 0 << QStringLiteral("opened") << QVariant::fromValue(QDBusVariant(0)) << 0u;
+    // The menu answers on this thread's event loop.
+    QDBusPendingCall said = leaving->asyncCall(opened);
+    ASSERT_TRUE(test::spinUntil([&] { return said.isFinished(); }, 10s));
+    ASSERT_FALSE(said.isError());
+    served.menu.setEntries(entriesOf({"new", "a", "p+b", "last"}));
+    ASSERT_TRUE(importer->settle());
+    EXPECT_EQ(importer->copy().children.size(), 3);
+    said = QDBusPendingCall::fromError(QDBusError());
+    leaving.reset();
+    QDBusConnection::disconnectFromBus(name);
+    EXPECT_TRUE(test::spinUntil([&] { return importer->settle() && importer->copy().children.size() == 4; }, 10s));
+    EXPECT_EQ(served.menu.callers(), 2);
 }
 
 } // namespace

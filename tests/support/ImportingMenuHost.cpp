@@ -19,8 +19,8 @@ bool holdsSubmenu(const QVariantMap& properties) {
 
 } // namespace
 
-ImportingMenuHost::ImportingMenuHost(QDBusConnection connection, QString service, QString path)
-    : PlayedMenuHost(std::move(connection), std::move(service), std::move(path)) {
+ImportingMenuHost::ImportingMenuHost(QDBusConnection connection, QString service, QString path, Told told)
+    : PlayedMenuHost(std::move(connection), std::move(service), std::move(path)), m_told(told) {
     m_menus.insert(0, {});
     m_pendingTimer.setSingleShot(true);
     m_pendingTimer.setInterval(0);
@@ -39,6 +39,7 @@ bool ImportingMenuHost::start() {
 
 void ImportingMenuHost::read(int menu, std::function<void()> then) {
     ++m_reading;
+    ++m_reads;
     auto* pending = new QDBusPendingCallWatcher(
         m_connection.asyncCall(call(QStringLiteral("GetLayout"), {menu, 1, QStringList()})), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, menu, then] {
@@ -112,16 +113,19 @@ void ImportingMenuHost::propertiesUpdated(const QDBusMessage& message) {
 void ImportingMenuHost::layoutUpdated(const QDBusMessage& message) {
     if (message.arguments().size() != 2)
         return;
+    ++m_heard;
     const int menu = message.arguments().at(1).toInt();
     if (m_answeredTrue.remove(menu))
         return;
-    m_pending.insert(menu);
+    m_pending.insert(m_told == Told::readsTheTopLevel ? 0 : menu);
     if (!m_pendingTimer.isActive())
         m_pendingTimer.start();
 }
 
 void ImportingMenuHost::aboutToShow(int menu, std::function<void()> then) {
     ++m_reading;
+    m_open.removeAll(menu);
+    m_open.append(menu);
     auto* pending =
         new QDBusPendingCallWatcher(m_connection.asyncCall(call(QStringLiteral("AboutToShow"), {menu})), this);
     m_connection.asyncCall(call(QStringLiteral("Event"),
@@ -154,6 +158,12 @@ std::optional<QList<int>> ImportingMenuHost::open(int id) {
     if (!spinUntil([&] { return placed.has_value(); }, kAnswer))
         return std::nullopt;
     return placed;
+}
+
+void ImportingMenuHost::closeAll() {
+    while (!m_open.isEmpty())
+        m_connection.asyncCall(call(QStringLiteral("Event"), {m_open.takeLast(), QStringLiteral("closed"),
+                                                              QVariant::fromValue(QDBusVariant(QString())), 0u}));
 }
 
 bool ImportingMenuHost::settle() {

@@ -21,11 +21,17 @@ namespace ombrix::test {
 // then; the top level is placed once its answer, and the read it asked for, are in. After answering AboutToShow
 // with true, it takes the next change of that menu it is told of for the one the answer announced and reads
 // nothing for it. An entry belongs to the menu it was first read in: when that menu goes, the entry goes with it,
-// wherever else it was listed.
+// wherever else it was listed. It says when a menu opens ("opened") and when it closes ("closed"); a menu that shows
+// keeps its place and grows in place as its entries come, off the screen when they no longer fit.
+//
+// Played as another host, it answers a menu's LayoutUpdated by reading the top level one level deep again, whatever
+// menu it was told of.
 class ImportingMenuHost : public PlayedMenuHost {
     Q_OBJECT
 public:
-    ImportingMenuHost(QDBusConnection connection, QString service, QString path);
+    enum class Told { readsThatMenu, readsTheTopLevel };
+
+    ImportingMenuHost(QDBusConnection connection, QString service, QString path, Told told = Told::readsThatMenu);
 
     // Listens to the menu and reads its top level; answers whether it could.
     bool start();
@@ -35,6 +41,12 @@ public:
     // answers the ids of the entries it holds as it is placed on the screen; none when the host has no such menu or
     // the top level was never placed.
     std::optional<QList<int>> open(int id);
+    // Closes the menus it opened, the submenus first, as a user does by choosing nothing.
+    void closeAll();
+
+    // What it heard and did: LayoutUpdated signals, and the reads of a layout it made.
+    int layoutsHeard() const { return m_heard; }
+    int reads() const { return m_reads; }
 
     // The host's menus as it would show them now: each submenu with the entries it holds.
     ExportedMenuNode copy() const;
@@ -62,6 +74,10 @@ private:
     QSet<int> m_pending;
     QTimer m_pendingTimer;
     int m_reading = 0;
+    Told m_told;
+    QList<int> m_open;
+    int m_heard = 0;
+    int m_reads = 0;
 };
 
 } // namespace ombrix::test

@@ -1,6 +1,7 @@
 #include "tower/TowerMenuRig.h"
 
 #include "support/CachingMenuHost.h"
+#include "support/ImportingMenuHost.h"
 #include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 #include "tower/TowerMenuExport.h"
@@ -198,11 +199,13 @@ struct Exported {
     test::PrivateBus bus;
     MenuRig menu{true};
     TowerMenuExportView view{menu.menu.get()};
+    QString service;
     std::unique_ptr<test::CachingMenuHost> host;
 
     explicit Exported(Host reader = Host::other) {
         menu.tower = towerOf("calm", {towerAgent("claude", "calm", 1), towerAgent("codex", "calm", 1)});
         QDBusConnection item = bus.connect();
+        service = item.baseService();
         EXPECT_TRUE(view.menu()->serve(item, kMenuPath));
         menu.menu->build();
         if (reader == Host::gnomeShell)
@@ -804,6 +807,49 @@ TEST(TowerMenuExportView, AHostOpeningTheMenuReloadsThePageAndItsChoicesRunTheEn
     choose("Quit Ombrix");
     ASSERT_TRUE(test::spinUntil([&] { return menu.quits == 1; }, 5s));
     EXPECT_EQ(menu.opened.size(), 1);
+}
+
+// KDE Plasma shows the exported menu where it opened it and grows it in place: sessions that begin waiting while it
+// shows would push "Quit Ombrix" below the screen. Their section comes once the menu closed; meanwhile the entries
+// it shows say what changed (the line at the top counts the sessions, a kind's row tells its new reading).
+TEST(TowerMenuExportView, SessionsThatBeginWaitingWhilePlasmaShowsTheMenuComeOnceItClosed) {
+    Exported exported;
+    MenuRig& menu = exported.menu;
+    menu.rig.store->setState(MenuRig::english());
+    menu.menu->build();
+    exported.settled();
+    test::ImportingMenuHost plasma(exported.bus.connect(), exported.service, kMenuPath);
+    ASSERT_TRUE(plasma.start());
+    const std::optional<QList<int>> placed = plasma.open(0);
+    ASSERT_TRUE(placed);
+    const Shown before = shownOf(plasma.copy());
+    ASSERT_EQ(before.children.last().label, "Quit Ombrix");
+    ASSERT_TRUE(startingWith(before, "Claude · available")) << outline(before).toStdString();
+
+    const uint revision = exported.view.menu()->revision();
+    menu.waiting = waitingOf(sessions(2));
+    menu.tower = towerOf("soon", {towerAgent("claude", "out", 1), towerAgent("codex", "calm", 1)});
+    exported.view.follow();
+    ASSERT_TRUE(test::spinUntil([&] { return exported.view.menu()->revision() > revision; }, 5s));
+    ASSERT_TRUE(plasma.settle());
+    const Shown open = shownOf(plasma.copy());
+    QList<int> ids;
+    for (const Shown& entry : open.children)
+        ids << entry.id;
+    EXPECT_EQ(ids, *placed) << outline(open).toStdString();
+    EXPECT_EQ(open.children.first().label, "2 sessions need you");
+    EXPECT_TRUE(startingWith(open, "Claude · out")) << outline(open).toStdString();
+    EXPECT_FALSE(labelled(open, "Waiting on You"));
+
+    plasma.closeAll();
+    ASSERT_TRUE(test::spinUntil([&] { return plasma.settle() && labelled(shownOf(plasma.copy()), "Waiting on You"); },
+                                5s));
+    const Shown closed = shownOf(plasma.copy());
+    EXPECT_EQ(closed.children.size(), placed->size() + 4) << outline(closed).toStdString();
+    EXPECT_EQ(closed.children.last().label, "Quit Ombrix");
+    const std::optional<QList<int>> reopened = plasma.open(0);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->size(), closed.children.size()) << "it opens as it is";
 }
 
 // Between openings the exported menu follows what changed, once for all that changed meanwhile and at most every
