@@ -20,9 +20,6 @@
 namespace ombrix {
 namespace {
 
-// The real program films in real time: it runs in its own CTest entry, where this variable is set, beside the rest.
-constexpr char kOwnEntry[] = "OMBRIX_FILM_RUN";
-
 // The films in the order they are reported, with the fewest moving frames each must show.
 const struct {
     const char* name;
@@ -142,8 +139,6 @@ QProcessEnvironment french() {
 }
 
 TEST(KitFilmRun, FilmsEveryMotionUnderAFrenchLocaleAndReportsIt) {
-    if (qEnvironmentVariableIsEmpty(kOwnEntry))
-        GTEST_SKIP() << "runs in the tools_film entry";
     const QString output = test::outputPath(QStringLiteral("kit-film"));
     QDir(output).removeRecursively();
     // An existing folder is used as it is and the report in it replaced.
