@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -397,12 +398,21 @@ TEST(BrainProcess, LeavesAShortTokenToTheQueryRule) {
     EXPECT_TRUE(engine.logs.contains("brain: as written ab12, escaped ab12."));
 }
 
-// Counts this process's open descriptors.
-int openDescriptors() { return int(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
+// What this process's descriptors lead to ("pipe:[inode]", a path...). Compared by what they lead to, not counted:
+// an earlier test's leftover closing meanwhile (its process reaped, its object deleted) neither hides a leak nor
+// reads as one, and a pipe's inode is never the same as another's.
+QSet<QString> openDescriptors() {
+    QSet<QString> open;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries))
+        open << QFile::symLinkTarget(fds.filePath(fd));
+    return open;
+}
 
 TEST(BrainProcess, LetsGoOfThePipesThatAProcessLeftBehindStillHolds) {
     FakeEngine engine("orphan");
-    const int before = openDescriptors();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QSet<QString> before = openDescriptors();
     ASSERT_EQ(engine.start(), std::nullopt);
     // Its end is reported while what it left behind still runs, and what it said last is heard first.
     ASSERT_TRUE(test::spinUntil([&] { return !engine.exits.isEmpty(); }));
@@ -411,10 +421,11 @@ TEST(BrainProcess, LetsGoOfThePipesThatAProcessLeftBehindStillHolds) {
     QFile orphanFile(engine.recordPath() + ".orphan");
     ASSERT_TRUE(orphanFile.open(QIODevice::ReadOnly));
     const pid_t orphan = pid_t(orphanFile.readAll().trimmed().toInt());
+    orphanFile.close();
     ASSERT_GT(orphan, 0);
     EXPECT_EQ(::kill(orphan, 0), 0) << "the process it left behind should still run";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ((openDescriptors() - before).values().join(u' ').toStdString(), "") << "still open";
     ::kill(orphan, SIGKILL);
 }
 
