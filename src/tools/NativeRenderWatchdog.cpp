@@ -1,10 +1,18 @@
 #include "tools/NativeRenderWatchdog.h"
 
+#include <QtGlobal>
+
 #include <unistd.h>
 
 namespace ombrix {
 
 void nativeRenderBudgetExceeded() { ::_exit(1); }
+
+std::chrono::seconds NativeRenderWatchdog::budget() {
+    bool read = false;
+    const int seconds = qEnvironmentVariableIntValue("OMBRIX_SHOT_BUDGET", &read);
+    return read && seconds > 0 ? std::chrono::seconds(seconds) : kBudget;
+}
 
 NativeRenderWatchdog::NativeRenderWatchdog(std::chrono::milliseconds budget, void (*fire)()) {
     m_thread = std::thread([this, budget, fire] {

@@ -17,6 +17,9 @@ namespace ombrix {
 class NativeRenderWatchdog {
 public:
     static constexpr std::chrono::seconds kBudget{60};
+    // A pass's budget: `kBudget`, or the whole number of seconds OMBRIX_SHOT_BUDGET names (a test's run on a machine
+    // too busy to draw a pass in a minute sets it).
+    static std::chrono::seconds budget();
 
     explicit NativeRenderWatchdog(std::chrono::milliseconds budget = kBudget,
                                   void (*fire)() = &nativeRenderBudgetExceeded);

@@ -16,8 +16,9 @@ uint FakeNotificationServer::Notify(const QString& application, uint replaces, c
                                     const QVariantMap& hints, int timeout) {
     // As servers do: a number it still shows is replaced in place, any other gets a new one.
     bool showing = false;
-    for (const Shown& earlier : shown)
-        showing = showing || (earlier.id == replaces && !closedByCaller.contains(replaces));
+    if (replaces != 0)
+        for (const Shown& earlier : shown)
+            showing = showing || (earlier.id == replaces && !closedByCaller.contains(replaces));
     const quint32 id = replaces != 0 && showing ? replaces : ++m_last;
     shown.append({application, replaces, icon, summary, body, actions, hints, timeout, id});
     if (holding) {

@@ -14,6 +14,9 @@
 namespace ombrix {
 namespace {
 
+// Far beyond what a pass takes on the busiest machine CI runs on.
+constexpr int kHangSeconds = 240;
+
 // The fixture folder copied, so that a test may add or spoil a file beside the state file.
 QString copyFixtures(const QTemporaryDir& into, const QStringList& names) {
     for (const QString& name : names)
@@ -30,11 +33,14 @@ TEST(NativeScreenshotsRun, TheProgramDrawsEveryScreenOfOnePassHeadless) {
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // A user's pass has a minute; a sanitized build on two loaded cores can take longer than that, and what is checked
+    // here is what is drawn, not how fast: the pass may take as long as only a hang would.
+    environment.insert(QStringLiteral("OMBRIX_SHOT_BUDGET"), QString::number(kHangSeconds));
     program.setProcessEnvironment(environment);
     program.start(test::tallyportPath(),
                   {QStringLiteral("--render-state"), test::fixturePath("design/state.json"), QStringLiteral("--output"),
                    folder, QStringLiteral("--appearance"), QStringLiteral("dark")});
-    ASSERT_TRUE(program.waitForFinished(120'000));
+    ASSERT_TRUE(program.waitForFinished(int(kHangSeconds + 30) * 1000));
     const QString err = QString::fromUtf8(program.readAllStandardError());
     ASSERT_EQ(program.exitCode(), 0) << err.toStdString();
 

@@ -126,5 +126,25 @@ TEST(NativeRenderWatchdog, FiresOnlyWhenNotCalledOffInTime) {
     EXPECT_EQ(fired, 1);
 }
 
+TEST(NativeRenderWatchdog, APassHasAMinuteUnlessTheEnvironmentNamesAnotherNumberOfSeconds) {
+    const test::EnvironmentRestore restore("OMBRIX_SHOT_BUDGET");
+    const struct {
+        const char* value; // nullptr: unset
+        std::chrono::seconds budget;
+    } cases[] = {
+        {nullptr, std::chrono::seconds(60)}, {"600", std::chrono::seconds(600)}, {"5", std::chrono::seconds(5)},
+        {"0", std::chrono::seconds(60)},     {"-30", std::chrono::seconds(60)},  {"ten", std::chrono::seconds(60)},
+        {"", std::chrono::seconds(60)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "unset");
+        if (c.value)
+            qputenv("OMBRIX_SHOT_BUDGET", c.value);
+        else
+            qunsetenv("OMBRIX_SHOT_BUDGET");
+        EXPECT_EQ(NativeRenderWatchdog::budget(), c.budget);
+    }
+}
+
 } // namespace
 } // namespace ombrix

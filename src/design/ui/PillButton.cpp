@@ -50,7 +50,7 @@ void PillButton::setProminent(bool prominent) {
     update();
 }
 
-double PillButton::clock() const { return double(m_clock.nsecsElapsed()) / 1e9; }
+double PillButton::clock() const { return m_seconds ? m_seconds() : double(m_clock.nsecsElapsed()) / 1e9; }
 
 PillFace PillButton::face() const {
     PillFace face;

@@ -29,6 +29,8 @@ public:
     PillFace face() const;
     PillFace::Presentation presentationAt(double seconds) const;
     double clock() const;
+    // The clock the button moves by, in seconds: a steady clock of its own unless another one is set.
+    void setAnimationClock(std::function<double()> seconds) { m_seconds = std::move(seconds); }
     bool hovered() const { return m_hovered; }
     // The capsule within the widget, which keeps room around it for the glow.
     QRectF capsule() const;
@@ -53,6 +55,7 @@ private:
     bool m_wasDown = false;
     std::function<void()> m_action;
     QElapsedTimer m_clock;
+    std::function<double()> m_seconds;
     std::optional<ToastAnimation> m_hover;
     std::optional<ToastAnimation> m_scale;
     QTimer* m_frames = nullptr;

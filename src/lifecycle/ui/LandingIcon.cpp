@@ -46,7 +46,7 @@ void LandingIcon::paintEvent(QPaintEvent*) {
     OmbIcon::paint(painter, QRectF(-side / 2, -side / 2, side, side));
 }
 
-double LandingIcon::clock() const { return double(m_clock.nsecsElapsed()) / 1e9; }
+double LandingIcon::clock() const { return m_seconds ? m_seconds() : double(m_clock.nsecsElapsed()) / 1e9; }
 
 double LandingIcon::duration() const { return Landing::duration(KitEnvironment::reduceMotion(this)); }
 

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <functional>
+
 namespace ombrix {
 
 // The finale's icon as it lands: drawn with room around it for its glow and its spring's overshoot. The finale shows
@@ -21,6 +23,8 @@ public:
     void land();
     bool landing() const;
     Landing::Look look() const;
+    // The clock the landing runs by, in seconds: a steady clock of the icon's own unless another one is set.
+    void setAnimationClock(std::function<double()> seconds) { m_seconds = std::move(seconds); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,6 +34,7 @@ private:
     double duration() const;
 
     QElapsedTimer m_clock;
+    std::function<double()> m_seconds;
     double m_since = -1;
     bool m_frozen = false;
 };

@@ -5,6 +5,7 @@
 #include "tools/KitFilmToast.h"
 #include "tools/ui/KitFilmOnboarding.h"
 #include "tools/ui/KitFilmPress.h"
+#include "tools/ui/KitFilmStage.h"
 
 #include <QDir>
 #include <QStringList>
@@ -36,8 +37,10 @@ bool run(const QString& output) {
     const ToastFilming toast = filmToast(filmedToast());
     saveStrip(toast.cells, folder.filePath(QStringLiteral("kit-film-toast.png")), toast.cell);
     QList<Film> films = toastFilms(toast);
-    films << press();
-    films << OnboardingFilm::films();
+    // The pill and the welcome's motions are filmed in real time: a machine too busy to sample them about 60 times
+    // a second shows it in their count of frames and their longest gap.
+    films << press(FilmClock::real());
+    films << OnboardingFilm::films(FilmClock::real());
 
     QStringList lines;
     bool passed = true;

@@ -8,11 +8,11 @@
 #include "tools/KitFilmShot.h"
 #include "tools/ui/KitFilmStage.h"
 
-#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPointer>
-#include <QTimer>
+
+#include <functional>
 
 namespace ombrix::OnboardingFilm {
 
@@ -24,44 +24,42 @@ constexpr double kPageFor = 0.8;
 constexpr double kIconFor = 1.4;
 constexpr double kCheckFor = 1.0;
 
-// A view with one motion that starts when it is switched on.
+// A view with one motion that starts when it is switched on, moving by the film's clock.
 class Staged : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit Staged(std::function<double()> clock) : m_clock(std::move(clock)) {}
     virtual void switchOn() = 0;
+    // Brings the motion to where it stands now on the clock, before a shot.
+    virtual void advance() {}
 
 protected:
-    double clock() const { return double(m_clock.nsecsElapsed()) / 1e9; }
+    double clock() const { return m_clock(); }
 
 private:
-    QElapsedTimer m_clock = [] {
-        QElapsedTimer timer;
-        timer.start();
-        return timer;
-    }();
+    std::function<double()> m_clock;
 };
 
 // A dark card on a page of its own that comes in as a welcome page does, placed by the welcome's own page change
 // within the stage it fills at rest.
 class Page : public Staged {
 public:
-    Page() {
+    explicit Page(std::function<double()> clock) : Staged(std::move(clock)) {
         setFixedSize(240, 96);
         m_page = new Card(this);
         m_page->setGeometry(rect());
         m_page->hide();
-        m_frames = new QTimer(this);
-        m_frames->setInterval(OmbTokens::Motion::frameMs);
-        m_frames->setTimerType(Qt::PreciseTimer);
-        connect(m_frames, &QTimer::timeout, this, &Page::place);
     }
     void switchOn() override {
         m_fade = new QGraphicsOpacityEffect(m_page);
         m_page->setGraphicsEffect(m_fade);
         m_since = clock();
+        m_moving = true;
         place();
         m_page->show();
-        m_frames->start();
+    }
+    void advance() override {
+        if (m_moving)
+            place();
     }
 
 private:
@@ -89,7 +87,7 @@ private:
             return;
         }
         // At rest the change lets go of its fade, as the welcome's does.
-        m_frames->stop();
+        m_moving = false;
         m_page->setGraphicsEffect(nullptr);
         m_fade = nullptr;
         m_page->setGeometry(rect());
@@ -97,16 +95,17 @@ private:
 
     Card* m_page = nullptr;
     QGraphicsOpacityEffect* m_fade = nullptr;
-    QTimer* m_frames = nullptr;
+    bool m_moving = false;
     double m_since = 0;
 };
 
 // The finale's landing icon, framed with room for its drop and its overshoot.
 class Icon : public Staged {
 public:
-    Icon() {
+    explicit Icon(std::function<double()> clock) : Staged(clock) {
         setFixedSize(200, 220);
         m_icon = new LandingIcon(this);
+        m_icon->setAnimationClock(std::move(clock));
         m_icon->move((width() - m_icon->width()) / 2, (height() - m_icon->height()) / 2);
     }
     void switchOn() override { m_icon->land(); }
@@ -118,7 +117,7 @@ private:
 // The try page's check mark, drawn by the page's own routine as it arrives.
 class Check : public Staged {
 public:
-    Check() { setFixedSize(96, 96); }
+    explicit Check(std::function<double()> clock) : Staged(std::move(clock)) { setFixedSize(96, 96); }
     void switchOn() override {
         m_since = clock();
         update();
@@ -138,22 +137,25 @@ private:
     double m_since = -1;
 };
 
-Recording record(std::unique_ptr<Staged> view, double seconds) {
+Recording record(std::unique_ptr<Staged> view, double seconds, KitFilm::FilmClock& clock) {
     Staged* staged = view.get();
-    const Stage stage(std::move(view));
+    const Stage stage(std::move(view), clock);
     const double width = staged->width();
     Recording recording;
     staged->switchOn();
-    Stage::film(seconds, [&](double t) { recording << std::pair{t, shotOf(stage.picture(), width)}; });
+    stage.film(seconds, [&](double t) {
+        staged->advance();
+        recording << std::pair{t, shotOf(stage.picture(), width)};
+    });
     return recording;
 }
 
 } // namespace
 
-QList<KitFilm::Film> films() {
-    QList<KitFilm::Film> films = pageFilms(record(std::make_unique<Page>(), kPageFor));
-    films << iconFilms(record(std::make_unique<Icon>(), kIconFor));
-    films << checkFilm(record(std::make_unique<Check>(), kCheckFor));
+QList<KitFilm::Film> films(KitFilm::FilmClock& clock) {
+    QList<KitFilm::Film> films = pageFilms(record(std::make_unique<Page>(clock.seconds()), kPageFor, clock));
+    films << iconFilms(record(std::make_unique<Icon>(clock.seconds()), kIconFor, clock));
+    films << checkFilm(record(std::make_unique<Check>(clock.seconds()), kCheckFor, clock));
     return films;
 }
 

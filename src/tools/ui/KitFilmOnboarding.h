@@ -4,11 +4,15 @@
 
 #include <QList>
 
+namespace ombrix::KitFilm {
+class FilmClock;
+} // namespace ombrix::KitFilm
+
 namespace ombrix::OnboardingFilm {
 
-// Films three motions of the welcome in real time, each staged alone and switched on once: a page sliding in, the
+// Films three motions of the welcome on `clock`, each staged alone and switched on once: a page sliding in, the
 // finale icon landing and the try page's check mark. Answers "welcome-page-slide", "welcome-page-opacity",
 // "finale-icon-scale", "finale-icon-drop" and "try-check-scale".
-QList<KitFilm::Film> films();
+QList<KitFilm::Film> films(KitFilm::FilmClock& clock);
 
 } // namespace ombrix::OnboardingFilm

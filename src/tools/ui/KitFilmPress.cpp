@@ -27,22 +27,23 @@ void send(PillButton& button, QEvent::Type type) {
 
 } // namespace
 
-QList<Film> press() {
+QList<Film> press(FilmClock& clock) {
     auto probe = std::make_unique<QWidget>();
     auto* row = new QHBoxLayout(probe.get());
     const int pad = int(OmbTokens::Space::s24);
     row->setContentsMargins(pad, pad, pad, pad);
     auto* button = new PillButton(QStringLiteral("Continuer"), true, {}, probe.get());
+    button->setAnimationClock(clock.seconds());
     row->addWidget(button);
-    const Stage stage(std::move(probe));
+    const Stage stage(std::move(probe), clock);
 
     const double rest = pillWidth(stage.picture());
     QList<Frame> in;
     QList<Frame> out;
     send(*button, QEvent::MouseButtonPress);
-    Stage::film(kPressedFor, [&](double t) { in << Frame{t, pillWidth(stage.picture())}; });
+    stage.film(kPressedFor, [&](double t) { in << Frame{t, pillWidth(stage.picture())}; });
     send(*button, QEvent::MouseButtonRelease);
-    Stage::film(kReleasedFor, [&](double t) { out << Frame{t, pillWidth(stage.picture())}; });
+    stage.film(kReleasedFor, [&](double t) { out << Frame{t, pillWidth(stage.picture())}; });
     return pressFilms(in, out, rest);
 }
 

@@ -6,7 +6,9 @@
 
 namespace ombrix::KitFilm {
 
-// Films the prominent pill button's press and release in real time: "press-in" then "press-release".
-QList<Film> press();
+class FilmClock;
+
+// Films the prominent pill button's press and release on `clock`: "press-in" then "press-release".
+QList<Film> press(FilmClock& clock);
 
 } // namespace ombrix::KitFilm

@@ -79,7 +79,7 @@ void run(const QString& stateFile, const QString& output, const std::optional<QS
     // once per appearance: the settling slices of one pass alone take close to half a minute, so two passes could
     // never end within one budget and a sound run would be cut off.
     const auto passes = NativeShotPlan::passes(appearance);
-    NativeRenderWatchdog watchdog(NativeRenderWatchdog::kBudget * passes.size());
+    NativeRenderWatchdog watchdog(NativeRenderWatchdog::budget() * passes.size());
     struct Ending {
         NativeRenderWatchdog& watchdog;
         AccountsStore& store;

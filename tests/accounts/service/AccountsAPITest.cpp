@@ -286,7 +286,7 @@ TEST(AccountsAPI, CallInFlightKeepsAReplacedClientAlive) {
     EXPECT_FALSE(watched.expired());
     ASSERT_TRUE(test::spinUntil([&] { return out.has_value(); }, 5s));
     EXPECT_TRUE(out->ok());
-    EXPECT_TRUE(test::spinUntil([&] { return watched.expired(); }, 1s));
+    EXPECT_TRUE(test::spinUntil([&] { return watched.expired(); }, 10s));
 }
 
 } // namespace

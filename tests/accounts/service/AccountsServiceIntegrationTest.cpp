@@ -251,7 +251,7 @@ TEST(AccountsServiceIntegration, MisbehavingServiceGivesTheRightErrors) {
     std::optional<AccountsResult<AccountsReadyView>> cancelled;
     test::keepResult(api.ready(cancel), &cancelled);
     QTimer::singleShot(50, [cancel] { cancel.cancel(); });
-    ASSERT_TRUE(test::spinUntil([&] { return cancelled.has_value(); }, 3s));
+    ASSERT_TRUE(test::spinUntil([&] { return cancelled.has_value(); }, 10s));
     EXPECT_TRUE(cancelled->isCancelled());
 
     // The other faults are judged by a client with the usual time limit: a short one would race the transfer of

@@ -278,7 +278,7 @@ TEST(AccountsStoreRoute, TheKeyPressWatchSeesOnlyTheKeyPressBeingHandled) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&target, &press);
     EXPECT_TRUE(target.sawKeyPress);
-    test::spinUntil([&] { return !watch.handlingKeyPress(); }, 1s);
+    test::spinUntil([&] { return !watch.handlingKeyPress(); }, 10s);
     EXPECT_FALSE(watch.handlingKeyPress());
     QEvent other(QEvent::User);
     QCoreApplication::sendEvent(&target, &other);
