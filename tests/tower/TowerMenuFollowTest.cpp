@@ -2,6 +2,7 @@
 
 #include "design/NativeFormat.h"
 #include "foundation/LocalZone.h"
+#include "support/TestSupport.h"
 #include "tower/TowerMenuExport.h"
 #include "tower/TowerWords.h"
 #include "watch/WaitingWords.h"
@@ -57,6 +58,19 @@ double followMidnight(double moment) {
     return double(LocalZone::dayOf(moment).addDays(1).startOfDay().toMSecsSinceEpoch());
 }
 
+// The fixture page with its personal account at the wall until `back`.
+AccountsPageState personalBackAt(double back) {
+    return MenuRig::english([back](AccountsPageState& page) {
+        for (AccountView& row : page.view.rows) {
+            if (row.id == u"claude-personal") {
+                row.standing = "wall";
+                row.binding.reset();
+                row.nextReset = back;
+            }
+        }
+    });
+}
+
 // The menu a host reads between openings is built again only when what it is made of changed, yet at every moment
 // it shows what a build at that moment shows: each row below changes with the passing time alone, no reading and no
 // page coming. Just before its change, a following builds nothing and the row still reads as it did; from the
@@ -70,17 +84,7 @@ TEST(TowerMenuFollow, TheTimeAloneChangesARowWithNoNewReadingOrPage) {
         std::function<QString(MenuRig&)> after;
     };
     const auto personalAtTheWall = [](double back) {
-        return [back](MenuRig& menu) {
-            menu.rig.store->setState(MenuRig::english([back](AccountsPageState& page) {
-                for (AccountView& row : page.view.rows) {
-                    if (row.id == u"claude-personal") {
-                        row.standing = "wall";
-                        row.binding.reset();
-                        row.nextReset = back;
-                    }
-                }
-            }));
-        };
+        return [back](MenuRig& menu) { menu.rig.store->setState(personalBackAt(back)); };
     };
     const auto personalOut = [](MenuRig& menu) {
         return menu.rig.store->name(*menu.rig.store->account("claude-personal")) + " · out";
@@ -154,6 +158,92 @@ TEST(TowerMenuFollow, TheTimeAloneChangesARowWithNoNewReadingOrPage) {
         EXPECT_TRUE(readsLine(exportedLines(*followed.menu), after))
             << after.toStdString() << "\n"
             << exportedLines(*followed.menu).join('\n').toStdString();
+    }
+}
+
+// A following between openings builds when anything the menu shows changed, whatever it came from, and shows then
+// what a build shows; a following that comes again with nothing changed, or after a reading that only moves its
+// moments on, or after the store hands over the page it already had, builds nothing.
+TEST(TowerMenuFollow, WhatChangesWhatTheMenuShowsIsBuiltAndNothingElse) {
+    const test::EnvironmentRestore zone("TZ", [] { LocalZone::generation(); });
+    const double wall = menuNow() + 4 * kFollowHour;
+    const auto reading = [wall](MenuRig& menu) {
+        qputenv("TZ", "Europe/London");
+        menu.rig.store->setState(personalBackAt(menuNow() + 3 * kFollowHour));
+        menu.tower = towerOf("soon", {towerAgent("claude", "soon", 1, wall), towerAgent("codex", "calm")});
+        WaitingSession session = waitingSession("atlas", "question", "t-1");
+        session.since = menuNow() - 90'000;
+        menu.waiting = waitingOf({session});
+        AgentProject project;
+        project.name = "atlas";
+        project.sessions = {agentSession(11, 3e8, "parser")};
+        menu.agents = agentsOf({project});
+    };
+    struct Case {
+        const char* why;
+        std::function<void(MenuRig&)> change;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"a session begins waiting",
+         [](MenuRig& menu) { menu.waiting.sessions << waitingSession("notes", "done", std::nullopt, 42); }, true},
+        {"the waiting session is gone", [](MenuRig& menu) { menu.waiting.sessions.clear(); }, true},
+        {"the focused kind goes out",
+         [](MenuRig& menu) {
+             menu.tower = towerOf("out", {towerAgent("claude", "out", 0, std::nullopt, menuNow() + 2 * kFollowHour),
+                                          towerAgent("codex", "calm")});
+         },
+         true},
+        {"a running session grows", [](MenuRig& menu) { menu.agents->projects[0].sessions[0].bytes = 9e8; }, true},
+        {"the processes can no longer be read", [](MenuRig& menu) { menu.agents->read = false; }, true},
+        {"the background goes off",
+         [](MenuRig& menu) { menu.service = ServiceFrame{false, true, std::nullopt, false}; }, true},
+        {"a new page: the account came back", [](MenuRig& menu) { menu.rig.store->setState(MenuRig::english()); },
+         true},
+        {"the page fails to load",
+         [](MenuRig& menu) {
+             menu.rig.store->setState(std::nullopt);
+             menu.rig.store->setNotice(AccountsNotice(QStringLiteral("The service did not answer."), true));
+         },
+         true},
+        {"the engine stops and its page goes",
+         [](MenuRig& menu) {
+             menu.rig.store->setState(std::nullopt);
+             menu.rig.store->setEngineStopped(true);
+         },
+         true},
+        {"automatic updates are switched elsewhere", [](MenuRig& menu) { menu.autoUpdates = false; }, true},
+        {"the update row moves",
+         [](MenuRig& menu) { menu.updates.move(UpdateRowState::offer("Update to Ombrix 9.9.9")); }, true},
+        {"the zone changes", [](MenuRig&) { qputenv("TZ", "Asia/Tokyo"); }, true},
+        {"a reading that moves only its moments",
+         [wall](MenuRig& menu) {
+             constexpr double later = 6'000; // within the minute the tests' moment is in
+             menu.now += later;
+             menu.tower = towerOf("soon", {towerAgent("claude", "soon", 1, wall + later), towerAgent("codex", "calm")},
+                                  menuNow() + later);
+             menu.waiting.at += later;
+             menu.agents->at += later;
+         },
+         false},
+        {"the store hands over the page it has",
+         [](MenuRig& menu) { menu.rig.store->setState(*menu.rig.store->state()); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        MenuRig followed(true);
+        MenuRig fresh(true);
+        reading(followed);
+        reading(fresh);
+        followed.menu->followUnseen();
+        const QStringList before = exportedLines(*followed.menu);
+        c.change(followed);
+        c.change(fresh);
+        fresh.menu->buildUnseen();
+        EXPECT_EQ(followed.menu->followUnseen(), c.shows);
+        EXPECT_EQ(exportedLines(*followed.menu), exportedLines(*fresh.menu));
+        EXPECT_EQ(exportedLines(*followed.menu) != before, c.shows) << before.join('\n').toStdString();
+        EXPECT_FALSE(followed.menu->followUnseen()) << "built again with nothing changed";
     }
 }
 

@@ -883,9 +883,10 @@ TEST(TowerMenuExportView, BetweenOpeningsTheMenuFollowsWhatChanged) {
     const uint revision = exported.view.menu()->revision();
     menu.waiting.at += 1000;
     menu.now += 1000;
+    const int reads = menu.reads;
     exported.view.follow();
-    EXPECT_FALSE(test::spinUntil([&] { return builds.size() > 1; }, 3 * TowerMenuExportView::kFollowEvery))
-        << "built again for a reading that changes nothing it says";
+    ASSERT_TRUE(test::spinUntil([&] { return menu.reads > reads; }, 5s)) << "the menu never followed";
+    EXPECT_EQ(builds.size(), 1) << "built again for a reading that changes nothing it says";
     EXPECT_EQ(exported.view.menu()->revision(), revision);
     const Shown shown = exported.settled();
     ASSERT_TRUE(labelled(shown, "Automatic Updates"));
