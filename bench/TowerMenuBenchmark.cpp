@@ -150,12 +150,14 @@ void BM_FollowExportedMenu(benchmark::State& state) {
         exported.setEntries(TowerMenuExport::entries(menu));
     }
     state.counters["revisions"] = double(exported.revision());
-    state.counters["builds"] = double(builds);
+    // The share of the followings that built.
+    state.counters["builds"] = benchmark::Counter(double(builds), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FollowExportedMenu)
     ->ArgNames({"accounts", "seconds", "view"})
     ->Args({12, 0, 0})
     ->Args({200, 0, 0})
+    ->Args({200, 1, 0})
     ->Args({200, 60, 0})
     ->Args({12, 0, 1})
     ->Args({200, 0, 1})
