@@ -1,6 +1,6 @@
 #pragma once
 
-#include "accounts/records/AccountsPageState.h"
+#include "accounts/service/AccountsStore.h" // the page it holds
 #include "design/MenuRowContent.h"
 #include "design/Pixels.h"
 #include "tower/UpdateRowState.h"
