@@ -105,18 +105,27 @@ void BM_BuildTowerMenu(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildTowerMenu)->Args({200, 10, 50})->Args({12, 1, 3})->Unit(benchmark::kMillisecond);
 
-// One following of the exported menu between openings, as a host on the bus has it after an engine reading: the
-// entries made anew for the copies, turned into the exported entries and handed to the exported menu. With
-// `seconds` 0 the reading changes nothing the menu shows; otherwise the clock moves on that much each time, which
-// changes the waiting sessions' "for N min". `view` 1 also has the closed tower menu's own view drawn, as every
-// following did before it built for the copies alone.
+// One following of the exported menu between openings, as a host on the bus has it after an engine reading: each
+// reading moves the frames' moments on, and the tower's forecast wall with them (four hours ahead of each reading,
+// as an engine that forecasts afresh tells it); the entries are made anew for the copies when what they are made of
+// changed, turned into the exported entries and handed to the exported menu. With `seconds` 0 the reading changes
+// nothing the menu says; otherwise the clock moves on that much each time, which changes the waiting sessions'
+// "for N min" and the wall's minute. `view` 1 has the closed tower menu built and drawn by its own view at every
+// reading, as every following did before it built for the copies alone.
 void BM_FollowExportedMenu(benchmark::State& state) {
     AccountsStore store(AccountsClock::system(), [](Chime::Sound) {});
     store.setState(pageOf(int(state.range(0))));
-    const WaitingFrame waiting = waitingOf(10);
-    const AgentsFrame agents = agentsOf(50);
+    WaitingFrame waiting = waitingOf(10);
+    AgentsFrame agents = agentsOf(50);
     double now = 1765700000000.0 + 60'000;
+    const auto tower = [&] {
+        // The fixture page's first kind.
+        TowerAgent agent{QStringLiteral("claude"), QStringLiteral("Claude"), QStringLiteral("soon"),
+                         now + 4 * 3'600'000.0, std::nullopt, 2, 1, 2};
+        return TowerFrame{now, QStringLiteral("soon"), agent.kind, now + 4 * 3'600'000.0, {agent}};
+    };
     TowerMenu::Frames frames;
+    frames.tower = [&] { return std::optional<TowerFrame>(tower()); };
     frames.waiting = [&] { return waiting; };
     frames.agents = [&] { return agents; };
     TowerMenu::Environment environment;
@@ -128,20 +137,27 @@ void BM_FollowExportedMenu(benchmark::State& state) {
     ExportedMenu exported;
     menu.build();
     exported.setEntries(TowerMenuExport::entries(menu));
+    qint64 builds = 0;
     for (auto _ : state) {
         now += double(state.range(1)) * 1000;
+        waiting.at = now;
+        agents.at = now;
         if (view)
             menu.build();
-        else
-            menu.buildUnseen();
+        else if (!menu.followUnseen())
+            continue;
+        ++builds;
         exported.setEntries(TowerMenuExport::entries(menu));
     }
     state.counters["revisions"] = double(exported.revision());
+    // The share of the followings that built.
+    state.counters["builds"] = benchmark::Counter(double(builds), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FollowExportedMenu)
     ->ArgNames({"accounts", "seconds", "view"})
     ->Args({12, 0, 0})
     ->Args({200, 0, 0})
+    ->Args({200, 1, 0})
     ->Args({200, 60, 0})
     ->Args({12, 0, 1})
     ->Args({200, 0, 1})

@@ -12,6 +12,7 @@
 #include <QDesktopServices>
 
 #include <algorithm>
+#include <limits>
 
 namespace ombrix {
 
@@ -128,6 +129,32 @@ QCoro::Task<> setAutoUpdates(std::function<void(bool)> set, bool on) {
     co_return;
 }
 
+// A kind's row: the tower frame's words for it when the frame reports it, else the provider's name alone.
+MenuRowContent kindRow(const QString& kind, const std::optional<TowerFrame>& tower, bool french, const QString& locale,
+                       double now) {
+    MenuRowContent row;
+    if (tower) {
+        const bool fresh = now - tower->at <= TowerFrame::freshMs;
+        for (const auto& agent : tower->agents) {
+            if (agent.kind == kind) {
+                row.title = agent.label;
+                row.detail = TowerMenu::holds(agent, fresh, french, locale, now);
+                return row;
+            }
+        }
+    }
+    row.title = AccountsStore::provider(kind);
+    return row;
+}
+
+// The line an older reading of the running sessions adds below them.
+std::optional<QString> olderReading(const AgentsFrame& frame, bool french, const QString& locale, double now) {
+    if (now - frame.at <= AgentsFrame::freshMs)
+        return std::nullopt;
+    return QString::fromUtf8(french ? "Lecture ancienne · " : "Older reading · ") +
+           NativeFormat::time(frame.at, locale, LocalZone::instantOf(now));
+}
+
 } // namespace
 
 void TowerMenuRow::setContent(const MenuRowContent& content) {
@@ -181,6 +208,8 @@ TowerMenu::TowerMenu(AccountsStore* store, Frames frames, Callbacks callbacks, U
         m_environment.bringForward = &findAndBringForward;
     if (!m_environment.openUrl)
         m_environment.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    if (m_store)
+        connect(m_store, &AccountsStore::stateChanged, this, [this] { ++m_pageChanges; });
 }
 
 TowerMenu::~TowerMenu() {
@@ -257,8 +286,11 @@ std::function<void()> TowerMenu::afterClose(std::function<void(TowerMenu&)> acti
 
 std::function<void()> TowerMenu::copiesFollow() {
     return [self = QPointer<TowerMenu>(this)] {
-        if (self)
-            emit self->rowChanged();
+        if (!self)
+            return;
+        // The entries are no longer what a build makes of the inputs: the next following builds them again.
+        self->m_madeOf.reset();
+        emit self->rowChanged();
     };
 }
 
@@ -486,17 +518,69 @@ void TowerMenu::running(bool french, const QString& locale, double now) {
         if (self)
             self->activityPressed();
     }));
-    if (now - frame->at > AgentsFrame::freshMs) {
-        m_items.push_back(plain(text("Lecture ancienne · ", "Older reading · ") +
-                                    NativeFormat::time(frame->at, locale, LocalZone::instantOf(now)),
-                                {}, false));
+    if (const std::optional<QString> older = olderReading(*frame, french, locale, now))
+        m_items.push_back(plain(*older, {}, false));
+}
+
+TowerMenuInputs TowerMenu::inputs(double now) const {
+    TowerMenuInputs made;
+    made.day = LocalZone::dayOf(now);
+    made.zone = LocalZone::generation();
+    if (m_updates) {
+        made.autoUpdates = m_environment.autoUpdates();
+        made.update = m_updates->state();
+    } else {
+        made.version = version();
     }
+    if (!m_store)
+        return made;
+    const AccountsStore& store = *m_store;
+    made.store = true;
+    made.page = {m_pageChanges, store.state()};
+    if (const auto& notice = store.notice()) {
+        made.notice = notice->id;
+        made.noticeError = notice->error;
+    }
+    made.busy = store.busy();
+    made.loading = store.loading();
+    made.engineStopped = store.engineStopped();
+
+    const bool french = store.french();
+    const QString locale = store.locale();
+    const std::optional<TowerFrame> tower = m_frames.tower();
+    const WaitingFrame waiting = m_frames.waiting();
+    std::optional<AgentsFrame> agents = m_frames.agents();
+    made.service = m_frames.service();
+    const Line top = line(made.service, store, tower, waiting, agents, now);
+    made.lineSprite = top.sprite;
+    made.line = top.text;
+    for (const QString& kind : store.kinds())
+        made.kinds << kindRow(kind, tower, french, locale, now);
+    made.waiting = waiting.sessions;
+    for (const WaitingSession& session : waiting.sessions)
+        made.waitingLines << WaitingWords::line(session, now, french);
+    if (agents) {
+        made.olderAgents = olderReading(*agents, french, locale, now);
+        agents->at = 0; // its moment says no more than the line above
+    }
+    made.agents = std::move(agents);
+    return made;
 }
 
 void TowerMenu::build() {
     m_measuring = true;
     make();
     emit built();
+}
+
+bool TowerMenu::followUnseen() {
+    if (!m_shown && m_madeOf) {
+        const double now = m_environment.now();
+        if (now < m_changes && inputs(now) == *m_madeOf)
+            return false;
+    }
+    buildUnseen();
+    return true;
 }
 
 void TowerMenu::buildUnseen() {
@@ -515,6 +599,8 @@ void TowerMenu::make() {
     m_widths.clear();
     m_widest = 0;
     const double now = m_environment.now();
+    m_madeOf = inputs(now);
+    m_changes = std::numeric_limits<double>::infinity();
     if (!m_store)
         return;
     const AccountsStore& store = *m_store;
@@ -582,33 +668,17 @@ void TowerMenu::make() {
     if (!kinds.isEmpty()) {
         m_items.push_back(separator());
         m_items.push_back(header(accountsTitle()));
-        const bool fresh = tower && now - tower->at <= TowerFrame::freshMs;
         for (const QString& kind : kinds) {
-            MenuRowContent kindRow;
-            const TowerAgent* reported = nullptr;
-            if (tower) {
-                for (const auto& agent : tower->agents) {
-                    if (agent.kind == kind) {
-                        reported = &agent;
-                        break;
-                    }
-                }
-            }
-            if (reported) {
-                kindRow.title = reported->label;
-                kindRow.detail = holds(*reported, fresh, french, locale, now);
-            } else {
-                kindRow.title = AccountsStore::provider(kind);
-            }
-            TowerMenuItem kindItem = row(
-                kindRow, {}, afterClose([kind](TowerMenu& menu) { menu.openRoute({AccountsRoute::agent(kind)}); }));
+            TowerMenuItem kindItem =
+                row(kindRow(kind, tower, french, locale, now), {},
+                    afterClose([kind](TowerMenu& menu) { menu.openRoute({AccountsRoute::agent(kind)}); }));
             kindItem.door = Door{AccountsRoute::agent(kind)};
             m_items.push_back(std::move(kindItem));
 
             for (const AccountView& shownAccount : store.rows(kind)) {
                 const QString id = shownAccount.id;
                 TowerMenuItem accountRow =
-                    row(account(shownAccount, store, now), {},
+                    row(account(shownAccount, store, now, &m_changes), {},
                         afterClose([id](TowerMenu& menu) { menu.openRoute({AccountsRoute::account(id)}); }));
                 accountRow.door = Door{AccountsRoute::account(id)};
                 if (shownAccount.stale)
@@ -620,7 +690,7 @@ void TowerMenu::make() {
                 const Shown shown{kind, *gesture};
                 MenuRowContent content;
                 content.title = store.title(gesture->advice);
-                content.detail = gain(gesture->advice, store, now);
+                content.detail = gain(gesture->advice, store, now, &m_changes);
                 content.enabled = !store.busy();
                 content.accessory = MenuRowContent::Accessory::dot;
                 content.indent = 1;

@@ -5,6 +5,7 @@
 #include "design/Chime.h"
 #include "foundation/AccountsClock.h"
 #include "tower/TowerFrame.h"
+#include "tower/TowerMenuInputs.h"
 #include "tower/TowerMenuItem.h"
 #include "tower/UpdateController.h"
 #include "watch/AgentsFrame.h"
@@ -101,6 +102,10 @@ public:
     // view, which has the menu built anew as it opens, draws nothing, and rows are not measured. While it is open,
     // a build.
     void buildUnseen();
+    // The same, only when what the entries are made of changed since the last build (the frames as the menu words
+    // them, the page, the switches, the update row) or the passing time changes what one of them says: most engine
+    // readings repeat what the last one said. Answers whether it built.
+    bool followUnseen();
     // A host showing a copy of the menu (the exported one) is about to open it: the entries are built anew for the
     // copies and the page is reloaded behind them, as an opening does, and built again when the page changed; the
     // menu itself stays closed. Ends once the page is in.
@@ -136,8 +141,12 @@ public:
     static TowerMenuImage face(const Pixels::Sprite& sprite) { return {sprite, TowerMenuImage::Ink::text}; }
     static TowerMenuImage mark(bool asks);
     static QString holds(const TowerAgent& agent, bool fresh, bool french, const QString& locale, double now);
-    static MenuRowContent account(const AccountView& account, const AccountsStore& store, double now);
-    static std::optional<QString> gain(const AgentAdvice& advice, const AccountsStore& store, double now);
+    // `changes`, when given, is lowered to the first moment after `now` at which the passing time alone changes
+    // the answer, if one comes (a day's change aside).
+    static MenuRowContent account(const AccountView& account, const AccountsStore& store, double now,
+                                  double* changes = nullptr);
+    static std::optional<QString> gain(const AgentAdvice& advice, const AccountsStore& store, double now,
+                                       double* changes = nullptr);
     // The height of a picture of the menu, in points.
     static qreal height(const std::vector<TowerMenuItem>& items);
     // The same sum for a menu of `separators` separators and `entries` other entries: pictures drawn from the
@@ -170,6 +179,8 @@ private:
     // What a row of this build calls when it changes in place.
     std::function<void()> copiesFollow();
     void running(bool french, const QString& locale, double now);
+    // What a build at `now` is made of.
+    TowerMenuInputs inputs(double now) const;
     // A row's action that waits for the open menu to close; run at once when the menu is not open.
     std::function<void()> afterClose(std::function<void(TowerMenu&)> action);
     void act(const Shown& shown);
@@ -189,6 +200,12 @@ private:
     bool m_measuring = true; // whether this build measures its rows
     std::vector<TowerMenuItem> m_items;
     qreal m_minimumWidth = 0;
+    // What the entries were made of, while they are as the build made them (no row changed in place since), and the
+    // first moment the passing time changes what the page's rows say.
+    std::optional<TowerMenuInputs> m_madeOf;
+    double m_changes = 0;
+    // How many changes of its page the store announced.
+    quint64 m_pageChanges = 0;
 };
 
 } // namespace ombrix

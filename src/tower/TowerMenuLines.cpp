@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ombrix {
@@ -21,6 +22,12 @@ QString pick(bool french, const char* inFrench, const char* inEnglish) {
 QDateTime dateOf(double now) { return LocalZone::instantOf(now); }
 
 bool isWall(const QString& standing) { return standing == u"wall" || standing == u"wall-with-relief"; }
+
+// An answer read against `now` changes again at `moment`.
+void changesAt(double* changes, double moment, double now) {
+    if (changes && moment > now)
+        *changes = std::min(*changes, moment);
+}
 
 } // namespace
 
@@ -122,7 +129,8 @@ QString TowerMenu::holds(const TowerAgent& agent, bool fresh, bool french, const
            NativeFormat::forecastTime(*agent.wallAt, locale, dateOf(now));
 }
 
-MenuRowContent TowerMenu::account(const AccountView& account, const AccountsStore& store, double now) {
+MenuRowContent TowerMenu::account(const AccountView& account, const AccountsStore& store, double now,
+                                  double* changes) {
     const bool french = store.french();
     const QString locale = store.locale();
     MenuRowContent content;
@@ -161,17 +169,23 @@ MenuRowContent TowerMenu::account(const AccountView& account, const AccountsStor
     }
     content.gauge = MenuRowContent::Gauge{0, MenuRowContent::Gauge::Tone::out};
     const std::optional<double> back = window && window->resetsAt ? window->resetsAt : account.nextReset;
-    if (back && now < *back)
+    if (back && now < *back) {
+        changesAt(changes, *back, now);
         content.detail = pick(french, "de retour ", "back ") + TowerWords::when(*back, french, locale, dateOf(now));
-    else
+    } else {
         content.detail = pick(french, "au mur", "out");
+    }
     return content;
 }
 
-std::optional<QString> TowerMenu::gain(const AgentAdvice& advice, const AccountsStore& store, double now) {
+std::optional<QString> TowerMenu::gain(const AgentAdvice& advice, const AccountsStore& store, double now,
+                                       double* changes) {
     const auto& page = store.state();
     if (!page)
         return std::nullopt;
+    // The glance comes of age, then grows old; the move's tooltip reads the same moments.
+    changesAt(changes, page->view.at, now);
+    changesAt(changes, page->view.at + TowerFrame::freshMs, now);
     const double age = now - page->view.at;
     if (!(age >= 0 && age < TowerFrame::freshMs))
         return std::nullopt;
@@ -179,6 +193,8 @@ std::optional<QString> TowerMenu::gain(const AgentAdvice& advice, const Accounts
         return std::nullopt;
     const double before = *advice.wallBefore;
     const double after = *advice.wallAfter;
+    if (std::isfinite(before))
+        changesAt(changes, before, now);
     if (!std::isfinite(before) || !std::isfinite(after) || !(now < before && before < after))
         return std::nullopt;
     return QStringLiteral("+") + NativeFormat::duration(after, before, store.french());

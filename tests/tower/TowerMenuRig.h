@@ -40,6 +40,8 @@ struct MenuRig {
     std::optional<AgentsFrame> agents;
     std::optional<ServiceFrame> service;
     double now = menuNow();
+    // How many times the menu read the frames (each build, and each following that asks whether to build).
+    int reads = 0;
 
     QList<AccountsRoute> opened;
     QStringList told;
@@ -59,7 +61,10 @@ struct MenuRig {
     explicit MenuRig(bool withUpdates = false) {
         TowerMenu::Frames frames;
         frames.tower = [this] { return tower; };
-        frames.waiting = [this] { return waiting; };
+        frames.waiting = [this] {
+            ++reads;
+            return waiting;
+        };
         frames.agents = [this] { return agents; };
         frames.service = [this] { return service; };
         TowerMenu::Callbacks callbacks;

@@ -31,7 +31,7 @@ TowerMenuExportView::TowerMenuExportView(TowerMenu* model, QObject* parent) : QO
     m_follow.setInterval(kFollowEvery);
     connect(&m_follow, &QTimer::timeout, this, [this] {
         if (m_model && m_menu.served() && !m_model->shown())
-            m_model->buildUnseen();
+            m_model->followUnseen();
     });
 }
 

@@ -28,9 +28,9 @@ public:
 
     ExportedMenu* menu() { return &m_menu; }
     // What the menu shows may have changed (a frame, the page, the passing time): while hosts read the menu it is
-    // built again for them, at most once every `kFollowEvery` for all that changed meanwhile, so that a host shows
-    // it as it is before anyone opens it (a menu that grows while it shows scrolls on some hosts). Not while the
-    // tower menu is open: its own opening and reload build it.
+    // built again for them when what it is made of changed, at most once every `kFollowEvery` for all that changed
+    // meanwhile, so that a host shows it as it is before anyone opens it (a menu that grows while it shows scrolls
+    // on some hosts). Not while the tower menu is open: its own opening and reload build it.
     void follow();
 
 signals:

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 #include "tower/TowerMenuExport.h"
 #include "tower/ui/TowerMenuExportView.h"
+#include "watch/WaitingWords.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -854,8 +855,9 @@ TEST(TowerMenuExportView, SessionsThatBeginWaitingWhilePlasmaShowsTheMenuComeOnc
 
 // Between openings the exported menu follows what changed, once for all that changed meanwhile and at most every
 // `kFollowEvery` however often it changes, so that a host showing its copy before it asks for a new one shows the
-// menu as it is. A following that changes nothing tells hosts nothing, and the entries still do what they do. While
-// the tower menu is open, the opening's own builds do.
+// menu as it is. A reading that changes nothing the menu says builds nothing and tells hosts nothing, and the entries
+// still do what they do; the passing time alone, with no new reading, still changes what they say. While the tower
+// menu is open, the opening's own builds do.
 TEST(TowerMenuExportView, BetweenOpeningsTheMenuFollowsWhatChanged) {
     Exported exported;
     MenuRig& menu = exported.menu;
@@ -869,20 +871,42 @@ TEST(TowerMenuExportView, BetweenOpeningsTheMenuFollowsWhatChanged) {
     QObject::connect(menu.menu.get(), &TowerMenu::builtUnseen, [&] { builds << clock.elapsed(); });
 
     menu.waiting = waitingOf(sessions(2));
+    // Half a minute before their waits read a minute more.
+    for (WaitingSession& session : menu.waiting.sessions)
+        session.since = menu.now - 90'000;
     exported.view.follow();
     exported.view.follow();
     EXPECT_TRUE(test::spinUntil([&] { return labelled(shownOf(exported.host->copy()), "Waiting on You"); }, 5s));
     EXPECT_EQ(builds.size(), 1);
 
-    // A reading that changes nothing the menu shows.
+    // A reading that changes nothing the menu says: a new moment, the same sessions.
     const uint revision = exported.view.menu()->revision();
+    menu.waiting.at += 1000;
+    menu.now += 1000;
+    const int reads = menu.reads;
     exported.view.follow();
-    ASSERT_TRUE(test::spinUntil([&] { return builds.size() == 2; }, 5s));
+    ASSERT_TRUE(test::spinUntil([&] { return menu.reads > reads; }, 5s)) << "the menu never followed";
+    EXPECT_EQ(builds.size(), 1) << "built again for a reading that changes nothing it says";
     EXPECT_EQ(exported.view.menu()->revision(), revision);
     const Shown shown = exported.settled();
     ASSERT_TRUE(labelled(shown, "Automatic Updates"));
     exported.host->send(labelled(shown, "Automatic Updates")->id, QStringLiteral("clicked"));
     EXPECT_TRUE(test::spinUntil([&] { return !menu.autoUpdates; }, 5s)) << "the switch no longer turns";
+
+    // The sessions' waits cross their minute with no new reading: the host reads the new minutes.
+    const QString waited = WaitingWords::line(menu.waiting.sessions.first(), menu.now, false);
+    ASSERT_TRUE(labelled(exported.settled(), WaitingWords::title(menu.waiting.sessions.first()) + " · " + waited));
+    menu.now += 60'000;
+    const QString later = WaitingWords::line(menu.waiting.sessions.first(), menu.now, false);
+    ASSERT_NE(later, waited);
+    exported.view.follow();
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            return labelled(shownOf(exported.host->copy()),
+                            WaitingWords::title(menu.waiting.sessions.first()) + " · " + later);
+        },
+        5s))
+        << outline(shownOf(exported.host->copy())).toStdString();
 
     // A reading at every turn of the event loop.
     builds.clear();
