@@ -17,7 +17,6 @@ using test::XDisplay;
 
 // Bounds that only a hang reaches: on two cores shared with other work, a sanitized program takes seconds to answer.
 constexpr auto kShows = 60s;
-constexpr auto kToast = 60s;
 // The process XFCE's panel runs its status tray in.
 const QString kXfceTray = QStringLiteral("panel-2-systray");
 
@@ -127,7 +126,15 @@ void checkWaybarsWidgetPoint(DesktopSession& session, const QString& item) {
 // keys only on the entries that have them.
 void checkACachingHost(DesktopSession& session, test::CachingMenuHost& host) {
     SCOPED_TRACE("the menu a caching host keeps");
-    ASSERT_TRUE(test::spinUntil([&] { return session.toast().has_value(); }, kToast)) << "the waiting session came";
+    // The waiting session's toast is gone 2.6 s after it came, which a loaded machine may take to reach this point:
+    // what stays is the menu the program exports.
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            const std::optional<ExportedMenuNode> exported = host.fetch();
+            return exported && holds(*exported, QStringLiteral("Waiting on You"));
+        },
+        kShows))
+        << "the waiting session came";
     ASSERT_TRUE(host.aboutToShow(0).has_value());
     ASSERT_TRUE(host.settle());
     const std::optional<ExportedMenuNode> fresh = host.fetch();
