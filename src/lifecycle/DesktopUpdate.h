@@ -135,8 +135,9 @@ struct Unpacking {
 // or the bound; what it wrote by then stays, for the caller to remove. Blocking, never on the main thread.
 bool unpack(const QString& archive, const QString& into, const Unpacking& unpacking = {});
 // Removes the work folders that installs left beside the installed `bundle` (a stop, a limit reached, a program that
-// ended mid-install), each within kToolLimit, until `stop` comes; those of installs under way stay. Blocking, never on
-// the main thread.
+// ended mid-install), each within kToolLimit, until `stop` comes; those of installs under way stay. An installed copy
+// waiting in one, its path empty (a program that ended between the two renames of a swap), is put back first.
+// Blocking, never on the main thread.
 void removeLeftovers(const QString& bundle, const ToolStop* stop = nullptr);
 // Why an unpacked candidate bundle is not this release at `version` under `key`, or nothing when it is.
 std::optional<QString> candidateFailure(const QString& candidate, const QString& version, const QByteArray& key,
@@ -145,7 +146,8 @@ std::optional<QString> candidateFailure(const QString& candidate, const QString&
 // Downloads, verifies, unpacks, checks and swaps in the release `version` from the server at `base` over the
 // installed `bundle`, running every tool through `tool` and unpacking within `unpacking`; answers a failure word or
 // nothing on success. An archive larger than kMostArchiveBytes fails its download; one that `unpack` refuses fails
-// its unpacking. What earlier installs left beside the bundle goes first (see removeLeftovers), and the work folder
+// its unpacking. The swap is one exchange where the file system has it, else two renames that never lose the
+// installed copy. What earlier installs left beside the bundle goes first (see removeLeftovers), and the work folder
 // made beside it goes when it ends, however it ends, unless the unpacking's stop comes or the removal takes longer
 // than kToolLimit: the rest then waits for the next start. Blocking, never on the main thread.
 std::optional<QString> install(const QString& version, const QString& bundle, const QString& base, const Tool& tool,

@@ -61,10 +61,8 @@ DesktopUpdates::DesktopUpdates(Hooks hooks, Operations operations, std::shared_p
 
 DesktopUpdates::~DesktopUpdates() {
     m_life.end();
-    stop();
     // A download or an unpacking under way is ended rather than waited for.
-    if (m_operations.stop)
-        m_operations.stop();
+    quit();
     m_worker.waitForDone();
 }
 
@@ -145,6 +143,12 @@ void DesktopUpdates::stop() {
         std::exchange(m_timer, std::nullopt)->cancel();
     if (m_first)
         std::exchange(m_first, std::nullopt)->cancel();
+}
+
+void DesktopUpdates::quit() {
+    stop();
+    if (m_operations.stop)
+        m_operations.stop();
 }
 
 void DesktopUpdates::scheduleFirst() {

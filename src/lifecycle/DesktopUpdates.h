@@ -75,6 +75,9 @@ public:
     // on the worker, what earlier installs left.
     void start();
     void stop();
+    // The program is quitting: `stop`, and the operation under way (a download, an unpacking, a removal) ends where
+    // it is, as later ones do at once; what it leaves goes at the next start.
+    void quit();
 
     bool busy() const { return m_busy; }
     const std::optional<QString>& available() const { return m_available; }

@@ -1,6 +1,7 @@
 // Verification and installation of a release over the installed bundle. The archive is checked against the
-// installed copy's release key before anything of it is unpacked, and the swap exchanges the two trees in one step,
-// so a failure at any point leaves the installed copy as it was.
+// installed copy's release key before anything of it is unpacked, and the swap exchanges the two trees in one step
+// where the file system can, or else moves them by two renames that a failure or the next start undoes, so the
+// installed copy is never lost.
 #include "lifecycle/DesktopUpdate.h"
 
 #include "platform/Bundle.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
@@ -52,20 +54,90 @@ std::optional<QByteArray> keyIn(const Bundle& bundle) {
     return decoded.decoded;
 }
 
-// The name of a work folder before the part that makes it unique.
+// The name of a work folder before the part that makes it unique, and that part: six letters or digits, as mkdtemp
+// makes them. The folder beside the bundle is shared with other programs and the user: only names of exactly this
+// shape are ours.
 const QString kWorkPrefix = QStringLiteral(".ombrix-update-");
+const QString kWorkUnique = QStringLiteral("XXXXXX");
+// The file whose lock an install holds while its work folder lives. A folder's own descriptor will not do: NFS serves
+// an exclusive lock only on a descriptor open for writing.
+const QString kLockName = QStringLiteral("lock");
+// Where the installed tree waits, under its own name, while a file system that cannot exchange two paths in one step
+// has the new tree moved to its path.
+const QString kKeptName = QStringLiteral("kept");
 
-// Removes what an install left at `path`, until the program quits or the removal has taken as long as an unpacking
-// may: what is left then goes with the next start's leftovers. Answers whether it all went.
-bool removeWork(const QString& path, const ToolStop* stop) {
+bool isWorkName(const QString& name) {
+    if (name.size() != kWorkPrefix.size() + kWorkUnique.size() || !name.startsWith(kWorkPrefix))
+        return false;
+    return std::all_of(name.cbegin() + kWorkPrefix.size(), name.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    });
+}
+
+// Takes the lock of the work folder open at `work`, making its file when missing: invalid when another holds it or
+// the file system gives none.
+Descriptor lockWork(int work) {
+    Descriptor lock(::openat(work, QFile::encodeName(kLockName).constData(),
+                             O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!lock.valid() || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
+        return Descriptor();
+    return lock;
+}
+
+// Puts an installed tree that waits in the work folder at `path` back at its own path beside it, when nothing stands
+// there: the program ended, or the second rename failed, between the two renames of a swap. Where that path is taken,
+// what waits is the old tree, which goes with the folder. Answers false when the work folder still holds the only copy.
+bool putBack(const QString& path) {
+    const QString kept = path + QLatin1Char('/') + kKeptName;
+    const QString beside = QFileInfo(path).absolutePath();
+    const QStringList names = QDir(kept).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                   QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QByteArray from = QFile::encodeName(kept + QLatin1Char('/') + name);
+        const QByteArray to = QFile::encodeName(beside + QLatin1Char('/') + name);
+        struct stat status {};
+        if (::lstat(to.constData(), &status) == 0)
+            continue;
+        if (errno != ENOENT || ::rename(from.constData(), to.constData()) != 0) {
+            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            SystemLog::write(QStringLiteral("ombrix update: the installed copy waits in ") + QFile::decodeName(from) +
+                             QStringLiteral(": ") + why);
+            return false;
+        }
+        SystemLog::write(QStringLiteral("ombrix update: the installed copy was put back: ") + QFile::decodeName(to));
+    }
+    return true;
+}
+
+// Removes the work folder at `path`, whose lock `lock` is held, until the program quits or the removal has taken as
+// long as an unpacking may: what is left then goes with the next start's leftovers. An installed tree waiting in it
+// is put back first, and a folder that still holds the only copy stays. The lock goes last: NFS keeps a file removed
+// while it is open under another name, which would keep the folder. Answers whether it all went.
+bool removeWork(const QString& path, Descriptor lock, const ToolStop* stop) {
+    if (!putBack(path))
+        return false;
     const QDeadlineTimer deadline(kToolLimit);
     const auto ends = [stop, &deadline] { return deadline.hasExpired() || (stop && stop->stopped()); };
-    if (removeTree(path, ends))
-        return true;
-    SystemLog::write((ends() ? QStringLiteral("ombrix update: the rest goes at the next start: ")
-                             : QStringLiteral("ombrix update: the work folder stayed: ")) +
-                     path);
-    return false;
+    bool gone = true;
+    for (const QString& name :
+         QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (name != kLockName && !removeTree(path + QLatin1Char('/') + name, ends)) {
+            gone = false;
+            break;
+        }
+    }
+    if (gone) {
+        lock = Descriptor();
+        const QByteArray folder = QFile::encodeName(path);
+        gone = (::unlink(QFile::encodeName(path + QLatin1Char('/') + kLockName).constData()) == 0 ||
+                errno == ENOENT) &&
+               ::rmdir(folder.constData()) == 0;
+    }
+    if (!gone)
+        SystemLog::write((ends() ? QStringLiteral("ombrix update: the rest goes at the next start: ")
+                                 : QStringLiteral("ombrix update: the work folder stayed: ")) +
+                         path);
+    return gone;
 }
 
 // The work folder beside the bundle, on its filesystem so that the swap is a rename; removed with everything in
@@ -74,19 +146,19 @@ bool removeWork(const QString& path, const ToolStop* stop) {
 class WorkFolder {
 public:
     WorkFolder(const QString& beside, const ToolStop* stop) : m_stop(stop) {
-        QByteArray pattern = QFile::encodeName(beside + QLatin1Char('/') + kWorkPrefix + QStringLiteral("XXXXXX"));
+        QByteArray pattern = QFile::encodeName(beside + QLatin1Char('/') + kWorkPrefix + kWorkUnique);
         if (!::mkdtemp(pattern.data()))
             return;
-        m_path = QFile::decodeName(pattern);
-        m_lock = Descriptor(::open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!m_lock.valid() || ::flock(m_lock.get(), LOCK_EX | LOCK_NB) != 0) {
-            removeWork(m_path, m_stop);
-            m_path.clear();
-        }
+        const Descriptor folder(::open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        m_lock = folder.valid() ? lockWork(folder.get()) : Descriptor();
+        if (m_lock.valid())
+            m_path = QFile::decodeName(pattern);
+        else
+            removeTree(QFile::decodeName(pattern));
     }
     ~WorkFolder() {
         if (!m_path.isEmpty())
-            removeWork(m_path, m_stop);
+            removeWork(m_path, std::move(m_lock), m_stop);
     }
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
@@ -99,6 +171,10 @@ private:
     QString m_path;
     Descriptor m_lock;
 };
+
+// Whether the file system cannot exchange two paths in one step: NFS and others do not know the flag, and an old
+// kernel the call.
+bool refusesExchange(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
 bool isRegularExecutable(const QString& path) {
     struct stat status {};
@@ -118,15 +194,18 @@ void removeLeftovers(const QString& bundle, const ToolStop* stop) {
     for (const QString& name : names) {
         if (stop && stop->stopped())
             return;
+        if (!isWorkName(name))
+            continue;
         const QString path = folder + QLatin1Char('/') + name;
         const Descriptor work(
             ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat status {};
         // Only the user's own, and none that an install under way holds.
-        if (!work.valid() || ::fstat(work.get(), &status) != 0 || status.st_uid != ::geteuid() ||
-            ::flock(work.get(), LOCK_EX | LOCK_NB) != 0)
+        if (!work.valid() || ::fstat(work.get(), &status) != 0 || status.st_uid != ::geteuid())
             continue;
-        removeWork(path, stop);
+        Descriptor lock = lockWork(work.get());
+        if (lock.valid())
+            removeWork(path, std::move(lock), stop);
     }
 }
 
@@ -282,8 +361,19 @@ std::optional<QString> install(const QString& version, const QString& bundle, co
         return failure;
 
     // One exchange: the new tree takes the installed path and the old one leaves with the work folder.
-    if (::renameat2(AT_FDCWD, QFile::encodeName(candidate).constData(), AT_FDCWD,
-                    QFile::encodeName(installed).constData(), RENAME_EXCHANGE) != 0)
+    const QByteArray from = QFile::encodeName(candidate);
+    const QByteArray to = QFile::encodeName(installed);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
+        return std::nullopt;
+    if (const int error = errno; !refusesExchange(error))
+        return QStringLiteral("replace: ") + QString::number(error);
+    // Two renames where the file system refuses the exchange: the installed tree waits in the work folder, under its
+    // own name, until the new one stands at its path. Should the second fail, the work folder's removal puts it back;
+    // should the program end between them, the next start does.
+    const QString keptFolder = work.path() + QLatin1Char('/') + kKeptName;
+    const QByteArray kept = QFile::encodeName(keptFolder + QLatin1Char('/') + QFileInfo(installed).fileName());
+    if (::mkdir(QFile::encodeName(keptFolder).constData(), 0700) != 0 || ::rename(to.constData(), kept.constData()) != 0 ||
+        ::rename(from.constData(), to.constData()) != 0)
         return QStringLiteral("replace: ") + QString::number(errno);
     return std::nullopt;
 }

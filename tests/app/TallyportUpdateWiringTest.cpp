@@ -1,10 +1,14 @@
 #include "app/ui/TallyportDelegate.h"
 
 #include "app/BrainProcess.h"
+#include "lifecycle/DesktopUpdate.h"
+#include "lifecycle/UpdateTestKit.h"
+#include "platform/QuitSignals.h"
 #include "platform/SystemLog.h"
 #include "platform/ui/StatusItem.h"
 #include "support/ManualAccountsClock.h"
 #include "support/TestSupport.h"
+#include "support/ThreadSyscalls.h"
 #include "tower/TowerMenu.h"
 
 #include <QProcess>
@@ -14,6 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace ombrix {
 namespace {
@@ -29,6 +39,8 @@ struct UpdateHarness {
     std::optional<pid_t> relaunchAnswer = 4242;
     int relaunches = 0;
     QList<OldApp> copies;
+    // The update operations instead of the counting ones below.
+    std::optional<DesktopUpdates::Operations> operations;
     QStringList toasts;
     QList<int> exits;
     QStringList logged;
@@ -83,7 +95,7 @@ struct UpdateHarness {
         operations.running = [] { return QStringLiteral("1.0"); };
         operations.bundle = [] { return QStringLiteral("/opt/Ombrix"); };
         operations.isOn = [] { return false; };
-        desktop.updates = operations;
+        desktop.updates = this->operations.value_or(operations);
         desktop.relaunch = [this] {
             ++relaunches;
             return relaunchAnswer;
@@ -172,5 +184,112 @@ TEST(UpdateWiring, OlderCopiesAreRetiredBeforeTheLaunchAndAFailureIsTold) {
     stubborn.waitForFinished();
 }
 
+
+// A quit by signal while the work folder of a refused release is being removed ends the removal at its next entry,
+// instead of having the program wait for it, up to its time limit, once its event loop is over: the program ends
+// within moments, and the rest goes at the next start. The removal's first entry waits here until the quit is in.
+TEST(UpdateWiring, AQuitSignalEndsTheRemovalOfARefusedReleasesWorkFolder) {
+    ASSERT_TRUE(QFile::exists("/usr/bin/bsdtar")) << "libarchive-tools is needed";
+    QTemporaryDir home;
+    test::TestKey key;
+    test::UpdateServer server;
+    const QString opt = home.path() + "/opt";
+    const QString installed = test::makeBundle(opt, {"1.0", OMBRIX_BUNDLE_IDENTIFIER, key.publicText(), {}});
+    // A genuine release of many files that ends in a device, which ends its unpacking once all else is in.
+    constexpr int kFiles = 2000;
+    QTemporaryDir stage;
+    test::makeBundle(stage.path(), {"1.4.0", OMBRIX_BUNDLE_IDENTIFIER, key.publicText(), {}});
+    for (int i = 0; i < kFiles; ++i)
+        test::writeFile(stage.path() + "/Ombrix/share/many/" + QString::number(i), "x");
+    test::writeFile(stage.path() + "/last/Ombrix/device", "");
+    ASSERT_EQ(test::runTool("/usr/bin/bsdtar", {"--format", "zip", "-c", "-f", stage.path() + "/out.zip", "-C",
+                                                stage.path(), "Ombrix", "-C", stage.path() + "/last",
+                                                "Ombrix/device"}),
+              0);
+    const QByteArray archive =
+        test::withMode(test::readFile(stage.path() + "/out.zip"), "Ombrix/device", S_IFCHR | 0666);
+    server.put("/v1.4.0/Ombrix.zip", archive);
+    server.put("/v1.4.0/Ombrix.zip.sig", key.sign(archive));
+
+    const QString work = opt + "/.ombrix-update-";
+    std::mutex lock;
+    std::condition_variable changed;
+    bool removing = false;
+    bool quitIn = false;
+    int removed = 0;
+    test::ThreadSyscalls syscalls([&](const test::ThreadSyscalls::Call& call) {
+        if (!call.ours() || !call.pathAt(0, 1).startsWith(work))
+            return 0;
+        std::unique_lock held(lock);
+        if (++removed == 1) {
+            removing = true;
+            changed.wait(held, [&] { return quitIn; });
+        }
+        return 0;
+    });
+
+    // The program's own operations, wired as it wires them, with the server and the copy of the test.
+    const auto stop = std::make_shared<DesktopUpdate::ToolStop>();
+    const DesktopUpdate::Tool tool = [stop](const QString& path, const QStringList& arguments,
+                                            const DesktopUpdate::Bounds& bounds) {
+        DesktopUpdate::Bounds stoppable = bounds;
+        stoppable.stop = stop.get();
+        return DesktopUpdate::output(path, arguments, stoppable);
+    };
+    DesktopUpdates::Operations operations;
+    operations.latest = [] { return std::optional<QString>("1.4.0"); };
+    operations.canReplace = &DesktopUpdate::canReplace;
+    operations.install = [&, stop, tool](const QString& version, const QString& bundle) -> std::optional<QString> {
+        if (!syscalls.watch({{SYS_unlinkat}}))
+            return QString("no filter");
+        DesktopUpdate::Unpacking unpacking;
+        unpacking.stop = stop.get();
+        return DesktopUpdate::install(version, bundle, server.base(), tool, unpacking);
+    };
+    operations.running = [] { return QStringLiteral("1.0"); };
+    operations.bundle = [installed] { return installed; };
+    operations.isOn = [] { return true; };
+    operations.stop = [stop] { stop->stop(); };
+
+    UpdateHarness harness;
+    harness.operations = operations;
+    harness.launch();
+    ASSERT_TRUE(test::spinUntil([&] { return harness.started(); }));
+    QuitSignals quitSignals;
+    ASSERT_TRUE(quitSignals.installed());
+    QObject::connect(&quitSignals, &QuitSignals::requested, harness.delegate.get(), &TallyportDelegate::requestQuit);
+    DesktopUpdates* updates = harness.delegate->updates();
+    updates->check(true);
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            const std::lock_guard held(lock);
+            return removing;
+        },
+        60s))
+        << "the removal did not begin";
+
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    ASSERT_TRUE(test::spinUntil([&] { return harness.delegate->terminating(); }));
+    {
+        const std::lock_guard held(lock);
+        quitIn = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE(test::spinUntil([&] { return !harness.exits.isEmpty() && !updates->busy(); }));
+    harness.delegate.reset();
+
+    {
+        const std::lock_guard held(lock);
+        EXPECT_EQ(removed, 1) << "the removal went on after the quit";
+    }
+    EXPECT_TRUE(harness.logged.contains("ombrix update: unzip"));
+    const QStringList left = QDir(opt).entryList({".ombrix-update-*"}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(harness.logged.contains("ombrix update: the rest goes at the next start: " + opt + "/" + left.first()));
+    EXPECT_GE(QDir(opt + "/" + left.first() + "/Ombrix/share/many").entryList(QDir::Files).size(), kFiles - 1);
+
+    DesktopUpdate::removeLeftovers(installed);
+    EXPECT_EQ(QDir(opt).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Ombrix"});
+}
 } // namespace
 } // namespace ombrix

@@ -15,6 +15,8 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
@@ -23,6 +25,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -103,6 +106,58 @@ private:
     QSet<QString> m_entries;
 };
 
+// The rename calls of this machine: rename(2) itself where it has one, renameat2(2) everywhere.
+std::vector<test::ThreadSyscalls::Watched> renameCalls() {
+    return {
+#ifdef SYS_rename
+        {SYS_rename},
+#endif
+        {SYS_renameat2}};
+}
+
+// Whether a held call is an exchange of two paths in one step.
+bool isExchange(const test::ThreadSyscalls::Call& call) {
+    return call.number == SYS_renameat2 && (call.arguments[4] & RENAME_EXCHANGE);
+}
+
+// The paths a held plain rename (absolute paths, as the install names them) moves from and to; none for other calls.
+std::optional<std::pair<QString, QString>> renamed(const test::ThreadSyscalls::Call& call) {
+#ifdef SYS_rename
+    if (call.number == SYS_rename)
+        return std::pair{QFile::decodeName(call.text(0)), QFile::decodeName(call.text(1))};
+#endif
+    if (call.number == SYS_renameat2 && !isExchange(call))
+        return std::pair{QFile::decodeName(call.text(1)), QFile::decodeName(call.text(3))};
+    return std::nullopt;
+}
+
+// Whether the caller's descriptor `fd` is open for writing, as /proc tells.
+bool openForWriting(const test::ThreadSyscalls::Call& call, quint64 fd) {
+    QFile info("/proc/" + QString::number(call.caller) + "/fdinfo/" + QString::number(int(fd)));
+    if (!info.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : info.readAll().split('\n'))
+        if (line.startsWith("flags:"))
+            return (line.mid(6).trimmed().toInt(nullptr, 8) & O_ACCMODE) != O_RDONLY;
+    return false;
+}
+
+// A home on NFS, as its client answers the calls an install makes: an exclusive lock is a lock of the whole file on
+// the server, taken only on a descriptor open for writing (EBADF otherwise), and two paths are never exchanged in one
+// step (EINVAL).
+struct NfsHome {
+    static std::vector<test::ThreadSyscalls::Watched> calls() {
+        std::vector<test::ThreadSyscalls::Watched> watched = renameCalls();
+        watched.push_back({SYS_flock});
+        return watched;
+    }
+    static int answer(const test::ThreadSyscalls::Call& call) {
+        if (call.number == SYS_flock)
+            return (call.arguments[1] & LOCK_EX) && !openForWriting(call, call.arguments[0]) ? EBADF : 0;
+        return isExchange(call) ? EINVAL : 0;
+    }
+};
+
 // An installed copy at version 1.0 signed with the test key, and a server offering 1.4.0.
 class UpdateInstall : public ::testing::Test {
 protected:
@@ -128,6 +183,18 @@ protected:
     std::optional<QString> install(const QString& version, const QString& base = {}) {
         return DesktopUpdate::install(version, installed, base.isEmpty() ? server.base() : base,
                                       &DesktopUpdate::output);
+    }
+    // `install` on a thread whose calls `watched` go to `decide` first.
+    std::optional<QString> installAnswering(const std::vector<test::ThreadSyscalls::Watched>& watched,
+                                            const test::ThreadSyscalls::Decide& decide) {
+        test::ThreadSyscalls syscalls(decide);
+        std::optional<QString> answer = "the filter was refused";
+        std::thread installing([&] {
+            if (syscalls.watch(watched))
+                answer = install("1.4.0");
+        });
+        installing.join();
+        return answer;
     }
     // What lies beside the installed copy: nothing but the copy itself once an install has ended.
     QStringList beside() const { return QDir(opt).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
@@ -628,7 +695,9 @@ TEST_F(UpdateInstall, TheNextStartTakesAwayWhatInstallsLeftButNotAnInstallUnderW
     ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(),
                         QFile::encodeName(opt + "/.ombrix-update-link01").constData()),
               0);
-    const int busy = ::open(QFile::encodeName(opt + "/.ombrix-update-busy01").constData(), O_RDONLY | O_DIRECTORY);
+    // Held as an install holds it: the lock of the file in it, opened for writing as NFS wants it.
+    const int busy = ::open(QFile::encodeName(opt + "/.ombrix-update-busy01/lock").constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_EQ(::flock(busy, LOCK_EX), 0);
     QStringList expected{"Ombrix", ".ombrix-update-busy01", ".ombrix-update-link01"};
     expected.sort();
@@ -947,5 +1016,187 @@ TEST_F(UpdateInstall, TheSignatureIsCheckedOnTheArchiveBytes) {
     EXPECT_FALSE(DesktopUpdate::verifies(home.path() + "/missing.zip", key.sign(""), key.publicKey()));
 }
 
+
+// A home on NFS, and file systems that refuse one part of it: the install still takes the new release in, by two
+// renames where the exchange is refused, and leaves nothing beside the copy; where no lock can be had at all it
+// answers before fetching anything, and a refusal that is not of the exchange itself is a failed swap.
+TEST_F(UpdateInstall, TheSwapWorksWhereTheFileSystemRefusesTheExchangeOrAFoldersLock) {
+    publish("1.4.0", release(good()));
+    const auto exchangeRefused = [](int error) {
+        return [error](const test::ThreadSyscalls::Call& call) { return isExchange(call) ? error : 0; };
+    };
+    const struct {
+        const char* name;
+        test::ThreadSyscalls::Decide decide;
+        std::optional<QString> answer;
+    } rows[] = {
+        {"an NFS home", &NfsHome::answer, std::nullopt},
+        {"the exchange unknown to the file system", exchangeRefused(EOPNOTSUPP), std::nullopt},
+        {"the exchange unknown to the kernel", exchangeRefused(ENOSYS), std::nullopt},
+        {"the exchange refused for want of rights", exchangeRefused(EACCES), "replace: " + QString::number(EACCES)},
+        {"no lock at all", [](const test::ThreadSyscalls::Call& call) { return call.number == SYS_flock ? ENOLCK : 0; },
+         "download folder"},
+    };
+    for (const auto& row : rows) {
+        const test::LoggedLines logged;
+        makeBundle(opt, {"1.0", OMBRIX_BUNDLE_IDENTIFIER, key.publicText(), {}});
+        EXPECT_EQ(installAnswering(NfsHome::calls(), row.decide), row.answer) << row.name;
+        EXPECT_TRUE(installedInfo().contains(row.answer ? "\"1.0\"" : "\"1.4.0\"")) << row.name;
+        EXPECT_EQ(beside(), QStringList{"Ombrix"}) << row.name;
+        EXPECT_EQ(logged.lines(), QStringList{}) << row.name;
+    }
+}
+
+// Whichever rename of the swap fails, the installed copy stands at its path when the install has answered, or, when
+// even putting it back fails, waits in the work folder, which stays, for the next start to put it back.
+TEST_F(UpdateInstall, AFailedRenameOfTheSwapLeavesTheInstalledCopyAtItsPathOrForTheNextStart) {
+    publish("1.4.0", release(good()));
+    const QByteArray before = installedInfo();
+    const QString io = QString::number(EIO);
+    enum class Fails { takingTheCopyAway, bringingTheNewOneIn, bringingTheNewOneInAndPuttingBack };
+    const struct {
+        const char* name;
+        Fails fails;
+        QString answer;
+        QStringList logged;
+    } rows[] = {
+        {"the installed copy cannot be taken away", Fails::takingTheCopyAway, "replace: " + io, {}},
+        {"the new one cannot be brought in", Fails::bringingTheNewOneIn, "replace: " + io,
+         {"ombrix update: the installed copy was put back: " + installed}},
+        {"the new one cannot be brought in, nor the copy put back", Fails::bringingTheNewOneInAndPuttingBack,
+         "replace: " + io, {}},
+    };
+    for (const auto& row : rows) {
+        const test::LoggedLines logged;
+        const auto answer = installAnswering(NfsHome::calls(), [&](const test::ThreadSyscalls::Call& call) {
+            const auto paths = renamed(call);
+            if (!paths)
+                return NfsHome::answer(call);
+            const auto& [from, to] = *paths;
+            const bool away = from == installed;
+            const bool in = to == installed && inWork(from) && !from.contains("/kept/");
+            const bool back = to == installed && from.contains("/kept/");
+            switch (row.fails) {
+            case Fails::takingTheCopyAway:
+                return away ? EIO : 0;
+            case Fails::bringingTheNewOneIn:
+                return in ? EIO : 0;
+            case Fails::bringingTheNewOneInAndPuttingBack:
+                return in || back ? EIO : 0;
+            }
+            return 0;
+        });
+        EXPECT_EQ(answer, row.answer) << row.name;
+        if (row.fails != Fails::bringingTheNewOneInAndPuttingBack) {
+            EXPECT_EQ(installedInfo(), before) << row.name;
+            EXPECT_EQ(beside(), QStringList{"Ombrix"}) << row.name;
+            EXPECT_EQ(logged.lines(), row.logged) << row.name;
+            continue;
+        }
+        EXPECT_FALSE(QFileInfo::exists(installed)) << row.name;
+        const std::optional<QString> work = leftWork();
+        ASSERT_TRUE(work) << row.name;
+        EXPECT_EQ(readFile(*work + "/kept/Ombrix/share/ombrix/Info.json"), before) << row.name;
+        EXPECT_EQ(logged.lines(), QStringList{"ombrix update: the installed copy waits in " + *work +
+                                              "/kept/Ombrix: " + QString::fromLocal8Bit(std::strerror(EIO))})
+            << row.name;
+
+        DesktopUpdate::removeLeftovers(installed);
+        EXPECT_EQ(installedInfo(), before) << row.name;
+        EXPECT_EQ(beside(), QStringList{"Ombrix"}) << row.name;
+    }
+}
+
+// The program killed on an NFS home between the two renames of its swap, the installed path empty: its next start
+// puts the installed copy back before it takes the work folder away.
+TEST_F(UpdateInstall, AProgramKilledBetweenTheTwoRenamesFindsTheCopyPutBackAtItsNextStart) {
+    publish("1.4.0", release(good()));
+    const QByteArray before = installedInfo();
+    // The libraries an install loads are loaded before the fork, as a program has them after its first install: a
+    // child of a threaded process runs nothing that may wait for another thread.
+    DesktopUpdate::verifies(home.path() + "/none", QByteArray(64, '\0'), QByteArray(32, '\0'));
+    DesktopUpdate::unpack(home.path() + "/none", home.path());
+    // The child's tools answer without starting processes: curl's download is read from the server's folder, the
+    // candidate's version answered as its script would.
+    const DesktopUpdate::Tool served = [this](const QString& path, const QStringList& arguments,
+                                              const DesktopUpdate::Bounds& bounds) {
+        if (path != "/usr/bin/curl")
+            return DesktopUpdate::Answer{0, QString("ombrix 1.4.0")};
+        const QByteArray bytes = readFile(server.root() + arguments.last().mid(server.base().size()));
+        QFile file(bounds.outputFile.value_or(QString()));
+        if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size())
+            return DesktopUpdate::Answer{};
+        return DesktopUpdate::Answer{0, QString()};
+    };
+    std::atomic<int> renames = 0;
+    test::ThreadSyscalls syscalls([&](const test::ThreadSyscalls::Call& call) {
+        const bool plain = !isExchange(call) && call.number != SYS_flock;
+        // The child's memory is not read from here: its second plain rename is the one that brings the new one in. It
+        // is answered once the child is gone, so that it never goes ahead.
+        if (plain && ++renames == 2) {
+            const int child = int(::syscall(SYS_pidfd_open, call.caller, 0));
+            ::syscall(SYS_pidfd_send_signal, child, SIGKILL, nullptr, 0);
+            pollfd gone{child, POLLIN, 0};
+            ::poll(&gone, 1, -1);
+            ::close(child);
+        }
+        return NfsHome::answer(call);
+    });
+    int status = 0;
+    std::thread installing([&] {
+        if (!syscalls.watch(NfsHome::calls()))
+            return;
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(DesktopUpdate::install("1.4.0", installed, server.base(), served) ? 1 : 0);
+        ::waitpid(child, &status, 0);
+    });
+    installing.join();
+
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the install ended on its own: " << status;
+    EXPECT_FALSE(QFileInfo::exists(installed));
+    const std::optional<QString> work = leftWork();
+    ASSERT_TRUE(work);
+    EXPECT_EQ(readFile(*work + "/kept/Ombrix/share/ombrix/Info.json"), before);
+    EXPECT_TRUE(readFile(*work + "/Ombrix/share/ombrix/Info.json").contains("\"1.4.0\""));
+
+    const test::LoggedLines logged;
+    DesktopUpdate::removeLeftovers(installed);
+    EXPECT_EQ(installedInfo(), before);
+    EXPECT_EQ(DesktopUpdate::output(installed + "/bin/tallyport", {"--version"}).text, "ombrix 1.0");
+    EXPECT_EQ(beside(), QStringList{"Ombrix"});
+    EXPECT_EQ(logged.lines(), QStringList{"ombrix update: the installed copy was put back: " + installed});
+    // The next install goes through.
+    EXPECT_EQ(installAnswering(NfsHome::calls(), &NfsHome::answer), std::nullopt);
+    EXPECT_TRUE(installedInfo().contains("\"1.4.0\""));
+}
+
+// Beside the copy lie other programs' and the user's folders too: only names of the shape an install makes are
+// taken, and a copy kept in a work folder is put back wherever it is the only one, whichever copy's start sweeps.
+TEST_F(UpdateInstall, TheStartTakesOnlyItsOwnFoldersAndNeverAKeptCopyThatIsTheOnlyOne) {
+    const QStringList others{".ombrix-update-notes (mine)", ".ombrix-update-", ".ombrix-update-abc12",
+                             ".ombrix-update-abc1234", ".ombrix-update-abc-12", ".ombrix-update-abcdé1"};
+    for (const QString& name : others)
+        writeFile(opt + "/" + name + "/notes.txt", "mine");
+    writeFile(opt + "/.ombrix-update-aB3xY9/Ombrix.zip", "x");
+    // A kept copy whose installed path stands again is the old one; one whose path is empty is the only one, here of
+    // another copy in the same folder.
+    makeBundle(opt + "/.ombrix-update-kept01/kept", {"0.9", OMBRIX_BUNDLE_IDENTIFIER, key.publicText(), {}});
+    makeBundle(opt + "/.ombrix-update-kept02/kept", {"0.8", OMBRIX_BUNDLE_IDENTIFIER, key.publicText(), {}},
+               "Ombrix Beta");
+    const QByteArray before = installedInfo();
+
+    DesktopUpdate::removeLeftovers(installed);
+    QStringList expected = others;
+    expected << "Ombrix" << "Ombrix Beta";
+    expected.sort();
+    QStringList left = beside();
+    left.sort();
+    EXPECT_EQ(left, expected);
+    for (const QString& name : others)
+        EXPECT_EQ(readFile(opt + "/" + name + "/notes.txt"), "mine") << name.toStdString();
+    EXPECT_EQ(installedInfo(), before);
+    EXPECT_TRUE(readFile(opt + "/Ombrix Beta/share/ombrix/Info.json").contains("\"0.8\""));
+}
 } // namespace
 } // namespace ombrix

@@ -864,9 +864,10 @@ void TallyportDelegate::requestQuit() {
     m_clock.stop();
     dropOpening();
     // Stopped now as well as at termination: their cancelled waits end on the event loop, which still turns while the
-    // engine stops, and not after it, when they would be left hanging.
+    // engine stops, and not after it, when they would be left hanging; and the update work under way ends now, not
+    // once the event loop is over, when the worker would be waited for as long as that work may take.
     if (m_updates)
-        m_updates->stop();
+        m_updates->quit();
     m_store->setVisible(false);
     if (m_popover)
         m_popover->hide();
