@@ -197,17 +197,8 @@ TEST(UpdateWiring, AQuitSignalEndsTheRemovalOfARefusedReleasesWorkFolder) {
     const QString installed = test::makeBundle(opt, {"1.0", OMBRIX_BUNDLE_IDENTIFIER, key.publicText(), {}});
     // A genuine release of many files that ends in a device, which ends its unpacking once all else is in.
     constexpr int kFiles = 2000;
-    QTemporaryDir stage;
-    test::makeBundle(stage.path(), {"1.4.0", OMBRIX_BUNDLE_IDENTIFIER, key.publicText(), {}});
-    for (int i = 0; i < kFiles; ++i)
-        test::writeFile(stage.path() + "/Ombrix/share/many/" + QString::number(i), "x");
-    test::writeFile(stage.path() + "/last/Ombrix/device", "");
-    ASSERT_EQ(test::runTool("/usr/bin/bsdtar", {"--format", "zip", "-c", "-f", stage.path() + "/out.zip", "-C",
-                                                stage.path(), "Ombrix", "-C", stage.path() + "/last",
-                                                "Ombrix/device"}),
-              0);
     const QByteArray archive =
-        test::withMode(test::readFile(stage.path() + "/out.zip"), "Ombrix/device", S_IFCHR | 0666);
+        test::refusedAtItsEnd({"1.4.0", OMBRIX_BUNDLE_IDENTIFIER, key.publicText(), {}}, kFiles);
     server.put("/v1.4.0/Ombrix.zip", archive);
     server.put("/v1.4.0/Ombrix.zip.sig", key.sign(archive));
 
@@ -228,23 +219,18 @@ TEST(UpdateWiring, AQuitSignalEndsTheRemovalOfARefusedReleasesWorkFolder) {
         return 0;
     });
 
-    // The program's own operations, wired as it wires them, with the server and the copy of the test.
+    // The program's own operations, with the server and the copy of the test; the stop reaches the install's
+    // removal as it does in the program.
     const auto stop = std::make_shared<DesktopUpdate::ToolStop>();
-    const DesktopUpdate::Tool tool = [stop](const QString& path, const QStringList& arguments,
-                                            const DesktopUpdate::Bounds& bounds) {
-        DesktopUpdate::Bounds stoppable = bounds;
-        stoppable.stop = stop.get();
-        return DesktopUpdate::output(path, arguments, stoppable);
-    };
     DesktopUpdates::Operations operations;
     operations.latest = [] { return std::optional<QString>("1.4.0"); };
     operations.canReplace = &DesktopUpdate::canReplace;
-    operations.install = [&, stop, tool](const QString& version, const QString& bundle) -> std::optional<QString> {
+    operations.install = [&, stop](const QString& version, const QString& bundle) -> std::optional<QString> {
         if (!syscalls.watch({{SYS_unlinkat}}))
             return QString("no filter");
         DesktopUpdate::Unpacking unpacking;
         unpacking.stop = stop.get();
-        return DesktopUpdate::install(version, bundle, server.base(), tool, unpacking);
+        return DesktopUpdate::install(version, bundle, server.base(), &DesktopUpdate::output, unpacking);
     };
     operations.running = [] { return QStringLiteral("1.0"); };
     operations.bundle = [installed] { return installed; };

@@ -205,18 +205,7 @@ protected:
     }
     bool inWork(const QString& path) const { return path.startsWith(opt + "/.ombrix-update-"); }
     // A genuine release holding `files` more files, and last a device, which ends its unpacking once all else is in.
-    QByteArray refusedAtItsEnd(int files) {
-        QTemporaryDir stage;
-        makeBundle(stage.path(), good());
-        for (int i = 0; i < files; ++i)
-            writeFile(stage.path() + "/Ombrix/share/many/" + QString::number(i), "x");
-        writeFile(stage.path() + "/last/Ombrix/device", "");
-        EXPECT_EQ(test::runTool("/usr/bin/bsdtar", {"--format", "zip", "-c", "-f", stage.path() + "/out.zip", "-C",
-                                                    stage.path(), "Ombrix", "-C", stage.path() + "/last",
-                                                    "Ombrix/device"}),
-                  0);
-        return test::withMode(readFile(stage.path() + "/out.zip"), "Ombrix/device", S_IFCHR | 0666);
-    }
+    QByteArray refusedAtItsEnd(int files) const { return test::refusedAtItsEnd(good(), files); }
     QByteArray installedInfo() const { return readFile(installed + "/share/ombrix/Info.json"); }
 
     QTemporaryDir home;

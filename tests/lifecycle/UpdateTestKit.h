@@ -272,6 +272,23 @@ inline QByteArray withRecordAgain(QByteArray zip) {
     return zip;
 }
 
+// A genuine release of `shape` holding `files` more files, and last a device, which ends its unpacking once all else
+// is in: its work folder is then removed with everything unpacked.
+inline QByteArray refusedAtItsEnd(const ReleaseShape& shape, int files) {
+    QTemporaryDir stage;
+    makeBundle(stage.path(), shape);
+    for (int i = 0; i < files; ++i)
+        writeFile(stage.path() + QStringLiteral("/Ombrix/share/many/") + QString::number(i), "x");
+    writeFile(stage.path() + QStringLiteral("/last/Ombrix/device"), "");
+    EXPECT_EQ(runTool(QStringLiteral("/usr/bin/bsdtar"),
+                      {QStringLiteral("--format"), QStringLiteral("zip"), QStringLiteral("-c"), QStringLiteral("-f"),
+                       stage.path() + QStringLiteral("/out.zip"), QStringLiteral("-C"), stage.path(),
+                       QStringLiteral("Ombrix"), QStringLiteral("-C"), stage.path() + QStringLiteral("/last"),
+                       QStringLiteral("Ombrix/device")}),
+              0);
+    return withMode(readFile(stage.path() + QStringLiteral("/out.zip")), "Ombrix/device", S_IFCHR | 0666);
+}
+
 // A local HTTPS server of the files under `root()`, answering a path under "/redirect/" with a redirect to the same
 // path over plain HTTP.
 class UpdateServer {
