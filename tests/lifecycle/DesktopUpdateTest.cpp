@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -98,6 +99,19 @@ struct InotifyRow {
     std::vector<long> refused;
 };
 
+// Ends a death test's process, its failures written where the test that started it shows them.
+[[noreturn]] void exitWithFailures() {
+    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (int i = 0; i < result->total_part_count(); ++i) {
+        const ::testing::TestPartResult& part = result->GetTestPartResult(i);
+        if (part.failed())
+            std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "", part.line_number(),
+                         part.message());
+    }
+    std::fflush(stderr);
+    std::_Exit(result->Failed() ? 1 : 0);
+}
+
 // The program's watches of the default and of the zone, as the kernel answers `row` in this process from now on.
 void followTheDefault(const InotifyRow& row) {
     test::PrivateBus systemBus;
@@ -114,9 +128,17 @@ void followTheDefault(const InotifyRow& row) {
     if (!row.refused.empty())
         ASSERT_TRUE(test::refuseForGood(row.refused, EMFILE));
 
+    const bool paced = !row.refused.empty();
+    const std::string said = paced ? "ombrix: files are looked at every minute and when the computer wakes, as inotify "
+                                     "cannot be had: " +
+                                         std::string(std::strerror(EMFILE))
+                                   : "";
     EXPECT_TRUE(DesktopUpdate::isOn());
+    EXPECT_EQ(logged.join('\n').toStdString(), said) << "the default's watch";
+    // The zone's watch beside it, as the program has, says nothing more.
     FileWatch* zone = FileWatch::follow(zones.filePath("localtime"), [] {});
     const auto unfollow = qScopeGuard([zone] { delete zone; });
+    EXPECT_EQ(logged.join('\n').toStdString(), said) << "with the zone's watch";
     // Once this call is answered, the bus holds what the watches asked to hear, which they asked before.
     QDBusConnection::systemBus().call(QDBusMessage::createMethodCall(
         "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId"));
@@ -127,13 +149,6 @@ void followTheDefault(const InotifyRow& row) {
         after.removeOne(interval);
     for (const int interval : std::as_const(after))
         EXPECT_GE(interval, 60'000) << "a timer of " << interval << " ms";
-    const bool paced = !row.refused.empty();
-    if (paced)
-        EXPECT_EQ(logged, QStringList{"ombrix: files are looked at every minute and when the computer wakes, as inotify "
-                                      "cannot be had: " +
-                                      QString::fromLocal8Bit(std::strerror(EMFILE))});
-    else
-        EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 
     // Another program writes the file: seen as it happens with inotify, else at the next look, here the computer
     // waking.
@@ -174,7 +189,7 @@ TEST(DesktopUpdate, WithoutInotifyTheDefaultIsLookedAtEveryMinuteNeverEverySecon
         EXPECT_EXIT(
             {
                 followTheDefault(row);
-                std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+                exitWithFailures();
             },
             ::testing::ExitedWithCode(0), "")
             << row.name;
