@@ -11,10 +11,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ombrix {
 

@@ -140,8 +140,8 @@ void followTheDefault(const InotifyRow& row) {
     const auto unfollow = qScopeGuard([zone] { delete zone; });
     EXPECT_EQ(logged.join('\n').toStdString(), said) << "with the zone's watch";
     // Once this call is answered, the bus holds what the watches asked to hear, which they asked before.
-    QDBusConnection::systemBus().call(QDBusMessage::createMethodCall(
-        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId"));
+    QDBusConnection::systemBus().call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                                     "org.freedesktop.DBus", "GetId"));
 
     // No timer wakes the program more often than once a minute to look at files.
     QList<int> after = timerIntervals();
@@ -160,8 +160,8 @@ void followTheDefault(const InotifyRow& row) {
     if (paced) {
         EXPECT_TRUE(DesktopUpdate::isOn()) << "read again before a look";
         for (const bool sleeping : {true, false}) {
-            QDBusMessage signal = QDBusMessage::createSignal(
-                "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
+            QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/login1",
+                                                             "org.freedesktop.login1.Manager", "PrepareForSleep");
             signal << sleeping;
             ASSERT_TRUE(logind.send(signal));
         }

@@ -70,7 +70,8 @@ protected:
     std::shared_ptr<std::atomic<bool>> said = std::make_shared<std::atomic<bool>>(false);
 };
 
-const QString kPaced = "ombrix: files are looked at every minute and when the computer wakes, as inotify cannot be had: ";
+const QString kPaced =
+    "ombrix: files are looked at every minute and when the computer wakes, as inotify cannot be had: ";
 
 FileWatch::Hooks refused(FileWatch::Hooks hooks) {
     hooks.inotify = [] {
