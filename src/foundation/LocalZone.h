@@ -8,7 +8,7 @@ namespace ombrix {
 
 // The system's time zone as the C library holds it, read once and read again only when it changes: when TZ names
 // another zone than it did, or when /etc/localtime is rewritten or replaced (`changed`, told by the platform's
-// `ZoneWatch`). Qt reads the zone afresh on each local-time conversion, which costs more than
+// `FileWatch` on /etc/localtime). Qt reads the zone afresh on each local-time conversion, which costs more than
 // the whole wording of an engine frame; what only needs a moment's calendar day asks here instead.
 class LocalZone {
 public:

@@ -1,6 +1,7 @@
 #include "lifecycle/DesktopUpdate.h"
 
 #include "platform/Bundle.h"
+#include "platform/FileWatch.h"
 #include "platform/SettingsFile.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
@@ -78,18 +78,18 @@ QString bundle() {
 namespace {
 
 // The automatic-updates default as last read. The tower menu asks for it at each build, which a host that shows the
-// exported menu has made several times a second: it is read again only once the defaults file may have changed (the
-// file and its folder are watched from the main thread's event loop, and this program's own writes say so at once),
-// or once the environment names another file. Where no watch can be set (on another thread), it is read at each
-// question.
+// exported menu has made several times a second: it is read again only once the defaults file may have changed (a
+// `FileWatch` from the main thread's event loop says so, and this program's own writes at once), or once the
+// environment names another file. Where no watch can be set (on another thread), it is read at each question.
 struct KeptDefault {
     std::mutex mutex;
     // The variables the file's path was made of, as they were.
     std::optional<std::string> configHome;
     std::optional<std::string> home;
     std::optional<bool> on;
-    bool watched = false;
-    QPointer<QFileSystemWatcher> watcher;
+    // Whether `on` is what the file holds as far as the watch knows.
+    bool fresh = false;
+    QPointer<FileWatch> watch;
 };
 
 KeptDefault& keptDefault() {
@@ -102,40 +102,27 @@ std::optional<std::string> variable(const char* name) {
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
-// Any change there may be the defaults': the next question reads them again and watches anew.
+// The file may have changed: the next question reads it again.
 void forget() {
     KeptDefault& kept = keptDefault();
     const std::lock_guard locked(kept.mutex);
-    kept.watched = false;
+    kept.fresh = false;
 }
 
-// Watches the file and its folder, or the nearest folder above that there is, where the folder will be made;
-// answers whether a watch covers it. Kept's mutex held.
-bool watch(KeptDefault& kept, const QString& path) {
+bool onMainThread() {
     QCoreApplication* application = QCoreApplication::instance();
-    if (!application || QThread::currentThread() != application->thread())
+    return application && QThread::currentThread() == application->thread();
+}
+
+// Follows the file at `path`, in place of one followed before; answers whether a watch follows it. Kept's mutex held.
+bool watch(KeptDefault& kept, const QString& path) {
+    if (!onMainThread())
         return false;
-    if (!kept.watcher) {
-        kept.watcher = new QFileSystemWatcher(application);
-        QObject::connect(kept.watcher, &QFileSystemWatcher::fileChanged, kept.watcher, [](const QString&) { forget(); });
-        QObject::connect(kept.watcher, &QFileSystemWatcher::directoryChanged, kept.watcher,
-                         [](const QString&) { forget(); });
-    }
-    const QStringList before = kept.watcher->files() + kept.watcher->directories();
-    if (!before.isEmpty())
-        kept.watcher->removePaths(before);
-    // The file is usually replaced rather than rewritten, which only its folder sees.
-    QString folder = QFileInfo(path).path();
-    while (!QFileInfo(folder).isDir()) {
-        const QString above = QFileInfo(folder).path();
-        if (above == folder)
-            return false;
-        folder = above;
-    }
-    kept.watcher->addPath(folder);
-    if (QFileInfo::exists(path))
-        kept.watcher->addPath(path);
-    return true;
+    if (kept.watch && kept.watch->file() == path)
+        return true;
+    delete kept.watch.data();
+    kept.watch = FileWatch::follow(path, &forget);
+    return kept.watch != nullptr;
 }
 
 } // namespace
@@ -145,11 +132,11 @@ bool isOn() {
     std::optional<std::string> configHome = variable("XDG_CONFIG_HOME");
     std::optional<std::string> home = variable("HOME");
     const std::lock_guard locked(kept.mutex);
-    if (kept.on && kept.watched && configHome == kept.configHome && home == kept.home)
+    if (kept.on && kept.fresh && configHome == kept.configHome && home == kept.home)
         return *kept.on;
     const QString path = Bundle::defaultsPath();
     // Watched before it is read: a write meanwhile is heard of, and the next question reads it.
-    kept.watched = watch(kept, path);
+    kept.fresh = watch(kept, path);
     kept.on = !SettingsFile::open(path)->value(kNoAutoUpdate, false).toBool();
     kept.configHome = std::move(configHome);
     kept.home = std::move(home);
@@ -157,10 +144,23 @@ bool isOn() {
 }
 
 void setOn(bool on) {
-    const std::unique_ptr<QSettings> defaults = SettingsFile::open(Bundle::defaultsPath());
+    const QString path = Bundle::defaultsPath();
+    const std::unique_ptr<QSettings> defaults = SettingsFile::open(path);
     defaults->setValue(kNoAutoUpdate, !on);
     defaults->sync();
     forget();
+    // Told to the watch too, which without inotify would otherwise tell of it again at its next look. The watch is
+    // made and ended on the main thread only.
+    if (!onMainThread())
+        return;
+    FileWatch* watch = nullptr;
+    {
+        KeptDefault& kept = keptDefault();
+        const std::lock_guard locked(kept.mutex);
+        watch = kept.watch.data();
+    }
+    if (watch && watch->file() == path)
+        watch->look();
 }
 
 std::optional<QString> version(const QString& text) {

@@ -1,18 +1,30 @@
 #include "lifecycle/DesktopUpdate.h"
 #include "platform/Bundle.h"
+#include "platform/FileWatch.h"
+#include "platform/SystemLog.h"
 
+#include "support/PrivateBus.h"
 #include "support/TestSupport.h"
+#include "support/ThreadSyscalls.h"
 
+#include <QAbstractEventDispatcher>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace ombrix {
 namespace {
@@ -67,6 +79,121 @@ TEST(DesktopUpdate, AutomaticUpdatesFollowTheNoAutoUpdateDefault) {
     written.setValue("noAutoUpdate", true);
     written.sync();
     EXPECT_TRUE(test::spinUntil([] { return !DesktopUpdate::isOn(); }, 5s)) << "written in a folder made anew";
+}
+
+// The intervals of the timers the application's objects hold, in ms.
+QList<int> timerIntervals() {
+    QObjectList objects{QCoreApplication::instance()};
+    objects += QCoreApplication::instance()->findChildren<QObject*>();
+    QList<int> intervals;
+    for (QObject* object : std::as_const(objects)) {
+        for (const auto& timer : QAbstractEventDispatcher::instance()->registeredTimers(object))
+            intervals << timer.interval;
+    }
+    return intervals;
+}
+
+struct InotifyRow {
+    const char* name;
+    // The calls that open an inotify instance which the kernel refuses, as when the user's instances are all taken.
+    std::vector<long> refused;
+};
+
+// Ends a death test's process, its failures written where the test that started it shows them.
+[[noreturn]] void exitWithFailures() {
+    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (int i = 0; i < result->total_part_count(); ++i) {
+        const ::testing::TestPartResult& part = result->GetTestPartResult(i);
+        if (part.failed())
+            std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "", part.line_number(),
+                         part.message());
+    }
+    std::fflush(stderr);
+    std::_Exit(result->Failed() ? 1 : 0);
+}
+
+// The program's watches of the default and of the zone, as the kernel answers `row` in this process from now on.
+void followTheDefault(const InotifyRow& row) {
+    test::PrivateBus systemBus;
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address().toUtf8());
+    QDBusConnection logind = systemBus.connect();
+    ASSERT_TRUE(logind.registerService("org.freedesktop.login1"));
+    QStringList logged;
+    SystemLog::setSink([&](const QString& line) { logged << line; });
+    const auto unsink = qScopeGuard([] { SystemLog::setSink({}); });
+    ConfigHome home;
+    QTemporaryDir zones;
+    ASSERT_TRUE(zones.isValid());
+    const QList<int> before = timerIntervals();
+    if (!row.refused.empty())
+        ASSERT_TRUE(test::refuseForGood(row.refused, EMFILE));
+
+    const bool paced = !row.refused.empty();
+    const std::string said = paced ? "ombrix: files are looked at every minute and when the computer wakes, as inotify "
+                                     "cannot be had: " +
+                                         std::string(std::strerror(EMFILE))
+                                   : "";
+    EXPECT_TRUE(DesktopUpdate::isOn());
+    EXPECT_EQ(logged.join('\n').toStdString(), said) << "the default's watch";
+    // The zone's watch beside it, as the program has, says nothing more.
+    FileWatch* zone = FileWatch::follow(zones.filePath("localtime"), [] {});
+    const auto unfollow = qScopeGuard([zone] { delete zone; });
+    EXPECT_EQ(logged.join('\n').toStdString(), said) << "with the zone's watch";
+    // Once this call is answered, the bus holds what the watches asked to hear, which they asked before.
+    QDBusConnection::systemBus().call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                                     "org.freedesktop.DBus", "GetId"));
+
+    // No timer wakes the program more often than once a minute to look at files.
+    QList<int> after = timerIntervals();
+    for (const int interval : before)
+        after.removeOne(interval);
+    for (const int interval : std::as_const(after))
+        EXPECT_GE(interval, 60'000) << "a timer of " << interval << " ms";
+
+    // Another program writes the file: seen as it happens with inotify, else at the next look, here the computer
+    // waking.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(Bundle::defaultsPath()).path()));
+    QFile file(Bundle::defaultsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[General]\nnoAutoUpdate=true\n");
+    file.close();
+    if (paced) {
+        EXPECT_TRUE(DesktopUpdate::isOn()) << "read again before a look";
+        for (const bool sleeping : {true, false}) {
+            QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/login1",
+                                                             "org.freedesktop.login1.Manager", "PrepareForSleep");
+            signal << sleeping;
+            ASSERT_TRUE(logind.send(signal));
+        }
+    }
+    EXPECT_TRUE(test::spinUntil([] { return !DesktopUpdate::isOn(); })) << "written by another program";
+    // The program's own change is read at once.
+    DesktopUpdate::setOn(true);
+    EXPECT_TRUE(DesktopUpdate::isOn());
+}
+
+// Without inotify the default and the zone are looked at once a minute, when the computer wakes and after the
+// program's own change, never every second as Qt's file watch does once it cannot have inotify; and the log says why
+// once. The kernel refuses the calls itself, in a process of the test's own: a library that falls back to the older
+// call when the newer one fails is caught too.
+TEST(DesktopUpdate, WithoutInotifyTheDefaultIsLookedAtEveryMinuteNeverEverySecond) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const InotifyRow rows[] = {
+        {"inotify", {}},
+        {"inotify_init1 refused", {SYS_inotify_init1}},
+#if defined(SYS_inotify_init)
+        {"both refused", {SYS_inotify_init1, SYS_inotify_init}},
+#endif
+    };
+    for (const InotifyRow& row : rows) {
+        EXPECT_EXIT(
+            {
+                followTheDefault(row);
+                exitWithFailures();
+            },
+            ::testing::ExitedWithCode(0), "")
+            << row.name;
+    }
 }
 
 TEST(DesktopUpdate, VersionTextsFollowTheDigitGroupRule) {

@@ -26,6 +26,13 @@
 
 namespace ombrix::test {
 
+// The machine's system-call numbering, which a filter checks before it reads a number.
+#if defined(__x86_64__)
+constexpr quint32 kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr quint32 kAuditArch = AUDIT_ARCH_AARCH64;
+#endif
+
 // Puts chosen system calls of one thread before the test, as the kernel makes them: each waits until the test's
 // `decide` has answered whether it goes on or fails with an error number, the way a failing disk or a file shrunk by
 // another program makes it fail; `decide` may also change the world first (shrink the file, stop the work). The code
@@ -86,16 +93,11 @@ public:
     // the threads and processes it starts go to `decide`. The thread must have ended before this helper goes.
     // Answers whether the kernel took the filter.
     bool watch(const std::vector<Watched>& watched) {
-#if defined(__x86_64__)
-        constexpr quint32 kArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-        constexpr quint32 kArch = AUDIT_ARCH_AARCH64;
-#endif
         constexpr quint32 kAllow = SECCOMP_RET_ALLOW;
         constexpr quint32 kHold = SECCOMP_RET_USER_NOTIF;
         std::vector<sock_filter> program{
             BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
             BPF_STMT(BPF_RET | BPF_K, kAllow),
         };
         for (const Watched& call : watched) {
@@ -163,6 +165,30 @@ private:
     bool m_handed = false;
     std::thread m_answering;
 };
+
+// Has the kernel fail every later call of `numbers` in this process, in all its threads and in the processes they
+// start, with `error`, as a machine that cannot serve them does (the user's inotify instances all taken, say). It
+// cannot be taken back: for a process of the test's own, a death test's. Answers whether the kernel took the filter.
+inline bool refuseForGood(const std::vector<long>& numbers, int error) {
+    const quint32 refuse = SECCOMP_RET_ERRNO | (quint32(error) & SECCOMP_RET_DATA);
+    std::vector<sock_filter> program{
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    for (const long number : numbers) {
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, quint32(number), 0, 1));
+        program.push_back(BPF_STMT(BPF_RET | BPF_K, refuse));
+    }
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+    const bool taken = ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+                       ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &filter) == 0;
+    if (!taken)
+        ADD_FAILURE() << "the kernel did not take the filter: " << std::strerror(errno);
+    return taken;
+}
 
 // Whether `path` lies at or under `folder`.
 inline bool within(const QString& path, const QString& folder) {

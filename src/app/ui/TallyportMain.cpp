@@ -3,14 +3,15 @@
 #include "app/CommandLine.h"
 #include "app/ui/DesktopServices.h"
 #include "app/ui/TallyportDelegate.h"
+#include "foundation/LocalZone.h"
 #include "foundation/NativeFlowError.h"
 #include "lifecycle/DesktopUpdate.h"
 #include "platform/Bundle.h"
+#include "platform/FileWatch.h"
 #include "platform/InstanceBus.h"
 #include "platform/QuitSignals.h"
 #include "platform/SystemLog.h"
 #include "platform/WindowingSystem.h"
-#include "platform/ZoneWatch.h"
 #include "tools/ui/KitFilm.h"
 #include "tools/ui/NativeScreenshots.h"
 
@@ -58,7 +59,7 @@ TallyportMain::Tools realTools() {
         // would idle for half a minute after each use, holding their stacks.
         QThreadPool::globalInstance()->setExpiryTimeout(kIdleThreadExpiryMs);
         // The day words read the zone once and again only when it changes.
-        ZoneWatch::start();
+        FileWatch::follow(QStringLiteral("/etc/localtime"), &LocalZone::changed);
         DesktopServices services;
         TallyportDelegate delegate(services.desktop());
         QObject::connect(&services.quitSignals(), &QuitSignals::requested, &delegate, &TallyportDelegate::requestQuit);

@@ -1,4 +1,4 @@
-#include "platform/ZoneWatch.h"
+#include "platform/FileWatch.h"
 
 #include "platform/SystemLog.h"
 #include "support/ManualAccountsClock.h"
@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <QDBusMessage>
+#include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -46,18 +47,19 @@ private:
     QTemporaryDir m_dir;
 };
 
-class ZoneWatchTest : public ::testing::Test {
+class FileWatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SystemLog::setSink([this](const QString& line) { logged << line; });
     }
     void TearDown() override { SystemLog::setSink({}); }
 
-    ZoneWatch::Hooks hooks() {
-        ZoneWatch::Hooks hooks;
+    FileWatch::Hooks hooks() {
+        FileWatch::Hooks hooks;
         hooks.file = zones.link();
         hooks.changed = [this] { ++changes; };
         hooks.clock = clock;
+        hooks.said = said;
         return hooks;
     }
 
@@ -65,11 +67,24 @@ protected:
     std::shared_ptr<test::ManualAccountsClock> clock = std::make_shared<test::ManualAccountsClock>();
     int changes = 0;
     QStringList logged;
+    std::shared_ptr<std::atomic<bool>> said = std::make_shared<std::atomic<bool>>(false);
 };
 
-// With the user's inotify instances used up, the zone is looked at again once a minute, never each second, and when
-// logind says the computer woke; the log says why, once.
-TEST_F(ZoneWatchTest, WithoutInotifyItLooksEveryMinuteAndOnWakingAndSaysWhyOnce) {
+const QString kPaced =
+    "ombrix: files are looked at every minute and when the computer wakes, as inotify cannot be had: ";
+
+FileWatch::Hooks refused(FileWatch::Hooks hooks) {
+    hooks.inotify = [] {
+        errno = EMFILE;
+        return -1;
+    };
+    return hooks;
+}
+
+// With the user's inotify instances used up, the zone is looked at again once a minute, never each second, when logind
+// says the computer woke and when the program changed it itself; the log says why, once a run, however many files are
+// followed.
+TEST_F(FileWatchTest, WithoutInotifyItLooksEveryMinuteOnWakingAndAfterOwnChangesAndSaysWhyOnce) {
     test::PrivateBus systemBus;
     QDBusConnection logind = systemBus.connect();
     ASSERT_TRUE(logind.registerService("org.freedesktop.login1"));
@@ -81,32 +96,26 @@ TEST_F(ZoneWatchTest, WithoutInotifyItLooksEveryMinuteAndOnWakingAndSaysWhyOnce)
         ASSERT_TRUE(logind.send(signal));
     };
 
-    ZoneWatch::Hooks used = hooks();
-    used.inotify = [] {
-        errno = EMFILE;
-        return -1;
-    };
+    FileWatch::Hooks used = refused(hooks());
     used.bus = [&] { return watching; };
-    ZoneWatch watch(used);
+    FileWatch watch(used);
     // Once this call is answered, the bus holds what the watch asked to hear, which it asked before.
     watching.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                  "org.freedesktop.DBus", "GetId"));
     EXPECT_TRUE(watch.paced());
-    EXPECT_EQ(logged, QStringList{"ombrix: the time zone is looked at every minute and when the computer wakes, as "
-                                  "inotify cannot be had: " +
-                                  QString::fromLocal8Bit(std::strerror(EMFILE))});
+    EXPECT_EQ(logged, QStringList{kPaced + QString::fromLocal8Bit(std::strerror(EMFILE))});
     EXPECT_EQ(clock->pending(), 1);
 
     // A minute without a change tells nothing.
-    clock->advance(ZoneWatch::kLookAgain);
+    clock->advance(FileWatch::kLookAgain);
     EXPECT_EQ(changes, 0);
     // A change is seen at the next look, a minute on, and not a second before.
     zones.name("There");
-    clock->advance(ZoneWatch::kLookAgain - std::chrono::seconds(1));
+    clock->advance(FileWatch::kLookAgain - std::chrono::seconds(1));
     EXPECT_EQ(changes, 0);
     clock->advance(std::chrono::seconds(1));
     EXPECT_EQ(changes, 1);
-    clock->advance(ZoneWatch::kLookAgain);
+    clock->advance(FileWatch::kLookAgain);
     EXPECT_EQ(changes, 1) << "told again without a change";
 
     // A rewrite of the zone in place is a change too.
@@ -115,7 +124,7 @@ TEST_F(ZoneWatchTest, WithoutInotifyItLooksEveryMinuteAndOnWakingAndSaysWhyOnce)
         ASSERT_TRUE(there.open(QIODevice::Append));
         there.write(" again");
     }
-    clock->advance(ZoneWatch::kLookAgain);
+    clock->advance(FileWatch::kLookAgain);
     EXPECT_EQ(changes, 2);
 
     // Going to sleep says nothing; waking looks at once.
@@ -124,17 +133,30 @@ TEST_F(ZoneWatchTest, WithoutInotifyItLooksEveryMinuteAndOnWakingAndSaysWhyOnce)
     woke(false);
     ASSERT_TRUE(test::spinUntil([&] { return changes == 3; }));
     EXPECT_EQ(clock->pending(), 1);
+
+    // The program's own change is looked at as it is made; a look with nothing changed tells nothing.
+    zones.name("There");
+    watch.look();
+    EXPECT_EQ(changes, 4);
+    watch.look();
+    EXPECT_EQ(changes, 4);
+
+    // A second file followed without inotify says nothing more.
+    FileWatch::Hooks other = refused(hooks());
+    other.file = zones.zone("Here");
+    FileWatch second(other);
+    EXPECT_TRUE(second.paced());
     EXPECT_EQ(logged.size(), 1);
 }
 
-TEST_F(ZoneWatchTest, WithInotifyAChangeIsToldAsItHappensAndNothingWaitsOnTime) {
+TEST_F(FileWatchTest, WithInotifyAChangeIsToldAsItHappensAndNothingWaitsOnTime) {
     bool busAsked = false;
-    ZoneWatch::Hooks used = hooks();
+    FileWatch::Hooks used = hooks();
     used.bus = [&] {
         busAsked = true;
         return QDBusConnection(QString());
     };
-    ZoneWatch watch(used);
+    FileWatch watch(used);
     EXPECT_FALSE(watch.paced());
     EXPECT_TRUE(logged.isEmpty());
     EXPECT_EQ(clock->pending(), 0);
@@ -150,6 +172,58 @@ TEST_F(ZoneWatchTest, WithInotifyAChangeIsToldAsItHappensAndNothingWaitsOnTime) 
         there.write(" again");
     }
     ASSERT_TRUE(test::spinUntil([&] { return changes > seen; }));
+}
+
+// A settings file whose folder is not made yet, nor the one above it, as on a first start: its coming is seen, and so
+// are its rewrites in place, its removal with its folder, and its coming again in a folder made anew. With inotify at
+// once; without, at the next look.
+TEST_F(FileWatchTest, AFileIsFollowedThroughFoldersMadeAndRemoved) {
+    for (const bool inotify : {true, false}) {
+        SCOPED_TRACE(inotify ? "with inotify" : "without");
+        QTemporaryDir home;
+        const QString folder = home.filePath("config/app");
+        const QString file = folder + "/defaults.ini";
+        FileWatch::Hooks used = hooks();
+        used.file = file;
+        used.bus = [] { return QDBusConnection(QString()); };
+        if (!inotify)
+            used = refused(used);
+        FileWatch watch(used);
+        EXPECT_EQ(watch.paced(), !inotify);
+        int expected = 0;
+        const auto seen = [&] {
+            ++expected;
+            if (!inotify)
+                clock->advance(FileWatch::kLookAgain);
+            return test::spinUntil([&] { return changes >= expected; });
+        };
+        const auto write = [&](const char* text, QIODevice::OpenMode mode) {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | mode));
+            out.write(text);
+        };
+
+        ASSERT_TRUE(QDir().mkpath(folder));
+        write("[General]\n", QIODevice::Truncate);
+        EXPECT_TRUE(seen()) << "made";
+        write("noAutoUpdate=true\n", QIODevice::Append);
+        EXPECT_TRUE(seen()) << "written in place";
+        ASSERT_TRUE(QDir(home.filePath("config")).removeRecursively());
+        EXPECT_TRUE(seen()) << "removed with its folders";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        write("[General]\n", QIODevice::Truncate);
+        EXPECT_TRUE(seen()) << "made again";
+        if (!inotify) {
+            // Beside it, what is not the file tells nothing.
+            QFile beside(folder + "/other.ini");
+            ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+            beside.write("x");
+            beside.close();
+            clock->advance(FileWatch::kLookAgain);
+            EXPECT_EQ(changes, expected);
+        }
+        changes = 0;
+    }
 }
 
 } // namespace
