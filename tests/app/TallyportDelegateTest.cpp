@@ -842,6 +842,9 @@ bool showsText(const PopoverHost& popover, const QString& text) {
 // changes that height once: at the tallest guessed for the screen, the popover would open only to shrink. An opening
 // asked again while it waits does not open, and what it asked for is nobody's: the screen asks nothing more while
 // closed, and its next opening shows what the engine answers then, not what it answered for the opening given up.
+// A screen seen before, its entry chosen again once the popover closed, is a return to its route: the screen starts
+// afresh and waits for the engine as a first one does, rather than open on the earlier answer (a computer forgotten
+// meanwhile still offered) and shrink when the new one comes.
 TEST(TallyportDelegate, AScreenThatAsksTheEngineOpensWithItsAnswerOrChangesOnceWhenItComes) {
     struct Screen {
         const char* name;
@@ -849,16 +852,19 @@ TEST(TallyportDelegate, AScreenThatAsksTheEngineOpensWithItsAnswerOrChangesOnceW
         QString path;
         QByteArray answer;
         QString shows;
-        QByteArray later; // what the engine answers after an opening was given up
+        QByteArray later; // what the engine answers later, shorter: an opening given up, or the screen seen before
         QString showsLater;
     };
-    const auto fleet = [](const char* first, const char* second) {
-        return QStringLiteral(
-                   R"({"machines":[{"name":"studio","status":"online"},{"name":"loft","status":"offline"}],)"
-                   R"("sessions":[{"machine":"studio","kind":"codex","sid":"s1","title":"%1","lastActivityAt":0,)"
-                   R"("state":"open","target":"studio/s1"},{"machine":"studio","kind":"codex","sid":"s2",)"
-                   R"("title":"%2","lastActivityAt":0,"state":"detached","target":"studio/s2"}],"pulled":true})")
-            .arg(QLatin1String(first), QLatin1String(second))
+    const auto fleet = [](const QList<const char*>& titles) {
+        QStringList sessions;
+        for (qsizetype i = 0; i < titles.size(); ++i)
+            sessions << QStringLiteral(R"({"machine":"studio","kind":"codex","sid":"s%1","title":"%2",)"
+                                       R"("lastActivityAt":0,"state":"open","target":"studio/s%1"})")
+                            .arg(i + 1)
+                            .arg(QLatin1String(titles[i]));
+        return QStringLiteral(R"({"machines":[{"name":"studio","status":"online"},{"name":"loft","status":"offline"}],)"
+                              R"("sessions":[%1],"pulled":true})")
+            .arg(sessions.join(QLatin1Char(',')))
             .toUtf8();
     };
     const Screen screens[] = {
@@ -869,25 +875,33 @@ TEST(TallyportDelegate, AScreenThatAsksTheEngineOpensWithItsAnswerOrChangesOnceW
          R"({"daemon":{"up":true},"computers":[{"name":"grenier","machineId":"m3","reaches":true}]})",
          QStringLiteral("grenier")},
         {"sessions", AccountsRoute::fleet(), QStringLiteral("/api/accounts/fleet"),
-         fleet("Sort the inbox", "Tidy the notes"), QStringLiteral("Sort the inbox"),
-         fleet("Write the report", "Tidy the notes"), QStringLiteral("Write the report")},
+         fleet({"Sort the inbox", "Tidy the notes"}), QStringLiteral("Sort the inbox"), fleet({"Write the report"}),
+         QStringLiteral("Write the report")},
         {"readiness", AccountsRoute::ready(), QStringLiteral("/api/accounts/ready"),
          R"({"missing":[{"need":"link"},{"need":"cli"},{"need":"account","kind":"codex"}]})",
          QStringLiteral("No other computer is linked."), R"({"missing":[{"need":"git"},{"need":"daemon"}]})",
          QStringLiteral("Developer tools are missing.")},
     };
-    enum class Answer { soon, late, askedAgain };
+    enum class Answer { soon, late, askedAgain, seenBefore };
     for (const Screen& screen : screens) {
-        for (const Answer answer : {Answer::soon, Answer::late, Answer::askedAgain}) {
+        for (const Answer answer : {Answer::soon, Answer::late, Answer::askedAgain, Answer::seenBefore}) {
             SCOPED_TRACE(screen.name);
-            SCOPED_TRACE(answer == Answer::soon   ? "answered soon"
-                         : answer == Answer::late ? "answered past the wait"
-                                                  : "asked again while it waits");
+            SCOPED_TRACE(answer == Answer::soon         ? "answered soon"
+                         : answer == Answer::late       ? "answered past the wait"
+                         : answer == Answer::askedAgain ? "asked again while it waits"
+                                                        : "seen before, answer changed meanwhile, answered past the wait");
             Harness h;
             auto service = std::make_shared<HeldService>();
             service->set(screen.path, screen.answer);
             attachService(h, service, page());
             PopoverHost* popover = h.delegate->popover();
+            if (answer == Answer::seenBefore) {
+                h.delegate->show(screen.route);
+                ASSERT_TRUE(test::spinUntil([&] { return popover->shown() && showsText(*popover, screen.shows); }, 5s));
+                h.delegate->toggle();
+                ASSERT_FALSE(popover->shown());
+                service->set(screen.path, screen.later);
+            }
             test::ShownHeights heights;
             popover->installEventFilter(&heights);
 
@@ -901,10 +915,15 @@ TEST(TallyportDelegate, AScreenThatAsksTheEngineOpensWithItsAnswerOrChangesOnceW
                 service->letGo();
                 ASSERT_TRUE(test::spinUntil([&] { return popover->shown(); }, 5s));
                 break;
-            case Answer::late: {
+            case Answer::late:
+            case Answer::seenBefore: {
                 h.clock->advance(NativePage::kAnswerWait);
                 test::drainEvents();
                 ASSERT_TRUE(popover->shown()) << "still waiting past the wait";
+                if (answer == Answer::seenBefore) {
+                    EXPECT_FALSE(showsText(*popover, screen.shows)) << "opened on the answer of the earlier opening";
+                    shows = screen.showsLater;
+                }
                 const int opened = popover->height();
                 service->letGo();
                 ASSERT_TRUE(test::spinUntil([&] { return popover->height() != opened; }, 5s))
@@ -933,12 +952,12 @@ TEST(TallyportDelegate, AScreenThatAsksTheEngineOpensWithItsAnswerOrChangesOnceW
             }
             ASSERT_TRUE(test::spinUntil([&] { return showsText(*popover, shows); }, 5s)) << shows.toStdString();
             test::drainEvents();
-            if (answer == Answer::askedAgain)
-                EXPECT_FALSE(showsText(*popover, screen.shows)) << "shows the answer to the opening given up";
+            if (answer == Answer::askedAgain || answer == Answer::seenBefore)
+                EXPECT_FALSE(showsText(*popover, screen.shows)) << "shows an answer read for an earlier opening";
             ASSERT_FALSE(heights.seen.isEmpty());
             EXPECT_EQ(heights.seen.last(), popover->height());
             EXPECT_LT(popover->height(), int(PanelSize::kTallest) - 100) << "the screen is shorter than the tallest";
-            EXPECT_EQ(test::heightChanges(heights.seen), answer == Answer::late ? 1 : 0)
+            EXPECT_EQ(test::heightChanges(heights.seen), answer == Answer::late || answer == Answer::seenBefore ? 1 : 0)
                 << "heights " << testing::PrintToString(heights.seen);
         }
     }

@@ -142,7 +142,7 @@ bool growsBack(const QList<int>& heights) {
 // engine for what they show, and the resume sheet, which asks for its plan, open with their answers, at their
 // heights from their first frames, rather than at a spinner's or a title's and grow a moment later. With the engine
 // held past the moment an opening waits for it, they open at the height of what they show then and change once when
-// the answer comes: never tall only to shrink.
+// the answer comes: never tall only to shrink, nor on what they showed at an earlier opening when chosen again.
 TEST(DesktopPopoverHeight, ThePopoverOpensAtItsHeightAndNeverShrinksToGrowBack) {
     DesktopSession session(DesktopSession::Tray::tint2);
     START_OR_SKIP(session);
@@ -228,6 +228,8 @@ TEST(DesktopPopoverHeight, ThePopoverOpensAtItsHeightAndNeverShrinksToGrowBack) 
         {"the resume sheet of a session on another computer", bringHere, sheet, false, true},
         {"Link a Computer… with the engine held", held(fromMenu(kLinkEntry), toolbarShown), popoverAt(kComputersRow),
          false, false, true},
+        {"Link a Computer… again with the engine held", held(fromMenu(kLinkEntry), toolbarShown),
+         popoverAt(kComputersRow), false, false, true},
         {"Check This Computer… with the engine held", held(fromMenu(kCheckEntry), toolbarShown),
          popoverAt(kReadyRow), false, false, true},
         {"Resume a Session… with the engine held", held(fromMenu(kResumeEntry), toolbarShown),

@@ -67,6 +67,8 @@ public:
     ComputerLinkEntry entry() const { return m_entry; }
     const std::optional<ComputerConfirmation>& confirmation() const { return m_confirmation; }
     bool polling() const { return m_poll.has_value() && !m_poll->isCancelled(); }
+    // A link being started or made: a screen built afresh would end it.
+    bool holdsWork() const { return m_working || polling(); }
 
     // Readings of the screen.
     bool serviceUp() const { return m_view && m_view->daemon.up; }

@@ -51,6 +51,8 @@ public:
     bool methodsExpanded() const { return m_methodsExpanded; }
     const QString& lastHow() const { return m_lastHow; }
     bool polling() const { return m_poll.has_value() && !m_poll->isCancelled(); }
+    // A sign-in being started or followed: a screen built afresh would end it.
+    bool holdsWork() const { return m_working || (m_phase && m_phase->isPending()); }
 
     // Readings of the screen.
     // The chosen kind's entry in the page, when there is one: then the heading shows instead of the kind list.

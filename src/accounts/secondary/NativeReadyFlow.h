@@ -41,6 +41,8 @@ public:
 
     const std::optional<AccountsReadyView>& view() const { return m_view; }
     const std::optional<QString>& waiting() const { return m_waiting; }
+    // An installation awaited: a screen built afresh would stop following it.
+    bool holdsWork() const { return m_waiting.has_value(); }
     const std::optional<QString>& error() const { return m_error; }
     // The line shown while no engine can answer; none while one can.
     std::optional<QString> offline() const;

@@ -200,6 +200,7 @@ TEST(NativeComputersFlow, APendingLinkBlocksNavigationAndIsPolledOncePerSecondUn
     EXPECT_EQ(r.flow->link()->phase, "offering");
     EXPECT_TRUE(r.blocked());
     EXPECT_TRUE(r.flow->polling());
+    EXPECT_TRUE(r.flow->holdsWork());
 
     // The store refuses to leave, with its notice.
     r.rig.store->back();
@@ -229,6 +230,7 @@ TEST(NativeComputersFlow, APendingLinkBlocksNavigationAndIsPolledOncePerSecondUn
     EXPECT_FALSE(r.flow->ticket());
     EXPECT_FALSE(r.blocked());
     EXPECT_FALSE(r.flow->polling());
+    EXPECT_FALSE(r.flow->holdsWork()) << "the link ended";
     r.pass(10s);
     EXPECT_EQ(r.pathsSince(from).size(), 4) << "no poll after the end";
 }

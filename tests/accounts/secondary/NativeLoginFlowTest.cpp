@@ -53,9 +53,11 @@ struct LoginRig {
 TEST(NativeLoginFlow, StartSendsThePresetAccountAndPollsEveryPauseUntilConnected) {
     LoginRig r(QStringLiteral("codex"), QStringLiteral("codex-team"));
     ASSERT_EQ(r.flow->selected(), QStringLiteral("codex"));
+    EXPECT_FALSE(r.flow->holdsWork()) << "no sign-in yet";
     r.rig.transport->answer(200, reply(R"({"ok":true,"ticket":"t1","state":{"phase":"starting"}})"));
     const auto from = r.mark();
     r.flow->signIn();
+    EXPECT_TRUE(r.flow->holdsWork()) << "a start on its way";
     test::drainEvents();
     const auto& start = r.rig.transport->requests().at(from);
     EXPECT_EQ(start.path, kLogin);
@@ -72,6 +74,7 @@ TEST(NativeLoginFlow, StartSendsThePresetAccountAndPollsEveryPauseUntilConnected
     ASSERT_EQ(r.pathsSince(from).size(), 2);
     EXPECT_EQ(r.rig.transport->last().query.value(0).second, "t1");
     EXPECT_EQ(r.flow->phase()->phase, "ticket");
+    EXPECT_TRUE(r.flow->holdsWork()) << "a sign-in followed";
 
     r.rig.transport->answer(200, reply(R"({"phase":"done","id":"codex-2","who":"ana@studio.example"})"));
     r.rig.transport->answer(200, test::json(test::fixturePage()));
@@ -80,6 +83,7 @@ TEST(NativeLoginFlow, StartSendsThePresetAccountAndPollsEveryPauseUntilConnected
     EXPECT_EQ(r.pathsSince(from), (QList<QString>{kLogin, kLogin, kLogin, kPage, kSessions}));
     EXPECT_EQ(r.flow->phase()->phase, "done");
     EXPECT_FALSE(r.flow->ticket());
+    EXPECT_FALSE(r.flow->holdsWork()) << "the sign-in ended";
     r.pass(10s);
     EXPECT_EQ(r.pathsSince(from).size(), 5) << "no poll after done";
 }

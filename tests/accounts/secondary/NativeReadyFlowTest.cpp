@@ -135,10 +135,12 @@ TEST(NativeReadyFlow, AnAcceptedInstallIsWatchedUntilItsNeedIsGone) {
     r.rig.transport->answer(200, QByteArray(R"({"missing":[{"need":"cli"},{"need":"link"}]})"));
     r.flow->begin();
     test::drainEvents();
+    EXPECT_FALSE(r.flow->holdsWork());
     r.rig.transport->answer(200, QByteArray(R"({"ok":true,"notice":"Installing"})"));
     const auto from = r.mark();
     r.flow->configure(need("cli"));
     EXPECT_EQ(r.flow->waiting(), QStringLiteral("cli")) << "at once";
+    EXPECT_TRUE(r.flow->holdsWork());
     test::drainEvents();
     const auto sent = QJsonDocument::fromJson(*r.rig.transport->requests().at(from).body).object();
     EXPECT_EQ(sent.value("what").toString(), "claude");
@@ -151,6 +153,7 @@ TEST(NativeReadyFlow, AnAcceptedInstallIsWatchedUntilItsNeedIsGone) {
     r.rig.transport->answer(200, QByteArray(R"({"missing":[{"need":"link"}]})"));
     r.pass(2500ms);
     EXPECT_FALSE(r.flow->waiting());
+    EXPECT_FALSE(r.flow->holdsWork());
     EXPECT_EQ(r.pathsSince(from), (QList<QString>{kInstall, kReady, kReady}));
     r.pass(20s);
     EXPECT_EQ(r.pathsSince(from).size(), 3) << "the watch ended";

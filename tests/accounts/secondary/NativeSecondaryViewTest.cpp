@@ -17,15 +17,26 @@ namespace {
 
 using test::StoreRig;
 
+// A screen whose user's work runs while `working` says so.
+class WorkingScreen final : public NativePage {
+public:
+    explicit WorkingScreen(const bool& working) : m_working(working) {}
+    bool holdsWork() const override { return m_working; }
+
+private:
+    const bool& m_working;
+};
+
 // Screens that say which route built them and what they were given.
 struct Makers {
     QList<QString> built;
     std::optional<LoginPhase> login;
     std::optional<AccountsLinkState> link;
+    bool working = false;
 
     NativePage* screen(const QString& name) {
         built << name;
-        auto* widget = new NativePage;
+        auto* widget = new WorkingScreen(working);
         widget->setObjectName(name);
         return widget;
     }
@@ -127,6 +138,55 @@ TEST(NativeSecondaryView, AScreenLivesWhileItsRouteIsShownAndStartsAfreshWhenThe
     discardDeleted();
     EXPECT_FALSE(second);
     EXPECT_EQ(view->screen()->objectName(), QStringLiteral("ready"));
+}
+
+// A route opened again while the window is closed (its entry chosen again in the tower menu) is a return to it: the
+// screen seen at an earlier opening is built afresh, so that the next opening waits for the engine's answer rather
+// than show what it answered then. A screen not on view since it was built has nothing earlier to show, and an
+// opening may be waiting for its answer; one on view is what the user is looking at; one that runs the user's work
+// (a link, a sign-in) would end it.
+TEST(NativeSecondaryView, TheRouteOpenedAgainBehindAClosedWindowStartsAfreshUnlessItsScreenHoldsWork) {
+    for (const AccountsRoute& route :
+         {AccountsRoute::add(), AccountsRoute::computers(), AccountsRoute::fleet(), AccountsRoute::ready()}) {
+        SCOPED_TRACE(route.kind() == AccountsRoute::Kind::add         ? "add"
+                     : route.kind() == AccountsRoute::Kind::computers ? "computers"
+                     : route.kind() == AccountsRoute::Kind::fleet     ? "fleet"
+                                                                      : "ready");
+        StoreRig rig;
+        Makers makers;
+        QWidget window;
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        auto* view = new NativeSecondaryView(*rig.store, makers.screens(), &window);
+
+        rig.store->open(route);
+        const QPointer<QWidget> unseen = view->screen();
+        ASSERT_TRUE(unseen);
+        rig.store->open(route);
+        discardDeleted();
+        EXPECT_EQ(view->screen(), unseen.data()) << "an opening asked twice started over";
+
+        window.show();
+        rig.store->open(route);
+        discardDeleted();
+        EXPECT_EQ(view->screen(), unseen.data()) << "the screen on view was built again";
+
+        window.hide();
+        makers.working = true;
+        rig.store->open(route);
+        discardDeleted();
+        EXPECT_EQ(view->screen(), unseen.data()) << "the user's work was dropped";
+        EXPECT_EQ(makers.built.size(), 1);
+
+        makers.working = false;
+        rig.store->open(route);
+        discardDeleted();
+        EXPECT_FALSE(unseen) << "the screen seen before is still there";
+        ASSERT_TRUE(view->screen());
+        EXPECT_EQ(makers.built.size(), 2);
+        EXPECT_EQ(view->screen()->parentWidget(), view);
+        window.show();
+        EXPECT_TRUE(view->screen()->isVisible());
+    }
 }
 
 TEST(NativeSecondaryView, TheStagedPhaseAndLinkAreReadWhenTheScreenIsBuilt) {

@@ -46,6 +46,7 @@ public:
     bool awaiting() const override;
     void prefetch() override;
     void dropPrefetch() override;
+    bool holdsWork() const override { return m_flow->holdsWork(); }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -36,6 +36,7 @@ public:
     NativeLoginView(AccountsStore& store, std::optional<LoginPhase> phase, QWidget* parent = nullptr);
 
     NativeLoginFlow& flow() { return *m_flow; }
+    bool holdsWork() const override { return m_flow->holdsWork(); }
 
 protected:
     void showEvent(QShowEvent* event) override;

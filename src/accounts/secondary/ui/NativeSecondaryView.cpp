@@ -6,6 +6,7 @@
 #include "accounts/secondary/ui/NativeReadyView.h"
 #include "accounts/service/AccountsStore.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace ombrix {
@@ -56,8 +57,9 @@ void NativeSecondaryView::follow() {
     if (!m_store)
         return;
     const AccountsRoute route = m_store->route();
-    // The store announces every assignment; the screen and its state stay until the route really changes.
-    if (m_route && *m_route == route)
+    // The store announces every assignment; the screen and its state stay until the route really changes, or the
+    // route is opened again behind a closed window.
+    if (m_route && *m_route == route && !returnsAfresh())
         return;
     m_route = route;
     if (m_screen) {
@@ -67,14 +69,28 @@ void NativeSecondaryView::follow() {
         m_screen->deleteLater();
         m_screen = nullptr;
     }
+    m_screenSeen = false;
     if (NativePage* screen = make(route)) {
         m_screen = screen;
         screen->setParent(this);
+        screen->installEventFilter(this);
         layout()->addWidget(screen);
         screen->show();
         connect(screen, &NativePage::arrived, this, &NativeSecondaryView::followAwaiting);
     }
     followAwaiting();
+}
+
+bool NativeSecondaryView::returnsAfresh() const {
+    // On view, the screen is what the user is looking at: built afresh, it would drop to its spinner and grow back.
+    // Never on view, it holds nothing earlier than the opening under way, which may be waiting for its answer.
+    return m_screen && m_screenSeen && !m_screen->isVisible() && !m_screen->holdsWork();
+}
+
+bool NativeSecondaryView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_screen && event->type() == QEvent::Show)
+        m_screenSeen = true;
+    return NativePage::eventFilter(watched, event);
 }
 
 void NativeSecondaryView::prefetch() {

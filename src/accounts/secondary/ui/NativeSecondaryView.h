@@ -22,7 +22,9 @@ class AccountsStore;
 //
 // A screen is built afresh each time its route is entered and discarded, with all it loaded, when the route
 // changes. Hiding the window does not discard it: a sign-in or a link in progress goes on while the popover is
-// closed. It awaits what the screen shown awaits.
+// closed. But the route opened again while the window is hidden is a return to it: a screen that has been on view
+// is built afresh and loads again, rather than open on what it loaded for an earlier opening and change in front of
+// the user; one that holds work of the user's is kept. It awaits what the screen shown awaits.
 class NativeSecondaryView : public NativePage {
     Q_OBJECT
 public:
@@ -50,14 +52,20 @@ public:
     // Whether `route` is one of the four this view shows a screen for.
     static bool isSecondary(const AccountsRoute& route);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void follow();
+    // Whether the screen shown now is one the route opened again replaces.
+    bool returnsAfresh() const;
     NativePage* make(const AccountsRoute& route);
 
     QPointer<AccountsStore> m_store;
     Screens m_screens;
     std::optional<AccountsRoute> m_route; // the route the current screen was built for
     QPointer<NativePage> m_screen;
+    bool m_screenSeen = false; // the screen has been on view: what it loaded, someone saw
 };
 
 } // namespace ombrix

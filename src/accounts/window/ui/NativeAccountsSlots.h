@@ -45,6 +45,9 @@ public:
     // The opening that asked for it was given up before it showed: what it asked is dropped, answered or not, and
     // the page awaits again; its next showing asks anew rather than show an answer read for nobody, maybe long ago.
     virtual void dropPrefetch() {}
+    // Whether the page runs work the user started that a page built afresh would lose (a link or a sign-in on its
+    // way, an installation awaited): its route opened again keeps it rather than start it over.
+    virtual bool holdsWork() const { return false; }
 
 signals:
     // The page no longer awaits its first answer: it came, or its failure did.
