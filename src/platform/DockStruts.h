@@ -35,7 +35,7 @@ public:
     // The part of `monitor` (the X server's pixels) that no strip reaching into it reserves. A strip that would
     // leave nothing of the monitor is no panel's strip of it, and is passed over.
     static QRect freeIn(const QRect& monitor, const QList<Strip>& strips);
-    // The same for a screen as Qt has it: the free part in Qt's coordinates of that screen.
+    // The same for a screen as Qt has it: the free part in Qt's coordinates of that screen, in whole points.
     static QRectF freeIn(const ScreenPixels::Screen& screen, const QList<Strip>& strips);
 };
 
