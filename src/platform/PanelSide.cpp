@@ -1,7 +1,9 @@
 #include "platform/PanelSide.h"
 
+#include "platform/DockStruts.h"
 #include "platform/ScreenPixels.h"
 #include "platform/SwayWorkAreas.h"
+#include "platform/X11Clients.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -30,8 +32,14 @@ std::optional<PanelSide::Screen> PanelSide::screenOf(const QRectF& anchor) {
 PanelSide::Screen PanelSide::read(const QScreen& screen) {
     const QRectF frame(screen.geometry());
     const double ratio = screen.devicePixelRatio();
-    return read(frame, QRectF(screen.availableGeometry()),
-                SwayWorkAreas::shared().availableIn(ScreenPixels::inPixels({frame, ratio})), ratio);
+    QRectF available(screen.availableGeometry());
+    // With more than one monitor Qt leaves each whole: the panels' own struts say which strips are taken.
+    if (const std::optional<X11Clients> clients = X11Clients::application()) {
+        const QRectF docksLeave = DockStruts::freeIn(ScreenPixels::Screen{frame, ratio}, clients->reservedStrips());
+        if (docksLeave.intersects(available))
+            available &= docksLeave;
+    }
+    return read(frame, available, SwayWorkAreas::shared().availableIn(ScreenPixels::inPixels({frame, ratio})), ratio);
 }
 
 PanelSide::Screen PanelSide::read(const QRectF& frame, const QRectF& available,

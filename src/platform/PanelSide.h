@@ -30,8 +30,9 @@ public:
     // has no area), else the primary screen; none when Qt knows no screen.
     static QScreen* screenFor(const QRectF& anchor);
     static std::optional<Screen> screenOf(const QRectF& anchor);
-    // A screen's frame and its free part: where the window system says no panel reserves a strip of it (XWayland on
-    // sway), the free part sway gives (`SwayWorkAreas`).
+    // A screen's frame and its free part: on X11 without the strips the docked panels reserve there (`DockStruts`);
+    // where the window system says no panel reserves a strip of it (XWayland on sway), the free part sway gives
+    // (`SwayWorkAreas`).
     static Screen read(const QScreen& screen);
     // `compositorsFree` is in the X server's pixels, which a Qt scaled by `ratio` does not use (`ScreenPixels`).
     static Screen read(const QRectF& frame, const QRectF& available, const std::optional<QRectF>& compositorsFree,

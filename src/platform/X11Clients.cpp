@@ -114,6 +114,27 @@ QHash<qint32, quint32> X11Clients::windowsByProcess() const {
     return owners;
 }
 
+QList<DockStruts::Strip> X11Clients::reservedStrips() const {
+    const QList<quint32> names = atoms({"_NET_CLIENT_LIST", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"});
+    const QList<quint32> windows = windowList(names[0]);
+    if (windows.isEmpty() || names[1] == XCB_ATOM_NONE || names[2] == XCB_ATOM_NONE)
+        return {};
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    const QSize root(screen->width_in_pixels, screen->height_in_pixels);
+    // All questions first, then all answers: one round trip for the whole list.
+    constexpr quint32 kPartialFields = 12;
+    constexpr quint32 kWholeFields = 4;
+    QList<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
+    cookies.reserve(windows.size());
+    for (const quint32 window : windows)
+        cookies.append({xcb_get_property(m_connection, 0, window, names[1], XCB_ATOM_CARDINAL, 0, kPartialFields),
+                        xcb_get_property(m_connection, 0, window, names[2], XCB_ATOM_CARDINAL, 0, kWholeFields)});
+    QList<DockStruts::Strip> strips;
+    for (const auto& [partial, whole] : std::as_const(cookies))
+        strips += DockStruts::of(cardinals(m_connection, partial), cardinals(m_connection, whole), root);
+    return strips;
+}
+
 void X11Clients::activate(quint32 window) const {
     const quint32 active = atom("_NET_ACTIVE_WINDOW");
     if (active == XCB_ATOM_NONE || !m_root)

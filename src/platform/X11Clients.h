@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DockStruts.h"
+
 #include <QHash>
 #include <QList>
 
@@ -25,6 +27,8 @@ public:
     // Opens a connection of its own to `display` (such as ":77"); none when no server answers there.
     static std::optional<X11Clients> connect(const QByteArray& display);
 
+    // The strips of the screen that managed windows reserve with their struts: the docked panels'.
+    QList<DockStruts::Strip> reservedStrips() const;
     // Each process that owns a managed window, with the highest such window in the stacking order.
     QHash<qint32, quint32> windowsByProcess() const;
     // Asks the window manager to activate the window, as a tool acting on the user's request would.

@@ -112,17 +112,28 @@ std::optional<qint32> XSettings::integer(QByteArrayView name) const {
 }
 
 std::optional<XSettings> XSettings::read(xcb_connection_t* connection, int screen) {
-    const xcb_atom_t selection = atomNamed(connection, "_XSETTINGS_S" + QByteArray::number(screen));
-    const xcb_atom_t property = atomNamed(connection, "_XSETTINGS_SETTINGS");
-    if (selection == XCB_ATOM_NONE || property == XCB_ATOM_NONE)
+    const quint32 manager = managerOf(connection, screen);
+    if (!manager)
         return std::nullopt;
+    return servedBy(connection, manager);
+}
+
+quint32 XSettings::managerOf(xcb_connection_t* connection, int screen) {
+    const xcb_atom_t selection = atomNamed(connection, "_XSETTINGS_S" + QByteArray::number(screen));
+    if (selection == XCB_ATOM_NONE)
+        return 0;
     const Owned<xcb_get_selection_owner_reply_t> owner{
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr)};
-    if (!owner || owner->owner == XCB_NONE)
+    return owner ? owner->owner : quint32(XCB_NONE);
+}
+
+std::optional<XSettings> XSettings::servedBy(xcb_connection_t* connection, quint32 manager) {
+    const xcb_atom_t property = atomNamed(connection, "_XSETTINGS_SETTINGS");
+    if (!manager || property == XCB_ATOM_NONE)
         return std::nullopt;
     // A manager that has just gone leaves no window to read: an error, which reads as no settings.
     const Owned<xcb_get_property_reply_t> served{xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, owner->owner, property, property, 0, kMostBytes / 4), nullptr)};
+        connection, xcb_get_property(connection, 0, manager, property, property, 0, kMostBytes / 4), nullptr)};
     if (!served || served->format != 8)
         return std::nullopt;
     const auto* bytes = static_cast<const char*>(xcb_get_property_value(served.reply));
@@ -138,15 +149,31 @@ std::optional<XSettings> XSettings::application() {
     return read(x11->connection(), 0);
 }
 
-int XSettings::gtkWindowScale() {
-    // Main thread only, as the application's display connection is.
+namespace {
+
+// GTK's window scale as last served on the application's display; main thread only, as that display's connection is.
+int& lastWindowScale() {
     static int last = 1;
-    if (const std::optional<XSettings> settings = application()) {
-        // GTK takes no scale below one.
-        if (const std::optional<qint32> scale = settings->integer(kWindowScale); scale && *scale >= 1)
-            last = *scale;
-    }
     return last;
+}
+
+} // namespace
+
+int XSettings::gtkWindowScale() {
+    lastWindowScale() = windowScaleAfter(lastWindowScale(), application());
+    return lastWindowScale();
+}
+
+void XSettings::keepServed(const XSettings& settings) {
+    lastWindowScale() = windowScaleAfter(lastWindowScale(), settings);
+}
+
+int XSettings::windowScaleAfter(int last, const std::optional<XSettings>& served) {
+    if (!served)
+        return last;
+    // GTK takes no scale below one.
+    const std::optional<qint32> scale = served->integer(kWindowScale);
+    return scale && *scale >= 1 ? *scale : last;
 }
 
 } // namespace ombrix

@@ -21,6 +21,10 @@ public:
 
     // What the manager of `screen` serves now; none when no manager serves settings there.
     static std::optional<XSettings> read(xcb_connection_t* connection, int screen);
+    // The window of the manager of `screen` now; 0 when none serves settings there.
+    static quint32 managerOf(xcb_connection_t* connection, int screen);
+    // What the manager whose window is `manager` serves; none when it serves nothing readable, or is gone.
+    static std::optional<XSettings> servedBy(xcb_connection_t* connection, quint32 manager);
     // The same on the application's display, where Qt runs on X11 (XWayland included); none elsewhere.
     static std::optional<XSettings> application();
 
@@ -32,6 +36,11 @@ public:
     // another one: while none is served (the manager stopped, or serves no scale) the last one served stands, 1 before
     // any.
     static int gtkWindowScale();
+    // Takes what a manager serves as the last served, for `gtkWindowScale`; main thread only.
+    static void keepServed(const XSettings& settings);
+    // GTK's window scale once `served` is read, the last one served being `last`: a manager that serves none, or none
+    // GTK would take, leaves it.
+    static int windowScaleAfter(int last, const std::optional<XSettings>& served);
 
 private:
     QByteArray m_served;

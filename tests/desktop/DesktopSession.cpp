@@ -37,6 +37,8 @@ DesktopSession::DesktopSession(Tray tray, const Setup& setup) {
         needed << QStringLiteral("trayer");
     if (tray == Tray::tint2)
         needed << QStringLiteral("tint2");
+    if (!setup.monitors.isEmpty())
+        needed << QStringLiteral("xrandr");
     for (const QString& program : needed) {
         if (locate(program).isEmpty()) {
             m_missing = program + QStringLiteral(" is not installed");
@@ -139,6 +141,10 @@ bool DesktopSession::start(Tray tray, const Setup& setup) {
         return false;
     }
 
+    // The test's own connection keeps the server from starting afresh, which would forget the monitors.
+    if (!splitIntoMonitors(setup.monitors))
+        return false;
+
     m_bus = std::make_unique<PrivateBus>();
     if (m_bus->address().isEmpty()) {
         m_failure = QStringLiteral("no private bus");
@@ -157,6 +163,12 @@ bool DesktopSession::start(Tray tray, const Setup& setup) {
         return false;
     if (tray != Tray::trayer && !startTray(tray))
         return false;
+
+    if (setup.beforeProgram) {
+        m_failure = setup.beforeProgram(m_display);
+        if (!m_failure.isEmpty())
+            return false;
+    }
 
     const std::optional<QString> scenarioPath =
         setup.framesText.isEmpty() ? DesktopHome::writeScenario(m_home.path(), setup.frames, m_failure)
@@ -184,6 +196,28 @@ bool DesktopSession::start(Tray tray, const Setup& setup) {
         return waitFor([&] { return !m_watcher.items().isEmpty(); }, kAppUp,
                        QStringLiteral("tallyport's item on the bus"));
     return waitFor([&] { return icon().has_value(); }, kAppUp, QStringLiteral("tallyport's icon in the tray"));
+}
+
+bool DesktopSession::splitIntoMonitors(const QList<QRect>& monitors) {
+    for (qsizetype i = 0; i < monitors.size(); ++i) {
+        const QRect& monitor = monitors[i];
+        // Xvfb's one output is called "screen". Given to a monitor at the screen's origin, the server keeps its own
+        // monitor of the whole screen instead; given to the last, beside the others, it takes.
+        const QString output = i + 1 == monitors.size() ? QStringLiteral("screen") : QStringLiteral("none");
+        const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
+                                     .arg(monitor.width())
+                                     .arg(monitor.width() / 4)
+                                     .arg(monitor.height())
+                                     .arg(monitor.height() / 4)
+                                     .arg(monitor.x())
+                                     .arg(monitor.y());
+        if (!run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("monitor-%1").arg(i + 1),
+                                            geometry, output})) {
+            m_failure = QStringLiteral("xrandr could not set monitor ") + QString::number(i + 1);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool DesktopSession::startTray(Tray tray) {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,12 @@ public:
         // above is in the X server's pixels.
         double scale = 1;
         QString scaleVariable = QStringLiteral("QT_SCALE_FACTOR");
+        // The monitors the screen is split into (RandR monitors, in the X server's pixels), the last one holding the
+        // screen's output; none: one monitor, the whole screen.
+        QList<QRect> monitors;
+        // Runs once the window manager and the tray host are up, before tallyport starts: a desktop's program that
+        // was there first (a settings manager, a panel). It answers why it failed, empty when it did not.
+        std::function<QString(const QString& display)> beforeProgram;
     };
 
     explicit DesktopSession(Tray tray);
@@ -99,6 +106,7 @@ public:
 private:
     bool start(Tray tray, const Setup& setup);
     bool startTray(Tray tray);
+    bool splitIntoMonitors(const QList<QRect>& monitors);
     bool startProgram(QProcess& process, const QString& program, const QStringList& arguments);
     bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit, const QString& what);
     QProcessEnvironment environment() const;

@@ -1,5 +1,6 @@
 #include "desktop/DesktopPopover.h"
 #include "desktop/DesktopSession.h"
+#include "desktop/PlayedDock.h"
 #include "desktop/PlayedXSettings.h"
 #include "support/CachingMenuHost.h"
 #include "support/HostProgramClick.h"
@@ -166,11 +167,13 @@ QByteArray askingEveryFewSeconds() {
 }
 
 // A window that opens from the icon, against the point the host gave, both in the X server's pixels: on the panel's
-// side of it, its near edge `gap` points away (give or take a point's rounding), and across it.
-void expectBesidePoint(const QRect& window, const QPoint& at, bool below, double gap, double scale) {
+// side of it, its near edge `gap` points away (give or take a point's rounding) from the point, or from the panel's
+// edge where the panel reserves its strip of `area`, and across it.
+void expectBesidePoint(const QRect& window, const QPoint& at, const QRect& area, bool below, double gap, double scale) {
     const double slack = 2 * scale + 1;
     EXPECT_FALSE(window.contains(at)) << "never over the icon";
-    const int away = below ? window.top() - at.y() : at.y() - window.bottom();
+    const int edge = below ? std::max(at.y(), area.top()) : std::min(at.y(), area.bottom() + 1);
+    const int away = below ? window.top() - edge : edge - window.bottom();
     EXPECT_GT(away, 0) << (below ? "below the icon" : "above the icon");
     EXPECT_LE(away, gap * scale + slack) << "against the icon";
     EXPECT_GE(at.x(), window.left() - slack) << "across the icon";
@@ -190,10 +193,11 @@ using HostClick = std::function<void(const PanelClick& click)>;
 
 // What opens from the icon at a click, on a screen Qt scales by `scale`: the menu against the icon wherever it sits
 // on the panel, and for some clicks the toast and the popover that follow it beside the icon, not at the scale times
-// its place.
-void checkBesideTheIcon(DesktopSession& session, const HostClick& click, const PanelClick& row, double scale) {
+// its place. All of it inside `area`, the free part of the icon's monitor: the work area when none is given.
+void checkBesideTheIcon(DesktopSession& session, const HostClick& click, const PanelClick& row, double scale,
+                        std::optional<QRect> monitorsFree = std::nullopt) {
     SCOPED_TRACE(row.where);
-    const QRect area = session.x().workArea();
+    const QRect area = monitorsFree.value_or(session.x().workArea());
     const double slack = 2 * scale + 1;
     const bool below = row.at.y() < area.center().y();
     const bool centre = std::abs(row.at.x() - area.center().x()) <= 1;
@@ -204,7 +208,7 @@ void checkBesideTheIcon(DesktopSession& session, const HostClick& click, const P
     {
         SCOPED_TRACE("the menu");
         EXPECT_TRUE(area.contains(menu->frame));
-        expectBesidePoint(menu->frame, row.at, below, 0, scale);
+        expectBesidePoint(menu->frame, row.at, area, below, 0, scale);
         // It starts at the icon, unless the screen's edge pushes it in.
         if (menu->frame.right() < area.right() - slack)
             EXPECT_LE(std::abs(menu->frame.left() - row.at.x()), slack);
@@ -223,7 +227,7 @@ void checkBesideTheIcon(DesktopSession& session, const HostClick& click, const P
         const int margin = int(std::lround(26 * scale));
         const QRect pill = toast->frame.adjusted(margin, margin, -margin, -margin);
         EXPECT_TRUE(area.contains(pill));
-        expectBesidePoint(pill, row.at, below, 6, scale);
+        expectBesidePoint(pill, row.at, area, below, 6, scale);
         if (centre)
             EXPECT_LE(std::abs(pill.center().x() - row.at.x()), slack) << "centred on the icon";
     }
@@ -234,7 +238,7 @@ void checkBesideTheIcon(DesktopSession& session, const HostClick& click, const P
     {
         SCOPED_TRACE("the popover");
         EXPECT_TRUE(area.contains(popover->frame));
-        expectBesidePoint(popover->frame, row.at, below, 4, scale);
+        expectBesidePoint(popover->frame, row.at, area, below, 4, scale);
         if (centre)
             EXPECT_LE(std::abs(popover->frame.center().x() - row.at.x()), slack) << "centred on the icon";
     }
@@ -279,6 +283,29 @@ void checkScaled(double scale, const QString& variable) {
         checkBesideTheIcon(session, click, row, scale);
 }
 
+// What XFCE's settings manager serves at a "Window Scaling".
+QList<test::XSettingsBytes::Setting> xfceSettings(int windowScaling) {
+    return {{"Net/ThemeName", QByteArray("Greybird")},
+            {"Gdk/WindowScalingFactor", windowScaling},
+            {"Xft/Antialias", 1}};
+}
+
+// Clicks on XFCE's panels on a 2560 × 1600 screen, in the X server's pixels.
+const PanelClick kXfcePanelClicks[] = {
+    {"right of a top panel", "Activate", QPoint(2310, 24), true},
+    {"centre of a bottom panel", "ContextMenu", QPoint(1280, 1576), false},
+};
+
+// A click XFCE's status tray hands over, at its "Window Scaling": in GTK's pixels, the scale's fraction of the
+// server's.
+HostClick xfceClick(DesktopSession& session, const QString& item, int windowScaling) {
+    return [&session, item, windowScaling](const PanelClick& row) {
+        const QPoint gtk(row.at.x() / windowScaling, row.at.y() / windowScaling);
+        EXPECT_EQ(test::clickAsHost(kXfceTray, session.busAddress(), item, QString::fromLatin1(row.method), gtk),
+                  QString());
+    };
+}
+
 // XFCE's panel under XFCE's "Window Scaling" gives a click's place in GTK's pixels, the scale's fraction of the
 // server's: (1155, 12) for a click at (2310, 24) at scale 2. GTK takes the scale from the desktop's XSETTINGS, which
 // xfsettingsd serves and changes as the user sets it. What opens from the icon opens beside it at either scaling,
@@ -289,28 +316,52 @@ void checkXfceWindowScaling(double scale) {
                            scaledSetup(scale, QStringLiteral("QT_SCALE_FACTOR"), QSize(2560, 1600)));
     START_OR_SKIP(session);
     const QString item = session.watcher().items().first();
-    const auto settings = [](int windowScaling) {
-        return QList<test::XSettingsBytes::Setting>{{"Net/ThemeName", QByteArray("Greybird")},
-                                                    {"Gdk/WindowScalingFactor", windowScaling},
-                                                    {"Xft/Antialias", 1}};
-    };
-    const std::unique_ptr<test::PlayedXSettings> xsettings = test::PlayedXSettings::serve(session.display(), settings(2));
+    const std::unique_ptr<test::PlayedXSettings> xsettings =
+        test::PlayedXSettings::serve(session.display(), xfceSettings(2));
     ASSERT_TRUE(xsettings) << "the XSETTINGS manager could not be played";
-    const PanelClick rows[] = {
-        {"right of a top panel", "Activate", QPoint(2310, 24), true},
-        {"centre of a bottom panel", "ContextMenu", QPoint(1280, 1576), false},
-    };
     session.pointAt(session.x().workArea().center());
     for (const int windowScaling : {2, 1}) {
         SCOPED_TRACE("Window Scaling " + std::to_string(windowScaling));
-        xsettings->change(settings(windowScaling));
-        const HostClick click = [&](const PanelClick& row) {
-            const QPoint gtk(row.at.x() / windowScaling, row.at.y() / windowScaling);
-            EXPECT_EQ(test::clickAsHost(kXfceTray, session.busAddress(), item, QString::fromLatin1(row.method), gtk),
-                      QString());
+        xsettings->change(xfceSettings(windowScaling));
+        for (const PanelClick& row : kXfcePanelClicks)
+            checkBesideTheIcon(session, xfceClick(session, item, windowScaling), row, scale);
+    }
+}
+
+// XFCE with its panel along the bottom of the second of two monitors, as its panel docks itself: Qt gives that monitor
+// whole, the panel's strut says which strip of it is the panel's. What opens from the icon opens above the panel, at
+// "Window Scaling" 1 (a 27-pixel panel) and 2 (54 pixels), with Qt at 1x and at 2x.
+void checkPanelOnTheSecondMonitor(double scale) {
+    SCOPED_TRACE("Qt at " + std::to_string(scale));
+    const QRect second(1280, 0, 1280, 800);
+    DesktopSession::Setup setup = scaledSetup(scale, QStringLiteral("QT_SCALE_FACTOR"), QSize(2560, 800));
+    setup.monitors = {QRect(0, 0, 1280, 800), second};
+    std::unique_ptr<test::PlayedXSettings> xsettings;
+    std::unique_ptr<test::PlayedDock> panel;
+    setup.beforeProgram = [&](const QString& display) {
+        xsettings = test::PlayedXSettings::serve(display, xfceSettings(1));
+        panel = test::PlayedDock::open(display);
+        return xsettings && panel ? QString() : QStringLiteral("XFCE's settings manager or panel could not be played");
+    };
+    DesktopSession session(DesktopSession::Tray::statusNotifier, setup);
+    START_OR_SKIP(session);
+    const QString item = session.watcher().items().first();
+    session.pointAt(QRect(0, 0, 1280, 800).center());
+    for (const int windowScaling : {1, 2}) {
+        SCOPED_TRACE("Window Scaling " + std::to_string(windowScaling));
+        const int height = 27 * windowScaling;
+        const QRect docked(second.left(), second.bottom() + 1 - height, second.width(), height);
+        panel->place(docked);
+        ASSERT_TRUE(test::spinUntil([&] { return panel->managedAt(docked); }, kShows)) << session.windows().toStdString();
+        xsettings->change(xfceSettings(windowScaling));
+        const QRect free = second.adjusted(0, 0, 0, -height);
+        // The icon and the clock at the panel's right-hand end; a click on its middle.
+        const PanelClick rows[] = {
+            {"the tray at the panel's end", "Activate", QPoint(2520, docked.center().y()), true},
+            {"the panel's middle", "ContextMenu", QPoint(free.center().x() + 1, docked.center().y()), false},
         };
         for (const PanelClick& row : rows)
-            checkBesideTheIcon(session, click, row, scale);
+            checkBesideTheIcon(session, xfceClick(session, item, windowScaling), row, scale, free);
     }
 }
 
@@ -322,6 +373,31 @@ TEST(DesktopStatusNotifier, OnAScaledScreenWhatOpensFromTheIconOpensBesideIt) {
 TEST(DesktopStatusNotifier, XfcesWindowScalingPlacesWhatOpensBesideTheIcon) {
     checkXfceWindowScaling(1);
     checkXfceWindowScaling(2);
+}
+
+// A program started while XFCE's settings manager served "Window Scaling" 2, and first clicked once that manager has
+// stopped: XFCE's panel keeps the scale it was served, and keeps counting in GTK's pixels of 2.
+TEST(DesktopStatusNotifier, XfcesScaleServedAtTheStartStandsOnceItsManagerStops) {
+    std::unique_ptr<test::PlayedXSettings> xsettings;
+    DesktopSession::Setup setup = scaledSetup(1, QStringLiteral("QT_SCALE_FACTOR"), QSize(2560, 1600));
+    setup.beforeProgram = [&](const QString& display) {
+        xsettings = test::PlayedXSettings::serve(display, xfceSettings(2));
+        return xsettings ? QString() : QStringLiteral("the XSETTINGS manager could not be played");
+    };
+    DesktopSession session(DesktopSession::Tray::statusNotifier, setup);
+    START_OR_SKIP(session);
+    const QString item = session.watcher().items().first();
+    xsettings.reset();
+    ASSERT_TRUE(test::spinUntil([&] { return !session.x().selectionOwned("_XSETTINGS_S0"); }, kShows))
+        << "the manager stopped";
+    session.pointAt(session.x().workArea().center());
+    for (const PanelClick& row : kXfcePanelClicks)
+        checkBesideTheIcon(session, xfceClick(session, item, 2), row, 1);
+}
+
+TEST(DesktopStatusNotifier, OnTheSecondOfTwoMonitorsWhatOpensFromTheIconOpensAboveItsPanel) {
+    checkPanelOnTheSecondMonitor(1);
+    checkPanelOnTheSecondMonitor(2);
 }
 
 TEST(DesktopStatusNotifier, TheHostsPointPlacesTheMenuAndACachingHostKeepsTheMenuAsItIs) {

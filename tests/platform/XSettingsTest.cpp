@@ -75,5 +75,25 @@ TEST(XSettings, BrokenSettingsReadAsNoneNeverPastTheirEnd) {
     EXPECT_EQ(XSettings(endlessText).integer(XSettings::kWindowScale), std::nullopt);
 }
 
+// GTK programs keep the scale a manager served last: one that stops, or serves none GTK takes, changes nothing.
+TEST(XSettings, KeepsTheLastScaleServed) {
+    struct Case {
+        const char* why;
+        int last;
+        std::optional<XSettings> served;
+        int scale;
+    };
+    const Case cases[] = {
+        {"a manager serves 2", 1, XSettings(XSettingsBytes::of(xfceSettings(2))), 2},
+        {"a manager serves 1 after 2", 2, XSettings(XSettingsBytes::of(xfceSettings(1))), 1},
+        {"the manager stopped", 2, std::nullopt, 2},
+        {"a manager that serves no scale", 2, XSettings(XSettingsBytes::of({{"Xft/DPI", 96 * 1024}})), 2},
+        {"a scale GTK does not take", 2, XSettings(XSettingsBytes::of(xfceSettings(0))), 2},
+        {"settings that cannot be read", 3, XSettings(QByteArray("\x07")), 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XSettings::windowScaleAfter(c.last, c.served), c.scale) << c.why;
+}
+
 } // namespace
 } // namespace ombrix

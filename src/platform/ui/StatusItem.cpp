@@ -9,6 +9,7 @@
 #include "platform/SystemLog.h"
 #include "platform/WindowingSystem.h"
 #include "platform/X11Clients.h"
+#include "platform/XSettingsWatch.h"
 #include "platform/ui/PanelMenu.h"
 
 #include <QCoreApplication>
@@ -58,6 +59,9 @@ void StatusItem::install() {
     QCoreApplication::setApplicationName(kName);
     // Where sway's bars are, before anything opens beside one.
     m_workAreas->refresh();
+    // XFCE's panel counts a click in GTK's pixels from the first click on, at the scale its settings manager served,
+    // even once that manager has stopped.
+    XSettingsWatch::followGtkWindowScale();
     m_watch = std::make_unique<StatusNotifierWatch>(m_bus, m_pace, m_time);
     connect(m_watch.get(), &StatusNotifierWatch::hostFound, this, &StatusItem::onBus);
     connect(m_watch.get(), &StatusNotifierWatch::noHost, this, &StatusItem::inTray);

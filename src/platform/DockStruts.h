@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/ScreenPixels.h"
+
+#include <QList>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
+
+namespace ombrix {
+
+// The strips of the X screen that docked panels reserve, as each says in its struts (`_NET_WM_STRUT_PARTIAL`, else
+// `_NET_WM_STRUT`), and the part of a monitor they leave free. Qt reports the work area the window manager announces
+// (`_NET_WORKAREA`) only on a screen of one monitor: one area for the whole X screen cannot say which monitor a panel
+// sits on, so with two monitors Qt gives each its whole frame, and what opens above XFCE's panel on the second monitor
+// opens over it. A strut says its strip in the X server's pixels, measured from an edge of the whole X screen.
+class DockStruts {
+public:
+    DockStruts() = delete;
+
+    enum class Edge { left, right, top, bottom };
+
+    // A strip a panel reserves against one edge of the X screen, in the X server's pixels.
+    struct Strip {
+        Edge edge = Edge::top;
+        QRect area;
+        bool operator==(const Strip&) const = default;
+    };
+
+    // The strips of one window: `partial` is its `_NET_WM_STRUT_PARTIAL` (twelve numbers), `whole` its
+    // `_NET_WM_STRUT` (four), each empty when the window does not set it; `root` is the X screen's size. The partial
+    // form wins, as window managers read it.
+    static QList<Strip> of(const QList<quint32>& partial, const QList<quint32>& whole, const QSize& root);
+
+    // The part of `monitor` (the X server's pixels) that no strip reaching into it reserves. A strip that would
+    // leave nothing of the monitor is no panel's strip of it, and is passed over.
+    static QRect freeIn(const QRect& monitor, const QList<Strip>& strips);
+    // The same for a screen as Qt has it: the free part in Qt's coordinates of that screen, in whole points.
+    static QRectF freeIn(const ScreenPixels::Screen& screen, const QList<Strip>& strips);
+};
+
+} // namespace ombrix
