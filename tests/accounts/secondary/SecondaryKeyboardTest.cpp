@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,41 @@ const QByteArray kComputers = R"({"daemon":{"up":true,"outdated":false},"compute
                               R"({"name":"atelier","machineId":"m1","reaches":true,"reached":true},)"
                               R"({"name":"loft","machineId":"m2","reaches":true,"reached":false}]})";
 
-QByteArray fleetReading(bool pulled) {
-    return QByteArray(R"({"machines":[{"name":"desk","status":"online","here":true},)"
-                      R"({"name":"studio","status":"online"}],"sessions":[)"
-                      R"({"machine":"studio","kind":"codex","sid":"s-1","lastActivityAt":0,"state":"open",)"
-                      R"("target":"studio/s-1","title":"Tidy the ledger"},)"
-                      R"({"machine":"desk","kind":"codex","sid":"h-1","lastActivityAt":0,"state":"detached",)"
-                      R"("here":true,"target":"desk/h-1","title":"Sort the inbox"}],"pulled":)") +
-           (pulled ? "true}" : "false}");
+// What the service answers besides the sessions every reading holds.
+struct FleetExtras {
+    int moreHere = 0;           // sessions of this computer with nothing to press, which push the other's down
+    QString without;            // a session gone meanwhile
+    bool newcomerAbove = false; // a session of the other computer that came meanwhile, listed before the others
+};
+
+QByteArray fleetSession(const char* machine, const QString& sid, const char* state, const QString& title,
+                        bool here = false) {
+    return QStringLiteral(R"({"machine":"%1","kind":"codex","sid":"%2","lastActivityAt":0,"state":"%3",%4)"
+                          R"("target":"%1/%2","title":"%5"})")
+        .arg(QString::fromLatin1(machine), sid, QString::fromLatin1(state),
+             here ? QStringLiteral(R"("here":true,)") : QString(), title)
+        .toUtf8();
+}
+
+// The computers' sessions as the service gives them: this computer, "desk", and another one, "studio". Without the
+// pull the service answers with what it last heard, the other computer as its last known state, whose rows offer no
+// action until the pulled answer comes.
+QByteArray fleetReading(bool pulled, const FleetExtras& extras = {}) {
+    QByteArrayList sessions;
+    if (extras.newcomerAbove)
+        sessions << fleetSession("studio", QStringLiteral("s-0"), "open", QStringLiteral("Check the invoices"));
+    sessions << fleetSession("studio", QStringLiteral("s-1"), "open", QStringLiteral("Tidy the ledger"))
+             << fleetSession("studio", QStringLiteral("s-2"), "detached", QStringLiteral("Draft the release notes"))
+             << fleetSession("desk", QStringLiteral("h-1"), "detached", QStringLiteral("Sort the inbox"), true);
+    for (int n = 0; n < extras.moreHere; ++n)
+        sessions << fleetSession("desk", QStringLiteral("o-%1").arg(n), "open",
+                                 QStringLiteral("Read the chapter %1").arg(n + 1), true);
+    sessions.removeIf([&](const QByteArray& session) {
+        return !extras.without.isEmpty() && session.contains(("\"target\":\"" + extras.without + "\"").toUtf8());
+    });
+    return QByteArray(R"({"machines":[{"name":"desk","status":"online","here":true},)") +
+           (pulled ? R"({"name":"studio","status":"online"}],)" : R"({"name":"studio","status":"cached"}],)") +
+           R"("sessions":[)" + sessions.join(',') + R"(],"pulled":)" + (pulled ? "true}" : "false}");
 }
 
 // The popover as the program makes it, with the secondary screens, shown as a window that takes the keyboard and
@@ -336,57 +364,93 @@ void relaunch(PopoverRig& r, const std::function<void()>& whileClosed, const std
     test::drainEvents();
 }
 
-// A launch that opens the computers' sessions again, after the keyboard was on a row's button (Reopen), finds the
-// keyboard on that row's button, ringed, when the screen made its rows anew for a fresh reading, whether the reading
-// came while the popover was closed or as it showed, before it had the keyboard; where the row went, on the screen's
-// first control. Never on the next control after the rows, the banner's Dismiss when a notice shows, where the next
-// Space would throw the warning away.
+// Whether `widget` shows whole in the window's scrolling view.
+bool inSight(const PopoverRig& r, const QWidget* widget) {
+    const QWidget* viewport = r.root->scrollArea()->viewport();
+    return viewport->rect().contains(QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size()));
+}
+
+// A launch that opens the computers' sessions again, after the keyboard was on a control of a row (Reopen, Open here,
+// a row's ⋯), finds the keyboard on that control of the row that shows the same session, ringed and in sight, when
+// the screen made its rows anew: for the pulled reading that follows each showing, in which another computer offers
+// its rows' actions only once it has answered again; for a fresh reading, whether it came while the popover was
+// closed or as it showed, before it had the keyboard; with the page scrolled down to the row, and a session come
+// above it meanwhile. Where the row went, on the screen's first control, scrolled into sight. Never on the next
+// control after the rows, the banner's Dismiss when a notice shows, where the next Space would throw the warning away.
 TEST(SecondaryKeyboard, ALaunchGivesTheKeyboardBackToTheRowsButtonItWasOn) {
-    const QByteArray withoutTheRow = R"({"machines":[{"name":"desk","status":"online","here":true}],)"
-                                     R"("sessions":[],"pulled":true})";
-    enum class When { whileClosed, beforeTheKeyboard };
+    enum class When { nothingRead, whileClosed, beforeTheKeyboard };
     const struct Case {
         const char* name;
         When when;
+        const char* row;     // the row's session
+        const char* control; // the row's control the keyboard is on
+        bool scrolled;       // this computer's many sessions push the other's below the view
+        FleetExtras after;   // what the screen reads as it shows again
         bool rowStays;
     } cases[] = {
-        {"the page read again while the popover was closed", When::whileClosed, true},
-        {"the page read again as the popover shows", When::beforeTheKeyboard, true},
-        {"the sessions read again without that row", When::whileClosed, false},
+        {"the page read again while the popover was closed", When::whileClosed, "desk/h-1", "primary", false, {},
+         true},
+        {"the page read again as the popover shows", When::beforeTheKeyboard, "desk/h-1", "primary", false, {}, true},
+        {"the sessions read again without that row", When::whileClosed, "desk/h-1", "primary", false,
+         {.without = QStringLiteral("desk/h-1")}, false},
+        {"another computer's Open here, the popover only closed and opened", When::nothingRead, "studio/s-1",
+         "primary", false, {}, true},
+        {"another computer's Open here, the page scrolled, read again as the popover shows", When::beforeTheKeyboard,
+         "studio/s-2", "primary", true, {.moreHere = 8}, true},
+        {"another computer's ⋯, the page scrolled, read again while the popover was closed", When::whileClosed,
+         "studio/s-2", "menu", true, {.moreHere = 8}, true},
+        {"another computer's Open here, the page scrolled, a session come above it", When::nothingRead, "studio/s-2",
+         "primary", true, {.moreHere = 8, .newcomerAbove = true}, true},
+        {"another computer's row gone, the page scrolled", When::whileClosed, "studio/s-2", "primary", true,
+         {.moreHere = 8, .without = QStringLiteral("studio/s-2")}, false},
     };
     for (const Case& c : cases) {
         for (const bool banner : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (banner ? ", under a banner" : ", no banner"));
             PopoverRig r;
+            const int moreHere = c.scrolled ? c.after.moreHere : 0;
             for (int load = 0; load < 2; ++load)
-                r.rig.transport->answer(200, fleetReading(load > 0));
+                r.rig.transport->answer(200, fleetReading(load > 0, {.moreHere = moreHere}));
+            if (c.scrolled)
+                r.root->resize(NativeAccountsRoot::kWidth, 520);
             r.open(AccountsRoute::fleet());
             if (banner) {
                 r.rig.store->show(QStringLiteral("Installation failed"), true);
                 test::drainEvents();
                 ASSERT_TRUE(r.root->dismissButton()->isVisible());
             }
-            const auto reopen = [&]() -> QWidget* {
-                QWidget* row = r.find(QStringLiteral("session:desk/h-1"));
-                return row ? row->findChild<QWidget*>(QStringLiteral("primary")) : nullptr;
+            const auto control = [&]() -> QWidget* {
+                QWidget* row = r.find(QStringLiteral("session:") + QString::fromLatin1(c.row));
+                return row ? row->findChild<QWidget*>(QString::fromLatin1(c.control)) : nullptr;
             };
-            ASSERT_TRUE(reopen());
-            reopen()->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(control());
+            // Reached with the keyboard, as the user does, which scrolls the page down to it.
+            control()->setFocus(Qt::TabFocusReason);
             test::pressTab();
             test::pressTab(true);
-            ASSERT_EQ(QApplication::focusWidget(), reopen()) << test::stopName(QApplication::focusWidget());
-            // What the screen reads as it shows again.
+            ASSERT_EQ(QApplication::focusWidget(), control()) << test::stopName(QApplication::focusWidget());
+            ASSERT_TRUE(inSight(r, control()));
+            if (c.scrolled)
+                ASSERT_FALSE(inSight(r, r.control(QStringLiteral("refresh")))) << "the page is scrolled";
+            // What the screen reads as it shows again: the last known state, then the pulled one.
             for (int load = 0; load < 2; ++load)
-                r.rig.transport->answer(200, c.rowStays ? fleetReading(load > 0) : withoutTheRow);
+                r.rig.transport->answer(200, fleetReading(load > 0, c.after));
+            const auto readings = [&] { return r.rig.paths().count(QStringLiteral("/api/accounts/fleet")); };
+            const qsizetype before = readings();
             // A page read anew makes the screen's rows anew.
             const auto readAgain = [&] { r.rig.store->setState(*r.rig.store->state()); };
             relaunch(r, c.when == When::whileClosed ? std::function<void()>(readAgain) : nullptr,
                      c.when == When::beforeTheKeyboard ? std::function<void()>(readAgain) : nullptr);
-            QWidget* expected = c.rowStays ? reopen() : r.control(QStringLiteral("refresh"));
+            ASSERT_TRUE(test::spinUntil([&] { return readings() == before + 2 && !r.find(QStringLiteral("checking")); },
+                                        5s))
+                << "the pulled reading shows";
+            test::drainEvents();
+            QWidget* expected = c.rowStays ? control() : r.control(QStringLiteral("refresh"));
             ASSERT_TRUE(expected);
             QWidget* focused = QApplication::focusWidget();
             EXPECT_EQ(focused, expected) << test::stopName(focused);
             EXPECT_TRUE(focused && focused->isVisible() && test::showsFocus(focused)) << test::stopName(focused);
+            EXPECT_TRUE(focused && inSight(r, focused)) << test::stopName(focused) << " is out of sight";
             EXPECT_EQ(r.root->dismissButton()->isVisible(), banner) << "the banner stays";
         }
     }

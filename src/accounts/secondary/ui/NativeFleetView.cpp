@@ -94,7 +94,8 @@ void NativeFleetView::rebuild() {
     if (const auto& error = flow.error())
         SecondaryContent::addError(column, m_content, m_store->display(*error));
     SecondaryContent::place(this, m_content);
-    m_place.enter(this, m_content);
+    // Until the computers answer, the other ones show their last known state, without the actions of their rows.
+    m_place.enter(this, m_content, awaiting() || (flow.checking() && !flow.error()));
     followStop();
     followAwaiting();
 }

@@ -77,6 +77,7 @@ void NativeSecondaryView::follow() {
         layout()->addWidget(screen);
         screen->show();
         connect(screen, &NativePage::arrived, this, &NativeSecondaryView::followAwaiting);
+        connect(screen, &NativePage::placedKeyboard, this, &NativePage::placedKeyboard);
     }
     followAwaiting();
 }

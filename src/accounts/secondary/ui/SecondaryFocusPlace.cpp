@@ -1,5 +1,7 @@
 #include "accounts/secondary/ui/SecondaryFocusPlace.h"
 
+#include "accounts/window/ui/NativeAccountsSlots.h"
+
 #include <QWidget>
 
 namespace ombrix {
@@ -26,7 +28,7 @@ QWidget* keyboardOf(const QWidget* host) { return host->window()->focusWidget();
 
 } // namespace
 
-void SecondaryFocusPlace::leave(QWidget* host, const QWidget* content) {
+void SecondaryFocusPlace::leave(NativePage* host, const QWidget* content) {
     QWidget* focused = keyboardOf(host);
     if (focused == host)
         return; // the host holds a place already
@@ -38,7 +40,7 @@ void SecondaryFocusPlace::leave(QWidget* host, const QWidget* content) {
     host->setFocus(Qt::OtherFocusReason);
 }
 
-void SecondaryFocusPlace::enter(QWidget* host, QWidget* content) {
+void SecondaryFocusPlace::enter(NativePage* host, QWidget* content, bool provisional) {
     if (m_place.isEmpty())
         return;
     if (keyboardOf(host) != host) {
@@ -58,12 +60,18 @@ void SecondaryFocusPlace::enter(QWidget* host, QWidget* content) {
         if (placeOf(w, content) == m_place)
             control = w;
     }
+    // The fuller content that follows is likely to bring the control back: sent to the first control meanwhile, the
+    // keyboard would leave the place for good, and the page would jump to its top and back.
+    if (!control && provisional)
+        return;
     if (!control)
         control = first;
     if (!control || !control->isEnabled())
         return;
     m_place.clear();
     control->setFocus(Qt::OtherFocusReason);
+    // The page may have been scrolled far from it, and a ring out of sight leaves the next key to act unseen.
+    emit host->placedKeyboard(control);
 }
 
 } // namespace ombrix

@@ -313,6 +313,7 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
             m_pageHost->addWidget(m_secondary);
             m_secondary->hide();
             connect(m_secondary, &NativePage::arrived, this, &NativeAccountsRoot::arrived);
+            connect(m_secondary, &NativePage::placedKeyboard, this, &NativeAccountsRoot::reveal);
         }
     }
     m_scroll->setWidget(m_column);

@@ -52,6 +52,9 @@ public:
 signals:
     // The page no longer awaits its first answer: it came, or its failure did.
     void arrived();
+    // The page gave the keyboard to `control` of its own accord, not by a key or a click of the user's (content
+    // built anew handing it on): the window brings the control into sight.
+    void placedKeyboard(QWidget* control);
 
 protected:
     // Called by a page each time what it shows changes: tells `arrived` once it no longer awaits.
