@@ -21,6 +21,9 @@ namespace ombrix {
 namespace {
 
 constexpr double kGap = 4; // between the status item and the popover
+// Times sway is asked to give an open sheet the keyboard after one activation of the popover: once, and again while
+// the popover still seems to have it when sway has answered.
+constexpr int kMostSheetAsks = 4;
 
 } // namespace
 
@@ -154,18 +157,26 @@ void PopoverHost::changeEvent(QEvent* event) {
         // A click on the popover while a sheet of its is open: the window manager gives it the keyboard, which the
         // sheet blocks, so that keys would reach no window. The sheet keeps the keyboard.
         if (!openSheets().isEmpty())
-            QTimer::singleShot(0, this, &PopoverHost::keepKeyboardOnSheet);
+            QTimer::singleShot(0, this, [this] { keepKeyboardOnSheet(0); });
         return;
     }
     // The window that takes over is known only once the change has been handled.
     QTimer::singleShot(0, this, &PopoverHost::closeUnlessOwnWindowIsActive);
 }
 
-void PopoverHost::keepKeyboardOnSheet() {
+void PopoverHost::keepKeyboardOnSheet(int asked) {
     const QList<QWidget*> sheets = openSheets();
-    if (!isVisible() || !isActiveWindow() || sheets.isEmpty())
+    if (!isVisible() || !isActiveWindow() || sheets.isEmpty() || asked >= kMostSheetAsks)
         return;
-    WindowPlacement::bringForward(*sheets.last());
+    // On Wayland Qt tells of a new active window only once the compositor has answered a round trip after the
+    // change, and then only if it differs from the last one told: a click that takes the keyboard back from the sheet
+    // within that time (sway focuses the window a pointer enters, and the one it presses) leaves the popover active
+    // all along to Qt, with no change to hear, and the sheet under it. So once sway has answered, a popover that
+    // still seems to have the keyboard asks again; asking for a sheet that has it changes nothing.
+    WindowPlacement::bringForward(*sheets.last(), [popover = QPointer<PopoverHost>(this), asked] {
+        if (popover)
+            popover->keepKeyboardOnSheet(asked + 1);
+    });
 }
 
 bool PopoverHost::ownsActiveWindow() const {
