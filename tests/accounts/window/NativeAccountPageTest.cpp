@@ -241,11 +241,16 @@ TEST(NativeRenameSheet, PutAwayAndShownAgainItKeepsWhatWasTyped) {
         SCOPED_TRACE(c.what);
         PageRig r(pageState(QStringLiteral("en_US"), [&c](AccountsPageState& p) { p.emailsHidden = c.hidden; }));
         r.go(AccountsRoute::account(QStringLiteral("claude-work")));
-        auto* page = r.page<NativeAccountPage>();
-        ASSERT_TRUE(page);
-        page->act(NativeAccountMenuReading::Action::rename);
-        settle();
-        QPointer<NativeRenameSheet> sheet = r.root->window()->findChild<NativeRenameSheet*>();
+        // From the account's menu, as a user opens it.
+        const auto openSheet = [&r]() -> QPointer<NativeRenameSheet> {
+            auto* page = r.page<NativeAccountPage>();
+            if (!page)
+                return nullptr;
+            page->act(NativeAccountMenuReading::Action::rename);
+            settle();
+            return r.root->window()->findChild<NativeRenameSheet*>();
+        };
+        QPointer<NativeRenameSheet> sheet = openSheet();
         ASSERT_TRUE(sheet);
         ASSERT_TRUE(test::spinUntil([&] { return sheet->isVisible(); }, std::chrono::seconds(2)));
         QLineEdit* field = sheet->field();
@@ -274,11 +279,7 @@ TEST(NativeRenameSheet, PutAwayAndShownAgainItKeepsWhatWasTyped) {
         EXPECT_NE(body.indexOf(QByteArray("\"label\":\"") + c.saved + '"'), -1) << body.toStdString();
 
         // Opened anew, for the same account: from its label again.
-        page = r.page<NativeAccountPage>();
-        ASSERT_TRUE(page);
-        page->act(NativeAccountMenuReading::Action::rename);
-        settle();
-        auto* again = r.root->window()->findChild<NativeRenameSheet*>();
+        const QPointer<NativeRenameSheet> again = openSheet();
         ASSERT_TRUE(again);
         const AccountView account = *r.store().account(QStringLiteral("claude-work"));
         EXPECT_EQ(again->field()->text(), c.hidden ? QString() : account.label);
