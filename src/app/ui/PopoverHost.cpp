@@ -2,6 +2,7 @@
 
 #include "app/PanelSize.h"
 #include "design/OmbTokens.h"
+#include "platform/WindowingSystem.h"
 #include "platform/X11Clients.h"
 #include "platform/ui/UnseenPicture.h"
 #include "platform/ui/WindowPlacement.h"
@@ -106,13 +107,18 @@ void PopoverHost::showUnder(const QRectF& anchor, bool animated) {
     m_fade.stop();
     setWindowOpacity(animated ? 0.0 : 1.0);
     // The window manager reads these states when it maps the window and forgets them when it is withdrawn.
-    if (!isVisible()) {
+    const bool mapping = !isVisible();
+    if (mapping) {
         if (const std::optional<X11Clients> clients = X11Clients::application())
             clients->keepOutOfTaskbars(quint32(winId()));
     }
     show();
     raise();
-    activateWindow();
+    // sway (XWayland) gives a window the keyboard as it maps it, and sets back the keyboard a window takes for itself
+    // before: to no window, when none of ours had it. Qt then tells the popover it lost the keyboard, and the popover
+    // would close as if the user had left it, before it was ever seen.
+    if (!mapping || !WindowingSystem::managerCentresWindows())
+        activateWindow();
     bringBackSheets();
     if (animated)
         m_fade.start();
