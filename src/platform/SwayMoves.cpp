@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 namespace ombrix {
 
@@ -48,11 +49,15 @@ SwayMoves& SwayMoves::shared() {
 SwayMoves::SwayMoves(QString socket, std::chrono::milliseconds within, QObject* parent)
     : QObject(parent), m_sway(std::move(socket), within) {
     connect(&m_sway, &SwayIpc::answered, this, [this](const QByteArray& answer) {
+        std::function<void()> done = std::exchange(m_done, {});
         if (const std::optional<QString> why = refusal(std::string_view(answer.constData(), size_t(answer.size()))))
             fail(*why);
+        else if (done)
+            done();
         sendNext();
     });
     connect(&m_sway, &SwayIpc::failed, this, [this](const QString& why) {
+        m_done = {};
         fail(why);
         sendNext();
     });
@@ -62,26 +67,37 @@ void SwayMoves::move(quint32 window, const QPoint& position) { ask(idCriteria(wi
 
 void SwayMoves::focus(quint32 window) { ask(idCriteria(window), std::nullopt); }
 
-void SwayMoves::focusTitled(qint64 pid, const QString& title) { ask(titledCriteria(pid, title), std::nullopt); }
+void SwayMoves::focusTitled(qint64 pid, const QString& title, std::function<void()> done) {
+    ask(titledCriteria(pid, title), std::nullopt, std::move(done));
+}
 
-void SwayMoves::ask(QByteArray criteria, std::optional<QPoint> position) {
+void SwayMoves::ask(QByteArray criteria, std::optional<QPoint> position, std::function<void()> done) {
     if (!m_sway.reachable())
         return;
     const auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(), [&](const Move& move) {
         return move.criteria == criteria && move.position.has_value() == position.has_value();
     });
-    if (waiting != m_waiting.end())
+    if (waiting == m_waiting.end()) {
+        m_waiting.append({std::move(criteria), position, std::move(done)});
+    } else {
         waiting->position = position;
-    else
-        m_waiting.append({std::move(criteria), position});
+        if (done && waiting->done)
+            waiting->done = [first = std::move(waiting->done), second = std::move(done)] {
+                first();
+                second();
+            };
+        else if (done)
+            waiting->done = std::move(done);
+    }
     sendNext();
 }
 
 void SwayMoves::sendNext() {
     if (m_waiting.isEmpty() || m_sway.busy())
         return;
-    const Move move = m_waiting.takeFirst();
+    Move move = m_waiting.takeFirst();
     m_focusing = !move.position;
+    m_done = std::move(move.done);
     m_sway.send(SwayIpc::Type::runCommand, move.position ? moveCommand(move.criteria, *move.position)
                                                          : move.criteria + QByteArrayLiteral(" focus"));
 }

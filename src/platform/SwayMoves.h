@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -39,8 +40,10 @@ public:
     // others.
     void focus(quint32 window);
     // The same for a Wayland window, which sway knows by no id its program knows: the window of process `pid` titled
-    // `title`, as Qt titles a window on Wayland (the title, or the title followed by the application's name).
-    void focusTitled(qint64 pid, const QString& title);
+    // `title`, as Qt titles a window on Wayland (the title, or the title followed by the application's name). `done`
+    // is called once sway has answered that it did (not when it refused or did not answer); a focus asked again while
+    // the first still waits to be sent calls both.
+    void focusTitled(qint64 pid, const QString& title, std::function<void()> done = {});
 
     // The command that moves `window` to `position`, made of those integers alone.
     static QByteArray command(quint32 window, const QPoint& position);
@@ -57,9 +60,10 @@ private:
     struct Move {
         QByteArray criteria;
         std::optional<QPoint> position;
+        std::function<void()> done;
     };
 
-    void ask(QByteArray criteria, std::optional<QPoint> position);
+    void ask(QByteArray criteria, std::optional<QPoint> position, std::function<void()> done = {});
 
     void sendNext();
     void fail(const QString& why);
@@ -67,8 +71,9 @@ private:
     SwayIpc m_sway;
     // At most one move and one focus for each window of ours.
     QList<Move> m_waiting;
-    // The command waiting for its answer is a focus.
+    // The command waiting for its answer is a focus; what to call when sway carried it out.
     bool m_focusing = false;
+    std::function<void()> m_done;
     bool m_failureLogged = false;
     bool m_focusFailureLogged = false;
 };

@@ -81,5 +81,44 @@ TEST(DesktopSheetFocus, ThePopoverHasTheKeyboardAgainAfterASheetClosesAndClosesA
     }
 }
 
+// The rename sheet leaves with its popover when the popover closes from outside (here another launch) and comes back
+// with its next opening, still holding what was typed, the cursor where it was: the next key goes on from there. Read
+// as a user reads it back: all of it selected and copied, then pasted.
+TEST(DesktopSheetFocus, TheRenameSheetKeepsWhatWasTypedThroughItsPopoverClosingAndOpening) {
+    DesktopSession session(DesktopSession::Tray::tint2);
+    START_OR_SKIP(session);
+    ASSERT_NO_FATAL_FAILURE(test::DesktopPopover::toFirstAccount(session));
+    const auto sheetHasTheKeyboard = [&] { return session.sheet() && session.x().focus() == session.sheet()->id; };
+
+    std::optional<XDisplay::Window> popover = openPopover(session);
+    ASSERT_TRUE(popover) << session.windows().toStdString();
+    popover = settled(session);
+    ASSERT_TRUE(popover) << session.windows().toStdString();
+    ASSERT_TRUE(openSheet(session, popover->frame, Sheet::rename)) << session.windows().toStdString();
+    ASSERT_TRUE(test::spinUntil(sheetHasTheKeyboard, kShows)) << session.windows().toStdString();
+    // The label comes selected: what is typed replaces it.
+    session.type(QStringLiteral("Night shift"));
+
+    EXPECT_EQ(session.launchAgain(), 0);
+    ASSERT_TRUE(test::spinUntil([&] { return !session.popover() && !session.sheet(); }, kShows))
+        << "the popover and its sheet closed\n"
+        << session.windows().toStdString();
+    ASSERT_TRUE(openPopover(session)) << session.windows().toStdString();
+    ASSERT_TRUE(test::spinUntil(sheetHasTheKeyboard, kShows)) << "the sheet is back with the keyboard\n"
+                                                              << session.windows().toStdString();
+
+    session.type(QStringLiteral("s"));
+    session.key("ctrl+a");
+    session.key("ctrl+c");
+    std::optional<QString> held;
+    EXPECT_TRUE(test::spinUntil(
+        [&] { return (held = session.x().clipboard(kShows)) == QStringLiteral("Night shifts"); }, kShows))
+        << "the field holds " << (held ? held->toStdString() : std::string("no text"));
+
+    // Cancelled, the account keeps its name.
+    session.key("Escape");
+    EXPECT_TRUE(test::spinUntil([&] { return !session.sheet(); }, kShows)) << session.windows().toStdString();
+}
+
 } // namespace
 } // namespace ombrix

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 namespace ombrix {
 namespace {
 
@@ -218,7 +220,7 @@ TEST_P(DesktopWaylandSheet, ASheetStaysOverItsPopoverWithTheKeyboard) {
         for (int again = 0; toTheAccount && again < 3 && shown->rect.height() <= kAccountRowBelow; ++again) {
             ASSERT_TRUE(close());
             shown = open();
-            ASSERT_TRUE(shown) << describe(session.ownWindows()).toStdString();
+            ASSERT_TRUE(shown) << describe(session.ownWindows()).toStdString() << session.log().toStdString();
         }
         if (toTheAccount) {
             session.click(fromTopRight(shown->rect, test::DesktopPopover::kFirstAccount));
@@ -278,6 +280,14 @@ TEST_P(DesktopWaylandSheet, ASheetStaysOverItsPopoverWithTheKeyboard) {
         session.shoot(QStringLiteral("wayland-sheet-clicked-") + (xwayland ? "xwayland-" : "alone-") +
                       QString::fromLatin1(sheet.entry));
 
+        // What is typed into the rename sheet stays there. Typed with XWayland, where the test reads it back from the
+        // clipboard; the keyboard sway takes for a real one has no letters.
+        const bool typing = xwayland && std::string_view(sheet.entry) == "Down";
+        if (typing) {
+            for (const char* letter : {"n", "i", "g", "h", "t"})
+                session.key(letter);
+        }
+
         // Closed from outside, the popover takes the sheet with it; opened again, it brings the sheet back over it.
         for (const bool opens : {false, true}) {
             toggle();
@@ -285,6 +295,15 @@ TEST_P(DesktopWaylandSheet, ASheetStaysOverItsPopoverWithTheKeyboard) {
                 [&] { return opens ? sheetOnTop(session) : session.ownWindows().isEmpty(); }, kShows))
                 << (opens ? "opened again" : "closed") << "\n"
                 << describe(session.ownWindows()).toStdString();
+        }
+        if (typing) {
+            // The next key goes on from where the typing stopped; all of it selected and copied, then pasted.
+            for (const char* key : {"s", "ctrl+a", "ctrl+c"})
+                session.key(key);
+            std::optional<QString> held;
+            EXPECT_TRUE(test::spinUntil(
+                [&] { return (held = session.x()->clipboard(kShows)) == QStringLiteral("nights"); }, kShows))
+                << "the sheet's field holds " << (held ? held->toStdString() : std::string("no text"));
         }
 
         // The popover shown again may be another window to sway.

@@ -1,5 +1,7 @@
 #include "desktop/XDisplay.h"
 
+#include "support/TestSupport.h"
+
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
@@ -85,6 +87,9 @@ void XDisplay::drain() {
         }
         case XCB_DESTROY_NOTIFY:
             m_tops.remove(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+            break;
+        case XCB_SELECTION_NOTIFY:
+            ++m_selectionAnswers;
             break;
         default:
             break;
@@ -215,6 +220,37 @@ QList<QByteArray> XDisplay::states(quint32 window) const {
     for (const quint32 state : cardinals(window, "_NET_WM_STATE", XCB_ATOM_ATOM))
         names.append(atomName(state));
     return names;
+}
+
+std::optional<QString> XDisplay::clipboard(std::chrono::milliseconds within) {
+    if (m_pasteInto == 0) {
+        m_pasteInto = xcb_generate_id(m_connection);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_pasteInto, m_root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    }
+    const xcb_atom_t into = atom("OMBRIX_PASTED");
+    xcb_delete_property(m_connection, m_pasteInto, into);
+    const int before = m_selectionAnswers;
+    xcb_convert_selection(m_connection, m_pasteInto, atom("CLIPBOARD"), atom("UTF8_STRING"), into,
+                          XCB_CURRENT_TIME);
+    xcb_flush(m_connection);
+    // An answer read in with a reply wakes nothing: it is looked for at each turn.
+    if (!spinUntil(
+            [&] {
+                drain();
+                return m_selectionAnswers > before;
+            },
+            within))
+        return std::nullopt;
+    Owned reply(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 1, m_pasteInto, into, XCB_GET_PROPERTY_TYPE_ANY, 0, kLongest),
+        nullptr));
+    // An owner that cannot give text answers with no property.
+    if (!reply || reply->format != 8)
+        return std::nullopt;
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.reply)),
+                             xcb_get_property_value_length(reply.reply));
 }
 
 QString XDisplay::title(quint32 window) const {

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,6 +62,9 @@ public:
     std::optional<QMargins> frameExtents(quint32 window) const;
     // The window that has the keyboard (the X input focus): none (0), the root, or a window.
     quint32 focus() const;
+    // The text the clipboard holds (the CLIPBOARD selection, asked of its owner as UTF-8), as a program pasting it
+    // reads it; none when nobody owns it or the owner gives no text within `within`.
+    std::optional<QString> clipboard(std::chrono::milliseconds within);
     // The colours of the screen's pixels in `rect`, as 0xRRGGBB.
     QList<quint32> pixels(const QRect& rect) const;
     // Hands `report` each top-level window made, moved, resized, mapped or unmapped from now on, in the server's order
@@ -84,6 +88,9 @@ private:
     std::unique_ptr<QSocketNotifier> m_events;
     std::function<void(const Report&)> m_report;
     QHash<quint32, Report> m_tops;
+    // The window the clipboard's owner hands its text to, and the owner's answers so far.
+    quint32 m_pasteInto = 0;
+    int m_selectionAnswers = 0;
 };
 
 } // namespace ombrix::test

@@ -126,6 +126,64 @@ TEST(SwayMoves, SaysOnceWhenSwayDidNotFocusAWindowItHolds) {
                                                  "under the window it belongs to")});
 }
 
+// A focus asked with something to do once sway gave the window the keyboard: done when sway says it did, never when
+// sway did not find the window, refused or did not answer; asked again while the first waits to be sent, both are
+// done, by the one command.
+TEST(SwayMoves, SaysWhenSwayGaveAWaylandWindowTheKeyboard) {
+    QStringList logged;
+    SystemLog::setSink([&](const QString& line) { logged << line; });
+    const auto restore = qScopeGuard([] { SystemLog::setSink({}); });
+    test::PlayedSway sway;
+    SwayMoves moves(sway.path(), 300ms);
+    const QByteArray command = asked(SwayMoves::focusTitledCommand(4321, QStringLiteral("Rename account")));
+    QStringList done;
+    const auto ask = [&](const char* who) {
+        moves.focusTitled(4321, QStringLiteral("Rename account"), [&done, who] { done << QString::fromLatin1(who); });
+    };
+
+    const struct {
+        const char* what;
+        std::optional<QByteArray> answer; // none: silence
+        QStringList done;
+    } cases[] = {
+        {"carried out", QByteArray(kDone), {QStringLiteral("first")}},
+        {"no such window", QByteArray(R"([{"success": false, "parse_error": false, "error": "No matching node."}])"),
+         {}},
+        {"refused", QByteArray(R"([{"success": false, "parse_error": false, "error": "Denied"}])"), {}},
+        {"no answer", std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        done.clear();
+        if (c.answer)
+            sway.answerWith(*c.answer, std::nullopt, 0);
+        else
+            sway.staySilent();
+        ask("first");
+        ASSERT_EQ(sway.takeAskedAtLeast(command), command.toStdString());
+        // The next command goes once the first is answered or given up on: its answer says the first is over.
+        sway.answerWith(kDone, std::nullopt, 0);
+        moves.move(0x400003, QPoint(840, 26));
+        const QByteArray after = asked("[id=4194307] move absolute position 840 26");
+        ASSERT_EQ(sway.takeAskedAtLeast(after), after.toStdString());
+        test::drainEvents();
+        EXPECT_EQ(done, c.done);
+    }
+
+    // Asked twice while a move waits for its answer: one command, and both are done.
+    done.clear();
+    sway.staySilent();
+    moves.move(0x400003, QPoint(840, 30));
+    ASSERT_FALSE(sway.takeAskedAtLeast(asked("[id=4194307] move absolute position 840 30")).empty());
+    ask("first");
+    ask("second");
+    sway.answerWith(kDone, std::nullopt, 0);
+    ASSERT_EQ(sway.takeAskedAtLeast(command), command.toStdString());
+    EXPECT_TRUE(test::spinUntil([&] { return done.size() == 2; }, 5s));
+    EXPECT_EQ(done, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_TRUE(sway.takeAsked().isEmpty()) << "asked once";
+}
+
 // A Wayland window, which sway knows by its program and its title: sway reads the title's criterion from inside its
 // quotes, where it takes away only a backslash before a quote, as a regular expression. Read so, the command picks
 // the title as it stands, or as Qt gives it on Wayland (followed by a dash and the application's name), whatever

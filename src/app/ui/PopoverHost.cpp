@@ -2,6 +2,7 @@
 
 #include "app/PanelSize.h"
 #include "design/OmbTokens.h"
+#include "platform/WindowingSystem.h"
 #include "platform/X11Clients.h"
 #include "platform/ui/UnseenPicture.h"
 #include "platform/ui/WindowPlacement.h"
@@ -21,6 +22,9 @@ namespace ombrix {
 namespace {
 
 constexpr double kGap = 4; // between the status item and the popover
+// Times sway is asked to give an open sheet the keyboard after one activation of the popover: once, and again while
+// the popover still seems to have it when sway has answered.
+constexpr int kMostSheetAsks = 4;
 
 } // namespace
 
@@ -103,13 +107,18 @@ void PopoverHost::showUnder(const QRectF& anchor, bool animated) {
     m_fade.stop();
     setWindowOpacity(animated ? 0.0 : 1.0);
     // The window manager reads these states when it maps the window and forgets them when it is withdrawn.
-    if (!isVisible()) {
+    const bool mapping = !isVisible();
+    if (mapping) {
         if (const std::optional<X11Clients> clients = X11Clients::application())
             clients->keepOutOfTaskbars(quint32(winId()));
     }
     show();
     raise();
-    activateWindow();
+    // sway (XWayland) gives a window the keyboard as it maps it, and sets back the keyboard a window takes for itself
+    // before: to no window, when none of ours had it. Qt then tells the popover it lost the keyboard, and the popover
+    // would close as if the user had left it, before it was ever seen.
+    if (!mapping || !WindowingSystem::managerCentresWindows())
+        activateWindow();
     bringBackSheets();
     if (animated)
         m_fade.start();
@@ -154,18 +163,26 @@ void PopoverHost::changeEvent(QEvent* event) {
         // A click on the popover while a sheet of its is open: the window manager gives it the keyboard, which the
         // sheet blocks, so that keys would reach no window. The sheet keeps the keyboard.
         if (!openSheets().isEmpty())
-            QTimer::singleShot(0, this, &PopoverHost::keepKeyboardOnSheet);
+            QTimer::singleShot(0, this, [this] { keepKeyboardOnSheet(0); });
         return;
     }
     // The window that takes over is known only once the change has been handled.
     QTimer::singleShot(0, this, &PopoverHost::closeUnlessOwnWindowIsActive);
 }
 
-void PopoverHost::keepKeyboardOnSheet() {
+void PopoverHost::keepKeyboardOnSheet(int asked) {
     const QList<QWidget*> sheets = openSheets();
-    if (!isVisible() || !isActiveWindow() || sheets.isEmpty())
+    if (!isVisible() || !isActiveWindow() || sheets.isEmpty() || asked >= kMostSheetAsks)
         return;
-    WindowPlacement::bringForward(*sheets.last());
+    // On Wayland Qt tells of a new active window only once the compositor has answered a round trip after the
+    // change, and then only if it differs from the last one told: a click that takes the keyboard back from the sheet
+    // within that time (sway focuses the window a pointer enters, and the one it presses) leaves the popover active
+    // all along to Qt, with no change to hear, and the sheet under it. So once sway has answered, a popover that
+    // still seems to have the keyboard asks again; asking for a sheet that has it changes nothing.
+    WindowPlacement::bringForward(*sheets.last(), [popover = QPointer<PopoverHost>(this), asked] {
+        if (popover)
+            popover->keepKeyboardOnSheet(asked + 1);
+    });
 }
 
 bool PopoverHost::ownsActiveWindow() const {

@@ -67,8 +67,9 @@ private:
     void putSheetsAway();
     // Brings a sheet open over the hidden popover forward, and shows the sheets put away again.
     void bringBackSheets();
-    // The popover has the keyboard while a sheet of its is open: the keyboard to the last sheet.
-    void keepKeyboardOnSheet();
+    // The popover has the keyboard while a sheet of its is open: the keyboard to the last sheet, asked of the window
+    // manager for the `asked`+1st time since the popover became active.
+    void keepKeyboardOnSheet(int asked);
     // After a sheet closed: the keyboard to the sheet still open, if one is, else to the popover, whose focus comes
     // back to the control that held it before.
     void takeKeyboardBack();

@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 namespace ombrix {
 
@@ -153,9 +154,11 @@ SwayMoves* swayFocus() {
 
 void WindowPlacement::put(QWidget& window, const QRect& where) { put(window, where, swayMoves()); }
 
-void WindowPlacement::bringForward(QWidget& window) { bringForward(window, swayFocus()); }
+void WindowPlacement::bringForward(QWidget& window, std::function<void()> done) {
+    bringForward(window, swayFocus(), std::move(done));
+}
 
-void WindowPlacement::bringForward(QWidget& window, SwayMoves* moves) {
+void WindowPlacement::bringForward(QWidget& window, SwayMoves* moves, std::function<void()> done) {
     window.raise();
     if (moves && !WindowingSystem::placesWindows()) {
         // A Wayland window asks for the keyboard through the activation protocol, which sway answers by marking it
@@ -163,7 +166,7 @@ void WindowPlacement::bringForward(QWidget& window, SwayMoves* moves) {
         // window not on the screen yet is not asked for: sway knows it only once it has drawn, and gives a window it
         // maps the keyboard itself.
         if (window.isVisible() && window.windowHandle() && window.windowHandle()->isExposed())
-            moves->focusTitled(QCoreApplication::applicationPid(), window.windowTitle());
+            moves->focusTitled(QCoreApplication::applicationPid(), window.windowTitle(), std::move(done));
         return;
     }
     window.activateWindow();

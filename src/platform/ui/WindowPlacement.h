@@ -3,6 +3,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
+
 class QWidget;
 
 namespace ombrix {
@@ -28,11 +30,12 @@ void put(QWidget& window, const QRect& where, SwayMoves* moves);
 
 // Brings the top-level `window` over the other windows and gives it the keyboard. sway takes neither a raise nor an
 // activation from a window it holds, XWayland's or Wayland's (it raises and focuses the window a click lands on, and
-// marks a window that asks to be active urgent): sway is asked on its socket.
-void bringForward(QWidget& window);
+// marks a window that asks to be active urgent): sway is asked on its socket. On Wayland alone, where sway is the one
+// asked, `done` is called once sway answered that it gave `window` the keyboard; never elsewhere.
+void bringForward(QWidget& window, std::function<void()> done = {});
 // The same, with `moves` (none: never) asking the window manager: on Wayland, for the window of this process that
 // bears `window`'s title.
-void bringForward(QWidget& window, SwayMoves* moves);
+void bringForward(QWidget& window, SwayMoves* moves, std::function<void()> done = {});
 
 // Where `position`, in Qt's coordinates on a screen whose geometry starts at `screenOrigin` and which Qt scales by
 // `ratio`, lies in the window system's pixels. Qt keeps a screen's corner where the window system has it and scales

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -204,6 +205,87 @@ TEST(NativeSettingsPage, SwitchesShowTheModelAndAWaitAlertReachesTheEngine) {
 
     page->welcomeButton()->click();
     EXPECT_TRUE(welcomed);
+}
+
+// Keys as a keyboard gives them to the focused widget: `text` typed, or a key with modifiers.
+void typeInto(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &down);
+    }
+}
+
+void pressWith(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(widget, &down);
+}
+
+// The popover hides its sheets with it and shows them again at its next opening: the rename sheet then still holds
+// what was typed, its cursor and selection where they were left, whether or not the account's label was offered at
+// first; the next keys go on from there, and Save sends it. A sheet opened anew starts again from the label.
+TEST(NativeRenameSheet, PutAwayAndShownAgainItKeepsWhatWasTyped) {
+    const struct {
+        const char* what;
+        bool hidden; // addresses hidden: the field starts empty
+        int back;    // Left presses after typing
+        bool select; // with Shift
+        const char* then;
+        const char* saved;
+    } cases[] = {
+        {"the cursor at the end", false, 0, false, "s", "Night shifts"},
+        {"the cursor moved back", false, 5, false, "late ", "Night late shift"},
+        {"a part selected", false, 5, true, "watch", "Night watch"},
+        {"addresses hidden", true, 0, false, "s", "Night shifts"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageRig r(pageState(QStringLiteral("en_US"), [&c](AccountsPageState& p) { p.emailsHidden = c.hidden; }));
+        r.go(AccountsRoute::account(QStringLiteral("claude-work")));
+        // From the account's menu, as a user opens it.
+        const auto openSheet = [&r]() -> QPointer<NativeRenameSheet> {
+            auto* page = r.page<NativeAccountPage>();
+            if (!page)
+                return nullptr;
+            page->act(NativeAccountMenuReading::Action::rename);
+            settle();
+            return r.root->window()->findChild<NativeRenameSheet*>();
+        };
+        QPointer<NativeRenameSheet> sheet = openSheet();
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(test::spinUntil([&] { return sheet->isVisible(); }, std::chrono::seconds(2)));
+        QLineEdit* field = sheet->field();
+        EXPECT_EQ(field->selectedText(), field->text()) << "the label offered whole, replaced by what is typed";
+        typeInto(field, QStringLiteral("Night shift"));
+        for (int i = 0; i < c.back; ++i)
+            pressWith(field, Qt::Key_Left, c.select ? Qt::ShiftModifier : Qt::NoModifier);
+
+        sheet->hide();
+        settle();
+        sheet->show();
+        settle();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(field->text(), QStringLiteral("Night shift"));
+        EXPECT_EQ(sheet->focusWidget(), field);
+        typeInto(field, QString::fromUtf8(c.then));
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.saved));
+
+        const qsizetype before = r.rig.transport->requests().size();
+        r.rig.transport->answer(500, QByteArray("{\"error\":\"refused\"}"));
+        press(field, Qt::Key_Return);
+        r.rig.passAnswerTime(std::chrono::milliseconds(5));
+        settle();
+        ASSERT_EQ(r.rig.transport->requests().size(), before + 1);
+        const QByteArray body = r.rig.transport->requests().last().body.value_or(QByteArray());
+        EXPECT_NE(body.indexOf(QByteArray("\"label\":\"") + c.saved + '"'), -1) << body.toStdString();
+
+        // Opened anew, for the same account: from its label again.
+        const QPointer<NativeRenameSheet> again = openSheet();
+        ASSERT_TRUE(again);
+        const AccountView account = *r.store().account(QStringLiteral("claude-work"));
+        EXPECT_EQ(again->field()->text(), c.hidden ? QString() : account.label);
+        again->reject();
+        settle();
+    }
 }
 
 // The rename sheet hangs over the popover as a sheet of it: a dialog of that window under its own title, with no

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace ombrix {
 
 namespace RenameLook = NativeWindowLook::Rename;
@@ -55,6 +57,11 @@ NativeRenameSheet::NativeRenameSheet(AccountsStore& store, AccountView account, 
     connect(m_save, &QPushButton::clicked, this, &NativeRenameSheet::save);
     connect(m_field, &QLineEdit::textChanged, this, &NativeRenameSheet::updateSave);
     connect(&m_store, &AccountsStore::busyChanged, this, &NativeRenameSheet::updateSave);
+    // Filled once, for the account it opens on: the popover hides its sheets with it and shows them again at its
+    // next opening, and what was typed meanwhile is still the user's.
+    // While addresses are hidden the label, which may be one, is not shown to edit.
+    m_field->setText(m_store.hidden() ? QString() : m_account.label);
+    m_field->setFocus();
     updateSave();
 }
 
@@ -69,12 +76,24 @@ void NativeRenameSheet::save() {
     accept();
 }
 
-void NativeRenameSheet::showEvent(QShowEvent* event) {
-    NativeSheet::showEvent(event);
-    // While addresses are hidden the label, which may be one, is not shown to edit.
-    m_field->setText(m_store.hidden() ? QString() : m_account.label);
-    m_field->setFocus();
-    updateSave();
+void NativeRenameSheet::setVisible(bool visible) {
+    if (!visible) {
+        if (isVisible())
+            m_left = Place{m_field->cursorPosition(), m_field->selectionStart(), m_field->selectionLength()};
+        NativeSheet::setVisible(false);
+        return;
+    }
+    NativeSheet::setVisible(true);
+    // Shown again: the dialog hands the field the focus as a Tab does, which selects all of it, and the next key would
+    // replace what was typed. The cursor and the selection stay where the user left them.
+    if (const std::optional<Place> left = std::exchange(m_left, std::nullopt)) {
+        if (left->selected > 0) {
+            const int anchor = left->cursor == left->from ? left->from + left->selected : left->from;
+            m_field->setSelection(anchor, left->cursor - anchor);
+        } else {
+            m_field->setCursorPosition(left->cursor);
+        }
+    }
 }
 
 void NativeRenameSheet::updateSave() { m_save->setEnabled(!trimmedLabel().isEmpty() && !m_store.busy()); }

@@ -4,6 +4,8 @@
 
 #include "design/ui/NativeSheet.h"
 
+#include <optional>
+
 class QLineEdit;
 class QPushButton;
 
@@ -27,8 +29,8 @@ public:
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    // Hidden, the sheet keeps what was typed into it: the popover hides its sheets with it and shows them again.
+    void setVisible(bool visible) override;
 
 private:
     void updateSave();
@@ -38,6 +40,13 @@ private:
     QLineEdit* m_field = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
+    // Where the field's cursor and selection were when the shown sheet was hidden.
+    struct Place {
+        int cursor = 0;
+        int from = -1;
+        int selected = 0;
+    };
+    std::optional<Place> m_left;
 };
 
 } // namespace ombrix
