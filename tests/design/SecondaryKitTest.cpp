@@ -8,11 +8,14 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace ombrix {
 namespace {
@@ -74,6 +77,32 @@ TEST(NativeButtons, ClickWhenEnabledOnly) {
         EXPECT_GT(button->sizeHint().width(), 0);
     }
     EXPECT_GT(prominent.sizeHint().height(), link.sizeHint().height());
+}
+
+// A page that fixes a main button's height (the accounts page's 27) gets a button that asks that height wherever its
+// title's line fits inside with room above and below, whatever the font's line height; a height too small for the
+// line is not asked for, so a layout that gives it is seen to cut the title.
+TEST(NativeButtons, AProminentButtonOfAFixedHeightAsksItWhileItsTitleFits) {
+    NativeProminentButton free(QStringLiteral("Se connecter"));
+    const int line = int(std::ceil(QFontMetricsF(free.font()).height()));
+    EXPECT_GE(free.sizeHint().height(), line + 12) << "the regular room around the title";
+    struct Case {
+        const char* name;
+        int height;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"the accounts page's height", 27, true},
+        {"the line and four points each side", line + 8, true},
+        {"less than that", line + 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NativeProminentButton fixed(QStringLiteral("Se connecter"));
+        fixed.setFixedHeight(c.height);
+        EXPECT_EQ(fixed.sizeHint().height() == c.height, c.asked) << fixed.sizeHint().height();
+        EXPECT_EQ(fixed.sizeHint().width(), free.sizeHint().width());
+    }
 }
 
 TEST(SecondaryKitRender, SpinnerDisclosureAndButtons) {

@@ -161,24 +161,41 @@ void checkResumeSheet(DesktopSession& session) {
     }
 }
 
+DesktopSession::Setup onScreen(const QSize& screen) {
+    DesktopSession::Setup setup;
+    setup.screen = screen;
+    setup.frames = kFrames;
+    return setup;
+}
+
 // Every window of ours lies inside the work area of a small screen and of a usual one, over a bottom panel, its
-// title bar on the screen: the welcome, which opens by itself here, and the activity window; on the small one the
-// resume sheet hangs from the popover each time it opens.
-TEST(DesktopWindowFit, TheWindowsFitSmallScreensAndTheResumeSheetHangsFromThePopover) {
+// title bar on the screen: the welcome, which opens by itself here, and the activity window. They fit under the
+// fonts of a desktop too (an entry of its own runs this under Noto), so nothing here finds a row by its place.
+TEST(DesktopWindowFit, TheWindowsFitSmallScreens) {
     for (const QSize screen : {QSize(1024, 600), QSize(1280, 800)}) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
-        DesktopSession::Setup setup;
-        setup.screen = screen;
-        setup.frames = kFrames;
-        DesktopSession session(DesktopSession::Tray::tint2, setup);
+        DesktopSession session(DesktopSession::Tray::tint2, onScreen(screen));
         START_OR_SKIP(session);
 
         expectFits(session, QStringLiteral("Welcome to Ombrix"));
         openActivity(session);
         expectFits(session, QStringLiteral("Activity"));
-        if (screen.height() < 800)
-            checkResumeSheet(session);
     }
+}
+
+// On the small screen, with the welcome and the activity window open, the resume sheet hangs from the popover each
+// time it opens.
+TEST(DesktopWindowFit, TheResumeSheetHangsFromThePopoverOnASmallScreen) {
+    DesktopSession session(DesktopSession::Tray::tint2, onScreen(QSize(1024, 600)));
+    START_OR_SKIP(session);
+    for (const QString title : {QStringLiteral("Welcome to Ombrix"), QStringLiteral("Activity")}) {
+        if (title == QStringLiteral("Activity"))
+            openActivity(session);
+        ASSERT_TRUE(test::spinUntil([&] { return session.titled(title).has_value(); }, kShows * 4))
+            << title.toStdString() << "\n"
+            << session.windows().toStdString();
+    }
+    checkResumeSheet(session);
 }
 
 } // namespace

@@ -14,12 +14,38 @@ using TestApplication = QGuiApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#if defined(OMBRIX_TEST_WIDGETS) || defined(OMBRIX_TEST_GUI)
+#include <QFontDatabase>
+#include <QFontInfo>
+
+#include <cstdio>
+
+// The test entries name the fonts they draw with (see tests/CMakeLists.txt): a run whose interface font is another
+// than the one named, a font missing or a set-up not read, would measure other texts than its checks were written
+// for, and is refused rather than passed.
+static bool seesTheNamedFonts() {
+    const QString named = qEnvironmentVariable("OMBRIX_TEST_SANS");
+    if (named.isEmpty())
+        return true;
+    const QString found = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+    if (found == named)
+        return true;
+    std::fprintf(stderr, "The tests' fonts: the interface font is %s where %s is named (FONTCONFIG_FILE=%s)\n",
+                 qPrintable(found), qPrintable(named), qgetenv("FONTCONFIG_FILE").constData());
+    return false;
+}
+#endif
+
 int main(int argc, char** argv) {
 #if defined(OMBRIX_TEST_WIDGETS) || defined(OMBRIX_TEST_GUI)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     TestApplication application(argc, argv);
+#if defined(OMBRIX_TEST_WIDGETS) || defined(OMBRIX_TEST_GUI)
+    if (!seesTheNamedFonts())
+        return 1;
+#endif
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

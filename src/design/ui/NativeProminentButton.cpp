@@ -23,6 +23,8 @@ constexpr qreal kPadY = OmbTokens::Space::s4 + 2;
 // As much taller and wider than the regular size as the desktop's large push buttons are.
 constexpr qreal kLargePadX = OmbTokens::Space::s16;
 constexpr qreal kLargePadY = OmbTokens::Space::s8 + 2;
+// The least room above and below the title of a button whose page fixes its height.
+constexpr qreal kLeastPadY = OmbTokens::Space::s4;
 constexpr qreal kRadius = OmbTokens::Radius::key;
 
 } // namespace
@@ -45,8 +47,14 @@ qreal NativeProminentButton::padY() const { return m_size == Size::large ? kLarg
 
 QSize NativeProminentButton::sizeHint() const {
     const QFontMetricsF metrics(font());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(text()) + 2 * padX())),
-                 int(std::ceil(metrics.height() + 2 * padY())));
+    const int width = int(std::ceil(metrics.horizontalAdvance(text()) + 2 * padX()));
+    // A height the page fixes (the accounts page's 27 points) holds the title with less room around it where the
+    // desktop's font has a taller line than the one it was drawn for (Noto Sans's is a sixth taller than DejaVu
+    // Sans's): the button asks that height as long as its line fits it, and more only where it does not.
+    const int fixed = maximumHeight();
+    if (minimumHeight() == fixed && metrics.height() + 2 * kLeastPadY <= fixed)
+        return QSize(width, fixed);
+    return QSize(width, int(std::ceil(metrics.height() + 2 * padY())));
 }
 
 void NativeProminentButton::paintEvent(QPaintEvent*) {

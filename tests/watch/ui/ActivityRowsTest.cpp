@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -129,7 +130,13 @@ TEST(Tag, CapsuleAroundItsText) {
     EXPECT_NEAR(size.width(), ActivityPaint::width(":3000", Tag::font()) + 10, 1e-9);
     EXPECT_NEAR(size.height(), ActivityPaint::height(Tag::font()) + 2, 1e-9);
     EXPECT_EQ(Tag::font().pixelSize(), 10);
-    EXPECT_TRUE(Tag::font().fixedPitch() || QFontInfo(Tag::font()).fixedPitch());
+    // The monospaced design: every letter, figure and sign of a tag takes the same advance. Qt's fixed-pitch flag is
+    // not asked: fontconfig does not count Noto Sans Mono, the monospace face of Debian's desktops, as of one width,
+    // though every letter a tag shows is.
+    const QFontMetricsF tagMetrics(Tag::font());
+    const double cell = tagMetrics.horizontalAdvance(QLatin1Char('0'));
+    for (const QChar c : QStringLiteral("0123456789:.-_/ abcxyzABCXYZ\u00e9\u00c9"))
+        EXPECT_DOUBLE_EQ(tagMetrics.horizontalAdvance(c), cell) << QString(c).toStdString();
     tag.resize(tag.sizeHint());
     const QImage image = shot(tag, ColorScheme::light);
     // The middle of the left end is the raised fill; the corner outside the capsule stays clear.
