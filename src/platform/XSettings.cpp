@@ -1,12 +1,13 @@
 #include "platform/XSettings.h"
 
+#include "platform/XcbAtom.h"
+
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace ombrix {
 
@@ -70,12 +71,6 @@ struct Owned {
     explicit operator bool() const { return reply != nullptr; }
 };
 
-xcb_atom_t atomNamed(xcb_connection_t* connection, const QByteArray& name) {
-    const Owned<xcb_intern_atom_reply_t> reply{
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(name.size()), name.constData()), nullptr)};
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 } // namespace
 
 std::optional<qint32> XSettings::integer(QByteArrayView name) const {
@@ -119,7 +114,7 @@ std::optional<XSettings> XSettings::read(xcb_connection_t* connection, int scree
 }
 
 quint32 XSettings::managerOf(xcb_connection_t* connection, int screen) {
-    const xcb_atom_t selection = atomNamed(connection, "_XSETTINGS_S" + QByteArray::number(screen));
+    const xcb_atom_t selection = xcbAtom(connection, "_XSETTINGS_S" + QByteArray::number(screen));
     if (selection == XCB_ATOM_NONE)
         return 0;
     const Owned<xcb_get_selection_owner_reply_t> owner{
@@ -128,7 +123,7 @@ quint32 XSettings::managerOf(xcb_connection_t* connection, int screen) {
 }
 
 std::optional<XSettings> XSettings::servedBy(xcb_connection_t* connection, quint32 manager) {
-    const xcb_atom_t property = atomNamed(connection, "_XSETTINGS_SETTINGS");
+    const xcb_atom_t property = xcbAtom(connection, "_XSETTINGS_SETTINGS");
     if (!manager || property == XCB_ATOM_NONE)
         return std::nullopt;
     // A manager that has just gone leaves no window to read: an error, which reads as no settings.

@@ -1,5 +1,7 @@
 #include "platform/XSettingsWatch.h"
 
+#include "platform/XcbAtom.h"
+
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -7,19 +9,10 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace ombrix {
 
 namespace {
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
 
 void selectEvents(xcb_connection_t* connection, quint32 window, quint32 events) {
     xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &events);
@@ -59,9 +52,9 @@ XSettingsWatch::XSettingsWatch(xcb_connection_t* connection, QObject* parent)
     if (screens.rem > 0)
         m_root = screens.data->root;
     // GTK programs read the settings of their own screen; a desktop of one X screen (every current one) has screen 0.
-    m_selection = internAtom(m_connection, "_XSETTINGS_S0");
-    m_property = internAtom(m_connection, "_XSETTINGS_SETTINGS");
-    m_managerMessage = internAtom(m_connection, "MANAGER");
+    m_selection = xcbAtom(m_connection, "_XSETTINGS_S0");
+    m_property = xcbAtom(m_connection, "_XSETTINGS_SETTINGS");
+    m_managerMessage = xcbAtom(m_connection, "MANAGER");
     // A manager that takes the selection says so to every program, on the root window.
     if (m_root)
         selectEvents(m_connection, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY);

@@ -1,26 +1,19 @@
 #include "desktop/PlayedDock.h"
 
+#include "platform/XcbAtom.h"
+
 #include <QList>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace ombrix::test {
 
 namespace {
 
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
 void setCardinals(xcb_connection_t* connection, quint32 window, const char* property, const QList<quint32>& values) {
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, internAtom(connection, property), XCB_ATOM_CARDINAL,
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, xcbAtom(connection, property), XCB_ATOM_CARDINAL,
                         32, quint32(values.size()), values.constData());
 }
 
@@ -59,9 +52,9 @@ void PlayedDock::place(const QRect& frame) {
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, qint16(frame.x()), qint16(frame.y()),
                           quint16(frame.width()), quint16(frame.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                           screen->root_visual, XCB_CW_BACK_PIXEL, &background);
-        const xcb_atom_t dock = internAtom(m_connection, "_NET_WM_WINDOW_TYPE_DOCK");
+        const xcb_atom_t dock = xcbAtom(m_connection, "_NET_WM_WINDOW_TYPE_DOCK");
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window,
-                            internAtom(m_connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
+                            xcbAtom(m_connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
         setCardinals(m_connection, m_window, "_NET_WM_STRUT_PARTIAL", partial);
         setCardinals(m_connection, m_window, "_NET_WM_STRUT", partial.first(4));
         // Where it stands is the panel's own choice, which the window manager keeps (WM_NORMAL_HINTS: a position and
@@ -92,7 +85,7 @@ void PlayedDock::place(const QRect& frame) {
 bool PlayedDock::managedAt(const QRect& frame) const {
     xcb_get_property_reply_t* list = xcb_get_property_reply(
         m_connection,
-        xcb_get_property(m_connection, 0, m_root, internAtom(m_connection, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0,
+        xcb_get_property(m_connection, 0, m_root, xcbAtom(m_connection, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0,
                          1024),
         nullptr);
     bool listed = false;

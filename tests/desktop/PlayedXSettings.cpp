@@ -1,23 +1,13 @@
 #include "desktop/PlayedXSettings.h"
 
+#include "platform/XcbAtom.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
 
 namespace ombrix::test {
-
-namespace {
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
-} // namespace
 
 std::unique_ptr<PlayedXSettings> PlayedXSettings::serve(const QString& display,
                                                         const QList<XSettingsBytes::Setting>& settings) {
@@ -41,9 +31,9 @@ PlayedXSettings::~PlayedXSettings() {
 
 bool PlayedXSettings::take(const QList<XSettingsBytes::Setting>& settings) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-    const xcb_atom_t selection = internAtom(m_connection, "_XSETTINGS_S0");
-    const xcb_atom_t manager = internAtom(m_connection, "MANAGER");
-    m_property = internAtom(m_connection, "_XSETTINGS_SETTINGS");
+    const xcb_atom_t selection = xcbAtom(m_connection, "_XSETTINGS_S0");
+    const xcb_atom_t manager = xcbAtom(m_connection, "MANAGER");
+    m_property = xcbAtom(m_connection, "_XSETTINGS_SETTINGS");
     if (selection == XCB_ATOM_NONE || manager == XCB_ATOM_NONE || m_property == XCB_ATOM_NONE)
         return false;
     // Never shown, as xfsettingsd's is not.
