@@ -125,7 +125,7 @@ void checkWaybarsWidgetPoint(DesktopSession& session, const QString& item) {
 // A host that keeps a copy of the menu from the item's first moment (GNOME's AppIndicator extension) still shows the
 // menu as it is once the program's frames have changed it: the waiting session in its section, and check marks and
 // keys only on the entries that have them.
-void checkACachingHost(DesktopSession& session, test::CachingMenuHost& host) {
+void checkACachingHost(test::CachingMenuHost& host) {
     SCOPED_TRACE("the menu a caching host keeps");
     // The waiting session's toast is gone 2.6 s after it came, which a loaded machine may take to reach this point:
     // what stays is the menu the program exports.
@@ -408,7 +408,7 @@ TEST(DesktopStatusNotifier, TheHostsPointPlacesTheMenuAndACachingHostKeepsTheMen
     ASSERT_TRUE(host.start());
     checkTheHostsPoint(session, item);
     checkWaybarsWidgetPoint(session, item);
-    checkACachingHost(session, host);
+    checkACachingHost(host);
 }
 
 } // namespace
