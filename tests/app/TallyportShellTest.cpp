@@ -536,8 +536,9 @@ TEST(TallyportShell, ACaptureRequestWritesTheLiveViewOnceAndNeverThroughWhatIsTh
     QProcess& asking = runs.launch(false, {QStringLiteral("--capture-view"), path}, x.display);
     ASSERT_TRUE(finished(asking, 60s));
     EXPECT_EQ(asking.exitCode(), 0);
-    ASSERT_TRUE(test::spinUntil([&] { return QFile::exists(path) && QFileInfo(path).size() > 0; }, 60s));
-    QImage image(path);
+    // The file is there from its first byte on: the picture is read once it is whole.
+    QImage image;
+    ASSERT_TRUE(test::spinUntil([&] { return QFile::exists(path) && image.load(path); }, 60s));
     EXPECT_EQ(image.width(), 840) << "twice the popover's width";
     EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
 

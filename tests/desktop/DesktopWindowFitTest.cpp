@@ -188,7 +188,7 @@ TEST(DesktopWindowFit, TheWindowsFitSmallScreens) {
 TEST(DesktopWindowFit, TheResumeSheetHangsFromThePopoverOnASmallScreen) {
     DesktopSession session(DesktopSession::Tray::tint2, onScreen(QSize(1024, 600)));
     START_OR_SKIP(session);
-    for (const QString title : {QStringLiteral("Welcome to Ombrix"), QStringLiteral("Activity")}) {
+    for (const QString& title : {QStringLiteral("Welcome to Ombrix"), QStringLiteral("Activity")}) {
         if (title == QStringLiteral("Activity"))
             openActivity(session);
         ASSERT_TRUE(test::spinUntil([&] { return session.titled(title).has_value(); }, kShows * 4))
