@@ -1,6 +1,9 @@
 # Where clang builds the tests (`./dev test`), g++ still builds the program a user runs (`./dev run`). So that code
-# only g++ refuses cannot pass the tests unnoticed, g++ reads the program's sources too, eight files at a time and
-# without generating code (some 8 CPU-seconds a batch). A batch is read again when one of its files or headers changes.
+# only g++ refuses cannot pass the tests unnoticed, g++ reads the program's sources too, 24 files at a time and
+# without generating code. Reading the headers is most of the work: three batches of eight took 46 CPU-seconds where
+# the same files as one batch took 18. A batch is read again when one of its files or headers changes.
+
+set(OMBRIX_GCC_BATCH 24)
 
 # ombrix_gcc_check(TARGET...): the `ombrix_gcc_check` target, part of the build, has g++ read the targets' sources.
 function(ombrix_gcc_check)
@@ -33,7 +36,7 @@ function(ombrix_gcc_check)
             endif()
             list(APPEND batch "${file}")
             list(LENGTH batch length)
-            if(length EQUAL 8)
+            if(length EQUAL ${OMBRIX_GCC_BATCH})
                 _ombrix_gcc_read(${target} ${index} "${batch}" "")
                 math(EXPR index "${index} + 1")
                 set(batch)

@@ -10,7 +10,7 @@ namespace ombrix {
 
 namespace {
 
-constexpr qsizetype kHeaderSize = 44;
+constexpr qsizetype kWavHeaderSize = 44;
 
 // The module's one entry: a playing clip of the samples.
 using MakeClip = SoundClip* (*)(const SoundClip::Pcm*);
@@ -63,7 +63,7 @@ quint32 read32(const QByteArray& bytes, qsizetype offset) {
 } // namespace
 
 std::unique_ptr<SoundClip> SoundClip::fromWav(const QByteArray& wav) {
-    if (wav.size() < kHeaderSize || !wav.startsWith("RIFF") || wav.mid(8, 8) != "WAVEfmt " || wav.mid(36, 4) != "data")
+    if (wav.size() < kWavHeaderSize || !wav.startsWith("RIFF") || wav.mid(8, 8) != "WAVEfmt " || wav.mid(36, 4) != "data")
         return nullptr;
     const quint16 encoding = read16(wav, 20);
     const quint16 channels = read16(wav, 22);
@@ -71,9 +71,9 @@ std::unique_ptr<SoundClip> SoundClip::fromWav(const QByteArray& wav) {
     const quint16 bits = read16(wav, 34);
     const quint32 dataSize = read32(wav, 40);
     if (encoding != 1 || bits != 16 || channels == 0 || channels > 8 || sampleRate == 0 || sampleRate > 384000 ||
-        dataSize > quint64(wav.size() - kHeaderSize))
+        dataSize > quint64(wav.size() - kWavHeaderSize))
         return nullptr;
-    return std::make_unique<ModuleClip>(Pcm{wav.mid(kHeaderSize, dataSize), int(sampleRate), channels});
+    return std::make_unique<ModuleClip>(Pcm{wav.mid(kWavHeaderSize, dataSize), int(sampleRate), channels});
 }
 
 } // namespace ombrix

@@ -10,7 +10,7 @@ namespace ombrix {
 namespace {
 
 constexpr std::string_view kMagic = "i3-ipc";
-constexpr qsizetype kHeaderSize = qsizetype(kMagic.size()) + 8;
+constexpr qsizetype kIpcHeaderSize = qsizetype(kMagic.size()) + 8;
 
 } // namespace
 
@@ -53,7 +53,7 @@ bool SwayIpc::send(Type type, const QByteArray& payload) {
 
 void SwayIpc::onReadable() {
     m_answer += m_socket->readAll();
-    if (m_answer.size() < kHeaderSize)
+    if (m_answer.size() < kIpcHeaderSize)
         return;
     if (!m_answer.startsWith(QByteArray(kMagic.data(), qsizetype(kMagic.size())))) {
         finish();
@@ -66,9 +66,9 @@ void SwayIpc::onReadable() {
         emit failed(QStringLiteral("an answer of %1 bytes").arg(length));
         return;
     }
-    if (m_answer.size() < kHeaderSize + qsizetype(length))
+    if (m_answer.size() < kIpcHeaderSize + qsizetype(length))
         return;
-    const QByteArray payload = m_answer.mid(kHeaderSize, qsizetype(length));
+    const QByteArray payload = m_answer.mid(kIpcHeaderSize, qsizetype(length));
     finish();
     emit answered(payload);
 }

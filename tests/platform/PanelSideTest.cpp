@@ -13,7 +13,7 @@ const QRectF kFrame(0, 0, 1280, 800);
 const PanelSide::Screen kTopStrut{kFrame, QRectF(0, 24, 1280, 776)};
 const PanelSide::Screen kTopNoStrut{kFrame, kFrame};
 const PanelSide::Screen kBottomStrut{kFrame, QRectF(0, 0, 1280, 770)};
-const PanelSide::Screen kSecond{QRectF(1280, 0, 1024, 768), QRectF(1280, 0, 1024, 740)};
+const PanelSide::Screen kSecondScreen{QRectF(1280, 0, 1024, 768), QRectF(1280, 0, 1024, 740)};
 
 TEST(PanelSide, OpensBelowAnIconInTheTopHalfAndAboveOneInTheBottomHalf) {
     struct Case {
@@ -36,7 +36,7 @@ TEST(PanelSide, OpensBelowAnIconInTheTopHalfAndAboveOneInTheBottomHalf) {
          QRectF(0, 0, 1280, 496)},
         {"a corner without area", QRectF(1280, 24, 0, 0), kTopStrut, PanelSide::Side::below,
          QRectF(0, 28, 1280, 772)},
-        {"the second screen's own halves", QRectF(2200, 700, 20, 20), kSecond, PanelSide::Side::above,
+        {"the second screen's own halves", QRectF(2200, 700, 20, 20), kSecondScreen, PanelSide::Side::above,
          QRectF(1280, 0, 1024, 696)},
     };
     for (const Case& c : cases) {

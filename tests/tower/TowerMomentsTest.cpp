@@ -8,7 +8,7 @@ namespace ombrix {
 namespace {
 
 constexpr double kStart = 1'765'000'000'000;
-constexpr double kMinute = 60'000;
+constexpr double kOneMinute = 60'000;
 constexpr double kWall = kStart + 5 * 3'600'000.0;
 constexpr double kBack = kStart + 9 * 3'600'000.0;
 
@@ -75,7 +75,7 @@ TEST(TowerMoments, StaleFramesNeitherRecordNorStart) {
          {"the next fresh frame is still the first", {"a=out"}, t + 1, {}},
          {"a stale frame changes nothing", {"a=calm"}, t + 2, {}, 1'800'001},
          {"exactly 30 minutes old is fresh", {"a=calm"}, t + 3, {"a=back"}, 1'800'000},
-         {"a frame from the future is fresh", {"a=out"}, t + 4, {"a=out"}, -kMinute}},
+         {"a frame from the future is fresh", {"a=out"}, t + 4, {"a=out"}, -kOneMinute}},
         "staleness");
     run({{"a first frame without agents starts the tracker", {}, t, {}},
          {"so the next one tells", {"a=calm"}, t + 1, {}},
@@ -88,15 +88,15 @@ TEST(TowerMoments, SoonIsToldAtMostOnceInTwoHoursPerKind) {
     const double t = kStart;
     const double quiet = TowerMoments::quietMs;
     run({{"first", {"a=calm", "b=calm"}, t, {}},
-         {"a soon", {"a=soon", "b=calm"}, t + kMinute, {"a=soon"}},
-         {"...", {"a=calm", "b=calm"}, t + 2 * kMinute, {}},
-         {"again within two hours: quiet", {"a=soon", "b=calm"}, t + 3 * kMinute, {}},
-         {"another kind is not held by it", {"a=soon", "b=soon"}, t + 4 * kMinute, {"b=soon"}},
-         {"...", {"a=calm", "b=calm"}, t + 5 * kMinute, {}},
-         {"a millisecond short of two hours", {"a=soon", "b=calm"}, t + kMinute + quiet - 1, {}},
-         {"...", {"a=calm", "b=calm"}, t + kMinute + quiet - 0.5, {}},
-         {"exactly two hours after the first", {"a=soon", "b=calm"}, t + kMinute + quiet, {"a=soon"}},
-         {"a quiet soon went to out meanwhile", {"a=out", "b=calm"}, t + kMinute + quiet + 1, {"a=out"}}},
+         {"a soon", {"a=soon", "b=calm"}, t + kOneMinute, {"a=soon"}},
+         {"...", {"a=calm", "b=calm"}, t + 2 * kOneMinute, {}},
+         {"again within two hours: quiet", {"a=soon", "b=calm"}, t + 3 * kOneMinute, {}},
+         {"another kind is not held by it", {"a=soon", "b=soon"}, t + 4 * kOneMinute, {"b=soon"}},
+         {"...", {"a=calm", "b=calm"}, t + 5 * kOneMinute, {}},
+         {"a millisecond short of two hours", {"a=soon", "b=calm"}, t + kOneMinute + quiet - 1, {}},
+         {"...", {"a=calm", "b=calm"}, t + kOneMinute + quiet - 0.5, {}},
+         {"exactly two hours after the first", {"a=soon", "b=calm"}, t + kOneMinute + quiet, {"a=soon"}},
+         {"a quiet soon went to out meanwhile", {"a=out", "b=calm"}, t + kOneMinute + quiet + 1, {"a=out"}}},
         "quiet period");
 }
 

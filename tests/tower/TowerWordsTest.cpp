@@ -8,7 +8,7 @@
 namespace ombrix {
 namespace {
 
-const QDateTime kNow(QDate(2026, 12, 14), QTime(10, 0));
+const QDateTime kWordsNow(QDate(2026, 12, 14), QTime(10, 0));
 const QDateTime kLaterToday(QDate(2026, 12, 14), QTime(15, 5));
 const QDateTime kEarlierToday(QDate(2026, 12, 14), QTime(8, 30));
 const QDateTime kTomorrow(QDate(2026, 12, 15), QTime(9, 7));
@@ -17,7 +17,7 @@ const QDateTime kInThreeDays(QDate(2026, 12, 17), QTime(12, 0));
 double ms(const QDateTime& moment) { return double(moment.toMSecsSinceEpoch()); }
 QString clockOf(const QDateTime& moment, const char* locale) { return NativeFormat::clock(moment, locale); }
 
-TowerAgent agent(const QString& tone, std::optional<QDateTime> wall = {}, std::optional<QDateTime> back = {},
+TowerAgent agentWith(const QString& tone, std::optional<QDateTime> wall = {}, std::optional<QDateTime> back = {},
                  qint64 running = 0) {
     return TowerAgent{QStringLiteral("claude"),
                       QStringLiteral("Claude"),
@@ -39,14 +39,14 @@ TEST(TowerWords, WhenSaysAtOnlyForAMomentOfToday) {
         {kLaterToday, "at " + clockOf(kLaterToday, "en"), "à " + clockOf(kLaterToday, "fr")},
         {kEarlierToday, "at " + clockOf(kEarlierToday, "en"), "à " + clockOf(kEarlierToday, "fr")},
         {kTomorrow, "tomorrow " + clockOf(kTomorrow, "en"), "demain " + clockOf(kTomorrow, "fr")},
-        {kInThreeDays, NativeFormat::forecastTime(ms(kInThreeDays), "en", kNow),
-         NativeFormat::forecastTime(ms(kInThreeDays), "fr", kNow)},
+        {kInThreeDays, NativeFormat::forecastTime(ms(kInThreeDays), "en", kWordsNow),
+         NativeFormat::forecastTime(ms(kInThreeDays), "fr", kWordsNow)},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(TowerWords::when(ms(row.moment), false, "en", kNow), row.english) << row.english.toStdString();
-        EXPECT_EQ(TowerWords::when(ms(row.moment), true, "fr", kNow), row.french) << row.french.toStdString();
+        EXPECT_EQ(TowerWords::when(ms(row.moment), false, "en", kWordsNow), row.english) << row.english.toStdString();
+        EXPECT_EQ(TowerWords::when(ms(row.moment), true, "fr", kWordsNow), row.french) << row.french.toStdString();
     }
-    EXPECT_FALSE(TowerWords::when(ms(kInThreeDays), false, "en", kNow).startsWith("at "));
+    EXPECT_FALSE(TowerWords::when(ms(kInThreeDays), false, "en", kWordsNow).startsWith("at "));
 }
 
 TEST(TowerWords, StateByToneWithTheRunningSessions) {
@@ -59,31 +59,31 @@ TEST(TowerWords, StateByToneWithTheRunningSessions) {
     const QString today = clockOf(kLaterToday, "en");
     const QString todayFr = clockOf(kLaterToday, "fr");
     const Row rows[] = {
-        {"soon, no wall, 3 running", agent("soon", {}, {}, 3), "low margin · 3 sessions", "marge réduite · 3 sessions"},
-        {"soon, no wall, 1 running", agent("soon", {}, {}, 1), "low margin · 1 session", "marge réduite · 1 session"},
-        {"soon, no wall, none running", agent("soon"), "low margin", "marge réduite"},
-        {"soon with a wall", agent("soon", kLaterToday), "lasts until " + today, "tient jusqu’à " + todayFr},
-        {"out without return", agent("out", kLaterToday), "out", "épuisé"},
-        {"out, back today", agent("out", {}, kLaterToday), "out, back at " + today, "épuisé, revient à " + todayFr},
-        {"out, back tomorrow", agent("out", {}, kTomorrow, 2),
+        {"soon, no wall, 3 running", agentWith("soon", {}, {}, 3), "low margin · 3 sessions", "marge réduite · 3 sessions"},
+        {"soon, no wall, 1 running", agentWith("soon", {}, {}, 1), "low margin · 1 session", "marge réduite · 1 session"},
+        {"soon, no wall, none running", agentWith("soon"), "low margin", "marge réduite"},
+        {"soon with a wall", agentWith("soon", kLaterToday), "lasts until " + today, "tient jusqu’à " + todayFr},
+        {"out without return", agentWith("out", kLaterToday), "out", "épuisé"},
+        {"out, back today", agentWith("out", {}, kLaterToday), "out, back at " + today, "épuisé, revient à " + todayFr},
+        {"out, back tomorrow", agentWith("out", {}, kTomorrow, 2),
          "out, back tomorrow " + clockOf(kTomorrow, "en") + " · 2 sessions",
          "épuisé, revient demain " + clockOf(kTomorrow, "fr") + " · 2 sessions"},
-        {"unknown, whatever its wall", agent("unknown", kLaterToday), "not measured", "mesure inconnue"},
-        {"calm", agent("calm"), "available", "disponible"},
-        {"calm with a wall", agent("calm", kTomorrow), "lasts until tomorrow " + clockOf(kTomorrow, "en"),
+        {"unknown, whatever its wall", agentWith("unknown", kLaterToday), "not measured", "mesure inconnue"},
+        {"calm", agentWith("calm"), "available", "disponible"},
+        {"calm with a wall", agentWith("calm", kTomorrow), "lasts until tomorrow " + clockOf(kTomorrow, "en"),
          "tient jusqu’à demain " + clockOf(kTomorrow, "fr")},
-        {"a tone of the engine's", agent("Soon", {}, {}, 1), "available · 1 session", "disponible · 1 session"},
+        {"a tone of the engine's", agentWith("Soon", {}, {}, 1), "available · 1 session", "disponible · 1 session"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(TowerWords::state(row.agent, false, "en", kNow), row.english) << row.why;
-        EXPECT_EQ(TowerWords::state(row.agent, true, "fr", kNow), row.french) << row.why;
+        EXPECT_EQ(TowerWords::state(row.agent, false, "en", kWordsNow), row.english) << row.why;
+        EXPECT_EQ(TowerWords::state(row.agent, true, "fr", kWordsNow), row.french) << row.why;
     }
-    EXPECT_EQ(TowerWords::line(agent("calm", {}, {}, 2), false, "en", kNow), "Claude · available · 2 sessions");
+    EXPECT_EQ(TowerWords::line(agentWith("calm", {}, {}, 2), false, "en", kWordsNow), "Claude · available · 2 sessions");
 }
 
 TEST(TowerWords, TooltipListsEveryKindAndMarksAnOldReading) {
-    const double now = ms(kNow);
-    TowerFrame frame{now, QStringLiteral("calm"), {}, {}, {agent("calm"), agent("out")}};
+    const double now = ms(kWordsNow);
+    TowerFrame frame{now, QStringLiteral("calm"), {}, {}, {agentWith("calm"), agentWith("out")}};
     frame.agents[1].label = QStringLiteral("Codex");
     TowerFrame empty{now - 31 * 60'000.0, QStringLiteral("calm"), {}, {}, {}};
     struct Row {
@@ -208,7 +208,7 @@ TEST(TowerWords, ToastOfAMoment) {
          Toast::calmInk()},
     };
     for (const auto& row : rows) {
-        const auto style = TowerWords::toast(row.moment, row.gesture, row.french, row.french ? "fr" : "en", kNow);
+        const auto style = TowerWords::toast(row.moment, row.gesture, row.french, row.french ? "fr" : "en", kWordsNow);
         EXPECT_EQ(style.title, row.title) << row.why;
         EXPECT_EQ(style.caption, row.caption) << row.why;
         EXPECT_EQ(style.sprite, row.sprite) << row.why;

@@ -26,7 +26,7 @@ namespace {
 using test::fixturePage;
 using test::StoreRig;
 
-void page(StoreRig& rig, const char* locale, bool fleet = false, bool hidden = false) {
+void pageWithCli(StoreRig& rig, const char* locale, bool fleet = false, bool hidden = false) {
     rig.store->setState(fixturePage([&](AccountsPageState& p) {
         p.locale = locale;
         p.fleet = fleet;
@@ -35,16 +35,16 @@ void page(StoreRig& rig, const char* locale, bool fleet = false, bool hidden = f
     }));
 }
 
-std::shared_ptr<NativeMoveOperation> staged(NativeResumeRequest request, std::optional<AccountsMoveState> state,
+std::shared_ptr<NativeMoveOperation> stagedMove(NativeResumeRequest request, std::optional<AccountsMoveState> state,
                                             std::optional<QString> error = std::nullopt, bool lost = false) {
     auto operation = NativeMoveOperation::create(std::move(request));
     NativeMoveOperationProbe::stage(*operation, std::move(state), std::move(error), lost);
     return operation;
 }
 
-std::shared_ptr<NativeMoveOperation> staged(std::optional<AccountsMoveState> state,
+std::shared_ptr<NativeMoveOperation> stagedMove(std::optional<AccountsMoveState> state,
                                             std::optional<QString> error = std::nullopt, bool lost = false) {
-    return staged(test::codexForward(), std::move(state), std::move(error), lost);
+    return stagedMove(test::codexForward(), std::move(state), std::move(error), lost);
 }
 
 void hold(AccountsStore& store, const QList<std::shared_ptr<NativeMoveOperation>>& operations) {
@@ -65,15 +65,15 @@ QList<T*> shown(QWidget& root) {
 
 TEST(NativeMoveFollowUp, ListsHeldMovesByKeyAndReopensTheOneClicked) {
     StoreRig rig;
-    page(rig, "en");
+    pageWithCli(rig, "en");
     QWidget window;
     window.setAttribute(Qt::WA_DontShowOnScreen);
     auto* list = new NativeMoveFollowUp(*rig.store, &window);
     window.show();
     EXPECT_TRUE(list->isHidden()); // no move held
 
-    auto forward = staged(test::codexForward(), test::running());
-    auto back = staged(NativeResumeRequest("claude", "7", "Plan the release", QStringLiteral("mini")),
+    auto forward = stagedMove(test::codexForward(), test::running());
+    auto back = stagedMove(NativeResumeRequest("claude", "7", "Plan the release", QStringLiteral("mini")),
                        test::ended(test::result("back")));
     hold(*rig.store, {forward, back});
     EXPECT_FALSE(list->isHidden());
@@ -101,10 +101,10 @@ TEST(NativeMoveFollowUp, ListsHeldMovesByKeyAndReopensTheOneClicked) {
 
 TEST(NativeMoveFollowUp, WithoutAParentItNeverOpensAWindowOfItsOwn) {
     StoreRig rig;
-    hold(*rig.store, {staged(test::running())});
+    hold(*rig.store, {stagedMove(test::running())});
     NativeMoveFollowUp list(*rig.store);
     EXPECT_FALSE(list.isVisible());
-    hold(*rig.store, {staged(test::running()), staged(NativeResumeRequest("claude", "1", "x"), std::nullopt)});
+    hold(*rig.store, {stagedMove(test::running()), stagedMove(NativeResumeRequest("claude", "1", "x"), std::nullopt)});
     EXPECT_FALSE(list.isVisible());
     // Placed in a window, it shows while moves are held.
     QWidget window;
@@ -117,8 +117,8 @@ TEST(NativeMoveFollowUp, WithoutAParentItNeverOpensAWindowOfItsOwn) {
 
 TEST(NativeMoveProgressView, KeepsThePreviousStepsOpenAcrossUpdatesAndRedrawsOnlyOnChange) {
     StoreRig rig;
-    page(rig, "en");
-    auto operation = staged(test::running({"One", "Two", "Three"}));
+    pageWithCli(rig, "en");
+    auto operation = stagedMove(test::running({"One", "Two", "Three"}));
     NativeMoveProgressView view(*rig.store, operation);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
@@ -156,8 +156,8 @@ TEST(NativeMoveProgressView, HeadlinesTakeTheSchemesTextColour) {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         for (const auto& [headline, state] : states) {
             StoreRig rig;
-            page(rig, "en");
-            NativeMoveProgressView view(*rig.store, staged(state));
+            pageWithCli(rig, "en");
+            NativeMoveProgressView view(*rig.store, stagedMove(state));
             view.setAttribute(Qt::WA_DontShowOnScreen);
             KitEnvironment::setScheme(&view, scheme);
             view.show();
@@ -175,14 +175,14 @@ TEST(NativeMoveProgressView, HeadlinesTakeTheSchemesTextColour) {
 
 TEST(NativeMoveProgressView, ViewConversationsDismissesThePanelThenOpensTheFleet) {
     StoreRig rig;
-    page(rig, "en", true);
+    pageWithCli(rig, "en", true);
     rig.store->setResume(std::make_shared<NativeResumeRequest>(test::codexForward()));
     QList<QString> order;
     QObject::connect(rig.store.get(), &AccountsStore::resumeChanged, [&] {
         order << (rig.store->resume() ? QStringLiteral("resume set") : QStringLiteral("resume cleared"));
     });
     QObject::connect(rig.store.get(), &AccountsStore::routeChanged, [&] { order << QStringLiteral("route"); });
-    auto operation = staged(test::ended(test::result("handed")));
+    auto operation = stagedMove(test::ended(test::result("handed")));
     auto view = std::make_unique<NativeMoveProgressView>(*rig.store, operation);
     view->setAttribute(Qt::WA_DontShowOnScreen);
     view->show();
@@ -208,7 +208,7 @@ TEST(NativeMoveProgressView, CopyCommandShowsItsExactLineAndCopiesIt) {
     }));
     auto made = test::result("ordered");
     made.next = QStringLiteral("ombrix resume codex 42 --note '<b>a & b</b>'");
-    auto operation = staged(test::ended(made));
+    auto operation = stagedMove(test::ended(made));
     NativeMoveProgressView view(*rig.store, operation);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
@@ -227,8 +227,8 @@ TEST(NativeMoveProgressView, CopyCommandShowsItsExactLineAndCopiesIt) {
 
 TEST(NativeMoveProgressView, SpinnersTickOnlyWhileSeenAndAGoneStoreOrViewIsNeverTouched) {
     StoreRig rig;
-    page(rig, "en");
-    auto operation = staged(std::nullopt);
+    pageWithCli(rig, "en");
+    auto operation = stagedMove(std::nullopt);
     auto view = std::make_unique<NativeMoveProgressView>(*rig.store, operation);
     view->setAttribute(Qt::WA_DontShowOnScreen);
     auto spinners = view->findChildren<NativeSpinner*>();
@@ -283,32 +283,32 @@ TEST(NativeMoveRender, ProgressAndFollowUpInBothSchemesAndLanguages) {
     };
     const QList<Sheet> sheets = {
         {"progress-running",
-         {{"starting", [] { return staged(std::nullopt); }},
-          {"running, 1 step", [&] { return staged(test::running({three[0]})); }},
-          {"running, 3 steps", [&] { return staged(test::running(three)); }},
+         {{"starting", [] { return stagedMove(std::nullopt); }},
+          {"running, 1 step", [&] { return stagedMove(test::running({three[0]})); }},
+          {"running, 3 steps", [&] { return stagedMove(test::running(three)); }},
           {"a missed status",
-           [&] { return staged(test::running(three.mid(0, 2)), QString("Move status unavailable")); }},
-          {"refused", [] { return staged(std::nullopt, QString("Move refused")); }},
-          {"the error phase", [&] { return staged(errorPhase); }},
-          {"lost", [&] { return staged(test::running(), QString("Move status unavailable"), true); }}},
+           [&] { return stagedMove(test::running(three.mid(0, 2)), QString("Move status unavailable")); }},
+          {"refused", [] { return stagedMove(std::nullopt, QString("Move refused")); }},
+          {"the error phase", [&] { return stagedMove(errorPhase); }},
+          {"lost", [&] { return stagedMove(test::running(), QString("Move status unavailable"), true); }}},
          false},
         {"progress-results-plain",
-         {{"moved", [&] { return staged(test::ended(test::result("moved", "studio"))); }},
-          {"back", [&] { return staged(test::ended(test::result("back", "studio"))); }},
-          {"ordered", [&] { return staged(test::ended(test::result("ordered", "studio"))); }},
+         {{"moved", [&] { return stagedMove(test::ended(test::result("moved", "studio"))); }},
+          {"back", [&] { return stagedMove(test::ended(test::result("back", "studio"))); }},
+          {"ordered", [&] { return stagedMove(test::ended(test::result("ordered", "studio"))); }},
           {"handed, started",
            [&] {
-               return staged(test::ended(with(test::result("handed", "studio"), [](auto& m) { m.started = true; })));
+               return stagedMove(test::ended(with(test::result("handed", "studio"), [](auto& m) { m.started = true; })));
            }},
-          {"handed, not started", [&] { return staged(test::ended(test::result("handed", "studio"))); }},
-          {"stopped", [&] { return staged(test::ended(test::result("stopped", "studio"))); }},
-          {"unknown outcome", [&] { return staged(test::ended(test::result("teleported", "studio"))); }}},
+          {"handed, not started", [&] { return stagedMove(test::ended(test::result("handed", "studio"))); }},
+          {"stopped", [&] { return stagedMove(test::ended(test::result("stopped", "studio"))); }},
+          {"unknown outcome", [&] { return stagedMove(test::ended(test::result("teleported", "studio"))); }}},
          false},
         {"progress-results-full",
-         {{"moved, warning, next", [&] { return staged(test::ended(full("moved"))); }},
-          {"ordered, warning, next", [&] { return staged(test::ended(full("ordered"))); }},
-          {"handed, not started, fleet", [&] { return staged(test::ended(full("handed"))); }},
-          {"stopped, fleet", [&] { return staged(test::ended(full("stopped"))); }}},
+         {{"moved, warning, next", [&] { return stagedMove(test::ended(full("moved"))); }},
+          {"ordered, warning, next", [&] { return stagedMove(test::ended(full("ordered"))); }},
+          {"handed, not started, fleet", [&] { return stagedMove(test::ended(full("handed"))); }},
+          {"stopped, fleet", [&] { return stagedMove(test::ended(full("stopped"))); }}},
          true},
     };
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
@@ -316,7 +316,7 @@ TEST(NativeMoveRender, ProgressAndFollowUpInBothSchemesAndLanguages) {
             const QString suffix = QStringLiteral("-%1-%2").arg(test::schemeName(scheme), locale);
             for (const Sheet& sheet : sheets) {
                 StoreRig rig;
-                page(rig, locale, sheet.fleet);
+                pageWithCli(rig, locale, sheet.fleet);
                 auto canvas = test::paper(scheme);
                 QList<std::shared_ptr<NativeMoveOperation>> keep;
                 for (const auto& [name, make] : sheet.states) {
@@ -334,13 +334,13 @@ TEST(NativeMoveRender, ProgressAndFollowUpInBothSchemesAndLanguages) {
             }
             // The follow-up list with a running move, a failed one and a finished one.
             StoreRig rig;
-            page(rig, locale);
+            pageWithCli(rig, locale);
             auto canvas = test::paper(scheme);
             hold(
                 *rig.store,
-                {staged(test::codexForward(), test::running()),
-                 staged(NativeResumeRequest("claude", "7", "Plan the release", QStringLiteral("studio")), errorPhase),
-                 staged(NativeResumeRequest("gemini", "9", "Retry the crawler's failed pages with a much longer title"),
+                {stagedMove(test::codexForward(), test::running()),
+                 stagedMove(NativeResumeRequest("claude", "7", "Plan the release", QStringLiteral("studio")), errorPhase),
+                 stagedMove(NativeResumeRequest("gemini", "9", "Retry the crawler's failed pages with a much longer title"),
                         test::ended(test::result("moved", "studio")))});
             canvas->layout()->addWidget(new NativeMoveFollowUp(*rig.store));
             const QImage image = test::renderPng(*canvas, QStringLiteral("moves/follow-up%1").arg(suffix));

@@ -21,12 +21,12 @@ const QString kMachines = QStringLiteral("/api/accounts/machines");
 const QString kPlan = QStringLiteral("/api/accounts/move-plan");
 const QString kMove = QStringLiteral("/api/accounts/move");
 
-void drain() {
+void drainEvents() {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
 }
 
-void attach(StoreRig& rig, const char* locale = "en_US") {
+void attachIn(StoreRig& rig, const char* locale = "en_US") {
     rig.attachWith(fixturePage([&](AccountsPageState& p) { p.locale = locale; }));
 }
 
@@ -77,7 +77,7 @@ NativeResumeRequest bringBack() {
                                QStringLiteral("studio"));
 }
 
-QList<QString> pathsAfter(const StoreRig& rig, qsizetype skip) { return rig.paths().mid(skip); }
+QList<QString> pathsSentAfter(const StoreRig& rig, qsizetype skip) { return rig.paths().mid(skip); }
 
 // A panel whose computers are listed and whose plan for "mini" is held.
 struct PlannedRig {
@@ -86,7 +86,7 @@ struct PlannedRig {
     qsizetype before = 0;
 
     explicit PlannedRig(AccountsMovePlanView plan = forward(), NativeResumeRequest request = test::codexForward()) {
-        attach(rig);
+        attachIn(rig);
         flow = std::make_unique<NativeResumeFlow>(*rig.store, std::move(request));
         before = rig.transport->requests().size();
         if (flow->request().from) {
@@ -97,10 +97,10 @@ struct PlannedRig {
             rig.transport->answer(200, body(plan));
         }
         flow->begin();
-        drain();
+        drainEvents();
         if (!flow->request().from)
             flow->choose("mini");
-        drain();
+        drainEvents();
     }
 };
 
@@ -108,7 +108,7 @@ TEST(NativeResumeFlow, StartsByTheRequestAndTheMovesTheStoreHolds) {
     {
         SCOPED_TRACE("a conversation here: the computers, then the computers pulled fresh");
         StoreRig rig;
-        attach(rig);
+        attachIn(rig);
         NativeResumeFlow flow(*rig.store, test::codexForward());
         const auto before = rig.transport->requests().size();
         rig.transport->answer(200, body(machines({{"mini", "online"}})), 10ms);
@@ -122,7 +122,7 @@ TEST(NativeResumeFlow, StartsByTheRequestAndTheMovesTheStoreHolds) {
         EXPECT_EQ(flow.content(), NativeResumeFlow::Content::picker);
         rig.passAnswerTime(10ms);
         EXPECT_EQ(flow.machines()->machines.size(), 2);
-        EXPECT_EQ(pathsAfter(rig, before), (QList<QString>{kMachines, kMachines}));
+        EXPECT_EQ(pathsSentAfter(rig, before), (QList<QString>{kMachines, kMachines}));
         EXPECT_TRUE(rig.transport->requests()[before].query.isEmpty());
         EXPECT_EQ(rig.transport->last().query, (QList<std::pair<QString, QString>>{{"pull", "1"}}));
         EXPECT_FALSE(flow.loading());
@@ -130,14 +130,14 @@ TEST(NativeResumeFlow, StartsByTheRequestAndTheMovesTheStoreHolds) {
     {
         SCOPED_TRACE("a conversation away: its plan at once");
         StoreRig rig;
-        attach(rig);
+        attachIn(rig);
         NativeResumeFlow flow(*rig.store, bringBack());
         const auto before = rig.transport->requests().size();
         rig.transport->answer(200, body(back()), 10ms);
         flow.begin();
         EXPECT_TRUE(flow.loading());
         rig.passAnswerTime(10ms);
-        EXPECT_EQ(pathsAfter(rig, before), QList<QString>{kPlan});
+        EXPECT_EQ(pathsSentAfter(rig, before), QList<QString>{kPlan});
         EXPECT_EQ(rig.transport->last().query,
                   (QList<std::pair<QString, QString>>{{"from", "studio"}, {"kind", "codex"}, {"sid", "42"}}));
         ASSERT_TRUE(flow.plan());
@@ -148,13 +148,13 @@ TEST(NativeResumeFlow, StartsByTheRequestAndTheMovesTheStoreHolds) {
     {
         SCOPED_TRACE("a move held for the conversation: shown, nothing asked");
         StoreRig rig;
-        attach(rig);
+        attachIn(rig);
         auto held = NativeMoveOperation::create(test::codexForward());
         rig.store->setMoveOperations({{held->request().id(), held}});
         NativeResumeFlow flow(*rig.store, test::codexForward());
         const auto before = rig.transport->requests().size();
         flow.begin();
-        drain();
+        drainEvents();
         EXPECT_EQ(flow.operation(), held);
         EXPECT_EQ(flow.selectedCLI(), QStringLiteral("codex"));
         EXPECT_EQ(flow.content(), NativeResumeFlow::Content::progress);
@@ -163,12 +163,12 @@ TEST(NativeResumeFlow, StartsByTheRequestAndTheMovesTheStoreHolds) {
     {
         SCOPED_TRACE("a staged plan: shown, nothing asked");
         StoreRig rig;
-        attach(rig);
+        attachIn(rig);
         rig.store->setDesignMovePlan(forward("studio"));
         NativeResumeFlow flow(*rig.store, test::codexForward());
         const auto before = rig.transport->requests().size();
         flow.begin();
-        drain();
+        drainEvents();
         EXPECT_EQ(flow.chosen(), QStringLiteral("studio"));
         ASSERT_TRUE(flow.plannedAsk());
         ASSERT_TRUE(flow.plannedAsk()->to());
@@ -181,12 +181,12 @@ TEST(NativeResumeFlow, StartsByTheRequestAndTheMovesTheStoreHolds) {
 
 TEST(NativeResumeFlow, OnlyTheLatestPlanRequestIsApplied) {
     StoreRig rig;
-    attach(rig);
+    attachIn(rig);
     NativeResumeFlow flow(*rig.store, test::codexForward());
     rig.transport->answer(200, body(machines({{"mini", "online"}})));
     rig.transport->answer(200, body(machines({{"mini", "online"}})));
     flow.begin();
-    drain();
+    drainEvents();
     ASSERT_EQ(flow.agentChoices(), (QList<QString>{"codex", "claude"})); // gemini is not designated
     const QString other = QStringLiteral("claude");
 
@@ -227,12 +227,12 @@ TEST(NativeResumeFlow, OnlyTheLatestPlanRequestIsApplied) {
     // A failure of the latest request is shown, and a list that comes afterwards leaves it shown.
     rig.transport->fail(7);
     flow.chooseAgent(other);
-    drain();
+    drainEvents();
     ASSERT_TRUE(flow.error());
     EXPECT_FALSE(flow.plan());
     rig.transport->answer(200, body(machines({{"mini", "online"}, {"studio", "offline"}})));
     flow.refresh();
-    drain();
+    drainEvents();
     EXPECT_EQ(flow.machines()->machines.size(), 2);
     EXPECT_TRUE(flow.error());
 }
@@ -250,7 +250,7 @@ TEST(NativeResumeFlow, TheAskCarriesAnotherAgentOnlyWhenOneWasPicked) {
     EXPECT_FALSE(flow.canChoose(flow.machines()->machines[1]));
     // A bring-back asks from where the conversation is, whatever was picked.
     StoreRig rig;
-    attach(rig);
+    attachIn(rig);
     NativeResumeFlow away(*rig.store, bringBack());
     EXPECT_EQ(away.ask()->query(), (QMap<QString, QString>{{"kind", "codex"}, {"sid", "42"}, {"from", "studio"}}));
     const auto sent = rig.transport->requests().size();
@@ -306,7 +306,7 @@ TEST(NativeResumeFlow, ExecuteStartsOneMovePerConversationAndOnlyOnACurrentAccep
         planned.flow->execute();
         ASSERT_TRUE(planned.flow->operation());
         EXPECT_EQ(planned.rig.store->moveOperations().value("codex:42:"), planned.flow->operation());
-        drain();
+        drainEvents();
         const auto& start = planned.rig.transport->requests()[planned.before + 3];
         EXPECT_EQ(start.method, "POST");
         EXPECT_EQ(*start.body, R"({"kind":"codex","sid":"42","to":"mini"})");
@@ -345,7 +345,7 @@ TEST(NativeResumeFlow, CloseAndAnotherMoveLetGoOnlyOfAMoveThatNoLongerRuns) {
         SCOPED_TRACE(row.name);
         for (const bool viaClose : {true, false}) {
             StoreRig rig;
-            attach(rig);
+            attachIn(rig);
             auto held = NativeMoveOperation::create(test::codexForward());
             NativeMoveOperationProbe::stage(*held, row.state, row.error);
             rig.store->setMoveOperations({{held->request().id(), held}});
@@ -354,7 +354,7 @@ TEST(NativeResumeFlow, CloseAndAnotherMoveLetGoOnlyOfAMoveThatNoLongerRuns) {
             int dismissed = 0;
             QObject::connect(&flow, &NativeResumeFlow::dismissRequested, [&] { ++dismissed; });
             flow.begin();
-            drain();
+            drainEvents();
             EXPECT_EQ(flow.offersMoveButtons(), !row.running);
             rig.transport->answer(200, body(machines({{"mini", "online"}})));
             if (viaClose) {
@@ -364,7 +364,7 @@ TEST(NativeResumeFlow, CloseAndAnotherMoveLetGoOnlyOfAMoveThatNoLongerRuns) {
                 EXPECT_EQ(held->reviewed(), !row.running);
             } else {
                 flow.anotherMove();
-                drain();
+                drainEvents();
                 EXPECT_EQ(dismissed, 0);
                 EXPECT_EQ(flow.operation() == nullptr, !row.running);
                 EXPECT_EQ(flow.machines().has_value(), !row.running); // the computers are listed again
@@ -392,13 +392,13 @@ TEST(NativeResumeFlow, ConnectAnAccountLeavesForTheSignInOfTheKind) {
 
 TEST(NativeResumeFlow, APanelThatIsGoneIsNeverWrittenTo) {
     StoreRig rig;
-    attach(rig);
+    attachIn(rig);
     auto flow = std::make_unique<NativeResumeFlow>(*rig.store, test::codexForward());
     rig.transport->hang();
     flow->begin();
-    drain();
+    drainEvents();
     flow.reset(); // the start-up request is cancelled with the panel
-    drain();
+    drainEvents();
     EXPECT_EQ(rig.transport->cancelled(), 1);
 
     // A control's request runs to its end and lands on nothing.
@@ -412,13 +412,13 @@ TEST(NativeResumeFlow, APanelThatIsGoneIsNeverWrittenTo) {
 
 TEST(NativeMovePlanReading, ReadsEachKindOfReply) {
     StoreRig rig;
-    attach(rig, "fr_FR");
+    attachIn(rig, "fr_FR");
     NativeResumeFlow away(*rig.store, bringBack());
     const auto read = [&](const NativeResumeFlow& flow) { return NativeMovePlanReading::of(flow, *rig.store); };
 
     rig.transport->answer(200, body(refused(std::nullopt, QString("other"))));
     away.begin();
-    drain();
+    drainEvents();
     auto r = read(away);
     EXPECT_EQ(r.layout, NativeResumeFlow::PlanLayout::refused);
     EXPECT_EQ(r.refusedTitle, QStringLiteral("Transfert impossible"));
@@ -517,12 +517,12 @@ TEST(NativeMachinePickerReading, OfflineComputersWaitAndAnEmptyListSaysSo) {
     EXPECT_FALSE(r.empty);
 
     StoreRig rig;
-    attach(rig);
+    attachIn(rig);
     NativeResumeFlow flow(*rig.store, test::codexForward());
     rig.transport->answer(200, body(machines({})));
     rig.transport->answer(200, body(machines({}, true)));
     flow.begin();
-    drain();
+    drainEvents();
     r = NativeMachinePickerReading::of(flow, *rig.store);
     EXPECT_EQ(r.empty, QStringLiteral("No linked computers."));
     EXPECT_TRUE(r.rows.isEmpty());

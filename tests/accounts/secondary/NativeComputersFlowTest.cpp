@@ -14,6 +14,7 @@ namespace ombrix {
 namespace {
 
 using namespace std::chrono_literals;
+using test::sentBody;
 using test::StoreRig;
 
 const QString kComputers = QStringLiteral("/api/accounts/computers");
@@ -28,10 +29,6 @@ const QByteArray kOffering =
     R"({"ok":true,"ticket":"t1","state":{"phase":"offering","link":"ombrix-link://sample-pair"}})";
 const QByteArray kLinking = R"({"phase":"linking"})";
 const QByteArray kDone = R"({"phase":"done","both":true,"name":"atelier"})";
-
-QJsonObject body(const AccountsTransportRequest& request) {
-    return QJsonDocument::fromJson(request.body.value_or(QByteArray())).object();
-}
 
 QString queryId(const AccountsTransportRequest& request) {
     for (const auto& [key, value] : request.query)
@@ -112,7 +109,7 @@ TEST(NativeComputersFlow, CreatingSendsAnEmptyBodyAndJoiningSendsTheTrimmedLink)
         const auto& start = r.rig.transport->requests().at(from);
         EXPECT_EQ(start.path, kLink);
         EXPECT_EQ(start.method, "POST");
-        EXPECT_TRUE(body(start).isEmpty());
+        EXPECT_TRUE(sentBody(start).isEmpty());
     }
     const struct {
         QString pasted;
@@ -134,7 +131,7 @@ TEST(NativeComputersFlow, CreatingSendsAnEmptyBodyAndJoiningSendsTheTrimmedLink)
         r.flow->joinLink();
         test::drainEvents();
         ASSERT_EQ(r.pathsSince(from).value(0), kLink);
-        EXPECT_EQ(body(r.rig.transport->requests().at(from)).value("link").toString(), row.sent);
+        EXPECT_EQ(sentBody(r.rig.transport->requests().at(from)).value("link").toString(), row.sent);
         EXPECT_EQ(r.flow->pasted(), row.pasted) << "the field is never cleared";
         EXPECT_EQ(r.flow->entry(), ComputerLinkEntry::join) << "starting does not change the entry";
     }
@@ -293,7 +290,7 @@ TEST(NativeComputersFlow, AStartReplyAfterLeavingCancelsItsTicketAndShowsNothing
     EXPECT_FALSE(r.flow->active());
     r.rig.passAnswerTime(2s);
     EXPECT_EQ(r.pathsSince(from), (QList<QString>{kLink, kCancel}));
-    EXPECT_EQ(body(r.rig.transport->last()).value("ticket").toString(), "t1");
+    EXPECT_EQ(sentBody(r.rig.transport->last()).value("ticket").toString(), "t1");
     EXPECT_FALSE(r.flow->link());
     EXPECT_FALSE(r.flow->ticket());
     EXPECT_FALSE(r.flow->working());
@@ -413,7 +410,7 @@ TEST(NativeComputersFlow, StopWaitingShowsTheStateAfterTheCancelEvenWhenStillPen
     const auto from = r.mark();
     test::finish(r.flow->cancelLink());
     EXPECT_EQ(r.pathsSince(from), (QList<QString>{kCancel, kLink, kComputers}));
-    EXPECT_EQ(body(r.rig.transport->requests().at(from)).value("ticket").toString(), "t1");
+    EXPECT_EQ(sentBody(r.rig.transport->requests().at(from)).value("ticket").toString(), "t1");
     EXPECT_EQ(r.flow->link()->phase, "offering");
     EXPECT_FALSE(r.flow->ticket());
     EXPECT_FALSE(r.flow->polling());
@@ -517,7 +514,7 @@ TEST(NativeComputersFlow, ConfirmingSendsTheNameShowsTheNoticeAndAlwaysReloads) 
         test::drainEvents();
         EXPECT_EQ(r.pathsSince(from), (QList<QString>{row.path, kComputers}));
         if (row.path == kForget) {
-            EXPECT_EQ(body(r.rig.transport->requests().at(from)).value("name").toString(), "atelier");
+            EXPECT_EQ(sentBody(r.rig.transport->requests().at(from)).value("name").toString(), "atelier");
         }
         ASSERT_TRUE(r.rig.store->notice());
         EXPECT_EQ(r.rig.store->notice()->error, row.error);

@@ -13,15 +13,12 @@ namespace ombrix {
 namespace {
 
 using namespace std::chrono_literals;
+using test::sentBody;
 using test::StoreRig;
 
 const QString kFleet = QStringLiteral("/api/accounts/fleet");
 const QString kOpen = QStringLiteral("/api/accounts/fleet/open");
 const QString kClose = QStringLiteral("/api/accounts/fleet/close");
-
-QJsonObject body(const AccountsTransportRequest& request) {
-    return QJsonDocument::fromJson(request.body.value_or(QByteArray())).object();
-}
 
 bool pulled(const AccountsTransportRequest& request) {
     for (const auto& [key, value] : request.query)
@@ -266,7 +263,7 @@ TEST(NativeFleetFlow, OpenSendsTheFirstTerminalOrNoneAndNeitherReloadsNorTellsAn
         r.flow->open(r.flow->view()->sessions.at(1));
         test::drainEvents();
         EXPECT_EQ(r.pathsSince(from), QList<QString>{kOpen});
-        const QJsonObject sent = body(r.rig.transport->last());
+        const QJsonObject sent = sentBody(r.rig.transport->last());
         EXPECT_EQ(sent.value("target").toString(), "studio/s1");
         EXPECT_EQ(sent.contains("terminal"), terminals);
         if (terminals) {
@@ -332,7 +329,7 @@ TEST(NativeFleetFlow, StopAsksThenClosesShowsTheNoticeWithoutChimeAndReloadsWith
         EXPECT_FALSE(r.flow->stop());
         test::drainEvents();
         ASSERT_EQ(r.pathsSince(from), (QList<QString>{kClose, kFleet}));
-        EXPECT_EQ(body(r.rig.transport->requests().at(from)).value("target").toString(), "studio/s0");
+        EXPECT_EQ(sentBody(r.rig.transport->requests().at(from)).value("target").toString(), "studio/s0");
         EXPECT_TRUE(pulled(r.rig.transport->last()));
         ASSERT_TRUE(r.rig.store->notice());
         EXPECT_EQ(r.rig.store->notice()->error, row.error);

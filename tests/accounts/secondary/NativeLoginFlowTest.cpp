@@ -14,18 +14,15 @@ namespace ombrix {
 namespace {
 
 using namespace std::chrono_literals;
+using test::sentBody;
 using test::StoreRig;
 
 const QString kLogin = QStringLiteral("/api/accounts/login");
-const QString kCancel = QStringLiteral("/api/accounts/login/cancel");
+const QString kLoginCancel = QStringLiteral("/api/accounts/login/cancel");
 const QString kPage = QStringLiteral("/api/accounts");
 const QString kSessions = QStringLiteral("/api/accounts/sessions");
 
 QByteArray reply(const char* json) { return QByteArray(json); }
-
-QJsonObject sentBody(const AccountsTransportRequest& request) {
-    return QJsonDocument::fromJson(request.body.value_or(QByteArray())).object();
-}
 
 // A store with the fixture page, a sign-in screen's flow on it, shown once.
 struct LoginRig {
@@ -188,7 +185,7 @@ TEST(NativeLoginFlow, HidingChangesNothingButLeavingTheRouteEndsTheSignIn) {
     r.pass(10s);
     EXPECT_FALSE(r.flow->active());
     EXPECT_FALSE(r.flow->polling());
-    EXPECT_EQ(r.pathsSince(from), (QList<QString>{kCancel, kPage}));
+    EXPECT_EQ(r.pathsSince(from), (QList<QString>{kLoginCancel, kPage}));
     EXPECT_EQ(sentBody(r.rig.transport->requests().at(from)).value("ticket").toString(), "t1");
     EXPECT_FALSE(r.flow->error());
 }
@@ -207,7 +204,7 @@ TEST(NativeLoginFlow, AStartReplyAfterLeavingCancelsItsTicketSilently) {
         r.rig.transport->answer(200, test::json(test::fixturePage()));
         r.rig.passAnswerTime(100ms);
         r.pass(10s);
-        EXPECT_EQ(r.pathsSince(from), (QList<QString>{kCancel, kPage})) << destroyed;
+        EXPECT_EQ(r.pathsSince(from), (QList<QString>{kLoginCancel, kPage})) << destroyed;
         EXPECT_EQ(sentBody(r.rig.transport->requests().at(from)).value("ticket").toString(), "late");
         if (!destroyed) {
             EXPECT_FALSE(r.flow->error());
@@ -228,7 +225,7 @@ TEST(NativeLoginFlow, CancelAwaitsTheSameStartRequest) {
     test::drainEvents();
     ASSERT_EQ(cancelled, true);
     EXPECT_EQ(r.pathsSince(from).count(kLogin), 1) << "one start request";
-    EXPECT_TRUE(r.pathsSince(from).contains(kCancel));
+    EXPECT_TRUE(r.pathsSince(from).contains(kLoginCancel));
     EXPECT_FALSE(r.flow->ticket());
     EXPECT_FALSE(r.flow->phase());
 }
@@ -246,7 +243,7 @@ TEST(NativeLoginFlow, TryAgainCancelsTheOldTicketAndRepeatsTheMethod) {
     r.rig.transport->answer(200, reply(R"({"ok":true,"ticket":"t2","state":{"phase":"ticket"}})"));
     r.flow->tryAgain();
     test::drainEvents();
-    EXPECT_EQ(r.pathsSince(from), (QList<QString>{kCancel, kLogin}));
+    EXPECT_EQ(r.pathsSince(from), (QList<QString>{kLoginCancel, kLogin}));
     EXPECT_EQ(sentBody(r.rig.transport->last()).value("how").toString(), "device");
     EXPECT_EQ(r.flow->ticket(), QStringLiteral("t2"));
 }

@@ -14,7 +14,7 @@ namespace {
 using test::await;
 using test::FakeAccountsTransport;
 
-struct Client {
+struct EndpointClient {
     std::shared_ptr<FakeAccountsTransport> fake = std::make_shared<FakeAccountsTransport>();
     std::shared_ptr<AccountsAPI> api =
         AccountsAPI::create(QStringLiteral("http://127.0.0.1:4555/?t=tok"), fake).value();
@@ -150,7 +150,7 @@ TEST(AccountsEndpoints, EachSendsItsMethodPathQueryAndBody) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        Client client;
+        EndpointClient client;
         row.call(*client.api);
         ASSERT_EQ(client.fake->requests().size(), 1);
         const auto& sent = client.fake->last();
@@ -168,7 +168,7 @@ TEST(AccountsEndpoints, EachSendsItsMethodPathQueryAndBody) {
 
 TEST(AccountsEndpoints, VerbsOutsideTheFourAreRefusedBeforeSending) {
     for (const char* verb : {"READ", "Use", "reset_credit", "", "read ", " forget", "forget/../read", "delete"}) {
-        Client client;
+        EndpointClient client;
         const auto result = await(client.api->verb(QString::fromUtf8(verb), QStringLiteral("acc-1")));
         ASSERT_NE(result.error(), nullptr) << verb;
         EXPECT_EQ(*result.error(), AccountsAPIError::invalidRequest()) << verb;
@@ -190,7 +190,7 @@ TEST(AccountsEndpoints, PollsReadNullAsNoState) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.body);
-        Client client;
+        EndpointClient client;
         client.fake->answer(200, row.body);
         client.fake->answer(200, row.body);
         client.fake->answer(200, row.body);
@@ -222,7 +222,7 @@ TEST(AccountsEndpoints, DroppedRepliesNeedOnlySomeJsonValue) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.body);
-        Client client;
+        EndpointClient client;
         for (int i = 0; i < 5; ++i)
             client.fake->answer(200, row.body);
         const QList<AccountsResult<AccountsDropped>> results = {

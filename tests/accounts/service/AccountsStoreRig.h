@@ -7,6 +7,9 @@
 #include "support/ManualAccountsClock.h"
 #include "support/TestSupport.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -120,6 +123,11 @@ inline bool finish(QCoro::Task<> task, std::chrono::milliseconds limit = std::ch
         *flag = true;
     }(std::move(task), done);
     return spinUntil([&] { return *done; }, limit);
+}
+
+// The JSON object a request sent as its body.
+inline QJsonObject sentBody(const AccountsTransportRequest& request) {
+    return QJsonDocument::fromJson(request.body.value_or(QByteArray())).object();
 }
 
 } // namespace test

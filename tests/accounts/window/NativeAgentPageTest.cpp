@@ -109,7 +109,7 @@ struct AgentRig {
     }
 };
 
-void press(int key) {
+void pressAndSettle(int key) {
     QKeyEvent down(QEvent::KeyPress, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
     QCoreApplication::sendEvent(QApplication::focusWidget(), &down);
     settle();
@@ -270,7 +270,7 @@ TEST(NativeAgentPage, TabWalksTheAccountsInOrderBuildingAndShowingTheRowsItReach
         settle();
         ASSERT_EQ(r.focusedAccount(), 0);
         for (int i = 1; i < count; ++i) {
-            press(Qt::Key_Tab);
+            pressAndSettle(Qt::Key_Tab);
             ASSERT_EQ(r.focusedAccount(), i) << "the Tab after account " << i - 1;
             ASSERT_TRUE(r.focusInSight()) << "account " << i;
             ASSERT_TRUE(NativeFocusRing::of(QApplication::focusWidget())->lit()) << "account " << i;
@@ -278,10 +278,10 @@ TEST(NativeAgentPage, TabWalksTheAccountsInOrderBuildingAndShowingTheRowsItReach
             ASSERT_LE(r.page()->builtAccounts(), std::min<qsizetype>(count, i + 1 + 3 * screenful)) << i;
         }
         // Past the last account the focus leaves the list; Shift+Tab brings it back there, then up, in order.
-        press(Qt::Key_Tab);
+        pressAndSettle(Qt::Key_Tab);
         EXPECT_EQ(r.focusedAccount(), -1);
         for (int i = count - 1; i >= count - 5; --i) {
-            press(Qt::Key_Backtab);
+            pressAndSettle(Qt::Key_Backtab);
             ASSERT_EQ(r.focusedAccount(), i);
             ASSERT_TRUE(r.focusInSight()) << "account " << i;
         }
@@ -298,7 +298,7 @@ TEST(NativeAgentPage, ShiftTabFromTheEndReachesTheLastAccountAndEveryStopShowsIt
     settle();
     int landed = -1;
     for (int step = 0; step < 10 && landed < 0; ++step) {
-        press(Qt::Key_Backtab);
+        pressAndSettle(Qt::Key_Backtab);
         QWidget* focused = QApplication::focusWidget();
         ASSERT_TRUE(focused);
         ASSERT_NE(focused, r.root->scrollArea());
@@ -310,7 +310,7 @@ TEST(NativeAgentPage, ShiftTabFromTheEndReachesTheLastAccountAndEveryStopShowsIt
     // Round the whole window: each stop rings, none is the scroll area, and the accounts come once each, in order.
     int previous = -1;
     for (int step = 0; step < 260 && previous < 199; ++step) {
-        press(Qt::Key_Tab);
+        pressAndSettle(Qt::Key_Tab);
         QWidget* focused = QApplication::focusWidget();
         ASSERT_TRUE(focused);
         const NativeFocusRing* ring = NativeFocusRing::of(focused);
@@ -330,7 +330,7 @@ TEST(NativeAgentPage, PageDownScrollsFromAFocusedRow) {
     r.page()->accountRow(QStringLiteral("claude-0"))->setFocus(Qt::TabFocusReason);
     settle();
     ASSERT_EQ(r.scrollBar()->value(), 0);
-    press(Qt::Key_PageDown);
+    pressAndSettle(Qt::Key_PageDown);
     EXPECT_GT(r.scrollBar()->value(), 0);
     EXPECT_EQ(r.focusedAccount(), 0) << "the focus stays where it was";
 }
@@ -344,14 +344,14 @@ TEST(NativeAgentPage, ARowAddedAtTheTopByAReloadIsFirstInTheTabOrder) {
     r.page()->accountRow(QStringLiteral("claude-new"))->setFocus(Qt::TabFocusReason);
     settle();
     for (int i = 0; i < 12; ++i) {
-        press(Qt::Key_Tab);
+        pressAndSettle(Qt::Key_Tab);
         ASSERT_EQ(r.focusedAccount(), i) << "the Tab after the new row, step " << i;
     }
     for (int i = 10; i >= 0; --i) {
-        press(Qt::Key_Backtab);
+        pressAndSettle(Qt::Key_Backtab);
         ASSERT_EQ(r.focusedAccount(), i);
     }
-    press(Qt::Key_Backtab);
+    pressAndSettle(Qt::Key_Backtab);
     ASSERT_TRUE(QApplication::focusWidget());
     EXPECT_EQ(QApplication::focusWidget(), r.page()->accountRow(QStringLiteral("claude-new")));
 }

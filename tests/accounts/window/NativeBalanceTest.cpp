@@ -14,7 +14,7 @@
 namespace ombrix {
 namespace {
 
-constexpr double kNow = 1'765'700'000'000;
+constexpr double kBalanceNow = 1'765'700'000'000;
 using test::kMinute;
 
 AccountAgentOffer offer(qint64 total, qint64 free, qint64 known, bool margin = true,
@@ -34,7 +34,7 @@ AccountsPageState page(const QString& locale, std::optional<AccountAgentOffer> o
                        double age = 5 * kMinute) {
     AccountsPageState state;
     state.locale = locale;
-    state.view.at = kNow - age;
+    state.view.at = kBalanceNow - age;
     if (o)
         state.view.offerByKind = QMap<QString, AccountAgentOffer>{{QStringLiteral("claude"), *o}};
     state.view.fleetWall = QMap<QString, std::optional<double>>{{QStringLiteral("claude"), wall}};
@@ -50,7 +50,7 @@ struct Texts {
 
 Texts read(const std::optional<AccountsPageState>& state) {
     const AccountsPresentation presentation(state);
-    const NativeBalance balance(state, presentation, kNow);
+    const NativeBalance balance(state, presentation, kBalanceNow);
     Texts t{balance.shortBalance(QStringLiteral("claude")), balance.balanceDetail(QStringLiteral("claude")), {}, {}};
     if (const auto o = balance.offer(QStringLiteral("claude"))) {
         t.caption = balance.balanceCaption(QStringLiteral("claude"), *o);
@@ -59,7 +59,7 @@ Texts read(const std::optional<AccountsPageState>& state) {
     return t;
 }
 
-QDateTime nowDate() { return QDateTime::fromMSecsSinceEpoch(qint64(kNow)); }
+QDateTime nowDate() { return QDateTime::fromMSecsSinceEpoch(qint64(kBalanceNow)); }
 QString forecast(double at, const char* locale) {
     return NativeFormat::forecastTime(at, QString::fromLatin1(locale), nowDate());
 }
@@ -68,8 +68,8 @@ QString fullTime(double at, const char* locale) {
 }
 
 TEST(NativeBalance, ReadsTheOfferAndTheWallInBothLanguages) {
-    const double wall = kNow + 120 * kMinute;
-    const double reset = kNow + 90 * kMinute;
+    const double wall = kBalanceNow + 120 * kMinute;
+    const double reset = kBalanceNow + 90 * kMinute;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
     const struct Row {
@@ -142,7 +142,7 @@ TEST(NativeBalance, ReadsTheOfferAndTheWallInBothLanguages) {
         {"a wall now",
          "en_US",
          offer(3, 2, 3, false),
-         kNow,
+         kBalanceNow,
          5 * kMinute,
          {"Running low", "2 of 3 accounts available", "2 of 3 accounts available", "3 accounts measured"}},
         {"one of one free",
@@ -206,7 +206,7 @@ TEST(NativeBalance, ReadsTheOfferAndTheWallInBothLanguages) {
           "Retour : " + forecast(reset, "fr_FR") + " · 0/1 disponible", "1 compte mesuré"}},
         {"none free, reset past",
          "en_US",
-         offer(2, 0, 2, false, kNow - 1),
+         offer(2, 0, 2, false, kBalanceNow - 1),
          std::nullopt,
          5 * kMinute,
          {"Out of quota", "Next reset unknown", "Reset unknown · 0/2 available", "2 accounts measured"}},
@@ -270,19 +270,19 @@ TEST(NativeBalance, ReadsTheOfferAndTheWallInBothLanguages) {
 TEST(NativeBalance, WithoutAPageOrAKindNothingIsKnown) {
     const std::optional<AccountsPageState> none;
     const AccountsPresentation presentation(none, QStringLiteral("en_US"));
-    const NativeBalance balance(none, presentation, kNow);
+    const NativeBalance balance(none, presentation, kBalanceNow);
     EXPECT_FALSE(balance.offer(QStringLiteral("claude")));
     EXPECT_FALSE(balance.forecast(QStringLiteral("claude")));
     EXPECT_EQ(balance.shortBalance(QStringLiteral("claude")), QStringLiteral("Not measured"));
 
     // A null entry and a missing map read as no wall; an entry for another kind is not this kind's.
     std::optional<AccountsPageState> state = page(QStringLiteral("en_US"), offer(1, 1, 1), std::nullopt);
-    state->view.fleetWall->insert(QStringLiteral("codex"), kNow + kMinute);
+    state->view.fleetWall->insert(QStringLiteral("codex"), kBalanceNow + kMinute);
     const AccountsPresentation english(state);
-    EXPECT_FALSE(NativeBalance(state, english, kNow).forecast(QStringLiteral("claude")));
+    EXPECT_FALSE(NativeBalance(state, english, kBalanceNow).forecast(QStringLiteral("claude")));
     state->view.fleetWall.reset();
-    EXPECT_FALSE(NativeBalance(state, english, kNow).forecast(QStringLiteral("claude")));
-    EXPECT_FALSE(NativeBalance(state, english, kNow).offer(QStringLiteral("gemini")));
+    EXPECT_FALSE(NativeBalance(state, english, kBalanceNow).forecast(QStringLiteral("claude")));
+    EXPECT_FALSE(NativeBalance(state, english, kBalanceNow).offer(QStringLiteral("gemini")));
 }
 
 } // namespace

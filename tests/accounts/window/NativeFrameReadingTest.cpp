@@ -3,6 +3,7 @@
 #include "accounts/service/AccountsStoreRig.h"
 #include "design/NativeFormat.h"
 
+#include "WindowPages.h"
 #include "WindowTestPrinters.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ namespace {
 using test::fixturePage;
 using test::StoreRig;
 
-constexpr double kAt = 1'765'700'000'000;
+using test::kAt;
 constexpr double kOld = 1'800'000;
 
 AccountsPageState english(const std::function<void(AccountsPageState&)>& edit = {}) {

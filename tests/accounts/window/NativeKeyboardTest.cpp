@@ -47,7 +47,7 @@ using test::pageState;
 using test::settle;
 using namespace std::chrono_literals;
 
-const QList<int> kWaitAlerts{0, 2, 5, 15};
+const QList<int> kKeyboardWaitAlerts{0, 2, 5, 15};
 
 // The window with every page of its own, shown as a window that takes the keyboard, tall enough that no page
 // scrolls unless told otherwise.
@@ -56,7 +56,7 @@ struct KeyboardRig : test::WindowRig {
     explicit KeyboardRig(const AccountsPageState& state = pageState(), int height = 1600) {
         rig.attachWith(state);
         NativeAccountsSlots views;
-        fillWindowViews(views, kWaitAlerts);
+        fillWindowViews(views, kKeyboardWaitAlerts);
         root = std::make_unique<NativeAccountsRoot>(rig.store.get(), std::move(views));
         root->setClock([] { return test::kAt + 5 * kMinute; });
         KitEnvironment::setReduceMotion(root.get(), true);
