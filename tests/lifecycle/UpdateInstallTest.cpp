@@ -12,12 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <linux/capability.h>
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -965,33 +968,57 @@ TEST_F(UpdateInstall, NothingIsFetchedForAnInexactVersionOrACopyThatMayNotBeRepl
     EXPECT_EQ(runs, 0);
 }
 
+// Runs `check` on a thread of its own that holds none of the capabilities that pass over a file's mode, as an
+// unprivileged user holds none: root's thread gives them up for itself alone. Nothing runs again as another user,
+// who may not reach the test program where it lies (a home that only root may enter). Answers why the thread could
+// not give them up, `check` then unrun.
+std::optional<std::string> withoutPassingOverModes(const std::function<void()>& check) {
+    std::optional<std::string> refused;
+    std::thread thread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> data{};
+        if (::syscall(SYS_capget, &header, data.data()) != 0) {
+            refused = std::string("its capabilities cannot be read: ") + std::strerror(errno);
+            return;
+        }
+        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+            auto& set = data.at(size_t(CAP_TO_INDEX(capability)));
+            set.effective &= ~CAP_TO_MASK(capability);
+            set.permitted &= ~CAP_TO_MASK(capability);
+            set.inheritable &= ~CAP_TO_MASK(capability);
+        }
+        if (::syscall(SYS_capset, &header, data.data()) != 0) {
+            refused = std::string("it may not give up its capabilities: ") + std::strerror(errno);
+            return;
+        }
+        check();
+    });
+    thread.join();
+    return refused;
+}
+
+// Root may write any folder, so the check runs as the users an installed copy is usually owned by do.
 TEST(UpdateReplace, AFolderTheUserCannotWriteIsNotReplaceable) {
-    // Root passes every writability test, so as root the test runs itself again as an unprivileged user.
-    if (::geteuid() == 0) {
-        const QString self = QFile::symLinkTarget("/proc/self/exe");
-        EXPECT_EQ(test::runTool("/usr/bin/setpriv",
-                                {"--reuid=65534", "--regid=65534", "--clear-groups", self,
-                                 "--gtest_filter=UpdateReplace.AFolderTheUserCannotWriteIsNotReplaceable"}),
-                  0)
-            << "the unprivileged run failed (or the test binary is not readable by others)";
-        return;
-    }
     QTemporaryDir home;
     test::TestKey key;
     const QString opt = home.path() + "/opt";
     const QString installed = makeBundle(opt, {"1.0", OMBRIX_BUNDLE_IDENTIFIER, key.publicText(), {}});
-    EXPECT_TRUE(DesktopUpdate::canReplace(installed));
-    ::chmod(QFile::encodeName(opt).constData(), 0555);
-    EXPECT_FALSE(DesktopUpdate::canReplace(installed));
     int runs = 0;
     const DesktopUpdate::Tool counting = [&](const QString&, const QStringList&, auto) {
         ++runs;
         return DesktopUpdate::Answer{};
     };
-    EXPECT_EQ(DesktopUpdate::install("1.4.0", installed, "https://127.0.0.1:9", counting),
-              "not a signed writable release");
+    const std::optional<std::string> refused = withoutPassingOverModes([&] {
+        EXPECT_TRUE(DesktopUpdate::canReplace(installed));
+        ::chmod(QFile::encodeName(opt).constData(), 0555);
+        EXPECT_FALSE(DesktopUpdate::canReplace(installed));
+        EXPECT_EQ(DesktopUpdate::install("1.4.0", installed, "https://127.0.0.1:9", counting),
+                  "not a signed writable release");
+        ::chmod(QFile::encodeName(opt).constData(), 0755);
+    });
+    if (refused)
+        GTEST_SKIP() << "no thread may write only where a folder's mode lets it: " << *refused;
     EXPECT_EQ(runs, 0);
-    ::chmod(QFile::encodeName(opt).constData(), 0755);
 }
 
 TEST_F(UpdateInstall, TheSignatureIsCheckedOnTheArchiveBytes) {
