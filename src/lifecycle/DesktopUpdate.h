@@ -135,8 +135,10 @@ struct Unpacking {
 // or the bound; what it wrote by then stays, for the caller to remove. Blocking, never on the main thread.
 bool unpack(const QString& archive, const QString& into, const Unpacking& unpacking = {});
 // Removes the work folders that installs left beside the installed `bundle` (a stop, a limit reached, a program that
-// ended mid-install), each within kToolLimit, until `stop` comes; those of installs under way stay. An installed copy
-// waiting in one, its path empty (a program that ended between the two renames of a swap), is put back first.
+// ended mid-install), each within kToolLimit, until `stop` comes; those of installs under way stay. A work folder is
+// a folder of the user's, reached through no link, whose name and mode (0700) are those an install gives it. An
+// installed copy waiting in one, its path empty (a program that ended between the two renames of a swap), is put back
+// first, and only from a real folder `kept` of the user's, never through a link.
 // Blocking, never on the main thread.
 void removeLeftovers(const QString& bundle, const ToolStop* stop = nullptr);
 // Why an unpacked candidate bundle is not this release at `version` under `key`, or nothing when it is.

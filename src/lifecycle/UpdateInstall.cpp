@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
@@ -74,6 +75,56 @@ bool isWorkName(const QString& name) {
     });
 }
 
+// The permission bits mkdtemp gives a work folder: the user's alone. A folder of a work folder's name but another
+// mode was made by someone else, the user among them, and is theirs to keep. Only these bits are asked for: a folder
+// made inside one that passes its group on carries the set-group bit besides.
+constexpr mode_t kWorkMode = 0700;
+constexpr mode_t kPermissionBits = 0777;
+
+// The folder `name` inside the folder open at `parent`, opened without following a link: invalid unless it is a
+// folder of the user's (with exactly the permissions `mode`, when given), with errno saying why.
+Descriptor openOwnFolder(int parent, const QByteArray& name, std::optional<mode_t> mode = std::nullopt) {
+    Descriptor folder(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    if (!folder.valid() || ::fstat(folder.get(), &status) != 0)
+        return Descriptor();
+    if (status.st_uid != ::geteuid() || (mode && (status.st_mode & kPermissionBits) != *mode)) {
+        errno = EPERM;
+        return Descriptor();
+    }
+    return folder;
+}
+
+// The names in the folder open at `folder`, "." and ".." aside; nothing when it cannot be listed, with errno saying
+// why.
+std::optional<QList<QByteArray>> namesIn(int folder) {
+    // The listing reads its own descriptor, so that closing it leaves `folder` open.
+    const int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* listing = own >= 0 ? ::fdopendir(own) : nullptr;
+    if (!listing) {
+        const int error = errno;
+        if (own >= 0)
+            ::close(own);
+        errno = error;
+        return std::nullopt;
+    }
+    QList<QByteArray> names;
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing);
+        if (!entry) {
+            error = errno;
+            break;
+        }
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.append(QByteArray(entry->d_name));
+    }
+    ::closedir(listing);
+    errno = error;
+    return error ? std::nullopt : std::optional(names);
+}
+
 // Takes the lock of the work folder open at `work`, making its file when missing: invalid when another holds it or
 // the file system gives none.
 Descriptor lockWork(int work) {
@@ -84,37 +135,50 @@ Descriptor lockWork(int work) {
     return lock;
 }
 
-// Puts an installed tree that waits in the work folder at `path` back at its own path beside it, when nothing stands
-// there: the program ended, or the second rename failed, between the two renames of a swap. Where that path is taken,
-// what waits is the old tree, which goes with the folder. Answers false when the work folder still holds the only copy.
-bool putBack(const QString& path) {
-    const QString kept = path + QLatin1Char('/') + kKeptName;
-    const QString beside = QFileInfo(path).absolutePath();
-    const QStringList names = QDir(kept).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                   QDir::NoSymLinks | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        const QByteArray from = QFile::encodeName(kept + QLatin1Char('/') + name);
-        const QByteArray to = QFile::encodeName(beside + QLatin1Char('/') + name);
+// Puts an installed tree that waits in the work folder open at `work` (at `path`) back at its own path beside it,
+// when nothing stands there: the program ended, or the second rename failed, between the two renames of a swap. Where
+// that path is taken, what waits is the old tree, which goes with the folder. Answers false when the work folder
+// still holds the only copy, or may. Only what the install makes is taken: `kept` and the tree in it as folders of
+// the user's, reached through no link. A link of either name is not followed; it goes with the folder, and what it
+// leads to stays where it is.
+bool putBack(int work, const QString& path) {
+    const QString keptPath = path + QLatin1Char('/') + kKeptName;
+    const auto waits = [&keptPath](const QByteArray& name) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        SystemLog::write(QStringLiteral("ombrix update: the installed copy waits in ") + keptPath +
+                         (name.isEmpty() ? QString() : QStringLiteral("/") + QFile::decodeName(name)) +
+                         QStringLiteral(": ") + why);
+        return false;
+    };
+    const Descriptor kept = openOwnFolder(work, QFile::encodeName(kKeptName));
+    if (!kept.valid())
+        return errno == ENOENT || errno == ELOOP || errno == ENOTDIR || waits({});
+    // The work folder's own parent, whatever path leads there.
+    const Descriptor beside(::openat(work, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const std::optional<QList<QByteArray>> names = namesIn(kept.get());
+    if (!beside.valid() || !names)
+        return waits({});
+    for (const QByteArray& name : *names) {
         struct stat status {};
-        if (::lstat(to.constData(), &status) == 0)
+        if (::fstatat(kept.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode) ||
+            status.st_uid != ::geteuid())
             continue;
-        if (errno != ENOENT || ::rename(from.constData(), to.constData()) != 0) {
-            const QString why = QString::fromLocal8Bit(std::strerror(errno));
-            SystemLog::write(QStringLiteral("ombrix update: the installed copy waits in ") + QFile::decodeName(from) +
-                             QStringLiteral(": ") + why);
-            return false;
-        }
-        SystemLog::write(QStringLiteral("ombrix update: the installed copy was put back: ") + QFile::decodeName(to));
+        if (::fstatat(beside.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+            continue;
+        if (errno != ENOENT || ::renameat(kept.get(), name.constData(), beside.get(), name.constData()) != 0)
+            return waits(name);
+        SystemLog::write(QStringLiteral("ombrix update: the installed copy was put back: ") +
+                         QFileInfo(path).absolutePath() + QLatin1Char('/') + QFile::decodeName(name));
     }
     return true;
 }
 
-// Removes the work folder at `path`, whose lock `lock` is held, until the program quits or the removal has taken as
-// long as an unpacking may: what is left then goes with the next start's leftovers. An installed tree waiting in it
-// is put back first, and a folder that still holds the only copy stays. The lock goes last: NFS keeps a file removed
-// while it is open under another name, which would keep the folder. Answers whether it all went.
-bool removeWork(const QString& path, Descriptor lock, const ToolStop* stop) {
-    if (!putBack(path))
+// Removes the work folder open at `work` (at `path`), whose lock `lock` is held, until the program quits or the
+// removal has taken as long as an unpacking may: what is left then goes with the next start's leftovers. An installed
+// tree waiting in it is put back first, and a folder that still holds the only copy stays. The lock goes last: NFS
+// keeps a file removed while it is open under another name, which would keep the folder. Answers whether it all went.
+bool removeWork(const QString& path, int work, Descriptor lock, const ToolStop* stop) {
+    if (!putBack(work, path))
         return false;
     const QDeadlineTimer deadline(kToolLimit);
     const auto ends = [stop, &deadline] { return deadline.hasExpired() || (stop && stop->stopped()); };
@@ -149,8 +213,8 @@ public:
         QByteArray pattern = QFile::encodeName(beside + QLatin1Char('/') + kWorkPrefix + kWorkUnique);
         if (!::mkdtemp(pattern.data()))
             return;
-        const Descriptor folder(::open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        m_lock = folder.valid() ? lockWork(folder.get()) : Descriptor();
+        m_folder = Descriptor(::open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        m_lock = m_folder.valid() ? lockWork(m_folder.get()) : Descriptor();
         if (m_lock.valid())
             m_path = QFile::decodeName(pattern);
         else
@@ -158,7 +222,7 @@ public:
     }
     ~WorkFolder() {
         if (!m_path.isEmpty())
-            removeWork(m_path, std::move(m_lock), m_stop);
+            removeWork(m_path, m_folder.get(), std::move(m_lock), m_stop);
     }
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
@@ -169,6 +233,7 @@ public:
 private:
     const ToolStop* m_stop;
     QString m_path;
+    Descriptor m_folder;
     Descriptor m_lock;
 };
 
@@ -188,6 +253,9 @@ std::optional<QByteArray> releaseKey(const QString& bundle) { return keyIn(Bundl
 
 void removeLeftovers(const QString& bundle, const ToolStop* stop) {
     const QString folder = QFileInfo(QDir::cleanPath(QFileInfo(bundle).absoluteFilePath())).absolutePath();
+    const Descriptor beside(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!beside.valid())
+        return;
     const QStringList names =
         QDir(folder).entryList({kWorkPrefix + QStringLiteral("*")},
                                QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoSymLinks | QDir::NoDotAndDotDot);
@@ -196,16 +264,13 @@ void removeLeftovers(const QString& bundle, const ToolStop* stop) {
             return;
         if (!isWorkName(name))
             continue;
-        const QString path = folder + QLatin1Char('/') + name;
-        const Descriptor work(
-            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        struct stat status {};
-        // Only the user's own, and none that an install under way holds.
-        if (!work.valid() || ::fstat(work.get(), &status) != 0 || status.st_uid != ::geteuid())
+        // Only a folder made as an install makes it, and none that an install under way holds.
+        const Descriptor work = openOwnFolder(beside.get(), QFile::encodeName(name), kWorkMode);
+        if (!work.valid())
             continue;
         Descriptor lock = lockWork(work.get());
         if (lock.valid())
-            removeWork(path, std::move(lock), stop);
+            removeWork(folder + QLatin1Char('/') + name, work.get(), std::move(lock), stop);
     }
 }
 

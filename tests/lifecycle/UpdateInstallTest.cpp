@@ -109,11 +109,14 @@ private:
     QSet<QString> m_entries;
 };
 
-// The rename calls of this machine: rename(2) itself where it has one, renameat2(2) everywhere.
+// The rename calls of this machine: rename(2) and renameat(2) themselves where it has them, renameat2(2) everywhere.
 std::vector<test::ThreadSyscalls::Watched> renameCalls() {
     return {
 #ifdef SYS_rename
         {SYS_rename},
+#endif
+#ifdef SYS_renameat
+        {SYS_renameat},
 #endif
         {SYS_renameat2}};
 }
@@ -123,14 +126,23 @@ bool isExchange(const test::ThreadSyscalls::Call& call) {
     return call.number == SYS_renameat2 && (call.arguments[4] & RENAME_EXCHANGE);
 }
 
-// The paths a held plain rename (absolute paths, as the install names them) moves from and to; none for other calls.
+// The paths a held plain rename moves from and to, a name relative to a folder's descriptor read as the path it
+// leads to; none for other calls.
 std::optional<std::pair<QString, QString>> renamed(const test::ThreadSyscalls::Call& call) {
 #ifdef SYS_rename
     if (call.number == SYS_rename)
         return std::pair{QFile::decodeName(call.text(0)), QFile::decodeName(call.text(1))};
 #endif
+    const auto path = [&call](int fdIndex, int nameIndex) {
+        const QByteArray name = call.text(nameIndex);
+        return name.startsWith('/') ? QFile::decodeName(name) : call.pathAt(fdIndex, nameIndex);
+    };
+#ifdef SYS_renameat
+    if (call.number == SYS_renameat)
+        return std::pair{path(0, 1), path(2, 3)};
+#endif
     if (call.number == SYS_renameat2 && !isExchange(call))
-        return std::pair{QFile::decodeName(call.text(1)), QFile::decodeName(call.text(3))};
+        return std::pair{path(0, 1), path(2, 3)};
     return std::nullopt;
 }
 
@@ -677,21 +689,29 @@ TEST_F(UpdateInstall, AWorkFolderThatCannotBeListedEndsItsRemovalAndIsSaid) {
     EXPECT_EQ(beside(), QStringList{"Ombrix"});
 }
 
+// A work folder beside `opt` made as an install makes it: its name's unique part and its mode are mkdtemp's.
+QString workFolder(const QString& opt) {
+    QByteArray pattern = QFile::encodeName(opt + "/.ombrix-update-XXXXXX");
+    // Failed, the pattern names a folder that no sweep takes.
+    if (!::mkdtemp(pattern.data()))
+        ADD_FAILURE() << "no work folder: " << std::strerror(errno);
+    return QFile::decodeName(pattern);
+}
+
 // What installs left beside the installed copy goes at the next start, however deep it runs; a work folder that an
 // install under way holds stays, as does what a link of that name leads to.
 TEST_F(UpdateInstall, TheNextStartTakesAwayWhatInstallsLeftButNotAnInstallUnderWay) {
     const QString outside = home.path() + "/outside";
     writeFile(outside + "/kept", "x");
-    writeFile(opt + "/.ombrix-update-left01/Ombrix/share" + QString("/d").repeated(70) + "/file", "x");
-    QDir().mkpath(opt + "/.ombrix-update-busy01");
+    writeFile(workFolder(opt) + "/Ombrix/share" + QString("/d").repeated(70) + "/file", "x");
+    const QString busyWork = workFolder(opt);
     ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(),
                         QFile::encodeName(opt + "/.ombrix-update-link01").constData()),
               0);
     // Held as an install holds it: the lock of the file in it, opened for writing as NFS wants it.
-    const int busy = ::open(QFile::encodeName(opt + "/.ombrix-update-busy01/lock").constData(),
-                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int busy = ::open(QFile::encodeName(busyWork + "/lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_EQ(::flock(busy, LOCK_EX), 0);
-    QStringList expected{"Ombrix", ".ombrix-update-busy01", ".ombrix-update-link01"};
+    QStringList expected{"Ombrix", QFileInfo(busyWork).fileName(), ".ombrix-update-link01"};
     expected.sort();
 
     DesktopUpdate::removeLeftovers(installed);
@@ -703,7 +723,7 @@ TEST_F(UpdateInstall, TheNextStartTakesAwayWhatInstallsLeftButNotAnInstallUnderW
     // Once that install ends, its folder goes with the next leftovers.
     ::close(busy);
     DesktopUpdate::removeLeftovers(installed);
-    expected.removeOne(".ombrix-update-busy01");
+    expected.removeOne(QFileInfo(busyWork).fileName());
     left = beside();
     left.sort();
     EXPECT_EQ(left, expected);
@@ -1187,32 +1207,61 @@ TEST_F(UpdateInstall, AProgramKilledBetweenTheTwoRenamesFindsTheCopyPutBackAtIts
     EXPECT_TRUE(installedInfo().contains("\"1.4.0\""));
 }
 
-// Beside the copy lie other programs' and the user's folders too: only names of the shape an install makes are
-// taken, and a copy kept in a work folder is put back wherever it is the only one, whichever copy's start sweeps.
+// Beside the copy lie other programs' and the user's folders too: only folders made as an install makes them (the
+// name's shape, the user's alone with mode 0700) are taken, a link is never followed, and a copy kept in a work folder
+// is put back wherever it is the only one, whichever copy's start sweeps.
 TEST_F(UpdateInstall, TheStartTakesOnlyItsOwnFoldersAndNeverAKeptCopyThatIsTheOnlyOne) {
-    const QStringList others{".ombrix-update-notes (mine)", ".ombrix-update-", ".ombrix-update-abc12",
-                             ".ombrix-update-abc1234", ".ombrix-update-abc-12", ".ombrix-update-abcdé1"};
-    for (const QString& name : others)
+    // The user's own folders, each of a mode the user gave it: names of another shape, and of the very shape but
+    // another mode than an install gives.
+    const std::vector<std::pair<QString, mode_t>> mine{
+        {".ombrix-update-notes (mine)", 0700}, {".ombrix-update-", 0700},       {".ombrix-update-abc12", 0700},
+        {".ombrix-update-abc1234", 0700},      {".ombrix-update-abc-12", 0700}, {".ombrix-update-abcdé1", 0700},
+        {".ombrix-update-backup", 0755},       {".ombrix-update-shared", 0770},
+    };
+    for (const auto& [name, mode] : mine) {
         writeFile(opt + "/" + name + "/notes.txt", "mine");
-    writeFile(opt + "/.ombrix-update-aB3xY9/Ombrix.zip", "x");
+        ASSERT_EQ(::chmod(QFile::encodeName(opt + "/" + name).constData(), mode), 0) << name.toStdString();
+    }
+    writeFile(workFolder(opt) + "/Ombrix.zip", "x");
+    // Made in a folder that passes its group on, a work folder carries the set-group bit besides its mode.
+    const QString passedOn = workFolder(opt);
+    writeFile(passedOn + "/Ombrix.zip", "x");
+    ASSERT_EQ(::chmod(QFile::encodeName(passedOn).constData(), 02700), 0);
     // A kept copy whose installed path stands again is the old one; one whose path is empty is the only one, here of
     // another copy in the same folder.
-    makeBundle(opt + "/.ombrix-update-kept01/kept", {"0.9", OMBRIX_BUNDLE_IDENTIFIER, key.publicText(), {}});
-    makeBundle(opt + "/.ombrix-update-kept02/kept", {"0.8", OMBRIX_BUNDLE_IDENTIFIER, key.publicText(), {}},
-               "Ombrix Beta");
+    makeBundle(workFolder(opt) + "/kept", {"0.9", OMBRIX_BUNDLE_IDENTIFIER, key.publicText(), {}});
+    makeBundle(workFolder(opt) + "/kept", {"0.8", OMBRIX_BUNDLE_IDENTIFIER, key.publicText(), {}}, "Ombrix Beta");
+    // Links where a kept copy would be, to copies elsewhere whose names are free beside the installed one: `kept`
+    // itself, and the copy in it.
+    const QString elsewhere = home.path() + "/elsewhere";
+    makeBundle(elsewhere, {"0.7", OMBRIX_BUNDLE_IDENTIFIER, key.publicText(), {}}, "Ombrix Gamma");
+    writeFile(elsewhere + "/notes.txt", "mine");
+    const QString keptLink = workFolder(opt);
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(keptLink + "/kept").constData()),
+              0);
+    const QString copyLink = workFolder(opt);
+    QDir().mkpath(copyLink + "/kept");
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere + "/Ombrix Gamma").constData(),
+                        QFile::encodeName(copyLink + "/kept/Ombrix Delta").constData()),
+              0);
     const QByteArray before = installedInfo();
 
     DesktopUpdate::removeLeftovers(installed);
-    QStringList expected = others;
-    expected << "Ombrix" << "Ombrix Beta";
+    QStringList expected{"Ombrix", "Ombrix Beta"};
+    for (const auto& [name, mode] : mine)
+        expected << name;
     expected.sort();
     QStringList left = beside();
     left.sort();
     EXPECT_EQ(left, expected);
-    for (const QString& name : others)
+    for (const auto& [name, mode] : mine)
         EXPECT_EQ(readFile(opt + "/" + name + "/notes.txt"), "mine") << name.toStdString();
     EXPECT_EQ(installedInfo(), before);
     EXPECT_TRUE(readFile(opt + "/Ombrix Beta/share/ombrix/Info.json").contains("\"0.8\""));
+    QStringList there = QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    there.sort();
+    EXPECT_EQ(there, (QStringList{"Ombrix Gamma", "notes.txt"}));
+    EXPECT_TRUE(readFile(elsewhere + "/Ombrix Gamma/share/ombrix/Info.json").contains("\"0.7\""));
 }
 } // namespace
 } // namespace ombrix
