@@ -1001,6 +1001,7 @@ std::optional<std::string> withoutPassingOverModes(const std::function<void()>& 
             refused = std::string("its capabilities cannot be read: ") + std::strerror(errno);
             return;
         }
+        // access(2) lends root the whole permitted set, so they leave that set too, not only the effective one.
         for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
             auto& set = data.at(size_t(CAP_TO_INDEX(capability)));
             set.effective &= ~CAP_TO_MASK(capability);
@@ -1017,7 +1018,7 @@ std::optional<std::string> withoutPassingOverModes(const std::function<void()>& 
     return refused;
 }
 
-// Root may write any folder, so the check runs as the users an installed copy is usually owned by do.
+// Root may write any folder: the check runs on a thread that may not, as an ordinary user may not.
 TEST(UpdateReplace, AFolderTheUserCannotWriteIsNotReplaceable) {
     QTemporaryDir home;
     test::TestKey key;
