@@ -36,15 +36,19 @@ ScreenAreas ScreenAreas::read() {
         const QRectF frame(screen->geometry());
         const double ratio = screen->devicePixelRatio();
         QRectF available(screen->availableGeometry());
-        // With more than one monitor Qt leaves each whole: the struts and the work areas say what is taken.
+        // Qt knows of one work area for the whole X screen: the struts and the work areas say what is taken of
+        // each monitor.
+        QRectF own = available;
         if (reserved) {
-            const QRectF left = reserved->freeIn(ScreenPixels::Screen{frame, ratio});
-            if (left.intersects(available))
-                available &= left;
+            own = reserved->freeIn(ScreenPixels::Screen{frame, ratio});
+            if (own.intersects(available))
+                available &= own;
         }
-        const PanelSide::Screen sides = PanelSide::read(
-            frame, available, SwayWorkAreas::shared().availableIn(ScreenPixels::inPixels({frame, ratio})), ratio);
-        read.append({sides, ratio, screen == primary});
+        const std::optional<QRectF> swaysFree =
+            SwayWorkAreas::shared().availableIn(ScreenPixels::inPixels({frame, ratio}));
+        const PanelSide::Screen sides = PanelSide::read(frame, available, swaysFree, ratio);
+        const bool narrowed = PanelSide::read(frame, own, swaysFree, ratio).available != frame;
+        read.append({sides, ratio, screen == primary, narrowed});
     }
     return ScreenAreas(std::move(read));
 }
@@ -70,7 +74,7 @@ std::optional<ScreenAreas::Screen> ScreenAreas::holding(const QRectF& anchor) co
 }
 
 std::optional<ScreenAreas::Screen> ScreenAreas::panels() const {
-    const auto narrowed = [](const Screen& screen) { return screen.sides.available != screen.sides.frame; };
+    const auto narrowed = [](const Screen& screen) { return screen.reserved; };
     const std::optional<Screen> first = primary();
     if (!first || narrowed(*first))
         return first;

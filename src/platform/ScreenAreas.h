@@ -19,6 +19,10 @@ public:
         PanelSide::Screen sides;
         double ratio = 1; // Qt's scale of the screen (`ScreenPixels`)
         bool primary = false;
+        // Whether something reserves room on this screen itself: a dock's strut or the compositor's work area of
+        // this monitor, or sway's bar on it. Qt narrows every monitor by the one work area of the whole X screen
+        // (`_NET_WORKAREA`), which a panel on another monitor narrows too: that says nothing of this screen.
+        bool reserved = false;
         bool operator==(const Screen&) const = default;
     };
 

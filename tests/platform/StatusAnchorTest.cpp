@@ -57,7 +57,7 @@ TEST(StatusAnchor, BeforeAClickTheCornerIsOnThePanelsScreen) {
     const QRectF left(0, 0, 1280, 800);
     const QRectF right(1280, 0, 1280, 800);
     const auto screen = [](const QRectF& frame, const QRectF& available, bool primary) {
-        return ScreenAreas::Screen{{frame, available}, 1, primary};
+        return ScreenAreas::Screen{{frame, available}, 1, primary, available != frame};
     };
     struct Case {
         const char* why;
@@ -76,6 +76,12 @@ TEST(StatusAnchor, BeforeAClickTheCornerIsOnThePanelsScreen) {
          QRectF(1279, 770, 0, 0)},
         {"nothing reserved: the primary's", {screen(right, right, false), screen(left, left, true)},
          QRectF(1279, 0, 0, 0)},
+        // openbox's work area of the whole X screen leaves out the neighbour's dock's strip, and Qt cuts it from
+        // every monitor.
+        {"the primary cut by the neighbour's dock",
+         {ScreenAreas::Screen{{left, left.adjusted(0, 0, 0, -27)}, 1, true, false},
+          screen(right, right.adjusted(0, 0, 0, -27), false)},
+         QRectF(2559, 773, 0, 0)},
     };
     const StatusAnchor anchor;
     for (const Case& c : cases) {
