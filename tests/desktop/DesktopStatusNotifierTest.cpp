@@ -394,12 +394,14 @@ const QRect kLeftMonitor(0, 0, 1280, 800);
 const QRect kRightMonitor(1280, 0, 1280, 800);
 
 // GNOME on X11 with two monitors: Qt gives each monitor whole, and the bar reserves no strut; the work areas GNOME's
-// compositor publishes say where the bar is, 32 pixels at the top of the primary at 1x. What opens from the icon in
-// the bar opens below it.
-TEST(DesktopStatusNotifier, BesideGnomesBarOnTheFirstOfTwoMonitorsWhatOpensFromTheIconOpensBelowIt) {
-    DesktopSession::Setup setup = scaledSetup(1, QStringLiteral("QT_SCALE_FACTOR"), QSize(2560, 800));
+// compositor publishes say where the bar is, 32 pixels at the top of the primary at 1x, 64 at 2x. What opens from the
+// icon in the bar opens below it.
+void checkGnomesBarOnTheFirstMonitor(double scale) {
+    SCOPED_TRACE("Qt at " + std::to_string(scale));
+    DesktopSession::Setup setup = scaledSetup(scale, QStringLiteral("QT_SCALE_FACTOR"), QSize(2560, 800));
     setup.monitors = {kLeftMonitor, kRightMonitor};
-    const QRect free = kLeftMonitor.adjusted(0, 32, 0, 0);
+    const int bar = int(32 * scale);
+    const QRect free = kLeftMonitor.adjusted(0, bar, 0, 0);
     setup.beforeProgram = [&](const QString& display) { return publishWorkAreas(display, {free, kRightMonitor}); };
     DesktopSession session(DesktopSession::Tray::statusNotifier, setup);
     START_OR_SKIP(session);
@@ -408,7 +410,13 @@ TEST(DesktopStatusNotifier, BesideGnomesBarOnTheFirstOfTwoMonitorsWhatOpensFromT
     const HostClick click = [&](const PanelClick& row) {
         session.watcher().click(item, row.method, row.at.x(), row.at.y());
     };
-    checkBesideTheIcon(session, click, {"the tray near the bar's end", "Activate", QPoint(1180, 16), true}, 1, free);
+    checkBesideTheIcon(session, click, {"the tray near the bar's end", "Activate", QPoint(1180, bar / 2), true}, scale,
+                       free);
+}
+
+TEST(DesktopStatusNotifier, BesideGnomesBarOnTheFirstOfTwoMonitorsWhatOpensFromTheIconOpensBelowIt) {
+    checkGnomesBarOnTheFirstMonitor(1);
+    checkGnomesBarOnTheFirstMonitor(2);
 }
 
 // Two monitors side by side, the panel docked at an edge of one of them and never clicked yet: a StatusNotifier host
