@@ -24,7 +24,7 @@ bool holdsPixel(const QRect& monitor, const QPointF& point) {
 QList<QRect> ReservedRoom::workAreasOf(const QList<quint32>& values) {
     QList<QRect> areas;
     for (qsizetype at = 0; at + kAreaFields <= values.size(); at += kAreaFields) {
-        // A monitor's place may lie left of or above the screen's origin only in a broken list; sizes past 2^31 too.
+        // Only a broken list holds numbers past what a screen can measure: they stop at the largest place Qt holds.
         const auto number = [&values, at](qsizetype field) {
             return int(std::min<quint32>(values[at + field], quint32(std::numeric_limits<int>::max())));
         };

@@ -21,8 +21,8 @@ QRectF StatusAnchor::resolve(const std::optional<QRectF>& trayGeometry, const st
     const QRectF& free = panelsScreen.available;
     const bool bottomPanel = frame.bottom() - free.bottom() > free.top() - frame.top();
     // The corner's point lies on the screen: a rectangle's right edge is the first column past it, which beside a
-    // monitor on the right is that monitor's, and what opens there would open on it. The bottom panel's edge is on
-    // the screen, the strip it reserves.
+    // monitor on the right is that monitor's, and what opens there would open on it. Above a bottom panel the point
+    // stands on the panel's first row, on the screen as well.
     const double right = std::max(free.left(), free.right() - 1);
     return QRectF(QPointF(right, bottomPanel ? free.bottom() : free.top()), QSizeF(0, 0));
 }
