@@ -323,7 +323,7 @@ Toast::Environment Toast::Environment::system(const DesktopAppearance& appearanc
     };
     const QPointer<const DesktopAppearance> reader(&appearance);
     environment.reduceMotion = [reader] { return reader && reader->reducedMotion(); };
-    environment.anchor = [] { return StatusAnchor::shared().rect(); };
+    environment.anchor = [] { return StatusAnchor::shared().rect(ScreenAreas::read()); };
     return environment;
 }
 
@@ -352,7 +352,8 @@ QRectF Toast::place(const QSizeF& size, const QRectF& anchor, const std::optiona
     return QRectF(QPointF(x, pillTop - margin), size);
 }
 
-void Toast::show(const Style& style, std::optional<QRectF> anchor, std::function<void()> press) {
+void Toast::show(const Style& style, std::optional<QRectF> anchor, std::function<void()> press,
+                 std::optional<QList<Screen>> screens) {
     const QRectF under = anchor ? *anchor : (m_environment.anchor ? m_environment.anchor() : QRectF());
     const bool stays = style.action.has_value() && bool(press);
     if (stays)
@@ -362,7 +363,7 @@ void Toast::show(const Style& style, std::optional<QRectF> anchor, std::function
 
     std::optional<Screen> held;
     double scale = m_panel->ownScale();
-    for (const Screen& screen : m_panel->screens()) {
+    for (const Screen& screen : screens ? *screens : m_panel->screens()) {
         // A click point or a screen corner is an anchor without area: it counts for the screen that holds it.
         if (screen.frame.intersects(under) || (under.isEmpty() && screen.frame.contains(under.topLeft()))) {
             held = screen;

@@ -123,8 +123,10 @@ public:
 
     // Shows `style` at once under `anchor` (the status item's rectangle in screen coordinates; none: the usual
     // fallback), replacing any toast on screen. With an action and a press handler it stays until clicked or
-    // dismissed; otherwise it leaves after `hold`.
-    void show(const Style& style, std::optional<QRectF> anchor = std::nullopt, std::function<void()> press = {});
+    // dismissed; otherwise it leaves after `hold`. `screens` are the screens as the caller read them for this
+    // placement, with the anchor; none: the panel's screens now.
+    void show(const Style& style, std::optional<QRectF> anchor = std::nullopt, std::function<void()> press = {},
+              std::optional<QList<Screen>> screens = std::nullopt);
     // Forgets the staying toast and takes it away if it is on screen.
     void dismiss();
 

@@ -1,7 +1,6 @@
 #include "platform/DockStruts.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace ombrix {
 
@@ -25,8 +24,6 @@ enum Field : int {
     kPartialFields
 };
 constexpr int kWholeFields = 4;
-// How far from a whole point a division by the screen's ratio may land when it means that point.
-constexpr double kRoundingSlack = 1e-6;
 
 // A number of the strut inside [0, limit]: one past the screen means as far as the screen goes.
 int within(quint32 value, int limit) { return int(std::min<quint32>(value, quint32(std::max(limit, 0)))); }
@@ -98,21 +95,6 @@ QRect DockStruts::freeIn(const QRect& monitor, const QList<Strip>& strips) {
             free = cut;
     }
     return free;
-}
-
-QRectF DockStruts::freeIn(const ScreenPixels::Screen& screen, const QList<Strip>& strips) {
-    const QRectF pixels = ScreenPixels::inPixels(screen);
-    // The monitor's whole pixels: a screen Qt scales by a fraction may end inside one.
-    const QRect monitor(QPoint(int(std::lround(pixels.left())), int(std::lround(pixels.top()))),
-                        QPoint(int(std::lround(pixels.right())) - 1, int(std::lround(pixels.bottom())) - 1));
-    const QRect free = freeIn(monitor, strips);
-    if (free == monitor)
-        return screen.frame;
-    // In whole points, as Qt gives its own areas and as windows stand: a panel that ends inside a point takes it.
-    const QRectF inQt = ScreenPixels::toQt(QRectF(free), screen);
-    const QPointF topLeft(std::ceil(inQt.left() - kRoundingSlack), std::ceil(inQt.top() - kRoundingSlack));
-    const QPointF bottomRight(std::floor(inQt.right() + kRoundingSlack), std::floor(inQt.bottom() + kRoundingSlack));
-    return QRectF(topLeft, bottomRight);
 }
 
 } // namespace ombrix

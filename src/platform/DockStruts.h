@@ -1,10 +1,7 @@
 #pragma once
 
-#include "platform/ScreenPixels.h"
-
 #include <QList>
 #include <QRect>
-#include <QRectF>
 #include <QSize>
 
 namespace ombrix {
@@ -35,8 +32,6 @@ public:
     // The part of `monitor` (the X server's pixels) that no strip reaching into it reserves. A strip that would
     // leave nothing of the monitor is no panel's strip of it, and is passed over.
     static QRect freeIn(const QRect& monitor, const QList<Strip>& strips);
-    // The same for a screen as Qt has it: the free part in Qt's coordinates of that screen, in whole points.
-    static QRectF freeIn(const ScreenPixels::Screen& screen, const QList<Strip>& strips);
 };
 
 } // namespace ombrix

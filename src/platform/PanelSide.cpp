@@ -1,46 +1,10 @@
 #include "platform/PanelSide.h"
 
-#include "platform/DockStruts.h"
 #include "platform/ScreenPixels.h"
-#include "platform/SwayWorkAreas.h"
-#include "platform/X11Clients.h"
-
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <algorithm>
 
 namespace ombrix {
-
-QScreen* PanelSide::screenFor(const QRectF& anchor) {
-    if (QScreen* screen = QGuiApplication::screenAt(anchor.center().toPoint()))
-        return screen;
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (QRectF(screen->geometry()).adjusted(0, 0, 1, 1).contains(anchor.topLeft()))
-            return screen;
-    }
-    return QGuiApplication::primaryScreen();
-}
-
-std::optional<PanelSide::Screen> PanelSide::screenOf(const QRectF& anchor) {
-    const QScreen* screen = screenFor(anchor);
-    if (!screen)
-        return std::nullopt;
-    return read(*screen);
-}
-
-PanelSide::Screen PanelSide::read(const QScreen& screen) {
-    const QRectF frame(screen.geometry());
-    const double ratio = screen.devicePixelRatio();
-    QRectF available(screen.availableGeometry());
-    // With more than one monitor Qt leaves each whole: the panels' own struts say which strips are taken.
-    if (const std::optional<X11Clients> clients = X11Clients::application()) {
-        const QRectF docksLeave = DockStruts::freeIn(ScreenPixels::Screen{frame, ratio}, clients->reservedStrips());
-        if (docksLeave.intersects(available))
-            available &= docksLeave;
-    }
-    return read(frame, available, SwayWorkAreas::shared().availableIn(ScreenPixels::inPixels({frame, ratio})), ratio);
-}
 
 PanelSide::Screen PanelSide::read(const QRectF& frame, const QRectF& available,
                                   const std::optional<QRectF>& compositorsFree, double ratio) {

@@ -5,8 +5,6 @@
 
 #include <optional>
 
-class QScreen;
-
 namespace ombrix {
 
 // Where what opens from the status item goes (the tower menu, the popover, toasts): on the panel's side of the
@@ -26,15 +24,9 @@ public:
         bool operator==(const Screen&) const = default;
     };
 
-    // The screen that holds an anchor: the one under its centre, else one whose edge it touches (a corner anchor
-    // has no area), else the primary screen; none when Qt knows no screen.
-    static QScreen* screenFor(const QRectF& anchor);
-    static std::optional<Screen> screenOf(const QRectF& anchor);
-    // A screen's frame and its free part: on X11 without the strips the docked panels reserve there (`DockStruts`);
-    // where the window system says no panel reserves a strip of it (XWayland on sway), the free part sway gives
-    // (`SwayWorkAreas`).
-    static Screen read(const QScreen& screen);
-    // `compositorsFree` is in the X server's pixels, which a Qt scaled by `ratio` does not use (`ScreenPixels`).
+    // A screen's frame and its free part as the window system leaves it: where it says no panel reserves a strip of
+    // the screen (XWayland on sway), the free part the compositor gives, `compositorsFree`. That one is in the X
+    // server's pixels, which a Qt scaled by `ratio` does not use (`ScreenPixels`).
     static Screen read(const QRectF& frame, const QRectF& available, const std::optional<QRectF>& compositorsFree,
                        double ratio = 1);
 

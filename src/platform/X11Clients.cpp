@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,8 @@ namespace {
 constexpr quint32 kSourcePager = 2;
 // Far more states than a window can hold; the bound keeps a broken property harmless.
 constexpr quint32 kMostStates = 64;
+// A client list of 2^16 windows is far beyond any desktop; the bound keeps a broken property harmless.
+constexpr quint32 kMostWindows = 1 << 16;
 
 // Reads one reply of the 32-bit values of a property; empty when the property is missing or of another format.
 QList<quint32> cardinals(xcb_connection_t* connection, xcb_get_property_cookie_t cookie) {
@@ -83,8 +86,6 @@ QList<quint32> X11Clients::atoms(std::initializer_list<const char*> names) const
 QList<quint32> X11Clients::windowList(quint32 property) const {
     if (property == XCB_ATOM_NONE || !m_root)
         return {};
-    // A client list of 2^16 windows is far beyond any desktop; the bound keeps a broken property harmless.
-    constexpr quint32 kMostWindows = 1 << 16;
     return cardinals(m_connection,
                      xcb_get_property(m_connection, 0, m_root, property, XCB_ATOM_WINDOW, 0, kMostWindows));
 }
@@ -114,14 +115,25 @@ QHash<qint32, quint32> X11Clients::windowsByProcess() const {
     return owners;
 }
 
-QList<DockStruts::Strip> X11Clients::reservedStrips() const {
-    const QList<quint32> names = atoms({"_NET_CLIENT_LIST", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"});
-    const QList<quint32> windows = windowList(names[0]);
-    if (windows.isEmpty() || names[1] == XCB_ATOM_NONE || names[2] == XCB_ATOM_NONE)
+ReservedRoom X11Clients::reservedRoom() const {
+    const QList<quint32> names =
+        atoms({"_NET_CLIENT_LIST", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT", "_NET_CURRENT_DESKTOP"});
+    if (!m_root || std::count(names.cbegin(), names.cend(), quint32(XCB_ATOM_NONE)) > 0)
         return {};
+    // The list and the desktop on show in one round trip.
+    const xcb_get_property_cookie_t listed =
+        xcb_get_property(m_connection, 0, m_root, names[0], XCB_ATOM_WINDOW, 0, kMostWindows);
+    const xcb_get_property_cookie_t shown = xcb_get_property(m_connection, 0, m_root, names[3], XCB_ATOM_CARDINAL, 0, 1);
+    const QList<quint32> windows = cardinals(m_connection, listed);
+    const QList<quint32> desktop = cardinals(m_connection, shown);
+    // Without a desktop said, the first one is on show.
+    const QByteArray areasName = "_GTK_WORKAREAS_D" + QByteArray::number(desktop.isEmpty() ? 0 : desktop.first());
+    // The work areas' name is asked only of a server that knows it (a compositor published them), with the struts
+    // of every window: one round trip for all of them.
+    const xcb_intern_atom_cookie_t areasAtom =
+        xcb_intern_atom(m_connection, 1, quint16(areasName.size()), areasName.constData());
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
     const QSize root(screen->width_in_pixels, screen->height_in_pixels);
-    // All questions first, then all answers: one round trip for the whole list.
     constexpr quint32 kPartialFields = 12;
     constexpr quint32 kWholeFields = 4;
     QList<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
@@ -129,10 +141,19 @@ QList<DockStruts::Strip> X11Clients::reservedStrips() const {
     for (const quint32 window : windows)
         cookies.append({xcb_get_property(m_connection, 0, window, names[1], XCB_ATOM_CARDINAL, 0, kPartialFields),
                         xcb_get_property(m_connection, 0, window, names[2], XCB_ATOM_CARDINAL, 0, kWholeFields)});
-    QList<DockStruts::Strip> strips;
+    xcb_intern_atom_reply_t* areasReply = xcb_intern_atom_reply(m_connection, areasAtom, nullptr);
+    const quint32 areas = areasReply ? areasReply->atom : quint32(XCB_ATOM_NONE);
+    std::free(areasReply);
+    ReservedRoom room;
     for (const auto& [partial, whole] : std::as_const(cookies))
-        strips += DockStruts::of(cardinals(m_connection, partial), cardinals(m_connection, whole), root);
-    return strips;
+        room.strips += DockStruts::of(cardinals(m_connection, partial), cardinals(m_connection, whole), root);
+    if (areas != XCB_ATOM_NONE) {
+        // Four numbers for each monitor: far fewer than this bound.
+        constexpr quint32 kMostAreaFields = 4 * 64;
+        room.workAreas = ReservedRoom::workAreasOf(cardinals(
+            m_connection, xcb_get_property(m_connection, 0, m_root, areas, XCB_ATOM_CARDINAL, 0, kMostAreaFields)));
+    }
+    return room;
 }
 
 void X11Clients::activate(quint32 window) const {

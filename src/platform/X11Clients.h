@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DockStruts.h"
+#include "platform/ReservedRoom.h"
 
 #include <QHash>
 #include <QList>
@@ -27,8 +27,10 @@ public:
     // Opens a connection of its own to `display` (such as ":77"); none when no server answers there.
     static std::optional<X11Clients> connect(const QByteArray& display);
 
-    // The strips of the screen that managed windows reserve with their struts: the docked panels'.
-    QList<DockStruts::Strip> reservedStrips() const;
+    // What the screen keeps from windows: the strips that managed windows reserve with their struts (the docked
+    // panels'), and the work area of each monitor the compositor publishes for the desktop on show. Read in a few
+    // round trips to the server, however many windows there are.
+    ReservedRoom reservedRoom() const;
     // Each process that owns a managed window, with the highest such window in the stacking order.
     QHash<qint32, quint32> windowsByProcess() const;
     // Asks the window manager to activate the window, as a tool acting on the user's request would.

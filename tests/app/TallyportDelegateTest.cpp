@@ -118,7 +118,8 @@ struct Harness {
         environment.insert("FAKE_BRAIN", brainMode);
         environment.insert(more);
         desktop.brain.environment = environment;
-        desktop.toast = [this](const Toast::Style& style, const QRectF& anchor, std::function<void()> press) {
+        desktop.toast = [this](const Toast::Style& style, const QRectF& anchor, const ScreenAreas&,
+                               std::function<void()> press) {
             toasts.append({style, anchor, std::move(press)});
         };
         desktop.dismissToast = [this] { ++dismissed; };

@@ -69,7 +69,7 @@ struct UpdateHarness {
         environment.insert("SHELL", test::fixturePath("brain/quiet-shell"));
         environment.insert("FAKE_BRAIN", "quiet");
         desktop.brain.environment = environment;
-        desktop.toast = [this](const Toast::Style& style, const QRectF&, std::function<void()>) {
+        desktop.toast = [this](const Toast::Style& style, const QRectF&, const ScreenAreas&, std::function<void()>) {
             toasts << style.caption;
         };
         desktop.dismissToast = [] {};

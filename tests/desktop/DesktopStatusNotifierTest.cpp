@@ -4,10 +4,13 @@
 #include "desktop/PlayedXSettings.h"
 #include "support/CachingMenuHost.h"
 #include "support/HostProgramClick.h"
+#include "platform/XcbAtom.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <xcb/xcb.h>
 
 namespace ombrix {
 namespace {
@@ -172,7 +175,8 @@ QByteArray askingEveryFewSeconds() {
 void expectBesidePoint(const QRect& window, const QPoint& at, const QRect& area, bool below, double gap, double scale) {
     const double slack = 2 * scale + 1;
     EXPECT_FALSE(window.contains(at)) << "never over the icon";
-    const int edge = below ? std::max(at.y(), area.top()) : std::min(at.y(), area.bottom() + 1);
+    // The panel's nearest row: the clicked one, or the panel's last row before the free area.
+    const int edge = below ? std::max(at.y(), area.top() - 1) : std::min(at.y(), area.bottom() + 1);
     const int away = below ? window.top() - edge : edge - window.bottom();
     EXPECT_GT(away, 0) << (below ? "below the icon" : "above the icon");
     EXPECT_LE(away, gap * scale + slack) << "against the icon";
@@ -362,6 +366,107 @@ void checkPanelOnTheSecondMonitor(double scale) {
         };
         for (const PanelClick& row : rows)
             checkBesideTheIcon(session, xfceClick(session, item, windowScaling), row, scale, free);
+    }
+}
+
+// GNOME's compositor on X11, as it publishes the free part of each monitor for the first desktop: its top bar is
+// drawn by the compositor and reserves no strut. An empty answer: published.
+QString publishWorkAreas(const QString& display, const QList<QRect>& areas) {
+    xcb_connection_t* connection = xcb_connect(display.toUtf8().constData(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return QStringLiteral("no connection to publish the work areas");
+    }
+    QList<quint32> values;
+    for (const QRect& area : areas)
+        values << quint32(area.x()) << quint32(area.y()) << quint32(area.width()) << quint32(area.height());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, xcbAtom(connection, "_GTK_WORKAREAS_D0"),
+                        XCB_ATOM_CARDINAL, 32, quint32(values.size()), values.constData());
+    // The root's property outlives the connection.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    xcb_disconnect(connection);
+    return {};
+}
+
+// Two monitors side by side, the primary on the left, 2560 × 800 in all.
+const QRect kLeftMonitor(0, 0, 1280, 800);
+const QRect kRightMonitor(1280, 0, 1280, 800);
+
+// GNOME on X11 with two monitors: Qt gives each monitor whole, and the bar reserves no strut; the work areas GNOME's
+// compositor publishes say where the bar is, 32 pixels at the top of the primary at 1x, 64 at 2x. What opens from the
+// icon in the bar opens below it.
+void checkGnomesBarOnTheFirstMonitor(double scale) {
+    SCOPED_TRACE("Qt at " + std::to_string(scale));
+    DesktopSession::Setup setup = scaledSetup(scale, QStringLiteral("QT_SCALE_FACTOR"), QSize(2560, 800));
+    setup.monitors = {kLeftMonitor, kRightMonitor};
+    const int bar = int(32 * scale);
+    const QRect free = kLeftMonitor.adjusted(0, bar, 0, 0);
+    setup.beforeProgram = [&](const QString& display) { return publishWorkAreas(display, {free, kRightMonitor}); };
+    DesktopSession session(DesktopSession::Tray::statusNotifier, setup);
+    START_OR_SKIP(session);
+    const QString item = session.watcher().items().first();
+    session.pointAt(kRightMonitor.center());
+    const HostClick click = [&](const PanelClick& row) {
+        session.watcher().click(item, row.method, row.at.x(), row.at.y());
+    };
+    checkBesideTheIcon(session, click, {"the tray near the bar's end", "Activate", QPoint(1180, bar / 2), true}, scale,
+                       free);
+}
+
+TEST(DesktopStatusNotifier, BesideGnomesBarOnTheFirstOfTwoMonitorsWhatOpensFromTheIconOpensBelowIt) {
+    checkGnomesBarOnTheFirstMonitor(1);
+    checkGnomesBarOnTheFirstMonitor(2);
+}
+
+// Two monitors side by side, the panel docked at an edge of one of them and never clicked yet: a StatusNotifier host
+// says where its icon is only with a click, so the panel's struts tell its monitor. A launch opens the popover
+// inside that monitor's free part, on the panel's side, and the toasts come there too, not on the monitor beside it.
+TEST(DesktopStatusNotifier, BeforeAnyClickWhatOpensOpensOnThePanelsMonitor) {
+    DesktopSession::Setup setup = scaledSetup(1, QStringLiteral("QT_SCALE_FACTOR"), QSize(2560, 800));
+    setup.monitors = {kLeftMonitor, kRightMonitor};
+    std::unique_ptr<test::PlayedDock> panel;
+    setup.beforeProgram = [&](const QString& display) {
+        panel = test::PlayedDock::open(display);
+        return panel ? QString() : QStringLiteral("the panel could not be played");
+    };
+    DesktopSession session(DesktopSession::Tray::statusNotifier, setup);
+    START_OR_SKIP(session);
+    constexpr int kHeight = 30;
+    const struct {
+        const char* where;
+        QRect monitor;
+        test::PlayedDock::Edge edge;
+    } rows[] = {
+        {"a top panel on the primary", kLeftMonitor, test::PlayedDock::Edge::top},
+        {"a bottom panel on the primary", kLeftMonitor, test::PlayedDock::Edge::bottom},
+        {"a bottom panel on the monitor beside it", kRightMonitor, test::PlayedDock::Edge::bottom},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.where);
+        const bool top = row.edge == test::PlayedDock::Edge::top;
+        const QRect docked(row.monitor.left(), top ? 0 : row.monitor.bottom() + 1 - kHeight, row.monitor.width(),
+                           kHeight);
+        const QRect free = row.monitor.adjusted(0, top ? kHeight : 0, 0, top ? 0 : -kHeight);
+        panel->place(docked, row.edge);
+        ASSERT_TRUE(test::spinUntil([&] { return panel->managedAt(docked); }, kShows)) << session.windows().toStdString();
+
+        const std::optional<XDisplay::Window> popover = test::DesktopPopover::open(session);
+        ASSERT_TRUE(popover) << session.windows().toStdString();
+        EXPECT_TRUE(free.contains(popover->frame)) << session.windows().toStdString();
+        EXPECT_LE(top ? popover->frame.top() - free.top() : free.bottom() - popover->frame.bottom(), 4 + 1)
+            << "against the panel's side";
+        session.shoot(QStringLiteral("before-a-click-%1-%2").arg(row.monitor.left()).arg(top ? "top" : "bottom"));
+        EXPECT_EQ(session.launchAgain(), 0);
+        ASSERT_TRUE(test::spinUntil([&] { return !session.popover(); }, kShows)) << "a second launch closes it";
+
+        // A toast placed since the panel stood there: the one showing goes first.
+        ASSERT_TRUE(test::spinUntil([&] { return !session.toast(); }, kShows));
+        std::optional<XDisplay::Window> toast;
+        ASSERT_TRUE(test::spinUntil([&] { return (toast = session.toast()).has_value(); }, kShows));
+        const int margin = 26;
+        EXPECT_TRUE(free.contains(toast->frame.adjusted(margin, margin, -margin, -margin)))
+            << session.windows().toStdString();
     }
 }
 

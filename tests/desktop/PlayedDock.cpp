@@ -39,12 +39,14 @@ PlayedDock::~PlayedDock() {
     xcb_disconnect(m_connection);
 }
 
-void PlayedDock::place(const QRect& frame) {
-    // The strip from the screen's bottom up to the panel's top, along the panel's own columns.
-    const quint32 strip = quint32(m_rootHeight - frame.top());
+void PlayedDock::place(const QRect& frame, Edge edge) {
+    // The strip from the screen's edge to the panel's far edge, along the panel's own columns.
     const auto first = quint32(frame.left());
     const auto last = quint32(frame.right());
-    const QList<quint32> partial{0, 0, 0, strip, 0, 0, 0, 0, 0, 0, first, last};
+    const QList<quint32> partial =
+        edge == Edge::bottom
+            ? QList<quint32>{0, 0, 0, quint32(m_rootHeight - frame.top()), 0, 0, 0, 0, 0, 0, first, last}
+            : QList<quint32>{0, 0, quint32(frame.bottom() + 1), 0, 0, 0, 0, 0, first, last, 0, 0};
     if (!m_window) {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         m_window = xcb_generate_id(m_connection);

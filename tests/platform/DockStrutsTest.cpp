@@ -81,27 +81,5 @@ TEST(DockStruts, LeavesFreeThePartOfEachMonitorNoPanelReaches) {
         EXPECT_EQ(DockStruts::freeIn(c.monitor, c.strips), c.free) << c.why;
 }
 
-// Qt keeps a scaled screen's corner where the X server has it and divides the rest by the screen's ratio; the free
-// part comes back in Qt's coordinates of that screen, without the point a panel ends in.
-TEST(DockStruts, GivesTheFreePartInQtsCoordinatesOfAScaledScreen) {
-    const QList<DockStruts::Strip> panel54 = DockStruts::of(partial(Edge::bottom, 54, 1280, 2559), {}, kRoot);
-    const QList<DockStruts::Strip> panel27 = DockStruts::of(partial(Edge::bottom, 27, 1280, 2559), {}, kRoot);
-    struct Case {
-        const char* why;
-        ScreenPixels::Screen screen;
-        QList<DockStruts::Strip> strips;
-        QRectF free;
-    };
-    const Case cases[] = {
-        {"unscaled", {QRectF(1280, 0, 1280, 800), 1}, panel54, QRectF(1280, 0, 1280, 746)},
-        {"scaled by 2", {QRectF(1280, 0, 640, 400), 2}, panel54, QRectF(1280, 0, 640, 373)},
-        {"a panel of an odd height at 2", {QRectF(1280, 0, 640, 400), 2}, panel27, QRectF(1280, 0, 640, 386)},
-        {"scaled by 1.25", {QRectF(1280, 0, 1024, 640), 1.25}, panel54, QRectF(1280, 0, 1024, 596)},
-        {"the other monitor, whole", {QRectF(0, 0, 640, 400), 2}, panel54, QRectF(0, 0, 640, 400)},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(DockStruts::freeIn(c.screen, c.strips), c.free) << c.why;
-}
-
 } // namespace
 } // namespace ombrix

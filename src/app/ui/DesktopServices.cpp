@@ -60,8 +60,9 @@ TallyportDelegate::Desktop DesktopServices::desktop() {
     desktop.bus = std::make_unique<InstanceBus>(desktop.identifier);
     desktop.placesWindows = WindowingSystem::placesWindows();
     if (desktop.placesWindows) {
-        desktop.toast = [this](const Toast::Style& style, const QRectF& anchor, std::function<void()> press) {
-            toast().show(style, anchor, std::move(press));
+        desktop.toast = [this](const Toast::Style& style, const QRectF& anchor, const ScreenAreas& screens,
+                               std::function<void()> press) {
+            toast().show(style, anchor, std::move(press), ToastPanel::screensOf(screens));
         };
         desktop.dismissToast = [this] {
             if (m_toast)
@@ -69,7 +70,8 @@ TallyportDelegate::Desktop DesktopServices::desktop() {
         };
     } else {
         m_notifiedToasts = std::make_unique<ToastNotifications>(*m_notifications);
-        desktop.toast = [this](const Toast::Style& style, const QRectF&, std::function<void()> press) {
+        desktop.toast = [this](const Toast::Style& style, const QRectF&, const ScreenAreas&,
+                               std::function<void()> press) {
             m_notifiedToasts->show(style, std::move(press));
         };
         desktop.dismissToast = [this] { m_notifiedToasts->dismiss(); };

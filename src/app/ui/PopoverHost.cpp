@@ -26,6 +26,12 @@ constexpr double kGap = 4; // between the status item and the popover
 // the popover still seems to have it when sway has answered.
 constexpr int kMostSheetAsks = 4;
 
+// The screen that holds the anchor, as the placement read it.
+std::optional<PanelSide::Screen> sidesOf(const QRectF& anchor, const ScreenAreas& screens) {
+    const std::optional<ScreenAreas::Screen> screen = screens.holding(anchor);
+    return screen ? std::optional<PanelSide::Screen>(screen->sides) : std::nullopt;
+}
+
 } // namespace
 
 PopoverHost::PopoverHost(QWidget* parent)
@@ -52,9 +58,9 @@ void PopoverHost::setContent(QWidget* content) {
         layout()->addWidget(content);
 }
 
-std::optional<QRectF> PopoverHost::availableFor(const QRectF& anchor) {
-    if (const std::optional<PanelSide::Screen> screen = PanelSide::screenOf(anchor))
-        return PanelSide::room(anchor, *screen, kGap);
+std::optional<QRectF> PopoverHost::availableFor(const QRectF& anchor, const ScreenAreas& screens) {
+    if (const std::optional<ScreenAreas::Screen> screen = screens.holding(anchor))
+        return PanelSide::room(anchor, screen->sides, kGap);
     return std::nullopt;
 }
 
@@ -78,7 +84,7 @@ void PopoverHost::setFloating() {
     setFixedSize(size());
 }
 
-void PopoverHost::setPanelHeight(double height) {
+void PopoverHost::setPanelHeight(double height, const ScreenAreas& screens) {
     if (m_floating && isVisible() && screen()) {
         height = PanelSize::whileFloating(height, m_shortestShown, screen()->geometry().height());
         m_shortestShown = std::min(m_shortestShown, std::round(height));
@@ -87,12 +93,14 @@ void PopoverHost::setPanelHeight(double height) {
     if (m_floating)
         setFixedSize(size);
     else if (isVisible())
-        WindowPlacement::put(*this, place(size, m_anchor, PanelSide::screenOf(m_anchor)).toRect());
+        WindowPlacement::put(*this, place(size, m_anchor, sidesOf(m_anchor, screens)).toRect());
     else
         resize(size);
 }
 
-void PopoverHost::showUnder(const QRectF& anchor, bool animated) {
+void PopoverHost::showUnder(const QRectF& anchor, bool animated) { showUnder(anchor, ScreenAreas::read(), animated); }
+
+void PopoverHost::showUnder(const QRectF& anchor, const ScreenAreas& screens, bool animated) {
     m_anchor = anchor;
     if (m_floating) {
         // The compositor neither lets a window say where it goes nor fades it in.
@@ -103,7 +111,7 @@ void PopoverHost::showUnder(const QRectF& anchor, bool animated) {
         bringBackSheets();
         return;
     }
-    WindowPlacement::put(*this, place(size(), anchor, PanelSide::screenOf(anchor)).toRect());
+    WindowPlacement::put(*this, place(size(), anchor, sidesOf(anchor, screens)).toRect());
     m_fade.stop();
     setWindowOpacity(animated ? 0.0 : 1.0);
     // The window manager reads these states when it maps the window and forgets them when it is withdrawn.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PanelSide.h"
+#include "platform/ScreenAreas.h"
 
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -28,9 +29,9 @@ public:
     void setContent(QWidget* content);
     QWidget* content() const { return m_content; }
 
-    // The room the popover has for `anchor`: its screen's area free of panels on the panel's side of the anchor;
-    // none when Qt knows no screen.
-    static std::optional<QRectF> availableFor(const QRectF& anchor);
+    // The room the popover has for `anchor` on `screens`: its screen's area free of panels on the panel's side of the
+    // anchor; none without screens.
+    static std::optional<QRectF> availableFor(const QRectF& anchor, const ScreenAreas& screens);
     // Where a popover of `size` goes for `anchor`: centred on it, on the panel's side (under an anchor in the top half
     // of its screen, above one in the bottom half), inside the free area and never over the anchor.
     static QRectF place(const QSizeF& size, const QRectF& anchor, const std::optional<PanelSide::Screen>& screen);
@@ -40,9 +41,12 @@ public:
     void setFloating();
     bool floating() const { return m_floating; }
 
-    void setPanelHeight(double height);
-    // Shows the popover under `anchor` (a floating one where the compositor puts it) and gives it the keyboard;
-    // fades in when `animated`.
+    // The popover's height from now on; an open one is placed again under its anchor, on `screens`.
+    void setPanelHeight(double height, const ScreenAreas& screens);
+    // Shows the popover under `anchor` on `screens`, as the opening read them (a floating one where the compositor
+    // puts it), and gives it the keyboard; fades in when `animated`.
+    void showUnder(const QRectF& anchor, const ScreenAreas& screens, bool animated);
+    // The same on the screens as they are now.
     void showUnder(const QRectF& anchor, bool animated);
     bool shown() const { return isVisible(); }
     // While hidden: lays the popover out and draws it once, unseen, so that its next opening finds ready what a

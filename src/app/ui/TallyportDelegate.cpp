@@ -408,16 +408,19 @@ void TallyportDelegate::renderTower() {
 }
 
 void TallyportDelegate::sizePanel() {
-    if (m_popover)
-        sizePanelUnder(m_item ? m_item->frame() : std::nullopt);
-}
-
-void TallyportDelegate::sizePanelUnder(const std::optional<QRectF>& anchor) {
     if (!m_popover)
         return;
-    const double limit = PanelSize::limit(anchor ? PopoverHost::availableFor(*anchor) : std::nullopt);
+    const ScreenAreas screens = ScreenAreas::read();
+    sizePanelUnder(m_item ? m_item->frame(screens) : std::nullopt, screens);
+}
+
+void TallyportDelegate::sizePanelUnder(const std::optional<QRectF>& anchor, const ScreenAreas& screens) {
+    if (!m_popover)
+        return;
+    const double limit = PanelSize::limit(anchor ? PopoverHost::availableFor(*anchor, screens) : std::nullopt);
     m_popover->setPanelHeight(PanelSize::height(m_store->route(), m_store->state(), m_store->contentHeight(),
-                                                m_store->notice().has_value(), limit));
+                                                m_store->notice().has_value(), limit),
+                              screens);
 }
 
 // ---- Frame handlers ----
@@ -427,9 +430,11 @@ bool TallyportDelegate::soundsAllowed() const { return !m_store->state() || m_st
 bool TallyportDelegate::popoverShown() const { return m_popover && m_popover->shown(); }
 
 void TallyportDelegate::toastUnderItem(const Toast::Style& style, std::function<void()> press) {
-    const std::optional<QRectF> anchor = m_item ? m_item->frame() : std::nullopt;
-    if (anchor && m_desktop.toast)
-        m_desktop.toast(style, *anchor, std::move(press));
+    if (!m_item || !m_desktop.toast)
+        return;
+    const ScreenAreas screens = ScreenAreas::read();
+    if (const std::optional<QRectF> anchor = m_item->frame(screens))
+        m_desktop.toast(style, *anchor, screens, std::move(press));
 }
 
 void TallyportDelegate::onReady(const QString& address) {
@@ -621,13 +626,15 @@ void TallyportDelegate::toggle(Asker asker) {
         dropOpening();
         return;
     }
-    // Asked once: on X11 the tray icon's place is a round trip to the server.
-    const std::optional<QRectF> anchor = m_item ? m_item->frame() : std::nullopt;
+    // Asked once for the whole opening: on X11 the tray icon's place and what panels reserve are round trips to the
+    // server.
+    ScreenAreas screens = ScreenAreas::read();
+    const std::optional<QRectF> anchor = m_item ? m_item->frame(screens) : std::nullopt;
     if (!anchor)
         return;
     // Read now: the key press being handled is over by the time a page's answer has come.
     const bool keyPress = asker == Asker::keyPress || (m_desktop.handlingKeyPress && m_desktop.handlingKeyPress());
-    m_opening = Opening{*anchor, keyPress, keyPress || asker == Asker::launch};
+    m_opening = Opening{*anchor, std::move(screens), keyPress, keyPress || asker == Asker::launch};
     proceedOpening();
 }
 
@@ -673,11 +680,11 @@ void TallyportDelegate::finishOpening() {
         // once: at the tallest guessed for its screen, it would open tall only to shrink a moment later.
         if (NativeAccountsRoot* root = accountsRoot(); root && root->awaiting())
             root->handOverHeight(true);
-        sizePanelUnder(opening->anchor);
+        sizePanelUnder(opening->anchor, opening->screens);
         if (opening->ring)
             NativeFocusRing::opensFromKeyboard(m_popover.get());
         const bool reduced = m_desktop.reducedMotion && m_desktop.reducedMotion();
-        m_popover->showUnder(opening->anchor, !reduced && !opening->keyPress);
+        m_popover->showUnder(opening->anchor, opening->screens, !reduced && !opening->keyPress);
         m_store->setVisible(true);
     }
     emit openingEnded();

@@ -17,6 +17,7 @@
 #include "platform/ColorScheme.h"
 #include "platform/InstanceBus.h"
 #include "platform/RestingMemory.h"
+#include "platform/ScreenAreas.h"
 #include "platform/StatusGlyph.h"
 #include "platform/ui/StatusItem.h"
 #include "tower/TowerFrame.h"
@@ -87,7 +88,10 @@ public:
         // the desktop's notifications; the log says so once.
         bool placesWindows = true;
 
-        std::function<void(const Toast::Style&, const QRectF& anchor, std::function<void()> press)> toast;
+        // A toast under `anchor` on `screens`, as the caller read them for its placement.
+        std::function<void(const Toast::Style&, const QRectF& anchor, const ScreenAreas& screens,
+                           std::function<void()> press)>
+            toast;
         std::function<void()> dismissToast;
         std::function<void(Chime::Sound)> play;
         std::function<void(const NotificationFrame&)> notify;
@@ -165,7 +169,7 @@ public:
     void captureView(const QString& path);
     void renderTower();
     void sizePanel();
-    void sizePanelUnder(const std::optional<QRectF>& anchor);
+    void sizePanelUnder(const std::optional<QRectF>& anchor, const ScreenAreas& screens);
     UpdateHooks updateHooks();
     // The update controller, made on first use; absent without update operations.
     DesktopUpdates* updates();
@@ -285,6 +289,8 @@ private:
     // An opening that waits for its page's first answer, and the end of that wait.
     struct Opening {
         QRectF anchor;
+        // The screens as the opening read them, for its sizing and its placement.
+        ScreenAreas screens;
         bool keyPress = false;
         bool ring = false;
     };

@@ -1,7 +1,6 @@
 #include "design/ui/ToastPanel.h"
 
 #include "design/ToastPainter.h"
-#include "platform/PanelSide.h"
 #include "platform/X11Clients.h"
 
 #include <QApplication>
@@ -170,12 +169,12 @@ ToastPanel::ToastPanel() : m_host(std::make_unique<PillView>()) {}
 
 ToastPanel::~ToastPanel() = default;
 
-QList<Toast::Screen> ToastPanel::screens() const {
+QList<Toast::Screen> ToastPanel::screens() const { return screensOf(ScreenAreas::read()); }
+
+QList<Toast::Screen> ToastPanel::screensOf(const ScreenAreas& screens) {
     QList<Toast::Screen> result;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const PanelSide::Screen sides = PanelSide::read(*screen);
-        result.append({sides.frame, screen->devicePixelRatio(), sides.available});
-    }
+    for (const ScreenAreas::Screen& screen : screens.screens())
+        result.append({screen.sides.frame, screen.ratio, screen.sides.available});
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/Toast.h"
+#include "platform/ScreenAreas.h"
 #include "platform/WindowingSystem.h"
 
 #include <QPointer>
@@ -83,6 +84,8 @@ public:
     ~ToastPanel() override;
 
     QList<Toast::Screen> screens() const override;
+    // The screens of a placement as the toast reads them.
+    static QList<Toast::Screen> screensOf(const ScreenAreas& screens);
     double ownScale() const override;
     void present(const QRectF& frame, std::shared_ptr<const Toast::Composition> composition) override;
     void setPress(const QRectF& pill, std::function<void()> press) override;

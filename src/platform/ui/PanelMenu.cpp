@@ -102,7 +102,12 @@ void asBeside(QWidget& menu, QMouseEvent* event, const Handle& handle) {
 PanelMenu::PanelMenu(QWidget* parent) : QMenu(parent) {
     scrollInOneColumn(this);
     // sway's answer may come while the menu shows, opened before it knew of a bar.
-    connect(&SwayWorkAreas::shared(), &SwayWorkAreas::changed, this, &PanelMenu::refit);
+    connect(&SwayWorkAreas::shared(), &SwayWorkAreas::changed, this, [this] {
+        if (!isVisible() || !m_anchor)
+            return;
+        m_screens = ScreenAreas::read();
+        refit();
+    });
 }
 
 PanelMenu::~PanelMenu() = default;
@@ -112,10 +117,10 @@ void PanelMenu::scrollInOneColumn(QMenu* menu) { menu->setStyle(scrollingStyle()
 std::optional<QRect> PanelMenu::place(const QSize& size) const {
     if (!m_anchor)
         return std::nullopt;
-    const std::optional<PanelSide::Screen> screen = PanelSide::screenOf(*m_anchor);
+    const std::optional<ScreenAreas::Screen> screen = m_screens.holding(*m_anchor);
     if (!screen)
         return std::nullopt;
-    const QRectF placed = PanelSide::place(QSizeF(size), m_anchor->left(), *m_anchor, *screen);
+    const QRectF placed = PanelSide::place(QSizeF(size), m_anchor->left(), *m_anchor, screen->sides);
     // Whole pixels inside the room: rounding outward could reach over the icon or off the work area.
     const int left = int(std::ceil(placed.left()));
     const int top = int(std::ceil(placed.top()));
@@ -123,17 +128,22 @@ std::optional<QRect> PanelMenu::place(const QSize& size) const {
     return QRect(left, top, size.width(), std::max(0, bottom - top));
 }
 
-void PanelMenu::popupBeside(const QRectF& anchor) {
+void PanelMenu::popupBeside(const QRectF& anchor, const ScreenAreas& screens) {
     m_anchor = anchor;
+    m_screens = screens;
     popupPlaced();
 }
+
+void PanelMenu::popupBeside(const QRectF& anchor) { popupBeside(anchor, ScreenAreas::read()); }
 
 void PanelMenu::popupPlaced() {
     m_placed.reset();
     m_placing = true;
     // Qt builds the content (aboutToShow), asks the size hint, where the placement is made, and shows the menu; the
-    // point only picks the screen.
-    popup(m_anchor->center().toPoint());
+    // point only picks the screen: the pixel that holds the anchor's centre, which for a clicked pixel in a monitor's
+    // last column is that monitor's, not the first of the next one where rounding would take it.
+    const QPointF centre = m_anchor->center();
+    popup(QPoint(int(std::floor(centre.x())), int(std::floor(centre.y()))));
     m_placing = false;
 }
 
@@ -199,8 +209,8 @@ QSize PanelMenu::sizeHint() const {
     // Qt turns a menu's scroller on only when the menu is taller than its whole screen; a menu taller than the
     // room beside the panel but not than the screen would otherwise be cut, not scroll. Asked during the popup, the
     // hint says "taller than the screen"; the menu is then laid at its placement when it shows.
-    const QScreen* screen = PanelSide::screenFor(*m_anchor);
-    return QSize(size.width(), (screen ? screen->geometry().height() : size.height()) + 1);
+    const std::optional<ScreenAreas::Screen> screen = m_screens.holding(*m_anchor);
+    return QSize(size.width(), int(screen ? std::ceil(screen->sides.frame.height()) : size.height()) + 1);
 }
 
 std::optional<int> PanelMenu::screenMargin() const {
@@ -226,8 +236,10 @@ void PanelMenu::showEvent(QShowEvent* event) {
 
 void PanelMenu::hideEvent(QHideEvent* event) {
     m_placed.reset();
-    // Each opening says where it opens; one that does not (a picture's) is not placed by the panel's rule.
+    // Each opening says where it opens; one that does not (a picture's) is not placed by the panel's rule. The next
+    // opening reads the screens afresh.
     m_anchor.reset();
+    m_screens = {};
     QMenu::hideEvent(event);
     // Not while Qt is still closing the popup.
     QTimer::singleShot(0, this, &PanelMenu::releaseWindow);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ScreenAreas.h"
+
 #include <QMenu>
 #include <QRectF>
 
@@ -20,7 +22,10 @@ public:
     // Makes any menu scroll in one column instead of splitting into columns; for submenus made elsewhere.
     static void scrollInOneColumn(QMenu* menu);
 
-    // Pops up beside the panel that holds `anchor` (screen coordinates).
+    // Pops up beside the panel that holds `anchor` (screen coordinates), on `screens` as the opening read them; the
+    // menu keeps them while it is open, and reads them again only when sway tells of another free area.
+    void popupBeside(const QRectF& anchor, const ScreenAreas& screens);
+    // The same on the screens as they are now.
     void popupBeside(const QRectF& anchor);
     // Places the open menu again after its content changed: the same side, the same rule. The open menu does so
     // itself whenever it is sized or moved otherwise.
@@ -67,6 +72,8 @@ private:
     void reveal(QAction* action);
 
     std::optional<QRectF> m_anchor;
+    // The screens the opening read.
+    ScreenAreas m_screens;
     // Set while laying out a popup; the window takes it when it shows.
     mutable std::optional<QRect> m_placed;
     // Whether the last popup left Qt's scroller on.

@@ -134,12 +134,12 @@ void StatusItem::setGlyph(const StatusGlyph& glyph) {
     redraw();
 }
 
-std::optional<QRectF> StatusItem::frame() const {
+std::optional<QRectF> StatusItem::frame(const ScreenAreas& screens) const {
     if (!m_installed)
         return std::nullopt;
     if (m_tray)
         StatusAnchor::shared().setTrayGeometry(m_tray->geometry());
-    return StatusAnchor::shared().rect();
+    return StatusAnchor::shared().rect(screens);
 }
 
 ColorScheme StatusItem::scheme() const { return m_appearance ? m_appearance->scheme() : ColorScheme::light; }
@@ -247,7 +247,10 @@ void StatusItem::showMenu(PanelMenu* menu) {
         m_watched = menu;
         menu->installEventFilter(this);
     }
-    menu->popupBeside(StatusAnchor::shared().rect());
+    // Read once for the whole opening: the menu is sized and placed several times as it opens.
+    const ScreenAreas screens = ScreenAreas::read();
+    m_menuAnchor = StatusAnchor::shared().rect(screens);
+    menu->popupBeside(m_menuAnchor, screens);
 }
 
 bool StatusItem::eventFilter(QObject* watched, QEvent* event) {
@@ -256,7 +259,7 @@ bool StatusItem::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_watched.data() && event->type() == QEvent::MouseButtonPress && m_watched->isVisible()) {
         const auto* press = static_cast<const QMouseEvent*>(event);
         if (!m_watched->rect().contains(press->position().toPoint()))
-            m_guard.closedByPress(press->globalPosition(), StatusAnchor::shared().rect());
+            m_guard.closedByPress(press->globalPosition(), m_menuAnchor);
     }
     return QObject::eventFilter(watched, event);
 }

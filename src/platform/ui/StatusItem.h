@@ -26,6 +26,7 @@ namespace ombrix {
 class DesktopAppearance;
 class ExportedMenu;
 class PanelMenu;
+class ScreenAreas;
 class StatusNotifierItem;
 class SwayWorkAreas;
 
@@ -78,8 +79,9 @@ public:
     void setExportedMenu(ExportedMenu* menu);
     // Whether hosts read the exported menu: the item is on the bus and has one.
     bool exportsMenu() const;
-    // Where the item is on screen, as the anchor rule reads it; absent while the item is not installed.
-    std::optional<QRectF> frame() const;
+    // Where the item is on screen, as the anchor rule reads it on `screens`, the placement's; absent while the item
+    // is not installed.
+    std::optional<QRectF> frame(const ScreenAreas& screens) const;
     // What an activation does: tells the anchor where the item is and pops up the menu, or closes it when it shows.
     // `at` is where the host says the click was; without it the pointer's position stands for it.
     void activate(std::optional<QPoint> at = std::nullopt);
@@ -138,6 +140,8 @@ private:
     StatusReopenGuard m_guard;
     // The menu whose closing presses are watched (held as a widget: its filter still sees it while it is destroyed).
     QPointer<QWidget> m_watched;
+    // Where the menu opened last: a press there is on the icon.
+    QRectF m_menuAnchor;
     // While a pointer button the host took is still held: the menu waits for it to come up.
     QTimer m_held;
     QDeadlineTimer m_heldUntil;

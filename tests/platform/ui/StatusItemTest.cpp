@@ -288,7 +288,7 @@ TEST(StatusItem, OnTheBusItCarriesItsFaceAndMenuAndTakesTheHostsPoint) {
             host.asyncCall(call);
         }
         ASSERT_TRUE(test::spinUntil([&] { return activations > before; }, 10s));
-        EXPECT_EQ(StatusAnchor::shared().rect(), click.anchor);
+        EXPECT_EQ(StatusAnchor::shared().rect(ScreenAreas::read()), click.anchor);
     }
     item.remove();
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/DockStruts.h"
+#include "platform/ScreenPixels.h"
+
+#include <QList>
+#include <QRect>
+#include <QRectF>
+
+namespace ombrix {
+
+// What the X screen keeps from windows on each monitor: the strips docked panels reserve with their struts
+// (`DockStruts`), and the free part of each monitor that the compositor publishes for the desktop on show
+// (`_GTK_WORKAREAS_D<desktop>` on the root window: x, y, width and height for each monitor, in the X server's pixels).
+// GNOME's compositor draws its top bar itself and reserves no strut for it: with two monitors, where Qt gives each
+// monitor whole, its work areas are the only word of the bar. Each only narrows a monitor's free part.
+struct ReservedRoom {
+    QList<DockStruts::Strip> strips;
+    QList<QRect> workAreas;
+
+    // The work areas in a published list of numbers, four to a monitor; an empty one, or numbers short of four, say
+    // nothing.
+    static QList<QRect> workAreasOf(const QList<quint32>& values);
+
+    // The part of `monitor` (the X server's pixels) that no strip reaching into it reserves, within the work area
+    // that lies on it (the one whose centre it holds). A work area that would leave nothing of it is passed over.
+    QRect freeIn(const QRect& monitor) const;
+    // The same for a screen as Qt has it: the free part in Qt's coordinates of that screen, in whole points.
+    QRectF freeIn(const ScreenPixels::Screen& screen) const;
+
+    bool operator==(const ReservedRoom&) const = default;
+};
+
+} // namespace ombrix
