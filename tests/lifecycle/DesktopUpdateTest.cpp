@@ -49,6 +49,9 @@ private:
 };
 
 TEST(DesktopUpdate, AutomaticUpdatesFollowTheNoAutoUpdateDefault) {
+    // Asked before the default's watch is made: a watch made without inotify hears of another program's write only
+    // at its next look, a minute on.
+    const QString noInotify = test::inotifyMissing();
     ConfigHome home;
     EXPECT_TRUE(Bundle::defaultsPath().startsWith(home.path() + "/app.ombrix.desktop/"));
     EXPECT_TRUE(DesktopUpdate::isOn()) << "no default written reads as on";
@@ -64,6 +67,8 @@ TEST(DesktopUpdate, AutomaticUpdatesFollowTheNoAutoUpdateDefault) {
 
     // Read once, and again when the file changes, whoever changes it: written in place, taken away, its folder made
     // anew.
+    if (!noInotify.isEmpty())
+        GTEST_SKIP() << "another program's writes: " << noInotify.toStdString();
     QFile file(Bundle::defaultsPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("[General]\nnoAutoUpdate=true\n");
@@ -185,7 +190,11 @@ TEST(DesktopUpdate, WithoutInotifyTheDefaultIsLookedAtEveryMinuteNeverEverySecon
         {"both refused", {SYS_inotify_init1, SYS_inotify_init}},
 #endif
     };
+    QString noInotify;
     for (const InotifyRow& row : rows) {
+        // The row with inotify needs one that the machine can give; the rows that refuse it run all the same.
+        if (row.refused.empty() && !(noInotify = test::inotifyMissing()).isEmpty())
+            continue;
         EXPECT_EXIT(
             {
                 followTheDefault(row);
@@ -194,6 +203,8 @@ TEST(DesktopUpdate, WithoutInotifyTheDefaultIsLookedAtEveryMinuteNeverEverySecon
             ::testing::ExitedWithCode(0), "")
             << row.name;
     }
+    if (!noInotify.isEmpty())
+        GTEST_SKIP() << "the row with inotify: " << noInotify.toStdString();
 }
 
 TEST(DesktopUpdate, VersionTextsFollowTheDigitGroupRule) {

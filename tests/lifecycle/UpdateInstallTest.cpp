@@ -2,6 +2,7 @@
 
 #include "UpdateTestKit.h"
 #include "support/LoggedLines.h"
+#include "support/TestSupport.h"
 #include "support/ThreadSyscalls.h"
 
 #include <QDir>
@@ -554,6 +555,9 @@ TEST_F(UpdateInstall, UnpackingWritesNoMoreThanItsBoundWhateverTheArchiveLists) 
 // chains of 32 that end at a file. Every one stays inside, and a check that resolved them on disk would take seconds.
 // The release answers another version, so that however late the stop comes, it is never installed.
 TEST_F(UpdateInstall, AStopEndsAnInstallOfManyLinksAtOnce) {
+    // The stop waits on inotify for the last entry; without one the wait would end at once, before the unpacking.
+    if (const QString why = test::inotifyMissing(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     constexpr int kLinks = 2000;
     constexpr int kChain = 32;
     QTemporaryDir stage;

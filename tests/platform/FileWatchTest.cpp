@@ -150,6 +150,8 @@ TEST_F(FileWatchTest, WithoutInotifyItLooksEveryMinuteOnWakingAndAfterOwnChanges
 }
 
 TEST_F(FileWatchTest, WithInotifyAChangeIsToldAsItHappensAndNothingWaitsOnTime) {
+    if (const QString why = test::inotifyMissing(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     bool busAsked = false;
     FileWatch::Hooks used = hooks();
     used.bus = [&] {
@@ -176,10 +178,13 @@ TEST_F(FileWatchTest, WithInotifyAChangeIsToldAsItHappensAndNothingWaitsOnTime) 
 
 // A settings file whose folder is not made yet, nor the one above it, as on a first start: its coming is seen, and so
 // are its rewrites in place, its removal with its folder, and its coming again in a folder made anew. With inotify at
-// once; without, at the next look.
+// once; without, at the next look. Where the machine gives no inotify now, the row without it still runs.
 TEST_F(FileWatchTest, AFileIsFollowedThroughFoldersMadeAndRemoved) {
+    QString noInotify;
     for (const bool inotify : {true, false}) {
         SCOPED_TRACE(inotify ? "with inotify" : "without");
+        if (inotify && !(noInotify = test::inotifyMissing()).isEmpty())
+            continue;
         QTemporaryDir home;
         const QString folder = home.filePath("config/app");
         const QString file = folder + "/defaults.ini";
@@ -224,6 +229,8 @@ TEST_F(FileWatchTest, AFileIsFollowedThroughFoldersMadeAndRemoved) {
         }
         changes = 0;
     }
+    if (!noInotify.isEmpty())
+        GTEST_SKIP() << "the row with inotify: " << noInotify.toStdString();
 }
 
 } // namespace

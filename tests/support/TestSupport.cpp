@@ -7,6 +7,11 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace ombrix::test {
 
 namespace {
@@ -36,6 +41,30 @@ QString tallyportPath() { return QStringLiteral(OMBRIX_BUILD_BIN "/tallyport"); 
 QString resourcesDirectory() { return QStringLiteral(OMBRIX_BUILD_RESOURCES); }
 
 bool onCi() { return qEnvironmentVariable("CI") == QLatin1String("true"); }
+
+QString inotifyMissing() {
+    // `limit` names the setting whose count the user's programs have used up, when the error says so.
+    const auto missing = [](const char* what, int error, const char* limit) {
+        QString why = QStringLiteral("no %1 can be had here: %2")
+                          .arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(error)));
+        QFile allowed(QStringLiteral("/proc/sys/fs/inotify/") + QLatin1String(limit));
+        if (limit && allowed.open(QIODevice::ReadOnly))
+            why += QStringLiteral(" (this user's programs hold all %1 that fs.inotify.%2 allows)")
+                       .arg(QString::fromLatin1(allowed.readAll().trimmed()), QLatin1String(limit));
+        return why;
+    };
+    const int instance = ::inotify_init1(IN_CLOEXEC);
+    if (instance < 0) {
+        const int error = errno;
+        return missing("inotify instance", error, error == EMFILE ? "max_user_instances" : nullptr);
+    }
+    const int watch = ::inotify_add_watch(instance, QFile::encodeName(QDir::tempPath()).constData(), IN_CREATE);
+    const int error = errno;
+    ::close(instance);
+    if (watch < 0)
+        return missing("inotify watch", error, error == ENOSPC ? "max_user_watches" : nullptr);
+    return {};
+}
 
 bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     QDeadlineTimer deadline(limit);

@@ -23,6 +23,13 @@ QString resourcesDirectory();
 // test that would skip for want of a program or a privilege fails instead.
 bool onCi();
 
+// Why this process can have no working inotify now, or an empty text when it can. The kernel counts a user's inotify
+// instances and watches across every program of the same real user (fs.inotify.max_user_instances, 128 on Debian;
+// fs.inotify.max_user_watches), so a desktop's own programs may hold them all. A test of what inotify tells skips
+// saying this, on CI's run too: what is missing is not a program or a privilege of the run but what the machine's
+// other programs hold, and the rows without inotify still run.
+QString inotifyMissing();
+
 // Runs the event loop until `done` answers true or the time is up; answers whether it became true.
 bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
