@@ -2,12 +2,14 @@
 
 #include "app/PanelSize.h"
 #include "design/OmbTokens.h"
+#include "platform/OutsidePress.h"
 #include "platform/WindowingSystem.h"
 #include "platform/X11Clients.h"
 #include "platform/ui/UnseenPicture.h"
 #include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
@@ -39,6 +41,8 @@ PopoverHost::PopoverHost(QWidget* parent)
     m_fade.setDuration(int(OmbTokens::Motion::fade * 1000));
     m_fade.setStartValue(0.0);
     m_fade.setEndValue(1.0);
+    connect(&m_presses, &RootPresses::buttonPressed, this, &PopoverHost::pressedAnywhere);
+    connect(&m_presses, &RootPresses::keyPressed, this, &PopoverHost::leaveSheetEpisode);
 }
 
 PopoverHost::~PopoverHost() = default;
@@ -94,6 +98,7 @@ void PopoverHost::setPanelHeight(double height) {
 
 void PopoverHost::showUnder(const QRectF& anchor, bool animated) {
     m_anchor = anchor;
+    m_presses.listen();
     if (m_floating) {
         // The compositor neither lets a window say where it goes nor fades it in.
         m_shortestShown = height();
@@ -210,6 +215,19 @@ void PopoverHost::closeUnlessOwnWindowIsActive() {
     hide();
 }
 
+void PopoverHost::pressedAnywhere() {
+    leaveSheetEpisode();
+    if (!isVisible())
+        return;
+    OutsidePress press{QCursor::pos(), {}, m_itemFrame ? m_itemFrame() : std::nullopt, !openSheets().isEmpty()};
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            press.windows << QRectF(window->frameGeometry());
+    }
+    if (press.closes())
+        hide();
+}
+
 void PopoverHost::leaveSheetEpisode() {
     if (!m_sheetLeft)
         return;
@@ -279,6 +297,7 @@ void PopoverHost::hideEvent(QHideEvent* event) {
     // is gone (on Wayland in the middle of the screen).
     putSheetsAway();
     leaveSheetEpisode();
+    m_presses.stop();
     m_fade.stop();
     emit closed();
     // Not while Qt is still hiding the window.
