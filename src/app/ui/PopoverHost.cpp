@@ -204,10 +204,11 @@ bool PopoverHost::ownsActiveWindow() const {
 void PopoverHost::closeUnlessOwnWindowIsActive() {
     if (!isVisible() || isActiveWindow() || ownsActiveWindow() || m_sheetClosed)
         return;
-    if (m_sheetLeft && QApplication::activeWindow()) {
-        // Another window of ours has the keyboard the closed sheet left and the user pressed nothing: the window
-        // manager's choice (openbox gives it to an ordinary window of the application rather than to a tool window,
-        // and may do so after the popover took it back). Taken back once.
+    if (m_sheetLeft && (QApplication::activeWindow() || (m_presses.listening() && m_presses.hearsEveryPress()))) {
+        // The keyboard the closed sheet left went elsewhere and the user pressed nothing: the window manager's
+        // choice. openbox gives it to an ordinary window of the application rather than to a tool window, and xfwm4
+        // to another program's window, each possibly after the popover took it back. Taken back once. Another
+        // program's window counts only where every press is heard: a click on it would otherwise pass for this.
         leaveSheetEpisode();
         takeKeyboardBack();
         return;

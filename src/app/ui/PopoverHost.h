@@ -18,8 +18,9 @@ namespace ombrix {
 // for its own dialogs, menus and alerts, which are parented to it, on a click outside the program's windows and the
 // status item while no sheet of its is open (on X11), and on Escape that nothing inside it took. Closing it, by any
 // path, is announced once by `closed`. When one of its sheets closes, it takes the keyboard back itself: window
-// managers that never give the keyboard to a tool window on their own (openbox) would leave it with none. While a
-// sheet is open, the sheet keeps the keyboard, even when a click on the popover gives it to the popover. Its open
+// managers that never give the keyboard to a tool window on their own (openbox) would leave it with none, and those
+// that hand it to another program's window as the sheet goes (xfwm4) may do so after the popover took it back. While
+// a sheet is open, the sheet keeps the keyboard, even when a click on the popover gives it to the popover. Its open
 // sheets leave the screen with it and come back over it at its next opening.
 class PopoverHost : public QWidget {
     Q_OBJECT
