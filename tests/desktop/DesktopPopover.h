@@ -16,6 +16,11 @@ namespace DesktopPopover {
 
 // How long the popover, its sheets and its menus may take to show.
 inline constexpr std::chrono::seconds kShows{5};
+// How long a popover that should stay open is watched: Qt tells of a lost keyboard within half a second, and a
+// window manager's moves of the keyboard after a window went have come by then.
+inline constexpr std::chrono::milliseconds kStays{1500};
+// A point of the bare desktop, off the popover and the panel.
+inline constexpr QPoint kDesktop(200, 300);
 // The toolbar's refresh button.
 inline constexpr QPoint kRefresh(-61, 27);
 // On the account page of the bundled engine's first account, the account's menu button, right of its two-line title.

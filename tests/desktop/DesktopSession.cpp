@@ -6,9 +6,11 @@
 
 #include <QFileInfo>
 #include <QFile>
+#include <QCoreApplication>
 #include <QImage>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -26,12 +28,16 @@ constexpr auto kInputDone = 10s;
 
 QString locate(const QString& program) { return QStandardPaths::findExecutable(program); }
 
+QString managerName(DesktopSession::Manager manager) {
+    return manager == DesktopSession::Manager::xfwm4 ? QStringLiteral("xfwm4") : QStringLiteral("openbox");
+}
+
 } // namespace
 
 DesktopSession::DesktopSession(Tray tray) : DesktopSession(tray, Setup()) {}
 
 DesktopSession::DesktopSession(Tray tray, const Setup& setup) {
-    QStringList needed{QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xdotool"),
+    QStringList needed{QStringLiteral("Xvfb"), managerName(setup.manager), QStringLiteral("xdotool"),
                        QStringLiteral("dbus-daemon"), QStringLiteral("node")};
     if (tray == Tray::trayer)
         needed << QStringLiteral("trayer");
@@ -51,6 +57,12 @@ DesktopSession::DesktopSession(Tray tray, const Setup& setup) {
 
 DesktopSession::~DesktopSession() {
     // Last started, first stopped. The engine ends with tallyport: its input closes.
+    if (m_other && m_other->state() != QProcess::NotRunning) {
+        // It ends with its input.
+        m_other->closeWriteChannel();
+        if (!m_other->waitForFinished(5000))
+            m_other->kill();
+    }
     for (std::unique_ptr<QProcess>* process : {&m_app, &m_tray, &m_manager}) {
         if (*process && (*process)->state() != QProcess::NotRunning) {
             (*process)->kill();
@@ -157,9 +169,15 @@ bool DesktopSession::start(Tray tray, const Setup& setup) {
     if (tray == Tray::trayer && !startTray(tray))
         return false;
     m_manager = std::make_unique<QProcess>();
-    if (!startProgram(*m_manager, QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}) ||
+    const QString manager = managerName(setup.manager);
+    // xfwm4 as XFCE runs it where no compositing manager is wanted; its settings, on a bus that starts no settings
+    // service, are its defaults.
+    const QStringList managerArguments = setup.manager == Manager::xfwm4
+                                             ? QStringList{QStringLiteral("--compositor=off")}
+                                             : QStringList{QStringLiteral("--sm-disable")};
+    if (!startProgram(*m_manager, manager, managerArguments) ||
         !waitFor([&] { return m_x->rootHas("_NET_SUPPORTING_WM_CHECK") && m_x->rootHas("_NET_WORKAREA"); },
-                 kServerUp, QStringLiteral("openbox")))
+                 kServerUp, manager))
         return false;
     if (tray != Tray::trayer && !startTray(tray))
         return false;
@@ -381,6 +399,27 @@ void DesktopSession::type(const QString& text) {
                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), text}));
 }
 
+bool DesktopSession::openOtherWindow() {
+    m_other = std::make_unique<QProcess>();
+    m_other->setProcessEnvironment(environment());
+    m_other->start(QCoreApplication::applicationDirPath() + QStringLiteral("/ombrix_host_window"));
+    // It prints its session's process and its window once the window is asked for.
+    if (!m_other->waitForStarted(int(std::chrono::milliseconds(kServerUp).count())) ||
+        !waitFor([&] { return m_other->canReadLine() || m_other->state() == QProcess::NotRunning; }, kServerUp,
+                 QStringLiteral("the other program's window")) ||
+        !m_other->canReadLine())
+        return false;
+    const qint64 owner = m_other->processId();
+    return waitFor(
+        [&] {
+            const QList<XDisplay::Window> windows = m_x->viewable();
+            return std::any_of(windows.begin(), windows.end(), [&](const XDisplay::Window& w) {
+                return w.pid == owner;
+            });
+        },
+        kServerUp, QStringLiteral("the other program's window on the screen"));
+}
+
 int DesktopSession::launchAgain() {
     QProcess second;
     QProcessEnvironment app = environment();
@@ -393,7 +432,7 @@ int DesktopSession::launchAgain() {
 }
 
 QString DesktopSession::log() const {
-    return DesktopHome::tails(m_home.path(), {"tallyport", "trayer", "tint2", "openbox"},
+    return DesktopHome::tails(m_home.path(), {"tallyport", "trayer", "tint2", "openbox", "xfwm4"},
                               {&m_app, &m_tray, &m_manager});
 }
 

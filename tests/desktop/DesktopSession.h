@@ -17,7 +17,7 @@
 namespace ombrix::test {
 
 // A desktop of the test's own, as a user's session has one: an X server (Xvfb, on a display number it picks
-// itself), the openbox window manager, a tray host, a private session bus, and a real tallyport from the build with
+// itself), a window manager (openbox, or XFCE's xfwm4 without compositing and without XFCE's desktop), a tray host, a private session bus, and a real tallyport from the build with
 // the bundled demonstration engine playing a fixed set of frames. Everything it starts it stops.
 //
 // The tray host is trayer along the top edge (an XEmbed tray whose panel reserves no strip of the screen), tint2
@@ -26,6 +26,7 @@ namespace ombrix::test {
 class DesktopSession {
 public:
     enum class Tray { trayer, tint2, statusNotifier };
+    enum class Manager { openbox, xfwm4 };
 
     // What else a session may differ in: the screen's size, the frames the engine plays (a fixture's name, or the
     // frames themselves), and how Qt scales the program's screen.
@@ -43,6 +44,7 @@ public:
         // Runs once the window manager and the tray host are up, before tallyport starts: a desktop's program that
         // was there first (a settings manager, a panel). It answers why it failed, empty when it did not.
         std::function<QString(const QString& display)> beforeProgram;
+        Manager manager = Manager::openbox;
     };
 
     explicit DesktopSession(Tray tray);
@@ -93,6 +95,9 @@ public:
     // Turns the mouse wheel at `at`, `notches` notches down (up when negative).
     void scroll(const QPoint& at, int notches);
     void type(const QString& text);
+    // Opens another program's window (a stand-in terminal's), which stays until the session ends; false when it did
+    // not show.
+    bool openOtherWindow();
     // Launches tallyport a second time, which asks the running one to open its popover and ends; answers its exit
     // status.
     int launchAgain();
@@ -124,6 +129,7 @@ private:
     std::unique_ptr<QProcess> m_manager;
     std::unique_ptr<QProcess> m_tray;
     std::unique_ptr<QProcess> m_app;
+    std::unique_ptr<QProcess> m_other;
 };
 
 } // namespace ombrix::test

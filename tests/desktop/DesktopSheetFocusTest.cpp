@@ -7,20 +7,52 @@
 namespace ombrix {
 namespace {
 
-using namespace std::chrono_literals;
 using test::DesktopSession;
 using test::XDisplay;
 
 using test::DesktopPopover::fromTopRight;
+using test::DesktopPopover::kDesktop;
 using test::DesktopPopover::kShows;
+using test::DesktopPopover::kStays;
 using test::DesktopPopover::openSheet;
 using test::DesktopPopover::settled;
 using test::DesktopPopover::Sheet;
 
-// A point of the desktop, off the popover and the panel.
-constexpr QPoint kDesktop(200, 300);
-
 std::optional<XDisplay::Window> openPopover(DesktopSession& session) { return test::DesktopPopover::open(session); }
+
+// A sheet and the keys that close it.
+struct KeyedClose {
+    const char* what;
+    Sheet sheet;
+    const char* typed; // into the sheet first
+    const char* key;   // closes the sheet
+};
+
+// The name the account has already, so that its page keeps its title, and its menu button its place.
+constexpr const char* kSameName = "Work (ana@studio.example)";
+
+// Opens the popover where it is closed, opens `close`'s sheet over it and closes the sheet by its keys; answers the
+// popover as it stood, none (with a failure) where a step did not come.
+std::optional<XDisplay::Window> openAndCloseSheet(DesktopSession& session, const KeyedClose& close) {
+    std::optional<XDisplay::Window> popover = session.popover() ? session.popover() : openPopover(session);
+    if (!popover || !(popover = settled(session)) || !openSheet(session, popover->frame, close.sheet)) {
+        ADD_FAILURE() << "no sheet over a settled popover\n" << session.windows().toStdString();
+        return std::nullopt;
+    }
+    const QList<QByteArray> states = session.x().states(session.sheet()->id);
+    EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_TASKBAR")) << "the sheet stays out of the task list";
+    session.shoot(QStringLiteral("sheet-%1").arg(close.sheet == Sheet::rename ? "rename" : "refresh"));
+    if (close.typed) {
+        session.key("ctrl+a");
+        session.type(QString::fromUtf8(close.typed));
+    }
+    session.key(close.key);
+    if (!test::spinUntil([&] { return !session.sheet(); }, kShows)) {
+        ADD_FAILURE() << "the sheet did not close\n" << session.windows().toStdString();
+        return std::nullopt;
+    }
+    return popover;
+}
 
 enum class Close { escape, clickOutside };
 
@@ -33,40 +65,20 @@ TEST(DesktopSheetFocus, ThePopoverHasTheKeyboardAgainAfterASheetClosesAndClosesA
 
     // To the first account's page, which the popover opens on from then on.
     ASSERT_NO_FATAL_FAILURE(test::DesktopPopover::toFirstAccount(session));
-    std::optional<XDisplay::Window> popover;
 
-    const struct {
-        const char* what;
-        Sheet sheet;
-        const char* typed; // into the sheet first
-        const char* key;   // closes the sheet
-    } sheets[] = {
+    const KeyedClose sheets[] = {
         // Tab takes the box's focus from Refresh, its default button, to Cancel.
         {"refresh confirmation, Cancel", Sheet::refresh, "\t", "space"},
         {"refresh confirmation, Escape", Sheet::refresh, nullptr, "Escape"},
         {"rename, Escape", Sheet::rename, nullptr, "Escape"},
-        // The name the account has already, so that its page keeps its title, and its menu button its place.
-        {"rename, Enter", Sheet::rename, "Work (ana@studio.example)", "Return"},
+        {"rename, Enter", Sheet::rename, kSameName, "Return"},
     };
-    for (const auto& sheet : sheets) {
+    for (const KeyedClose& sheet : sheets) {
         for (const Close close : {Close::escape, Close::clickOutside}) {
             SCOPED_TRACE(std::string(sheet.what) +
                          (close == Close::escape ? ", then Escape" : ", then a click outside"));
-            popover = session.popover() ? session.popover() : openPopover(session);
-            ASSERT_TRUE(popover) << session.windows().toStdString();
-            popover = settled(session);
-            ASSERT_TRUE(popover) << session.windows().toStdString();
-            ASSERT_TRUE(openSheet(session, popover->frame, sheet.sheet)) << session.windows().toStdString();
-            const QList<QByteArray> states = session.x().states(session.sheet()->id);
-            EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_TASKBAR")) << "the sheet stays out of the task list";
-            session.shoot(QStringLiteral("sheet-%1").arg(sheet.sheet == Sheet::rename ? "rename" : "refresh"));
-
-            if (sheet.typed) {
-                session.key("ctrl+a");
-                session.type(QString::fromUtf8(sheet.typed));
-            }
-            session.key(sheet.key);
-            ASSERT_TRUE(test::spinUntil([&] { return !session.sheet(); }, kShows)) << "the sheet closed";
+            const std::optional<XDisplay::Window> popover = openAndCloseSheet(session, sheet);
+            ASSERT_TRUE(popover);
             EXPECT_TRUE(test::spinUntil([&] { return session.x().focus() == popover->id; }, kShows))
                 << "the keyboard is the popover's, not 0x" << std::hex << session.x().focus() << "\n"
                 << session.windows().toStdString();
@@ -77,6 +89,42 @@ TEST(DesktopSheetFocus, ThePopoverHasTheKeyboardAgainAfterASheetClosesAndClosesA
                 session.click(kDesktop, 1);
             EXPECT_TRUE(test::spinUntil([&] { return !session.popover(); }, kShows))
                 << (close == Close::escape ? "Escape" : "a click outside") << " closes the popover";
+        }
+    }
+}
+
+// xfwm4 hands the keyboard a sheet leaves to another program's window as the sheet goes, at times after the popover
+// has asked for it back: the popover then heard that it had lost the keyboard and closed with its sheet, now and
+// then on a quiet machine and often on a loaded one. A sheet closed by its keys leaves the popover open with the
+// keyboard, each time.
+TEST(DesktopSheetFocus, UnderXfwm4ASheetClosedByItsKeysLeavesThePopoverOpenBesideAnotherProgramsWindow) {
+    DesktopSession::Setup setup;
+    setup.manager = DesktopSession::Manager::xfwm4;
+    DesktopSession session(DesktopSession::Tray::tint2, setup);
+    START_OR_SKIP(session);
+    ASSERT_TRUE(session.openOtherWindow()) << session.failure().toStdString();
+    ASSERT_NO_FATAL_FAILURE(test::DesktopPopover::toFirstAccount(session));
+
+    const KeyedClose sheets[] = {
+        {"rename, Return", Sheet::rename, kSameName, "Return"},
+        {"rename, Escape", Sheet::rename, nullptr, "Escape"},
+        {"refresh confirmation, Escape", Sheet::refresh, nullptr, "Escape"},
+    };
+    // The window manager's move races the popover's request: each way is played several times.
+    constexpr int kTimes = 6;
+    for (const KeyedClose& sheet : sheets) {
+        for (int time = 1; time <= kTimes; ++time) {
+            SCOPED_TRACE(std::string(sheet.what) + ", time " + std::to_string(time));
+            const std::optional<XDisplay::Window> popover = openAndCloseSheet(session, sheet);
+            ASSERT_TRUE(popover);
+            EXPECT_TRUE(test::spinUntil([&] { return session.x().focus() == popover->id; }, kShows))
+                << "the keyboard is the popover's, not 0x" << std::hex << session.x().focus() << "\n"
+                << session.windows().toStdString();
+            EXPECT_FALSE(test::spinUntil(
+                [&] { return !session.popover() || session.x().focus() != popover->id; }, kStays))
+                << "the popover kept the keyboard and stayed open; the keyboard is 0x" << std::hex
+                << session.x().focus() << "\n"
+                << session.windows().toStdString();
         }
     }
 }

@@ -2,12 +2,14 @@
 
 #include "app/PanelSize.h"
 #include "design/OmbTokens.h"
+#include "platform/OutsidePress.h"
 #include "platform/WindowingSystem.h"
 #include "platform/X11Clients.h"
 #include "platform/ui/UnseenPicture.h"
 #include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
@@ -45,6 +47,8 @@ PopoverHost::PopoverHost(QWidget* parent)
     m_fade.setDuration(int(OmbTokens::Motion::fade * 1000));
     m_fade.setStartValue(0.0);
     m_fade.setEndValue(1.0);
+    connect(&m_presses, &RootPresses::buttonPressed, this, &PopoverHost::pressedAnywhere);
+    connect(&m_presses, &RootPresses::keyPressed, this, &PopoverHost::leaveSheetEpisode);
 }
 
 PopoverHost::~PopoverHost() = default;
@@ -102,6 +106,7 @@ void PopoverHost::showUnder(const QRectF& anchor, bool animated) { showUnder(anc
 
 void PopoverHost::showUnder(const QRectF& anchor, const ScreenAreas& screens, bool animated) {
     m_anchor = anchor;
+    m_presses.listen();
     if (m_floating) {
         // The compositor neither lets a window say where it goes nor fades it in.
         m_shortestShown = height();
@@ -207,15 +212,29 @@ bool PopoverHost::ownsActiveWindow() const {
 void PopoverHost::closeUnlessOwnWindowIsActive() {
     if (!isVisible() || isActiveWindow() || ownsActiveWindow() || m_sheetClosed)
         return;
-    if (m_sheetLeft && QApplication::activeWindow()) {
-        // Another window of ours has the keyboard the closed sheet left and the user pressed nothing: the window
-        // manager's choice (openbox gives it to an ordinary window of the application rather than to a tool window,
-        // and may do so after the popover took it back). Taken back once.
+    if (m_sheetLeft && (QApplication::activeWindow() || (m_presses.listening() && m_presses.hearsEveryPress()))) {
+        // The keyboard the closed sheet left went elsewhere and the user pressed nothing: the window manager's
+        // choice. openbox gives it to an ordinary window of the application rather than to a tool window, and xfwm4
+        // to another program's window, each possibly after the popover took it back. Taken back once. Another
+        // program's window counts only where every press is heard: a click on it would otherwise pass for this.
         leaveSheetEpisode();
         takeKeyboardBack();
         return;
     }
     hide();
+}
+
+void PopoverHost::pressedAnywhere() {
+    leaveSheetEpisode();
+    if (!isVisible())
+        return;
+    OutsidePress press{QCursor::pos(), {}, m_itemFrame ? m_itemFrame() : std::nullopt, !openSheets().isEmpty()};
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            press.windows << QRectF(window->frameGeometry());
+    }
+    if (press.closes())
+        hide();
 }
 
 void PopoverHost::leaveSheetEpisode() {
@@ -287,6 +306,7 @@ void PopoverHost::hideEvent(QHideEvent* event) {
     // is gone (on Wayland in the middle of the screen).
     putSheetsAway();
     leaveSheetEpisode();
+    m_presses.stop();
     m_fade.stop();
     emit closed();
     // Not while Qt is still hiding the window.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PanelSide.h"
+#include "platform/RootPresses.h"
 #include "platform/ScreenAreas.h"
 
 #include <QPointer>
@@ -8,15 +9,18 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace ombrix {
 
 // The window that hangs beside the status item and hosts the accounts window: frameless, kept out of task bars,
 // pagers and window cycling, 420 points wide. It closes when the application leaves it for another window, but not
-// for its own dialogs, menus and alerts, which are parented to it, and on Escape that nothing inside it took. Closing
-// it, by any path, is announced once by `closed`. When one of its sheets closes, it takes the keyboard back itself:
-// window managers that never give the keyboard to a tool window on their own (openbox) would leave it with none. While
+// for its own dialogs, menus and alerts, which are parented to it, on a click outside the program's windows and the
+// status item while no sheet of its is open (on X11), and on Escape that nothing inside it took. Closing it, by any
+// path, is announced once by `closed`. When one of its sheets closes, it takes the keyboard back itself: window
+// managers that never give the keyboard to a tool window on their own (openbox) would leave it with none, and those
+// that hand it to another program's window as the sheet goes (xfwm4) may do so after the popover took it back. While
 // a sheet is open, the sheet keeps the keyboard, even when a click on the popover gives it to the popover. Its open
 // sheets leave the screen with it and come back over it at its next opening.
 class PopoverHost : public QWidget {
@@ -40,6 +44,9 @@ public:
     // compositor floats and centres, titled with the application's name. Before the first showing.
     void setFloating();
     bool floating() const { return m_floating; }
+
+    // Where the status item is now, for a click on it to be told from one outside; none: not known.
+    void setItemFrame(std::function<std::optional<QRectF>()> frame) { m_itemFrame = std::move(frame); }
 
     // The popover's height from now on; an open one is placed again under its anchor, on `screens`.
     void setPanelHeight(double height, const ScreenAreas& screens);
@@ -65,6 +72,8 @@ protected:
 
 private:
     void closeUnlessOwnWindowIsActive();
+    // A pointer button was pressed somewhere on the screen while the popover is open.
+    void pressedAnywhere();
     bool ownsActiveWindow() const;
     void releaseWindow();
     // Hides the open sheets with the popover, to be shown again at its next opening.
@@ -86,8 +95,11 @@ private:
     // A sheet has just closed and the keyboard is being taken back: the activation it left behind, on no window yet,
     // is not the user leaving.
     bool m_sheetClosed = false;
-    // A sheet has closed and the user has pressed no key and no button since.
+    // A sheet has closed and the user has pressed no key and no button since: anywhere on the screen where the
+    // presses are heard, else in the program's windows.
     bool m_sheetLeft = false;
+    RootPresses m_presses;
+    std::function<std::optional<QRectF>()> m_itemFrame;
     // The sheets hidden with the popover, and whether they are being hidden: not closed, so no keyboard to take back.
     QList<QPointer<QWidget>> m_putAway;
     bool m_puttingAway = false;

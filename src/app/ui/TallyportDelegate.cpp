@@ -200,6 +200,7 @@ void TallyportDelegate::launch() {
     m_popover = std::make_unique<PopoverHost>();
     if (!m_desktop.placesWindows)
         m_popover->setFloating();
+    m_popover->setItemFrame([this] { return m_item ? m_item->frame() : std::nullopt; });
     NativeAccountsSlots views;
     fillWindowViews(views, kWaitAlertMinutes);
     NativeMoveSlots::fill(views);
