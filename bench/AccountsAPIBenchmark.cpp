@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -17,14 +19,6 @@
 
 namespace ombrix {
 namespace {
-
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "ombrix_benchmarks";
-    static char* argv[] = {name, nullptr};
-    static auto* app = QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
-    return *app;
-}
 
 bool spin(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     QDeadlineTimer deadline(limit);
@@ -40,7 +34,7 @@ bool spin(const std::function<bool()>& done, std::chrono::milliseconds limit = s
 class DemoEngine {
 public:
     DemoEngine() {
-        application();
+        bench::ensureApplication();
         const auto page =
             codec::parseDocument(readAll(QStringLiteral(OMBRIX_TEST_FIXTURES "/page-state.json")).toStdString());
         if (!page)

@@ -8,21 +8,14 @@
 
 #include <QCoroTask>
 
+#include "BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 
 namespace ombrix {
 namespace {
-
-// The benchmark binary has no application object of its own; the host needs an event loop.
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "ombrix_benchmarks";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* made = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    return made ? *made : *QCoreApplication::instance();
-}
 
 // The fake engine's host, configured for one behaviour.
 BrainProcess::Configuration fakeEngine(const QDir& root, const QString& behaviour, qint64 count) {
@@ -58,7 +51,7 @@ double peakResidentMiB() {
 // host reads them, splits and checks the lines, decodes each frame and calls its handler. The rate is frames
 // handled per second of wall time, from the start of the engine to the last frame.
 void BM_HostTowerFrames(benchmark::State& state) {
-    application();
+    bench::ensureApplication();
     const qint64 count = state.range(0);
     QTemporaryDir directory;
     const BrainProcess::Configuration configuration = fakeEngine(QDir(directory.path()), "towers", count);
@@ -95,7 +88,7 @@ BENCHMARK(BM_HostTowerFrames)->Arg(200'000)->UseManualTime()->Unit(benchmark::kM
 
 // A flood of one-byte lines ("a\n", 64 MiB of them): the most the program's memory grows while it hands them on.
 void BM_HostOneByteLines(benchmark::State& state) {
-    application();
+    bench::ensureApplication();
     const qint64 count = state.range(0);
     QTemporaryDir directory;
     BrainProcess host(fakeEngine(QDir(directory.path()), "tiny", 0));

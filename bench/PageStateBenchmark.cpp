@@ -15,7 +15,7 @@ namespace {
 // The fixture page grown to `accounts` rows: its twelve rows repeated under fresh ids (links between rows follow),
 // with as many offers and demand lists as there are kinds. A realistic page holds a few dozen accounts; 200 is the
 // largest we plan for.
-std::string pageOf(int accounts) {
+std::string pageTextOf(int accounts) {
     std::ifstream file(OMBRIX_TEST_FIXTURES "/page-state.json");
     std::stringstream text;
     text << file.rdbuf();
@@ -45,7 +45,7 @@ const std::string& pageText(int accounts) {
     static std::map<int, std::string> pages;
     auto found = pages.find(accounts);
     if (found == pages.end())
-        found = pages.emplace(accounts, pageOf(accounts)).first;
+        found = pages.emplace(accounts, pageTextOf(accounts)).first;
     return found->second;
 }
 
@@ -106,7 +106,7 @@ const bool kRegistered = [] {
 }();
 
 void BM_EncodePageState(benchmark::State& state) {
-    const auto page = codec::decode<AccountsPageState>(pageOf(int(state.range(0))));
+    const auto page = codec::decode<AccountsPageState>(pageTextOf(int(state.range(0))));
     if (!page) {
         state.SkipWithError("page state did not decode");
         return;
@@ -122,7 +122,7 @@ void BM_EncodePageState(benchmark::State& state) {
 BENCHMARK(BM_EncodePageState)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 void BM_ComparePageStates(benchmark::State& state) {
-    const auto a = codec::decode<AccountsPageState>(pageOf(int(state.range(0))));
+    const auto a = codec::decode<AccountsPageState>(pageTextOf(int(state.range(0))));
     const auto b = a;
     for (auto _ : state) {
         bool same = *a == *b;

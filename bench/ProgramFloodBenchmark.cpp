@@ -1,7 +1,8 @@
 #include "app/BrainProcess.h"
 #include "app/ui/DesktopServices.h"
 #include "app/ui/TallyportDelegate.h"
-#include "platform/ZoneWatch.h"
+#include "foundation/LocalZone.h"
+#include "platform/FileWatch.h"
 #include "platform/ui/StatusItem.h"
 
 #include <QApplication>
@@ -69,7 +70,9 @@ void programFrames(benchmark::State& state, const char* mode, bench::BenchPanel:
     QFile(root.filePath("engine/index.mjs")).open(QIODevice::WriteOnly);
     const QString fixtures = QStringLiteral(OMBRIX_TEST_FIXTURES);
 
-    ZoneWatch::start();
+    // The zone watch the program's launch makes, once for the binary as the program makes it once for its run.
+    [[maybe_unused]] static FileWatch* const zone =
+        FileWatch::follow(QStringLiteral("/etc/localtime"), &LocalZone::changed);
     DesktopServices services;
     TallyportDelegate::Desktop desktop = services.desktop();
     desktop.item = std::make_unique<StatusItem>(&services.appearance(), nullptr, StatusItem::Desktop{panel.connect()});

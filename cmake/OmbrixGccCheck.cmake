@@ -1,22 +1,23 @@
 # Where clang builds the tests (`./dev test`), g++ still builds the program a user runs (`./dev run`). So that code
 # only g++ refuses cannot pass the tests unnoticed, g++ reads the program's sources too, 24 files at a time and
 # without generating code. Reading the headers is most of the work: three batches of eight took 46 CPU-seconds where
-# the same files as one batch took 18. A batch is read again when one of its files or headers changes.
+# the same files as one batch took 18. A batch is read again when one of its files or headers changes. Where the
+# benchmarks are not built, their sources are read the same way (`ombrix_bench_check`).
 
 set(OMBRIX_GCC_BATCH 24)
 
-# ombrix_gcc_check(TARGET...): the `ombrix_gcc_check` target, part of the build, has g++ read the targets' sources.
-function(ombrix_gcc_check)
-    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-        return()
-    endif()
+# ombrix_gcc_check(NAME TARGETS TARGET... [AFTER TARGET...]): the target NAME, part of the build, has g++ read the
+# TARGETS' sources once the AFTER targets are built (by default the TARGETS themselves: their generated files, Qt's
+# meta-object code, are made by then).
+function(ombrix_gcc_check name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "TARGETS;AFTER")
     find_program(OMBRIX_GXX NAMES g++)
     if(NOT OMBRIX_GXX)
-        message(STATUS "g++ not found: the program's sources are not read by the compiler that builds the program")
+        message(STATUS "g++ not found: ${name} does not read its sources with the compiler that builds the program")
         return()
     endif()
     set(stamps)
-    foreach(target IN LISTS ARGN)
+    foreach(target IN LISTS arg_TARGETS)
         get_target_property(sources ${target} SOURCES)
         get_target_property(source_dir ${target} SOURCE_DIR)
         list(FILTER sources INCLUDE REGEX "\\.cpp$")
@@ -46,9 +47,11 @@ function(ombrix_gcc_check)
             _ombrix_gcc_read(${target} ${index} "${batch}" "")
         endif()
     endforeach()
-    add_custom_target(ombrix_gcc_check ALL DEPENDS ${stamps})
-    # The targets' generated files (Qt's meta-object code) are made by then.
-    add_dependencies(ombrix_gcc_check ${ARGN})
+    add_custom_target(${name} ALL DEPENDS ${stamps})
+    if(NOT arg_AFTER)
+        set(arg_AFTER ${arg_TARGETS})
+    endif()
+    add_dependencies(${name} ${arg_AFTER})
 endfunction()
 
 # One batch: a file that includes the batch's sources, read by g++ into a stamp and the headers it read.
