@@ -628,6 +628,9 @@ void TallyportDelegate::toggle(Asker asker) {
     // Read now: the key press being handled is over by the time a page's answer has come.
     const bool keyPress = asker == Asker::keyPress || (m_desktop.handlingKeyPress && m_desktop.handlingKeyPress());
     m_opening = Opening{*anchor, keyPress, keyPress || asker == Asker::launch};
+    // Shown again, a screen shows what the engine answers now, not what it answered at an earlier showing.
+    if (NativeAccountsRoot* root = accountsRoot())
+        root->reopen();
     proceedOpening();
 }
 
