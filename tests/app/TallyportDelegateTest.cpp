@@ -911,6 +911,7 @@ TEST(TallyportDelegate, AScreenThatAsksTheEngineOpensWithItsAnswerOrChangesOnceW
                 h.delegate->show(screen.route);
                 ASSERT_TRUE(test::spinUntil([&] { return popover->shown() && showsText(*popover, screen.shows); }, 5s));
                 h.delegate->toggle();
+                test::drainEvents();
                 ASSERT_FALSE(popover->shown());
                 service->set(screen.path, screen.later);
             }
