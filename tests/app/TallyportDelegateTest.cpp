@@ -1,6 +1,7 @@
 #include "app/ui/TallyportDelegate.h"
 
 #include "accounts/moves/ui/NativeResumeView.h"
+#include "accounts/secondary/ui/NativeComputersView.h"
 #include "accounts/secondary/ui/NativeFleetView.h"
 #include "accounts/service/AccountsAPI.h"
 #include "accounts/service/AccountsStoreRig.h"
@@ -28,6 +29,7 @@
 #include "tower/ui/TowerMenuView.h"
 #include "watch/ui/ActivityWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -843,9 +845,10 @@ bool showsText(const PopoverHost& popover, const QString& text) {
 // changes that height once: at the tallest guessed for the screen, the popover would open only to shrink. An opening
 // asked again while it waits does not open, and what it asked for is nobody's: the screen asks nothing more while
 // closed, and its next opening shows what the engine answers then, not what it answered for the opening given up.
-// A screen seen before, its entry chosen again once the popover closed, is a return to its route: the screen starts
-// afresh and waits for the engine as a first one does, rather than open on the earlier answer (a computer forgotten
-// meanwhile still offered) and shrink when the new one comes.
+// A screen seen before, shown again once the popover closed (its entry chosen again, the program launched again, or
+// on Wayland alone a click on the icon), is a return to its route: the screen starts afresh and asks the engine as
+// the popover opens, waiting for it as a first one does, rather than open on the earlier answer (a computer forgotten
+// meanwhile still offered, an installation done still asked for) and shrink when the new one comes.
 TEST(TallyportDelegate, AScreenThatAsksTheEngineOpensWithItsAnswerOrChangesOnceWhenItComes) {
     struct Screen {
         const char* name;
@@ -883,23 +886,33 @@ TEST(TallyportDelegate, AScreenThatAsksTheEngineOpensWithItsAnswerOrChangesOnceW
          QStringLiteral("No other computer is linked."), R"({"missing":[{"need":"git"},{"need":"daemon"}]})",
          QStringLiteral("Developer tools are missing.")},
     };
-    enum class Answer { soon, late, askedAgain, seenBefore };
+    // How the popover comes back on a screen seen before.
+    enum class Answer { soon, late, askedAgain, seenBefore, launchedAgain, clickedAgain };
     for (const Screen& screen : screens) {
-        for (const Answer answer : {Answer::soon, Answer::late, Answer::askedAgain, Answer::seenBefore}) {
+        for (const Answer answer : {Answer::soon, Answer::late, Answer::askedAgain, Answer::seenBefore,
+                                    Answer::launchedAgain, Answer::clickedAgain}) {
             SCOPED_TRACE(screen.name);
             SCOPED_TRACE(answer == Answer::soon         ? "answered soon"
                          : answer == Answer::late       ? "answered past the wait"
                          : answer == Answer::askedAgain ? "asked again while it waits"
-                                                        : "seen before, answer changed meanwhile, answered past the wait");
-            Harness h;
+                         : answer == Answer::seenBefore
+                             ? "seen before, its entry chosen again, answer changed meanwhile, answered past the wait"
+                         : answer == Answer::launchedAgain
+                             ? "seen before, shown again by a launch, answer changed meanwhile, answered past the wait"
+                             : "seen before, shown again by a click on the icon (Wayland alone), answer changed "
+                               "meanwhile, answered past the wait");
+            const bool again =
+                answer == Answer::seenBefore || answer == Answer::launchedAgain || answer == Answer::clickedAgain;
+            Harness h(QStringLiteral("quiet"), {}, answer != Answer::clickedAgain);
             auto service = std::make_shared<HeldService>();
             service->set(screen.path, screen.answer);
             attachService(h, service, page());
             PopoverHost* popover = h.delegate->popover();
-            if (answer == Answer::seenBefore) {
+            if (again) {
                 h.delegate->show(screen.route);
                 ASSERT_TRUE(test::spinUntil([&] { return popover->shown() && showsText(*popover, screen.shows); }, 5s));
                 h.delegate->toggle();
+                test::drainEvents();
                 ASSERT_FALSE(popover->shown());
                 service->set(screen.path, screen.later);
             }
@@ -907,9 +920,16 @@ TEST(TallyportDelegate, AScreenThatAsksTheEngineOpensWithItsAnswerOrChangesOnceW
             popover->installEventFilter(&heights);
 
             service->hold();
-            h.delegate->show(screen.route);
+            const qsizetype before = service->asked(screen.path);
+            if (answer == Answer::launchedAgain)
+                h.delegate->toggle(TallyportDelegate::Asker::launch);
+            else if (answer == Answer::clickedAgain)
+                h.delegate->toggle(TallyportDelegate::Asker::pointer);
+            else
+                h.delegate->show(screen.route);
             test::drainEvents();
             EXPECT_FALSE(popover->shown()) << "shown before the screen's answer";
+            EXPECT_EQ(service->asked(screen.path), before + 1) << "the opening did not ask the engine once";
             QString shows = screen.shows;
             switch (answer) {
             case Answer::soon:
@@ -917,11 +937,13 @@ TEST(TallyportDelegate, AScreenThatAsksTheEngineOpensWithItsAnswerOrChangesOnceW
                 ASSERT_TRUE(test::spinUntil([&] { return popover->shown(); }, 5s));
                 break;
             case Answer::late:
-            case Answer::seenBefore: {
+            case Answer::seenBefore:
+            case Answer::launchedAgain:
+            case Answer::clickedAgain: {
                 h.clock->advance(NativePage::kAnswerWait);
                 test::drainEvents();
                 ASSERT_TRUE(popover->shown()) << "still waiting past the wait";
-                if (answer == Answer::seenBefore) {
+                if (again) {
                     EXPECT_FALSE(showsText(*popover, screen.shows)) << "opened on the answer of the earlier opening";
                     shows = screen.showsLater;
                 }
@@ -953,15 +975,55 @@ TEST(TallyportDelegate, AScreenThatAsksTheEngineOpensWithItsAnswerOrChangesOnceW
             }
             ASSERT_TRUE(test::spinUntil([&] { return showsText(*popover, shows); }, 5s)) << shows.toStdString();
             test::drainEvents();
-            if (answer == Answer::askedAgain || answer == Answer::seenBefore)
+            if (answer == Answer::askedAgain || again)
                 EXPECT_FALSE(showsText(*popover, screen.shows)) << "shows an answer read for an earlier opening";
             ASSERT_FALSE(heights.seen.isEmpty());
             EXPECT_EQ(heights.seen.last(), popover->height());
             EXPECT_LT(popover->height(), int(PanelSize::kTallest) - 100) << "the screen is shorter than the tallest";
-            EXPECT_EQ(test::heightChanges(heights.seen), answer == Answer::late || answer == Answer::seenBefore ? 1 : 0)
+            EXPECT_EQ(test::heightChanges(heights.seen), answer == Answer::late || again ? 1 : 0)
                 << "heights " << testing::PrintToString(heights.seen);
         }
     }
+}
+
+// A screen that holds the user's work (here the step "Link a computer" chosen) is kept when the program is launched
+// again: the popover opens on it at once, and the screen asks the engine again as it shows, to show what it answers
+// now under the step the user left it on.
+TEST(TallyportDelegate, AScreenHoldingTheUsersWorkIsShownAgainAsLeftAndAsksTheEngineAtOnce) {
+    const QString path = QStringLiteral("/api/accounts/computers");
+    Harness h;
+    auto service = std::make_shared<HeldService>();
+    service->set(path, R"({"daemon":{"up":true},"computers":[{"name":"atelier","machineId":"m1","reaches":true}]})");
+    attachService(h, service, page());
+    PopoverHost* popover = h.delegate->popover();
+    h.delegate->show(AccountsRoute::computers());
+    ASSERT_TRUE(
+        test::spinUntil([&] { return popover->shown() && showsText(*popover, QStringLiteral("atelier")); }, 5s));
+    const QPointer<NativeComputersView> screen = popover->findChild<NativeComputersView*>();
+    ASSERT_TRUE(screen);
+    auto* link = screen->findChild<QAbstractButton*>("linkAComputer");
+    ASSERT_TRUE(link);
+    link->click();
+    test::drainEvents();
+    h.delegate->toggle();
+    test::drainEvents();
+    ASSERT_FALSE(popover->shown());
+
+    service->set(path, R"({"daemon":{"up":true},"computers":[{"name":"grenier","machineId":"m3","reaches":true}]})");
+    service->hold();
+    const qsizetype before = service->asked(path);
+    h.delegate->toggle(TallyportDelegate::Asker::launch);
+    test::drainEvents();
+    ASSERT_TRUE(popover->shown()) << "waited, though the screen had something to show";
+    EXPECT_EQ(popover->findChild<NativeComputersView*>(), screen.data()) << "built afresh: the step is gone";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the contents drawn over go
+    auto* already = screen->findChild<QAbstractButton*>("alreadyHaveLink");
+    EXPECT_TRUE(already && already->isVisible()) << "the step is gone";
+    EXPECT_EQ(service->asked(path), before + 1) << "the screen shown again did not ask the engine";
+    service->letGo();
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return screen->flow().view() && screen->flow().view()->computers.value(0).name == u"grenier"; }, 5s));
+    EXPECT_EQ(screen->flow().entry(), ComputerLinkEntry::choose);
 }
 
 // A route asked for while an opening waits for its screen's answer (another entry of the tower menu chosen meanwhile)

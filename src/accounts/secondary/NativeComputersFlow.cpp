@@ -15,6 +15,18 @@ namespace ombrix {
 // Calls whose arguments are built here are made outside the awaited expressions: g++ 12 destroys the temporaries
 // of a co_await expression twice.
 
+bool ComputerConfirmation::names(const AccountsComputersView& view) const {
+    bool listed = false;
+    for (const AccountsComputerView& computer : view.computers) {
+        if (computer.name != name)
+            continue;
+        if (computer.machineId != machineId)
+            return false;
+        listed = true;
+    }
+    return listed;
+}
+
 NativeComputersFlow::LinkClass NativeComputersFlow::linkClass(const AccountsLinkState& link) {
     switch (link.phaseWord()) {
     case AccountsLinkState::Phase::Offering:
@@ -125,23 +137,32 @@ void NativeComputersFlow::setBlocked(bool blocked) {
         m_store->setNavigationBlocked(blocked);
 }
 
-QCoro::Task<> NativeComputersFlow::load() { return loadUntil(m_gone); }
+QCoro::Task<> NativeComputersFlow::load() {
+    auto loading = loadUntil(m_gone);
+    co_await std::move(loading);
+}
 
-QCoro::Task<> NativeComputersFlow::loadUntil(CancelToken cancel) {
+QCoro::Task<bool> NativeComputersFlow::loadUntil(CancelToken cancel) {
     const Lifetime::Witness alive = m_life.witness();
     const auto api = m_store ? m_store->api() : nullptr;
     if (!api)
-        co_return;
+        co_return false;
     auto asking = api->computers(cancel);
     const auto reply = co_await std::move(asking);
     // A screen that has left its route takes nothing in any more, nor what an opening given up asked for.
     if (alive.expired() || !m_active || cancel.isCancelled())
-        co_return;
-    if (reply)
+        co_return false;
+    if (reply) {
         m_view = reply.value();
-    else
+        // A question about a computer no longer listed under its name stands no more.
+        if (m_confirmation && m_confirmation->kind == ComputerConfirmation::Kind::forget &&
+            !m_confirmation->names(*m_view))
+            m_confirmation.reset();
+    } else {
         m_error = reply.localizedDescription();
+    }
     emit changed();
+    co_return bool(reply);
 }
 
 void NativeComputersFlow::startLink(std::optional<QString> link) {
@@ -357,8 +378,15 @@ QCoro::Task<> NativeComputersFlow::confirmTask(ComputerConfirmation confirmation
     const QPointer<AccountsStore> store = m_store;
     if (!store)
         co_return;
+    if (confirmation.kind == ComputerConfirmation::Kind::forget) {
+        // The service forgets by name: the name must still be the confirmed computer's alone, as the service lists
+        // its computers now, or another computer linked since under that name would go.
+        auto loading = loadUntil(m_gone);
+        const bool listed = co_await std::move(loading);
+        if (alive.expired() || !store || !listed || !m_view || !confirmation.names(*m_view))
+            co_return;
+    }
     auto performing = store->performNotice([confirmation](AccountsAPI& api) {
-        // The service forgets by name: two computers of one name cannot be told apart here.
         return confirmation.kind == ComputerConfirmation::Kind::forget ? api.forgetComputer(confirmation.name)
                                                                        : api.startDaemon();
     });

@@ -28,10 +28,15 @@ enum class ComputerLinkEntry { list, choose, join };
 struct ComputerConfirmation {
     enum class Kind { forget, daemon };
     Kind kind = Kind::daemon;
-    QString name; // the computer to forget
+    QString name;      // the computer to forget
+    QString machineId; // and which one of that name it is
 
-    static ComputerConfirmation forget(QString name) { return {Kind::forget, std::move(name)}; }
-    static ComputerConfirmation daemon() { return {Kind::daemon, {}}; }
+    static ComputerConfirmation forget(QString name, QString machineId) {
+        return {Kind::forget, std::move(name), std::move(machineId)};
+    }
+    static ComputerConfirmation daemon() { return {Kind::daemon, {}, {}}; }
+    // Whether `view` still lists the computer to forget, and under its name no other: the service forgets by name.
+    bool names(const AccountsComputersView& view) const;
 };
 
 // The state of the computers screen and everything its controls do: the linked computers, the entry screens, a link
@@ -67,8 +72,11 @@ public:
     ComputerLinkEntry entry() const { return m_entry; }
     const std::optional<ComputerConfirmation>& confirmation() const { return m_confirmation; }
     bool polling() const { return m_poll.has_value() && !m_poll->isCancelled(); }
-    // A link being started or made: a screen built afresh would end it.
-    bool holdsWork() const { return m_working || polling(); }
+    // What a screen built afresh would lose: a link being started or made, a step of the entry screens or a link
+    // typed, a question asked.
+    bool holdsWork() const {
+        return m_working || polling() || m_entry != ComputerLinkEntry::list || !m_pasted.isEmpty() || m_confirmation;
+    }
 
     // Readings of the screen.
     bool serviceUp() const { return m_view && m_view->daemon.up; }
@@ -119,7 +127,8 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<> loadUntil(CancelToken cancel);
+    // True once its answer, a list, is the one shown.
+    QCoro::Task<bool> loadUntil(CancelToken cancel);
     QCoro::Task<> startTask(std::shared_ptr<AccountsAPI> api, std::optional<QString> link);
     QCoro::Task<> pollTask(std::shared_ptr<AccountsAPI> api, QString ticket, CancelToken cancel);
     QCoro::Task<> confirmTask(ComputerConfirmation confirmation);

@@ -3,6 +3,7 @@
 #include "accounts/records/AccountsRequestInputs.h"
 #include "accounts/service/AccountsStore.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ombrix {
@@ -172,6 +173,10 @@ QCoro::Task<> NativeFleetFlow::load(bool pull, CancelToken cancel) {
     if (reply) {
         m_view = reply.value();
         m_error.reset();
+        // A stop asked for a session no longer listed stands no more.
+        if (m_stop && std::none_of(m_view->sessions.begin(), m_view->sessions.end(),
+                                   [&](const AccountsFleetSessionView& s) { return s.target == m_stop->target; }))
+            m_stop.reset();
     } else {
         m_error = reply.localizedDescription();
     }

@@ -54,6 +54,8 @@ public:
     const QSet<QString>& expanded() const { return m_expanded; }
     bool enabled() const;
     bool checking() const { return m_view && !m_view->pulled; }
+    // A stop being confirmed: a screen built afresh would drop the question.
+    bool holdsWork() const { return m_stop.has_value(); }
 
     // Words of the screen, in the page's language.
     QString text(const QString& french, const QString& english) const;

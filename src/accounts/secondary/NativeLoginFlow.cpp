@@ -11,6 +11,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 #include <qcoro/qcorosignal.h>
 
 namespace ombrix {
@@ -140,8 +142,13 @@ void NativeLoginFlow::shown() {
     if (!m_selected && m_store)
         m_selected = m_store->loginKind();
     const auto& state = m_store ? m_store->state() : std::optional<AccountsPageState>();
-    m_terminal =
-        state && state->offersTerminals() ? state->terminals->first().id : QString::fromUtf16(kDefaultTerminal);
+    // The terminal the user picked stays while the engine still offers it.
+    const bool offered = state && state->offersTerminals();
+    m_terminalChosen = m_terminalChosen && offered &&
+                       std::any_of(state->terminals->begin(), state->terminals->end(),
+                                   [this](const AccountsTerminalView& terminal) { return terminal.id == m_terminal; });
+    if (!m_terminalChosen)
+        m_terminal = offered ? state->terminals->first().id : QString::fromUtf16(kDefaultTerminal);
     emit changed();
 }
 
@@ -174,6 +181,7 @@ void NativeLoginFlow::stopPolling() {
 
 void NativeLoginFlow::choose(const QString& kind) {
     m_selected = kind;
+    m_kindChosen = true;
     m_methodsExpanded = false;
     m_error.reset();
     emit changed();
@@ -181,6 +189,7 @@ void NativeLoginFlow::choose(const QString& kind) {
 
 void NativeLoginFlow::setTerminal(const QString& id) {
     m_terminal = id;
+    m_terminalChosen = true;
     emit changed();
 }
 
@@ -433,6 +442,7 @@ QCoro::Task<> NativeLoginFlow::chooseAnotherTask() {
     if (!cancelled || alive.expired())
         co_return;
     m_selected.reset();
+    m_kindChosen = false;
     m_methodsExpanded = false;
     emit changed();
 }

@@ -51,8 +51,10 @@ public:
     bool methodsExpanded() const { return m_methodsExpanded; }
     const QString& lastHow() const { return m_lastHow; }
     bool polling() const { return m_poll.has_value() && !m_poll->isCancelled(); }
-    // A sign-in being started or followed: a screen built afresh would end it.
-    bool holdsWork() const { return m_working || (m_phase && m_phase->isPending()); }
+    // What a screen built afresh would lose: a sign-in being started or followed, a kind or a terminal the user chose.
+    bool holdsWork() const {
+        return m_working || (m_phase && m_phase->isPending()) || m_kindChosen || m_terminalChosen;
+    }
 
     // Readings of the screen.
     // The chosen kind's entry in the page, when there is one: then the heading shows instead of the kind list.
@@ -127,6 +129,9 @@ private:
     std::shared_ptr<StartRequest> m_startRequest;
     QString m_terminal = QString::fromUtf16(kDefaultTerminal);
     bool m_methodsExpanded = false;
+    // The kind and the terminal are the user's choice, not what the screen starts from.
+    bool m_kindChosen = false;
+    bool m_terminalChosen = false;
     QString m_lastHow = QString::fromUtf16(kBrowser);
 };
 

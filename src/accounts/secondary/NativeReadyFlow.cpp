@@ -142,12 +142,17 @@ void NativeReadyFlow::begin() {
         m_activation =
             connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationActive)
-                    load();
+                    activated();
             });
     if (m_waiting) {
         m_waitingTask = CancelToken::create();
         waitingLoop(*m_waiting, *m_waitingTask);
     }
+}
+
+void NativeReadyFlow::activated() {
+    if (m_asking == 0)
+        load();
 }
 
 void NativeReadyFlow::stop() {
@@ -170,8 +175,12 @@ QCoro::Task<> NativeReadyFlow::load(CancelToken cancel) {
         co_return;
     const Lifetime::Witness alive = m_life.witness();
     auto asking = api->ready(cancel);
+    ++m_asking;
     const auto answer = co_await std::move(asking);
-    if (alive.expired() || cancel.isCancelled())
+    if (alive.expired())
+        co_return;
+    --m_asking;
+    if (cancel.isCancelled())
         co_return;
     // A success leaves an earlier error line in place: it stays until the screen is built anew.
     if (answer)

@@ -20,8 +20,10 @@ class AccountsStore;
 // installation is awaited, and the error of the last failed load. The screen only draws it. Main thread only.
 //
 // Loads come from three places: a loop over the screen's life (at once, then every minute), the application
-// becoming active (on Linux, the popover taking the focus), and a faster loop while an installation is awaited.
-// They may overlap; the last answer to arrive wins. Nothing is written once the flow is gone.
+// becoming active (on Linux, the popover showing, which gives it the focus), and a faster loop while an installation
+// is awaited. They may overlap; the last answer to arrive wins. An activation while a load is on its way asks
+// nothing more: the popover's showing and the focus it takes are one activation. Nothing is written once the flow is
+// gone.
 //
 // A load with no engine to ask (no client attached) marks the flow offline, which the screen shows as its error
 // rather than waiting; the first page the engine sends once it is back loads the list again.
@@ -60,6 +62,8 @@ public:
     // Starts the lifetime loop and listens for activation; stopped by `stop` and with the flow.
     void begin();
     void stop();
+    // The application became active: the list is asked again, unless a load is on its way.
+    void activated();
 
     // One readiness request; its answer is dropped when `cancel` is turned meanwhile.
     QCoro::Task<> load(CancelToken cancel = {});
@@ -83,6 +87,7 @@ private:
     std::optional<CancelToken> m_waitingTask;
     QMetaObject::Connection m_activation;
     bool m_offline = false;
+    int m_asking = 0; // loads on their way
 };
 
 } // namespace ombrix

@@ -138,6 +138,9 @@ public:
     void push(const AccountsRoute& route);
     void back();
     void open(const AccountsRoute& route);
+    // The popover opens again on the route it shows, by whatever path (a launch, the icon): announced as the route
+    // opened anew, so that its screen decides again what it shows, with the way back left as it was.
+    void reopen();
     void measureContent(double height, const AccountsRoute& route);
     QCoro::Task<> chooseKind(std::optional<QString> kind);
     void showDesignRoute(const AccountsRoute& route) { changeRoute(route); }

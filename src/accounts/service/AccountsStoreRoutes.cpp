@@ -48,6 +48,8 @@ void AccountsStore::open(const AccountsRoute& route) {
         startChooseKind(*kind);
 }
 
+void AccountsStore::reopen() { changeRoute(m_route); }
+
 void AccountsStore::back() {
     if (refuseWhileBlocked())
         return;

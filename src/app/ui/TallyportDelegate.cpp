@@ -200,7 +200,7 @@ void TallyportDelegate::launch() {
     m_popover = std::make_unique<PopoverHost>();
     if (!m_desktop.placesWindows)
         m_popover->setFloating();
-    m_popover->setItemFrame([this] { return m_item ? m_item->frame() : std::nullopt; });
+    m_popover->setItemFrame([this] { return m_item ? m_item->frame(ScreenAreas::read()) : std::nullopt; });
     NativeAccountsSlots views;
     fillWindowViews(views, kWaitAlertMinutes);
     NativeMoveSlots::fill(views);
@@ -636,6 +636,9 @@ void TallyportDelegate::toggle(Asker asker) {
     // Read now: the key press being handled is over by the time a page's answer has come.
     const bool keyPress = asker == Asker::keyPress || (m_desktop.handlingKeyPress && m_desktop.handlingKeyPress());
     m_opening = Opening{*anchor, std::move(screens), keyPress, keyPress || asker == Asker::launch};
+    // Shown again, a screen shows what the engine answers now, not what it answered at an earlier showing.
+    if (NativeAccountsRoot* root = accountsRoot())
+        root->reopen();
     proceedOpening();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -491,6 +492,8 @@ TEST(NativeComputersFlow, EntryButtonsMoveBetweenScreensAndClearTheErrorAsTheySa
     EXPECT_FALSE(r.flow->error());
 }
 
+// The service forgets by name: a forget is sent only while the service still lists the confirmed computer, and no
+// other, under that name, as it answers at the moment of the confirmation.
 TEST(NativeComputersFlow, ConfirmingSendsTheNameShowsTheNoticeAndAlwaysReloads) {
     const struct {
         ComputerConfirmation confirmation;
@@ -498,27 +501,56 @@ TEST(NativeComputersFlow, ConfirmingSendsTheNameShowsTheNoticeAndAlwaysReloads) 
         QString path;
         bool error;
     } rows[] = {
-        {ComputerConfirmation::forget("atelier"), R"({"ok":true,"notice":"Forgotten."})", kForget, false},
-        {ComputerConfirmation::forget("atelier"), R"({"ok":false,"notice":"No such computer."})", kForget, true},
+        {ComputerConfirmation::forget("atelier", "m1"), R"({"ok":true,"notice":"Forgotten."})", kForget, false},
+        {ComputerConfirmation::forget("atelier", "m1"), R"({"ok":false,"notice":"No such computer."})", kForget, true},
         {ComputerConfirmation::daemon(), R"({"ok":true,"notice":"Service on."})", kDaemon, false},
     };
     for (const auto& row : rows) {
         ComputersRig r;
         r.flow->ask(row.confirmation);
         ASSERT_TRUE(r.flow->confirmation());
+        const bool forget = row.path == kForget;
+        if (forget)
+            r.rig.transport->answer(200, kUp);
         r.rig.transport->answer(200, row.reply);
         r.rig.transport->answer(200, kUp);
         const auto from = r.mark();
         r.flow->answer(true);
         EXPECT_FALSE(r.flow->confirmation());
         test::drainEvents();
-        EXPECT_EQ(r.pathsSince(from), (QList<QString>{row.path, kComputers}));
-        if (row.path == kForget) {
-            EXPECT_EQ(sentBody(r.rig.transport->requests().at(from)).value("name").toString(), "atelier");
+        EXPECT_EQ(r.pathsSince(from),
+                  forget ? (QList<QString>{kComputers, kForget, kComputers}) : (QList<QString>{kDaemon, kComputers}));
+        if (forget) {
+            EXPECT_EQ(sentBody(r.rig.transport->requests().at(from + 1)).value("name").toString(), "atelier");
         }
         ASSERT_TRUE(r.rig.store->notice());
         EXPECT_EQ(r.rig.store->notice()->error, row.error);
         EXPECT_TRUE(r.rig.chimes.isEmpty());
+    }
+    const struct {
+        const char* name;
+        QByteArray listed; // what the service lists when the forget is confirmed
+    } others[] = {
+        {"gone", R"({"daemon":{"up":true},"computers":[]})"},
+        {"another of that name",
+         R"({"daemon":{"up":true},"computers":[{"name":"atelier","machineId":"m7","reaches":true}]})"},
+        {"a second of that name",
+         R"({"daemon":{"up":true},"computers":[{"name":"atelier","machineId":"m1","reaches":true},)"
+         R"({"name":"atelier","machineId":"m7","reaches":true}]})"},
+    };
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.name);
+        ComputersRig r;
+        r.flow->ask(ComputerConfirmation::forget("atelier", "m1"));
+        r.rig.transport->answer(200, other.listed);
+        const auto from = r.mark();
+        r.flow->answer(true);
+        test::drainEvents();
+        EXPECT_EQ(r.pathsSince(from), QList<QString>{kComputers}) << "forgot by a name that is not the computer's";
+        EXPECT_FALSE(r.flow->confirmation());
+        ASSERT_TRUE(r.flow->view());
+        EXPECT_EQ(r.flow->view()->computers.size(), QJsonDocument::fromJson(other.listed)["computers"].toArray().size())
+            << "the list shown is not the service's";
     }
     {
         // Cancelled: nothing is sent.

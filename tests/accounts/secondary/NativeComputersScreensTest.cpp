@@ -1,5 +1,6 @@
 #include "accounts/secondary/ui/NativeComputersView.h"
 #include "accounts/secondary/ui/NativeFleetView.h"
+#include "accounts/secondary/ui/NativeLoginView.h"
 #include "accounts/secondary/ui/NativeSecondaryView.h"
 
 #include "accounts/moves/NativeResumeRequest.h"
@@ -16,6 +17,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -227,7 +229,7 @@ TEST(NativeComputersView, ConfirmationsAskPlainlyAndEscapeCancels) {
         const char* name;
         QString title;
     } rows[] = {
-        {ComputerConfirmation::forget("<b>noa</b>"), "forget", "Forget this computer?"},
+        {ComputerConfirmation::forget("<b>noa</b>", "m9"), "forget", "Forget this computer?"},
         {ComputerConfirmation::daemon(), "daemon", "Start or update the service?"},
     };
     for (const auto& row : rows) {
@@ -516,6 +518,169 @@ TEST(NativeFleetView, BringOpensTheResumePanelRequestForTheSessionsComputer) {
     ASSERT_TRUE(rig.store->resume());
     EXPECT_EQ(rig.store->resume()->from, QStringLiteral("studio"));
     EXPECT_EQ(rig.store->resume()->id(), "codex:s-open:studio");
+}
+
+// Presses the button of `screen` named `name`, as the user would.
+void pressButton(QWidget& screen, const QString& name) {
+    auto* button = screen.findChild<QAbstractButton*>(name);
+    ASSERT_TRUE(button && button->isVisibleTo(&screen) && button->isEnabled()) << name.toStdString();
+    button->click();
+    test::drainEvents();
+}
+
+// What the user chose or typed on a screen (a step of the link's entry screens, a link typed, a kind picked for a
+// sign-in, a question asked) is theirs: the screen keeps it however the popover closed and whichever way it comes
+// back, its entry chosen again in the tower menu or the program launched again, where a screen built afresh would
+// lose it. A screen where the user did nothing starts afresh, to show what the engine answers now.
+TEST(NativeSecondaryView, WhatTheUserChoseOrTypedStaysWhenTheScreenIsShownAgain) {
+    const QString typed = QStringLiteral("ombrix-link://sample-pair");
+    const struct {
+        const char* name;
+        AccountsRoute route;
+        std::function<void(QWidget&)> act;   // none: the user only looked
+        std::function<void(QWidget&)> check; // what the screen shows again
+    } rows[] = {
+        {"computers, looked at", AccountsRoute::computers(), {}, {}},
+        {"computers, Link a computer", AccountsRoute::computers(),
+         [](QWidget& screen) { pressButton(screen, "linkAComputer"); },
+         [](QWidget& screen) { EXPECT_TRUE(test::buttons(screen).contains("alreadyHaveLink")); }},
+        {"computers, I already have a link, a link typed", AccountsRoute::computers(),
+         [&](QWidget& screen) {
+             pressButton(screen, "linkAComputer");
+             pressButton(screen, "alreadyHaveLink");
+             auto* field = screen.findChild<QLineEdit*>("pasted");
+             ASSERT_TRUE(field);
+             type(field, typed);
+         },
+         [&](QWidget& screen) {
+             auto* field = screen.findChild<QLineEdit*>("pasted");
+             ASSERT_TRUE(field && field->isVisibleTo(&screen));
+             EXPECT_EQ(field->text(), typed);
+             EXPECT_TRUE(test::buttons(screen).contains("join"));
+         }},
+        {"computers, a forget asked", AccountsRoute::computers(),
+         [](QWidget& screen) {
+             auto& flow = static_cast<NativeComputersView&>(screen).flow();
+             flow.ask(ComputerConfirmation::forget("atelier", "m1"));
+         },
+         [](QWidget& screen) { EXPECT_TRUE(static_cast<NativeComputersView&>(screen).flow().confirmation()); }},
+        {"sign-in, looked at", AccountsRoute::add(), {}, {}},
+        {"sign-in, a kind picked", AccountsRoute::add(), [](QWidget& screen) { pressButton(screen, "kind:codex"); },
+         [](QWidget& screen) {
+             EXPECT_EQ(static_cast<NativeLoginView&>(screen).flow().selected(), QStringLiteral("codex"));
+             EXPECT_FALSE(screen.findChild<QAbstractButton*>("kind:claude")) << "back on the kind list";
+         }},
+    };
+    const QByteArray listed =
+        R"({"daemon":{"up":true},"computers":[{"name":"atelier","machineId":"m1","reaches":true}]})";
+    for (const bool launch : {false, true}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            SCOPED_TRACE(launch ? "shown again by a launch" : "its entry chosen again");
+            StoreRig rig;
+            attach(rig, false);
+            for (int showing = 0; showing < 3; ++showing)
+                rig.transport->answer(200, listed);
+            rig.store->open(row.route);
+            QWidget window;
+            window.setAttribute(Qt::WA_DontShowOnScreen);
+            auto* secondary = new NativeSecondaryView(*rig.store, &window);
+            window.show();
+            test::drainEvents();
+            const QPointer<NativePage> first = secondary->screen();
+            ASSERT_TRUE(first);
+            if (row.act)
+                row.act(*first);
+            if (testing::Test::HasFatalFailure())
+                return;
+
+            window.hide();
+            if (launch)
+                rig.store->reopen();
+            else
+                rig.store->open(row.route);
+            window.show();
+            test::drainEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (!row.act) {
+                EXPECT_FALSE(first) << "a screen that holds nothing of the user's shows what it loaded before";
+                continue;
+            }
+            ASSERT_EQ(secondary->screen(), first.data()) << "built afresh: what the user chose or typed is gone";
+            row.check(*first);
+        }
+    }
+}
+
+// A question about a row (forget a computer, stop a session) stays up while the popover is closed, and comes back
+// with it. Shown again, the screen asks the engine again; a row gone meanwhile (the computer forgotten from another
+// one, the session ended) takes its question along: the box closes and nothing is sent, where its Confirm would
+// forget another computer that has its name, or stop nothing. A row still there keeps its question.
+TEST(NativeSecondaryView, AQuestionWhoseRowIsGoneClosesWhenTheScreenIsShownAgain) {
+    const QByteArray atelier =
+        R"({"daemon":{"up":true},"computers":[{"name":"atelier","machineId":"m1","reaches":true}]})";
+    const QByteArray relinked =
+        R"({"daemon":{"up":true},"computers":[{"name":"atelier","machineId":"m7","reaches":true}]})";
+    const QByteArray session =
+        fleetOf({R"({"name":"studio","status":"online"})"}, {fleetSession("studio", "s-detached", "detached")}, true);
+    const QByteArray ended = fleetOf({R"({"name":"studio","status":"online"})"}, {}, true);
+    const struct {
+        const char* name;
+        AccountsRoute route;
+        QList<QByteArray> before; // the screen's answers at its first showing
+        QList<QByteArray> after;  // and at the next
+        bool gone;
+    } rows[] = {
+        {"forget, the computer gone", AccountsRoute::computers(), {atelier}, {kUpEmpty}, true},
+        {"forget, another computer linked under its name", AccountsRoute::computers(), {atelier}, {relinked}, true},
+        {"forget, the computer still there", AccountsRoute::computers(), {atelier}, {atelier}, false},
+        {"stop, the session ended", AccountsRoute::fleet(), {session, session}, {ended, ended}, true},
+        {"stop, the session still there", AccountsRoute::fleet(), {session, session}, {session, session}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StoreRig rig;
+        attach(rig, false);
+        rig.store->open(row.route);
+        for (const QByteArray& answer : row.before)
+            rig.transport->answer(200, answer);
+        QWidget window;
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        auto* secondary = new NativeSecondaryView(*rig.store, &window);
+        window.show();
+        test::drainEvents();
+        auto* computers = qobject_cast<NativeComputersView*>(secondary->screen());
+        auto* fleet = qobject_cast<NativeFleetView*>(secondary->screen());
+        ASSERT_TRUE(computers || fleet);
+        if (computers) {
+            ASSERT_TRUE(computers->flow().view() && !computers->flow().view()->computers.isEmpty());
+            const AccountsComputerView& shown = computers->flow().view()->computers.first();
+            computers->flow().ask(ComputerConfirmation::forget(shown.name, shown.machineId));
+        } else {
+            ASSERT_TRUE(fleet->flow().view() && !fleet->flow().view()->sessions.isEmpty());
+            fleet->flow().askStop(fleet->flow().view()->sessions.first());
+        }
+        const QPointer<QMessageBox> box = computers ? computers->alert() : fleet->alert();
+        ASSERT_TRUE(box && box->isVisible());
+
+        window.hide();
+        for (const QByteArray& answer : row.after)
+            rig.transport->answer(200, answer);
+        const auto from = rig.transport->requests().size();
+        rig.store->reopen();
+        window.show();
+        test::drainEvents();
+        ASSERT_EQ(secondary->screen(), computers ? static_cast<NativePage*>(computers) : fleet)
+            << "the screen that holds the question was built again";
+        EXPECT_EQ(rig.paths().mid(from).size(), row.after.size()) << "the screen shown again asked nothing";
+        const bool asked = computers ? computers->flow().confirmation().has_value() : fleet->flow().stop().has_value();
+        EXPECT_EQ(asked, !row.gone);
+        EXPECT_EQ(box && box->isVisible(), !row.gone);
+        if (!row.gone)
+            continue;
+        test::drainEvents();
+        EXPECT_EQ(rig.paths().mid(from).size(), row.after.size()) << "the closed question sent its answer";
+    }
 }
 
 } // namespace

@@ -303,9 +303,15 @@ TEST(NativeLoginFlow, OpenTerminalSendsTheChosenTerminalAndLeaves) {
     EXPECT_EQ(sentBody(sent).value("kind").toString(), "codex");
     EXPECT_EQ(r.rig.store->route(), AccountsRoute::ready());
 
-    // Every showing takes the first terminal again, or the fixed word without a list.
+    // The terminal picked is the user's: a later showing keeps it, and the screen with it, while the engine offers
+    // it; else the showing takes the first terminal, or the fixed word without a list.
+    r.flow->shown();
+    EXPECT_EQ(r.flow->terminal(), "lanterm");
+    EXPECT_TRUE(r.flow->holdsWork());
+    r.rig.store->setState(test::fixturePage([](AccountsPageState& page) { page.terminals->removeLast(); }));
     r.flow->shown();
     EXPECT_EQ(r.flow->terminal(), "org.example.Terminal");
+    EXPECT_FALSE(r.flow->holdsWork());
     r.rig.store->setState(test::fixturePage([](AccountsPageState& page) { page.terminals.reset(); }));
     r.flow->shown();
     EXPECT_EQ(r.flow->terminal(), "terminal");

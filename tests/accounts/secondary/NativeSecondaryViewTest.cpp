@@ -140,14 +140,19 @@ TEST(NativeSecondaryView, AScreenLivesWhileItsRouteIsShownAndStartsAfreshWhenThe
     EXPECT_EQ(view->screen()->objectName(), QStringLiteral("ready"));
 }
 
-// A route opened again while the window is closed (its entry chosen again in the tower menu) is a return to it: the
-// screen seen at an earlier opening is built afresh, so that the next opening waits for the engine's answer rather
-// than show what it answered then. A screen not on view since it was built has nothing earlier to show, and an
-// opening may be waiting for its answer; one on view is what the user is looking at; one that runs the user's work
-// (a link, a sign-in) would end it.
+// A route opened again while the window is closed (its entry chosen again in the tower menu, or the window opened
+// again on it, by a launch) is a return to it: the screen seen at an earlier opening is built afresh, so that the
+// next opening waits for the engine's answer rather than show what it answered then. A screen not on view since it
+// was built has nothing earlier to show, and an opening may be waiting for its answer; one on view is what the user
+// is looking at; one that holds the user's work (a link, a sign-in, a step chosen, a text typed) would lose it.
 TEST(NativeSecondaryView, TheRouteOpenedAgainBehindAClosedWindowStartsAfreshUnlessItsScreenHoldsWork) {
-    for (const AccountsRoute& route :
-         {AccountsRoute::add(), AccountsRoute::computers(), AccountsRoute::fleet(), AccountsRoute::ready()}) {
+    QList<std::pair<bool, AccountsRoute>> cases; // opened again by a launch, the route
+    for (const bool launch : {false, true})
+        for (const AccountsRoute& route :
+             {AccountsRoute::add(), AccountsRoute::computers(), AccountsRoute::fleet(), AccountsRoute::ready()})
+            cases.append({launch, route});
+    for (const auto& [launch, route] : cases) {
+        SCOPED_TRACE(launch ? "opened again by a launch" : "its entry chosen again");
         SCOPED_TRACE(route.kind() == AccountsRoute::Kind::add         ? "add"
                      : route.kind() == AccountsRoute::Kind::computers ? "computers"
                      : route.kind() == AccountsRoute::Kind::fleet     ? "fleet"
@@ -157,28 +162,37 @@ TEST(NativeSecondaryView, TheRouteOpenedAgainBehindAClosedWindowStartsAfreshUnle
         QWidget window;
         window.setAttribute(Qt::WA_DontShowOnScreen);
         auto* view = new NativeSecondaryView(*rig.store, makers.screens(), &window);
+        AccountsStore& store = *rig.store;
+        const bool byLaunch = launch;
+        const AccountsRoute opened = route;
+        const auto openAgain = [&store, byLaunch, opened] {
+            if (byLaunch)
+                store.reopen();
+            else
+                store.open(opened);
+        };
 
         rig.store->open(route);
         const QPointer<QWidget> unseen = view->screen();
         ASSERT_TRUE(unseen);
-        rig.store->open(route);
+        openAgain();
         discardDeleted();
         EXPECT_EQ(view->screen(), unseen.data()) << "an opening asked twice started over";
 
         window.show();
-        rig.store->open(route);
+        openAgain();
         discardDeleted();
         EXPECT_EQ(view->screen(), unseen.data()) << "the screen on view was built again";
 
         window.hide();
         makers.working = true;
-        rig.store->open(route);
+        openAgain();
         discardDeleted();
         EXPECT_EQ(view->screen(), unseen.data()) << "the user's work was dropped";
         EXPECT_EQ(makers.built.size(), 1);
 
         makers.working = false;
-        rig.store->open(route);
+        openAgain();
         discardDeleted();
         EXPECT_FALSE(unseen) << "the screen seen before is still there";
         ASSERT_TRUE(view->screen());

@@ -277,5 +277,39 @@ TEST(NativeReadyView, WithNoEngineItShowsTheReasonAndNoSpinner) {
     EXPECT_EQ(errors[0]->text(), QStringLiteral("The accounts service is not responding."));
 }
 
+// The checklist is asked again each time the popover shows it again (the application becomes active by it), kept
+// while an installation is awaited: what was installed meanwhile, in a terminal, is no longer offered. Its first
+// showing asks once, as its loops begin.
+TEST(NativeReadyView, EachShowingAgainAsksTheChecklistOnce) {
+    StoreRig rig;
+    rig.attachWith(test::fixturePage([](AccountsPageState& page) { page.locale = "en"; }));
+    rig.store->push(AccountsRoute::ready());
+    QWidget window;
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    auto* view = new NativeReadyView(*rig.store, &window);
+    const auto asked = [&] { return rig.paths().count(QStringLiteral("/api/accounts/ready")); };
+    rig.transport->answer(200, R"({"missing":[{"need":"git"},{"need":"cli"}]})");
+    window.show();
+    test::drainEvents();
+    EXPECT_EQ(asked(), 1);
+    ASSERT_TRUE(view->flow().view());
+    EXPECT_EQ(view->flow().view()->missing.size(), 2);
+
+    window.hide();
+    test::drainEvents();
+    rig.transport->answer(200, R"({"missing":[{"need":"cli"}]})", 10ms);
+    window.show();
+    test::drainEvents();
+    EXPECT_EQ(asked(), 2) << "a showing again asks once";
+    view->flow().activated(); // the focus the showing gives the popover, while the load is on its way
+    test::drainEvents();
+    EXPECT_EQ(asked(), 2) << "the showing and the focus it gives asked twice";
+    rig.passAnswerTime(10ms);
+    EXPECT_EQ(view->flow().view()->missing.size(), 1);
+    view->flow().activated(); // a later activation asks again
+    test::drainEvents();
+    EXPECT_EQ(asked(), 3);
+}
+
 } // namespace
 } // namespace ombrix

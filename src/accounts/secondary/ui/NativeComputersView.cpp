@@ -247,9 +247,8 @@ QWidget* NativeComputersView::computerRow(const AccountsComputerView& computer, 
     setPlainTip(menu, m_flow->text(QStringLiteral("Actions sur "), QStringLiteral("Actions for ")) + shownName);
     const QString forgetTitle =
         m_flow->text(QStringLiteral("Oublier cet ordinateur…"), QStringLiteral("Forget this computer…"));
-    menu->setFill([flow = m_flow, name = computer.name, forgetTitle](QMenu& shown) {
-        // The service forgets by name, not by id.
-        shown.addAction(forgetTitle, flow, [flow, name] { flow->ask(ComputerConfirmation::forget(name)); });
+    menu->setFill([flow = m_flow, name = computer.name, id = computer.machineId, forgetTitle](QMenu& shown) {
+        shown.addAction(forgetTitle, flow, [flow, name, id] { flow->ask(ComputerConfirmation::forget(name, id)); });
     });
     line->addWidget(menu, 0, Qt::AlignVCenter);
     return row;
@@ -438,8 +437,12 @@ void NativeComputersView::addLink(QVBoxLayout* column, const AccountsLinkState& 
 
 void NativeComputersView::followConfirmation() {
     const auto& confirmation = m_flow->confirmation();
-    // A box already answered may still be on its way out: only one that is up holds the question.
-    if (!confirmation || (m_alert && m_alert->isVisible()))
+    if (!confirmation) {
+        NativeAlertBox::withdraw(m_alert, this);
+        return;
+    }
+    // The box not answered yet, up or put away with the closed popover, holds the question.
+    if (m_alert)
         return;
     const bool forget = confirmation->kind == ComputerConfirmation::Kind::forget;
     NativeAlert alert;
@@ -456,6 +459,7 @@ void NativeComputersView::followConfirmation() {
     m_alert = box;
     connect(box, &QDialog::finished, this, [this, box] {
         // Either button, Escape or closing the box: the question is answered once.
+        m_alert = nullptr;
         m_flow->answer(NativeAlertBox::confirmed(*box));
     });
     box->open();

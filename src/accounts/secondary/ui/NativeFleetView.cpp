@@ -202,7 +202,12 @@ QWidget* NativeFleetView::sessionRow(const AccountsFleetMachineView& machine, co
 }
 
 void NativeFleetView::followStop() {
-    if (!m_flow->stop() || (m_alert && m_alert->isVisible()))
+    if (!m_flow->stop()) {
+        NativeAlertBox::withdraw(m_alert, this);
+        return;
+    }
+    // The box not answered yet, up or put away with the closed popover, holds the question.
+    if (m_alert)
         return;
     NativeAlert alert;
     alert.title = m_flow->text(QStringLiteral("Arrêter cette session ?"), QStringLiteral("Stop this session?"));
@@ -213,7 +218,10 @@ void NativeFleetView::followStop() {
     alert.cancel = m_flow->text(QStringLiteral("Annuler"), QStringLiteral("Cancel"));
     QMessageBox* box = NativeAlertBox::create(alert, window());
     m_alert = box;
-    connect(box, &QDialog::finished, this, [this, box] { m_flow->answerStop(NativeAlertBox::confirmed(*box)); });
+    connect(box, &QDialog::finished, this, [this, box] {
+        m_alert = nullptr; // answered: no longer the question's
+        m_flow->answerStop(NativeAlertBox::confirmed(*box));
+    });
     box->open();
 }
 

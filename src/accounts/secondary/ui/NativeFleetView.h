@@ -34,6 +34,7 @@ public:
     NativeFleetFlow& flow() { return *m_flow; }
     QMessageBox* alert() const { return m_alert; }
     bool awaiting() const override;
+    bool holdsWork() const override { return m_flow->holdsWork(); }
     void prefetch() override;
     void dropPrefetch() override;
 

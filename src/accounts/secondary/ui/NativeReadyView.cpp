@@ -42,7 +42,12 @@ NativeReadyView::NativeReadyView(AccountsStore& store, QWidget* parent)
 
 void NativeReadyView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    prefetch();
+    // The first showing begins the screen's loops, which ask at once (or asked already, for the opening); a later one
+    // activates the application, whatever way the popover came back.
+    if (m_begun && !m_prefetched)
+        m_flow->activated();
+    else
+        prefetch();
     m_prefetched = false;
 }
 

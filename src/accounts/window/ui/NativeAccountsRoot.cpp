@@ -979,6 +979,11 @@ void NativeAccountsRoot::prefetch() {
         m_secondary->prefetch();
 }
 
+void NativeAccountsRoot::reopen() {
+    if (!isVisible() && identityOf(*m_store, m_store->route()) == u"secondary")
+        m_store->reopen();
+}
+
 void NativeAccountsRoot::dropPrefetch() {
     if (m_secondary)
         m_secondary->dropPrefetch();

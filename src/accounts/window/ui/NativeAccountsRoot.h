@@ -85,6 +85,9 @@ public:
     bool awaiting() const;
     void prefetch();
     void dropPrefetch();
+    // The closed window is about to open again, whoever asked: a secondary screen meets its route opened anew, as
+    // when its entry is chosen again (seen before and holding no work of the user's, it starts afresh).
+    void reopen();
 
     // The confirmations.
     NativeAlert makeAlert(const NativeConfirm& action) const;

@@ -55,4 +55,11 @@ bool NativeAlertBox::confirmed(const QMessageBox& box) {
     return clicked && clicked->objectName() == QLatin1String(kPrimary);
 }
 
+void NativeAlertBox::withdraw(QMessageBox* box, const QObject* asker) {
+    if (!box)
+        return;
+    QObject::disconnect(box, nullptr, asker, nullptr);
+    box->done(QDialog::Rejected);
+}
+
 } // namespace ombrix

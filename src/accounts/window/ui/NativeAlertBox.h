@@ -3,6 +3,7 @@
 #include "accounts/window/NativeConfirm.h"
 
 class QMessageBox;
+class QObject;
 class QWidget;
 
 namespace ombrix {
@@ -19,6 +20,9 @@ public:
     static QMessageBox* create(const NativeAlert& alert, QWidget* parent);
     // Whether the box was closed with its primary button.
     static bool confirmed(const QMessageBox& box);
+    // Closes `box`, not answered yet, up or put away with the closed popover, for a question that no longer stands
+    // (what it asks about is gone): `asker` hears no answer from it.
+    static void withdraw(QMessageBox* box, const QObject* asker);
 };
 
 } // namespace ombrix
