@@ -5,6 +5,7 @@
 #include "support/HugeBusCall.h"
 #include "support/PrivateBus.h"
 #include "support/TestSupport.h"
+#include "support/ThreadSyscalls.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -23,9 +24,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <future>
 #include <memory>
+#include <optional>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -65,6 +68,8 @@ struct Runs {
     QString notify;
     bool notifyOnSignal = false;
     bool notifyEnd = false;
+    // When set, the kernel refuses the program these calls, as a machine that cannot serve them does.
+    std::optional<test::Refusal> refused;
     // When set, the dynamic linker writes the files it loads to `loaded` and the process id.
     bool traceLoading = false;
     QString loaded = scratch.path() + QStringLiteral("/loaded");
@@ -114,7 +119,8 @@ struct Runs {
         }
         program->setProcessEnvironment(environment);
         program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program->setChildProcessModifier([fd = errorTo, group = ownGroup, closed = closed, terminal = terminal] {
+        program->setChildProcessModifier([fd = errorTo, group = ownGroup, closed = closed, terminal = terminal,
+                                          refused = refused] {
             if (!terminal.isEmpty()) {
                 ::setsid();
                 const int end = ::open(terminal.constData(), O_RDWR);
@@ -131,6 +137,8 @@ struct Runs {
                 ::setpgid(0, 0);
             if (closed >= 0)
                 ::close(closed);
+            if (refused && !refused->take())
+                ::_exit(126);
         });
         program->start(test::tallyportPath(), arguments);
         EXPECT_TRUE(program->waitForStarted(5000));
@@ -242,6 +250,33 @@ TEST(TallyportShell, AStandardDescriptorClosedAtStartIsTheNullDevice) {
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
     }
+}
+
+// With the user's inotify instances all taken, the program looks at its files every minute instead, and its quit, which
+// ends that minute's wait after the event loop, is as clean as ever: a wait left hanging would be a leak report and an
+// exit status of 1 under the sanitizers.
+TEST(TallyportShell, WithoutInotifyTheProgramRunsAndQuitsCleanly) {
+    Runs runs;
+    const QString log = runs.scratch.path() + QStringLiteral("/log");
+    runs.errorTo = ::open(log.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(runs.errorTo, 0);
+    const auto closeLog = qScopeGuard([&] { ::close(runs.errorTo); });
+    std::vector<long> inotify{SYS_inotify_init1};
+#if defined(SYS_inotify_init)
+    inotify.push_back(SYS_inotify_init);
+#endif
+    runs.refused.emplace(inotify, EMFILE);
+    QProcess& program = runs.launch();
+    ASSERT_TRUE(test::spinUntil([&] { return runs.owned() && runs.startCount() == 1; }, 60s));
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(finished(program, 60s));
+    QFile written(log);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray said = written.readAll();
+    EXPECT_EQ(said.count("as inotify cannot be had: " + QByteArray(std::strerror(EMFILE))), 1) << said.toStdString();
+    EXPECT_FALSE(said.contains("Sanitizer")) << said.toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 TEST(TallyportShell, TwoLaunchesAtOnceLeaveExactlyOneInstance) {
