@@ -8,7 +8,9 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <iterator>
 #include <optional>
+#include <vector>
 
 namespace ombrix {
 namespace {
@@ -60,10 +62,13 @@ TEST(AccountsClock, AWaitCancelledAsTheEventLoopEndsStillEnds) {
         {"cancelled as the application quits", When::asTheApplicationQuits, true},
         {"cancelled once the loop has returned", When::afterTheLoop, true},
     };
-    for (const auto& row : rows) {
+    // Outside the rows: a wait left hanging by one row must not write into the next row's answer.
+    std::vector<std::optional<bool>> answers(std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const auto& row = rows[i];
         SCOPED_TRACE(row.name);
         const auto cancel = CancelToken::create();
-        std::optional<bool> slept;
+        std::optional<bool>& slept = answers[i];
         keep(clock->sleep(1h, cancel), &slept);
         std::optional<bool> endedInside;
         const auto turn = [&] {
