@@ -1,31 +1,72 @@
 #include "foundation/AccountsClock.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
+#include <coroutine>
+#include <utility>
 
 namespace ombrix {
 namespace {
+
+// Where a sleeping coroutine waits: whoever ends the wait resumes it, once and directly. A signal awaited through
+// QCoro would resume it only from the event loop, which a wait cancelled once the loop is over never sees again: the
+// coroutine would stay suspended, its frame and its caller's never freed.
+class Wake {
+public:
+    bool await_ready() const noexcept { return m_ended; }
+    void await_suspend(std::coroutine_handle<> waiting) noexcept { m_waiting = waiting; }
+    void await_resume() const noexcept {}
+
+    // The coroutine may end inside this call, and this object with it.
+    void end() {
+        if (std::exchange(m_ended, true))
+            return;
+        if (const std::coroutine_handle<> waiting = std::exchange(m_waiting, {}))
+            waiting.resume();
+    }
+
+private:
+    std::coroutine_handle<> m_waiting;
+    bool m_ended = false;
+};
 
 class TimerClock final : public AccountsClock {
 public:
     QCoro::Task<bool> sleep(std::chrono::milliseconds delay, CancelToken cancel) override {
         if (cancel.isCancelled())
             co_return false;
-        // The wait is on a signal of our own: awaiting the timer's private timeout signal is unsound.
-        CancelSignal wake;
+        // Every connection below ends with the wait, and with it whatever it had posted.
+        QObject context;
+        Wake wake;
         QTimer timer;
         timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &wake, [&wake] { emit wake.cancelled(); });
         bool cancelled = false;
-        // The cancel ends the wait through the timer too, so the coroutine always resumes from the event loop and
-        // never inside the code that turned the token.
-        cancel.onCancel(&wake, [&] {
+        // Once the application's event loop is over, nothing would deliver a posted end.
+        bool loopOver = false;
+        // While the loop turns, the wait ends from it, never inside the code that turned the token nor inside the
+        // timer's own signal.
+        const auto later = [&context, &wake] {
+            QMetaObject::invokeMethod(&context, [&wake] { wake.end(); }, Qt::QueuedConnection);
+        };
+        QObject::connect(&timer, &QTimer::timeout, &context, later);
+        cancel.onCancel(&context, [&] {
             cancelled = true;
-            timer.start(0);
+            if (loopOver)
+                wake.end();
+            else
+                later();
         });
+        // The owners of waits are deleted as the program quits, after the loop: from then on a cancel ends the wait
+        // at once, and a cancel that came just before, whose end was posted, ends it now.
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QObject::connect(application, &QCoreApplication::aboutToQuit, &context, [&] {
+                loopOver = true;
+                if (cancelled)
+                    wake.end();
+            });
         timer.start(delay);
-        co_await qCoro(&wake, &CancelSignal::cancelled);
+        co_await wake;
         co_return !cancelled;
     }
 };

@@ -16,7 +16,9 @@ public:
     virtual ~AccountsClock() = default;
 
     // Ends on the main thread once `delay` has passed, answering true, or as soon as `cancel` is turned, answering
-    // false. A token already turned answers false without waiting.
+    // false. A token already turned answers false without waiting. While the application's event loop turns, a
+    // cancel ends the wait from it, never inside the call that turned the token; once the loop is over (from
+    // QCoreApplication::aboutToQuit on), inside that call, since nothing would end it later.
     virtual QCoro::Task<bool> sleep(std::chrono::milliseconds delay, CancelToken cancel) = 0;
 
     // Waits with the event loop's timers.

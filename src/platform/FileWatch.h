@@ -51,8 +51,8 @@ public:
     ~FileWatch() override;
 
     // A watch of `file` on the application's event loop, telling `changed`; gone once the application is about to
-    // quit, while the event loop's machinery still stands (the minute's wait ends through a timer). None when there
-    // is no application or the caller is not on its thread.
+    // quit, its event loop over (the minute's wait, cancelled then, ends at once). None when there is no application
+    // or the caller is not on its thread.
     static FileWatch* follow(const QString& file, std::function<void()> changed);
 
     QString file() const { return m_hooks.file; }

@@ -5,6 +5,7 @@
 #include "support/HugeBusCall.h"
 #include "support/PrivateBus.h"
 #include "support/TestSupport.h"
+#include "support/ThreadSyscalls.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -23,9 +24,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <future>
 #include <memory>
+#include <optional>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -44,6 +47,9 @@ struct Runs {
     QByteArray burst;
     // When set, the program's standard error goes to this descriptor instead of the test's.
     int errorTo = -1;
+    // Where `logToFile` has the program's standard error kept, for the test to read.
+    QString log = scratch.path() + QStringLiteral("/log");
+    int logFile = -1;
     // When set, the program leads a process group of its own, as a shell's job in a terminal does.
     bool ownGroup = false;
     // When set, the program starts with this descriptor closed.
@@ -65,6 +71,8 @@ struct Runs {
     QString notify;
     bool notifyOnSignal = false;
     bool notifyEnd = false;
+    // When set, the kernel refuses the program these calls, as a machine that cannot serve them does.
+    std::optional<test::Refusal> refused;
     // When set, the dynamic linker writes the files it loads to `loaded` and the process id.
     bool traceLoading = false;
     QString loaded = scratch.path() + QStringLiteral("/loaded");
@@ -114,7 +122,8 @@ struct Runs {
         }
         program->setProcessEnvironment(environment);
         program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program->setChildProcessModifier([fd = errorTo, group = ownGroup, closed = closed, terminal = terminal] {
+        program->setChildProcessModifier([fd = errorTo, group = ownGroup, closed = closed, terminal = terminal,
+                                          refused = refused] {
             if (!terminal.isEmpty()) {
                 ::setsid();
                 const int end = ::open(terminal.constData(), O_RDWR);
@@ -131,11 +140,23 @@ struct Runs {
                 ::setpgid(0, 0);
             if (closed >= 0)
                 ::close(closed);
+            if (refused && !refused->take())
+                ::_exit(126);
         });
         program->start(test::tallyportPath(), arguments);
         EXPECT_TRUE(program->waitForStarted(5000));
         programs.push_back(std::move(program));
         return *programs.back();
+    }
+    // The program's standard error goes to `log`; answers whether the file could be made.
+    bool logToFile() {
+        logFile = ::open(log.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        errorTo = logFile;
+        return logFile >= 0;
+    }
+    QByteArray logged() const {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     int startCount() const { return lines(starts); }
     // What the dynamic linker loaded into the process `pid`, as it tells it.
@@ -173,6 +194,8 @@ struct Runs {
         // An engine that a failing run left behind goes with the test.
         for (const pid_t pid : enginePids())
             ::kill(pid, SIGKILL);
+        if (logFile >= 0)
+            ::close(logFile);
     }
 };
 
@@ -242,6 +265,28 @@ TEST(TallyportShell, AStandardDescriptorClosedAtStartIsTheNullDevice) {
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
     }
+}
+
+// With the user's inotify instances all taken, the program looks at its files every minute instead, and its quit, which
+// ends that minute's wait after the event loop, is as clean as ever: a wait left hanging would be a leak report and an
+// exit status of 1 under the sanitizers.
+TEST(TallyportShell, WithoutInotifyTheProgramRunsAndQuitsCleanly) {
+    Runs runs;
+    ASSERT_TRUE(runs.logToFile());
+    std::vector<long> inotify{SYS_inotify_init1};
+#if defined(SYS_inotify_init)
+    inotify.push_back(SYS_inotify_init);
+#endif
+    runs.refused.emplace(inotify, EMFILE);
+    QProcess& program = runs.launch();
+    ASSERT_TRUE(test::spinUntil([&] { return runs.owned() && runs.startCount() == 1; }, 60s));
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(finished(program, 60s));
+    const QByteArray said = runs.logged();
+    EXPECT_EQ(said.count("as inotify cannot be had: " + QByteArray(std::strerror(EMFILE))), 1) << said.toStdString();
+    EXPECT_FALSE(said.contains("Sanitizer")) << said.toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 TEST(TallyportShell, TwoLaunchesAtOnceLeaveExactlyOneInstance) {
@@ -382,22 +427,16 @@ TEST(TallyportShell, ALogNobodyReadsHoldsNeitherTheProgramNorItsQuit) {
 TEST(TallyportShell, ANotifyFloodKeepsAFewCallsInFlightAndDoesNotHoldUpAQuit) {
     // The program's log goes to a file the test reads.
     Runs runs;
-    const QString log = runs.scratch.path() + QStringLiteral("/log");
-    runs.errorTo = ::open(log.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_GE(runs.errorTo, 0);
-    const auto closeLog = qScopeGuard([&] { ::close(runs.errorTo); });
+    ASSERT_TRUE(runs.logToFile());
     // A server that answers nothing while the engine floods it.
     test::FakeNotificationServer server;
     server.holding = true;
     ASSERT_TRUE(server.serve(runs.bus.connect()));
     runs.notify = QStringLiteral("flood");
     QProcess& program = runs.launch();
-    const auto logged = [&](const QString& line) {
-        QFile file(log);
-        return file.open(QIODevice::ReadOnly) && file.readAll().contains(line.toUtf8());
-    };
     // Dropping starts once the calls in flight and the queue behind them are full; the calls have been sent by then.
-    ASSERT_TRUE(test::spinUntil([&] { return logged(DesktopNotifications::kDroppedLine); }, 60s));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return runs.logged().contains(DesktopNotifications::kDroppedLine.toUtf8()); }, 60s));
     ASSERT_TRUE(test::spinUntil([&] { return server.held() >= DesktopNotifications::kInFlightBound; }, 10s));
     test::drainEvents();
     EXPECT_EQ(server.held(), DesktopNotifications::kInFlightBound);
@@ -420,10 +459,7 @@ TEST(TallyportShell, ANotifyFloodKeepsAFewCallsInFlightAndDoesNotHoldUpAQuit) {
 // and says so, and only what came after all it may hold is missing.
 TEST(TallyportShell, NotificationsAtAThousandASecondReachTheServerInOrderAndOnlyTheBoundDropsAny) {
     Runs runs;
-    const QString log = runs.scratch.path() + QStringLiteral("/log");
-    runs.errorTo = ::open(log.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_GE(runs.errorTo, 0);
-    const auto closeLog = qScopeGuard([&] { ::close(runs.errorTo); });
+    ASSERT_TRUE(runs.logToFile());
     test::FakeNotificationServer server;
     ASSERT_TRUE(server.serve(runs.bus.connect()));
     constexpr int count = 2000;
@@ -453,9 +489,7 @@ TEST(TallyportShell, NotificationsAtAThousandASecondReachTheServerInOrderAndOnly
     }
     while (next <= count)
         missing << next++;
-    QFile said(log);
-    ASSERT_TRUE(said.open(QIODevice::ReadOnly));
-    const bool dropping = said.readAll().contains(DesktopNotifications::kDroppedLine.toUtf8());
+    const bool dropping = runs.logged().contains(DesktopNotifications::kDroppedLine.toUtf8());
     EXPECT_EQ(dropping, !missing.isEmpty()) << missing.size() << " missing";
     // A post is dropped only while the calls in flight and the queue behind them are full, all of them earlier
     // notifications that still reach the server.

@@ -166,25 +166,47 @@ private:
     std::thread m_answering;
 };
 
-// Has the kernel fail every later call of `numbers` in this process, in all its threads and in the processes they
-// start, with `error`, as a machine that cannot serve them does (the user's inotify instances all taken, say). It
-// cannot be taken back: for a process of the test's own, a death test's. Answers whether the kernel took the filter.
-inline bool refuseForGood(const std::vector<long>& numbers, int error) {
-    const quint32 refuse = SECCOMP_RET_ERRNO | (quint32(error) & SECCOMP_RET_DATA);
-    std::vector<sock_filter> program{
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-    };
-    for (const long number : numbers) {
-        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, quint32(number), 0, 1));
-        program.push_back(BPF_STMT(BPF_RET | BPF_K, refuse));
+// A filter that has the kernel fail every later call of `numbers` with `error`, in the process that takes it, in all
+// its threads and in the processes they start, as a machine that cannot serve them does (the user's inotify instances
+// all taken, say). Made beforehand, so that a child between its fork and its exec takes it with system calls alone.
+class Refusal {
+public:
+    Refusal(const std::vector<long>& numbers, int error) {
+        const quint32 refuse = SECCOMP_RET_ERRNO | (quint32(error) & SECCOMP_RET_DATA);
+        m_program = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        };
+        for (const long number : numbers) {
+            m_program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, quint32(number), 0, 1));
+            m_program.push_back(BPF_STMT(BPF_RET | BPF_K, refuse));
+        }
+        m_program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+        // A child that Qt starts runs on its parent's memory until its exec, as after vfork, where the dynamic
+        // linker binding a function for the first time breaks the parent's stack: the calls `take` makes are bound
+        // here, by asking harmless things.
+        ::prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0);
+        ::syscall(SYS_getpid);
     }
-    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
-    const bool taken = ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-                       ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &filter) == 0;
+
+    // Cannot be taken back. Answers whether the kernel took the filter, errno saying why not.
+    bool take() const noexcept {
+        const sock_fprog filter{static_cast<unsigned short>(m_program.size()),
+                                const_cast<sock_filter*>(m_program.data())};
+        return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+               ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &filter) == 0;
+    }
+
+private:
+    std::vector<sock_filter> m_program;
+};
+
+// Has this process take `Refusal(numbers, error)`: for a process of the test's own, a death test's. Answers whether
+// the kernel took the filter.
+inline bool refuseForGood(const std::vector<long>& numbers, int error) {
+    const bool taken = Refusal(numbers, error).take();
     if (!taken)
         ADD_FAILURE() << "the kernel did not take the filter: " << std::strerror(errno);
     return taken;
