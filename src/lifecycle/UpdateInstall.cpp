@@ -98,16 +98,9 @@ Descriptor openOwnFolder(int parent, const QByteArray& name, std::optional<mode_
 // The names in the folder open at `folder`, "." and ".." aside; nothing when it cannot be listed, with errno saying
 // why.
 std::optional<QList<QByteArray>> namesIn(int folder) {
-    // The listing reads its own descriptor, so that closing it leaves `folder` open.
-    const int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    DIR* listing = own >= 0 ? ::fdopendir(own) : nullptr;
-    if (!listing) {
-        const int error = errno;
-        if (own >= 0)
-            ::close(own);
-        errno = error;
+    DIR* listing = openListing(folder);
+    if (!listing)
         return std::nullopt;
-    }
     QList<QByteArray> names;
     int error = 0;
     for (;;) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cerrno>
 #include <utility>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace ombrix {
@@ -29,5 +32,18 @@ public:
 private:
     int m_fd;
 };
+
+// A listing of the folder open at `folder`, read through a descriptor of its own so that closing the listing leaves
+// `folder` open; null when it cannot be had, with errno saying why.
+inline DIR* openListing(int folder) {
+    const int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* listing = own >= 0 ? ::fdopendir(own) : nullptr;
+    if (!listing && own >= 0) {
+        const int error = errno;
+        ::close(own);
+        errno = error;
+    }
+    return listing;
+}
 
 } // namespace ombrix

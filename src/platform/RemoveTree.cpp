@@ -41,15 +41,9 @@ struct Emptying {
 
 // Removes what the folder `folder` holds, down to its first folder that is not empty.
 Emptying emptyOut(int folder, const std::function<bool()>& stopped) {
-    // The listing reads its own descriptor, so that closing it leaves `folder` open.
-    const int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    DIR* listing = own >= 0 ? ::fdopendir(own) : nullptr;
-    if (!listing) {
-        const int error = errno;
-        if (own >= 0)
-            ::close(own);
-        return {Emptying::End::unlisted, {}, error};
-    }
+    DIR* listing = openListing(folder);
+    if (!listing)
+        return {Emptying::End::unlisted, {}, errno};
     Emptying result;
     for (;;) {
         // Only errno tells a listing that failed from one that ended.
