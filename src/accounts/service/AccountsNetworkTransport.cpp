@@ -73,12 +73,11 @@ public:
         QObject::connect(socket, &QAbstractSocket::connected, &m_wake, stir);
         QObject::connect(socket, &QIODevice::readyRead, &m_wake, stir);
         QObject::connect(socket, &QAbstractSocket::disconnected, &m_wake, stir);
-        QObject::connect(socket, &QAbstractSocket::errorOccurred, &m_wake,
-                         [this](QAbstractSocket::SocketError error) {
-                             if (!m_error)
-                                 m_error = error;
-                             this->stir();
-                         });
+        QObject::connect(socket, &QAbstractSocket::errorOccurred, &m_wake, [this](QAbstractSocket::SocketError error) {
+            if (!m_error)
+                m_error = error;
+            this->stir();
+        });
         cancel.onCancel(&m_wake, [this] {
             m_cancelled = true;
             this->stir();
@@ -152,8 +151,8 @@ QCoro::Task<ExchangeEnd> exchange(QTcpSocket* socket, QString host, quint16 port
 
     switch (reader.stage()) {
     case HttpAnswerReader::Stage::Complete: {
-        const bool keep = reader.keepsConnection() && !surplus &&
-                          socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0;
+        const bool keep = reader.keepsConnection() && !surplus && socket->state() == QAbstractSocket::ConnectedState &&
+                          socket->bytesAvailable() == 0;
         co_return ExchangeEnd{AccountsTransportReply{reader.status(), reader.takeBody(), false}, keep};
     }
     case HttpAnswerReader::Stage::TooLarge:

@@ -7,13 +7,9 @@ namespace ombrix {
 
 namespace {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isHexDigit(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // The comma-separated elements of every header of this name, trimmed, empty ones dropped.
 QList<QByteArray> elements(const QList<std::pair<QByteArray, QByteArray>>& headers, QByteArrayView name) {
