@@ -350,7 +350,7 @@ TEST(AccountsNetworkTransport, EachAnswerComesBackWholeAndItsConnectionServesAga
         {"a new connection closed before any answer", {{}, true}, failedWith(-1005), false},
     };
     for (const auto& row : rows) {
-        AnsweringHost host([&](const AnsweringHost::Request& request) {
+        AnsweringHost host([&](const AnsweringHost::Request&) {
             return host.requests.size() == 1 ? row.answer : AnsweringHost::Answer{kPlainAnswer};
         });
         AccountsNetworkTransport transport;
