@@ -174,9 +174,9 @@ QCoro::Task<ExchangeEnd> exchange(QTcpSocket* socket, QString host, quint16 port
 class AccountsNetworkTransport::IdleConnections {
 public:
     std::unique_ptr<QTcpSocket> take(const QString& endpoint) {
-        QList<QTcpSocket*>& kept = m_kept[endpoint];
-        while (!kept.isEmpty()) {
-            std::unique_ptr<QTcpSocket> socket(kept.takeLast());
+        const auto kept = m_kept.find(endpoint);
+        while (kept != m_kept.end() && !kept->isEmpty()) {
+            std::unique_ptr<QTcpSocket> socket(kept->takeLast());
             QObject::disconnect(socket.get(), nullptr, &m_context, nullptr);
             socket->setParent(nullptr);
             if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0)
