@@ -1,143 +1,250 @@
 #include "accounts/service/AccountsNetworkTransport.h"
 
 #include "accounts/service/AccountsAPIError.h"
+#include "accounts/service/HttpAnswerReader.h"
 
+#include <QHash>
 #include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QTcpSocket>
 
-#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
+
+#include <utility>
 
 namespace ombrix {
 
 namespace {
 
-// The URL error codes that match Qt's failures below HTTP; everything else is -1.
-qint64 urlErrorCode(QNetworkReply::NetworkError error) {
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
+constexpr qint64 kBadURLCode = -1000;
+constexpr qint64 kUnsupportedURLCode = -1002;
+constexpr qint64 kConnectionLostCode = -1005;
+constexpr qint64 kCannotParseResponseCode = -1017;
+
+// The URL error code of a connection that failed, or ended before its answer did.
+qint64 urlErrorCode(std::optional<QAbstractSocket::SocketError> error) {
+    switch (error.value_or(QAbstractSocket::RemoteHostClosedError)) {
+    case QAbstractSocket::ConnectionRefusedError:
         return -1004; // cannot connect to host
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-        return -1005; // connection lost
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::ProxyNotFoundError:
+    case QAbstractSocket::HostNotFoundError:
         return -1003; // cannot find host
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
+    case QAbstractSocket::RemoteHostClosedError:
+        return kConnectionLostCode;
+    case QAbstractSocket::SocketTimeoutError:
         return AccountsAPIError::kTimedOutCode;
-    case QNetworkReply::OperationCanceledError:
-        return AccountsTransportFailure::kCancelledCode;
-    case QNetworkReply::SslHandshakeFailedError:
-        return -1200; // secure connection failed
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
+    case QAbstractSocket::NetworkError:
         return -1009; // not connected
-    case QNetworkReply::TooManyRedirectsError:
-        return -1007; // too many redirects
-    case QNetworkReply::ProtocolUnknownError:
-        return -1002; // unsupported URL
-    case QNetworkReply::ProtocolFailure:
-        return -1017; // cannot parse response
     default:
         return -1;
     }
 }
 
-// Failures of the connection itself, as opposed to an HTTP answer that Qt also reports as an error (4xx, 5xx).
-bool failedBelowHttp(QNetworkReply::NetworkError error) {
-    return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+// The request as it goes on the connection. The target keeps the URL's own encoding: the token travels as written.
+QByteArray requestMessage(const AccountsTransportRequest& request) {
+    const QUrl& url = request.url;
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (url.port() != -1)
+        host += ':' + QByteArray::number(url.port());
+
+    QByteArray message = request.method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    for (const auto& [name, value] : request.headers)
+        message += name + ": " + value + "\r\n";
+    if (request.body)
+        message += "Content-Length: " + QByteArray::number(request.body->size()) + "\r\n";
+    message += "Connection: keep-alive\r\n\r\n";
+    if (request.body)
+        message += *request.body;
+    return message;
+}
+
+// What moves one exchange on: its connection's signals and its cancel. Each wakes the exchange from the event loop,
+// once per wait however many come meanwhile (a second wake would reach a wait that has already ended); the
+// exchange then looks at the whole connection.
+class ExchangeEvents {
+public:
+    ExchangeEvents(QTcpSocket* socket, const CancelToken& cancel) {
+        const auto stir = [this] { this->stir(); };
+        QObject::connect(socket, &QAbstractSocket::connected, &m_wake, stir);
+        QObject::connect(socket, &QIODevice::readyRead, &m_wake, stir);
+        QObject::connect(socket, &QAbstractSocket::disconnected, &m_wake, stir);
+        QObject::connect(socket, &QAbstractSocket::errorOccurred, &m_wake, [this](QAbstractSocket::SocketError error) {
+            if (!m_error)
+                m_error = error;
+            this->stir();
+        });
+        cancel.onCancel(&m_wake, [this] {
+            m_cancelled = true;
+            this->stir();
+        });
+    }
+
+    // Whether something moved since the last look; a wake that came while nobody waited is taken here.
+    bool takeStir() { return std::exchange(m_stirred, false); }
+    CancelSignal* wake() { return &m_wake; }
+    bool cancelled() const { return m_cancelled; }
+    std::optional<QAbstractSocket::SocketError> error() const { return m_error; }
+
+private:
+    void stir() {
+        if (m_stirred)
+            return;
+        m_stirred = true;
+        emit m_wake.cancelled(); // reaches the waiting exchange queued, from the event loop
+    }
+
+    CancelSignal m_wake;
+    bool m_stirred = false;
+    bool m_cancelled = false;
+    std::optional<QAbstractSocket::SocketError> m_error;
+};
+
+struct ExchangeEnd {
+    AccountsTransportResult result;
+    bool keepConnection = false; // the answer ended cleanly and nothing else came: the connection can serve again
+    bool silent = false;         // the connection ended before any byte of an answer came
+};
+
+// One exchange on one connection, which is opened here when it is new. Only the bytes the socket buffered are read,
+// and it buffers no more than kReadBufferBytes: what the answer holds past that waits in the system until the
+// exchange, on the event loop, takes it; the cap is met as the bytes are taken.
+QCoro::Task<ExchangeEnd> exchange(QTcpSocket* socket, QString host, quint16 port, QByteArray message,
+                                  CancelToken cancel) {
+    ExchangeEvents events(socket, cancel);
+    if (socket->state() == QAbstractSocket::UnconnectedState)
+        socket->connectToHost(host, port);
+    HttpAnswerReader reader(AccountsNetworkTransport::kMaxBodyBytes);
+    bool sent = false;
+    bool surplus = false;
+    for (;;) {
+        if (!sent && socket->state() == QAbstractSocket::ConnectedState) {
+            socket->write(message);
+            sent = true;
+        }
+        while (!reader.isDone() && socket->bytesAvailable() > 0) {
+            const QByteArray bytes = socket->read(AccountsNetworkTransport::kReadBufferBytes);
+            surplus = reader.feed(bytes) < bytes.size();
+        }
+        if (reader.isDone())
+            break;
+        // An answer that arrived before the cancel came round stands; an unfinished one ends here, and its
+        // connection with it.
+        if (events.cancelled()) {
+            socket->abort();
+            co_return ExchangeEnd{AccountsTransportFailure{AccountsTransportFailure::kCancelledCode}};
+        }
+        // The socket keeps what it read before the connection ended: it was all taken above.
+        if (socket->state() == QAbstractSocket::UnconnectedState) {
+            reader.end();
+            break;
+        }
+        if (!events.takeStir()) {
+            co_await qCoro(events.wake(), &CancelSignal::cancelled);
+            events.takeStir();
+        }
+    }
+
+    switch (reader.stage()) {
+    case HttpAnswerReader::Stage::Complete: {
+        const bool keep = reader.keepsConnection() && !surplus && socket->state() == QAbstractSocket::ConnectedState &&
+                          socket->bytesAvailable() == 0;
+        co_return ExchangeEnd{AccountsTransportReply{reader.status(), reader.takeBody(), false}, keep};
+    }
+    case HttpAnswerReader::Stage::TooLarge:
+        // Closing stops the service's writing; nothing more of the answer is read.
+        socket->abort();
+        co_return ExchangeEnd{AccountsTransportReply{reader.status(), {}, true}};
+    default:
+        socket->abort();
+        if (reader.fault() == HttpAnswerReader::Fault::Malformed)
+            co_return ExchangeEnd{AccountsTransportFailure{kCannotParseResponseCode}};
+        co_return ExchangeEnd{AccountsTransportFailure{urlErrorCode(events.error())}, false, !reader.hasStarted()};
+    }
 }
 
 } // namespace
 
-AccountsNetworkTransport::AccountsNetworkTransport() : m_manager(std::make_unique<QNetworkAccessManager>()) {
-    m_manager->setProxy(QNetworkProxy::NoProxy);
-    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    m_manager->setCache(nullptr);
-}
+// Connections whose last answer ended cleanly, kept for the next exchange with the same host and port. One that
+// the service closes, or that receives bytes nobody asked for, is dropped at once.
+class AccountsNetworkTransport::IdleConnections {
+public:
+    std::unique_ptr<QTcpSocket> take(const QString& endpoint) {
+        const auto kept = m_kept.find(endpoint);
+        while (kept != m_kept.end() && !kept->isEmpty()) {
+            std::unique_ptr<QTcpSocket> socket(kept->takeLast());
+            QObject::disconnect(socket.get(), nullptr, &m_context, nullptr);
+            socket->setParent(nullptr);
+            if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0)
+                return socket;
+        }
+        return nullptr;
+    }
+
+    void keep(const QString& endpoint, std::unique_ptr<QTcpSocket> socket) {
+        QList<QTcpSocket*>& kept = m_kept[endpoint];
+        if (kept.size() >= kIdleConnections)
+            return;
+        QTcpSocket* idle = socket.release();
+        idle->setParent(&m_context);
+        kept.append(idle);
+        // The drop comes inside the socket's own signal: it goes later.
+        const auto drop = [this, endpoint, idle] {
+            QObject::disconnect(idle, nullptr, &m_context, nullptr);
+            m_kept[endpoint].removeOne(idle);
+            idle->deleteLater();
+        };
+        QObject::connect(idle, &QIODevice::readyRead, &m_context, drop);
+        QObject::connect(idle, &QAbstractSocket::disconnected, &m_context, drop);
+    }
+
+private:
+    QHash<QString, QList<QTcpSocket*>> m_kept;
+    QObject m_context; // parent of the kept connections, and what listens to them
+};
+
+AccountsNetworkTransport::AccountsNetworkTransport() : m_idle(std::make_shared<IdleConnections>()) {}
 
 AccountsNetworkTransport::~AccountsNetworkTransport() = default;
 
 QCoro::Task<AccountsTransportResult> AccountsNetworkTransport::send(AccountsTransportRequest request,
                                                                     CancelToken cancel) {
-    QNetworkRequest http(request.url);
-    http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    http.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    http.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    http.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    http.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    for (const auto& [name, value] : request.headers)
-        http.setRawHeader(name, value);
+    const QUrl url = request.url;
+    if (url.scheme().compare(QStringLiteral("http"), Qt::CaseInsensitive) != 0)
+        co_return AccountsTransportFailure{kUnsupportedURLCode};
+    if (!url.isValid() || url.host().isEmpty())
+        co_return AccountsTransportFailure{kBadURLCode};
+    if (cancel.isCancelled())
+        co_return AccountsTransportFailure{AccountsTransportFailure::kCancelledCode};
 
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        request.body ? m_manager->sendCustomRequest(http, request.method, *request.body)
-                     : m_manager->sendCustomRequest(http, request.method),
-        [](QNetworkReply* done) { done->deleteLater(); });
-    // What listens to the reply here goes with this call. The reply's own links stay: through them an abort, or the
-    // reply's end, reaches Qt's network thread, which then drops the request and closes its connection; cutting
-    // them all would leave that connection open, still reading an answer that nobody takes.
-    QObject listener;
+    const std::shared_ptr<IdleConnections> idle = m_idle;
+    const QString host = url.host();
+    const auto port = quint16(url.port(80));
+    const QString endpoint = host + QLatin1Char(':') + QString::number(port);
+    const QByteArray message = requestMessage(request);
 
-    // Qt's network thread reads no further than this ahead of us, so an answer that never ends waits in the socket
-    // instead of in memory, and the cap below is met as the bytes arrive.
-    reply->setReadBufferSize(kReadBufferBytes);
-    QByteArray body;
-    bool tooLarge = false;
-    // Past the cap nothing more is read: the abort closes the connection, which ends the exchange and stops the
-    // service's writing. It waits for the event loop like the cancel below.
-    const auto refuse = [&body, &tooLarge, device = reply.get()] {
-        tooLarge = true;
-        body = QByteArray();
-        QMetaObject::invokeMethod(device, &QNetworkReply::abort, Qt::QueuedConnection);
-    };
-    const auto take = [&body, &tooLarge, refuse, device = reply.get()] {
-        if (tooLarge)
-            return;
-        if (body.size() + device->bytesAvailable() > kMaxBodyBytes)
-            refuse();
-        else
-            body += device->readAll();
-    };
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &listener,
-                     [&tooLarge, refuse, device = reply.get()] {
-                         const QVariant length = device->header(QNetworkRequest::ContentLengthHeader);
-                         if (!tooLarge && length.isValid() && length.toLongLong() > kMaxBodyBytes)
-                             refuse();
-                     });
-    QObject::connect(reply.get(), &QIODevice::readyRead, &listener, take);
-    bool cancelled = false;
-    // The abort waits for the event loop: ending the exchange inside cancel() would unwind the caller's frames
-    // while the time limit or the caller's switch is still being handled.
-    cancel.onCancel(&listener, [&cancelled, device = reply.get()] {
-        cancelled = true;
-        QMetaObject::invokeMethod(device, &QNetworkReply::abort, Qt::QueuedConnection);
-    });
-
-    if (!reply->isFinished()) {
-        if (cancelled) // turned before sending; dropping the reply aborts it
-            co_return AccountsTransportFailure{AccountsTransportFailure::kCancelledCode};
-        co_await reply.get();
+    for (bool again = false;; again = true) {
+        std::unique_ptr<QTcpSocket> socket = again ? nullptr : idle->take(endpoint);
+        const bool kept = socket != nullptr;
+        if (!kept) {
+            socket = std::make_unique<QTcpSocket>();
+            socket->setProxy(QNetworkProxy::NoProxy);
+            socket->setReadBufferSize(kReadBufferBytes);
+        }
+        auto attempt = exchange(socket.get(), host, port, message, cancel);
+        ExchangeEnd end = co_await std::move(attempt);
+        if (end.keepConnection)
+            idle->keep(endpoint, std::move(socket));
+        // A kept connection that ends before a byte of its answer was closed by the service while it stood idle,
+        // before the request could reach it: the request goes once more, on a new connection.
+        if (kept && end.silent)
+            continue;
+        co_return std::move(end.result);
     }
-
-    // An answer that finished before the abort came round stands; an aborted one reads as cancelled below.
-    const auto error = reply->error();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (reply->isOpen())
-        take();
-    if (tooLarge) {
-        if (!status.isValid())
-            co_return AccountsTransportFailure{-1};
-        co_return AccountsTransportReply{status.toInt(), {}, true};
-    }
-    if (failedBelowHttp(error))
-        co_return AccountsTransportFailure{urlErrorCode(error)};
-    if (status.isValid())
-        co_return AccountsTransportReply{status.toInt(), std::move(body), false};
-    if (error != QNetworkReply::NoError)
-        co_return AccountsTransportFailure{urlErrorCode(error)};
-    co_return AccountsTransportReply{std::nullopt, std::move(body), false};
 }
 
 } // namespace ombrix

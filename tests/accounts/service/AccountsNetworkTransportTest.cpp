@@ -1,9 +1,13 @@
+#include "accounts/service/AccountsNetworkTransport.h"
+
 #include "accounts/service/AccountsAPI.h"
 
 #include "AccountsTestSupport.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -195,6 +199,275 @@ TEST(AccountsNetworkTransport, EndlessAndHugeAnswersAreCutAtTheCapWithBoundedMem
     EXPECT_LT(heap.growth(), 64 * 1024 * 1024) << "bytes of growth while the answers poured in";
     // The client is still whole: the next request is answered.
     EXPECT_TRUE(await(api.ready()).ok());
+}
+
+// A loopback host on the test's own event loop: it answers each request as the test says, and counts the
+// connections it was given and those that ended.
+class AnsweringHost {
+public:
+    struct Request {
+        int connection = 0; // which connection, counted from 0
+        QByteArray head;    // without the empty line that ends it
+        QByteArray body;
+    };
+    struct Answer {
+        QByteArray bytes;   // nothing, and no close, leaves the request hanging
+        bool close = false; // closes the connection after the bytes
+    };
+    using Script = std::function<Answer(const Request&)>;
+
+    explicit AnsweringHost(Script script) : m_script(std::move(script)) {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                const int connection = connections++;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [this, socket, connection] { serve(socket, connection); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { ++ended; });
+            }
+        });
+    }
+
+    quint16 port() const { return m_server.serverPort(); }
+    QByteArray url(const QByteArray& target) const { return "http://127.0.0.1:" + QByteArray::number(port()) + target; }
+
+    QList<Request> requests;
+    int connections = 0;
+    int ended = 0;
+
+private:
+    void serve(QTcpSocket* socket, int connection) {
+        QByteArray& buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        for (;;) {
+            const qsizetype end = buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const QByteArray head = buffer.left(end);
+            qsizetype length = 0;
+            for (const QByteArray& line : head.split('\n'))
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            if (buffer.size() < end + 4 + length)
+                return;
+            requests.append({connection, head, buffer.mid(end + 4, length)});
+            buffer.remove(0, end + 4 + length);
+            const Answer answer = m_script(requests.constLast());
+            socket->write(answer.bytes);
+            if (answer.close)
+                socket->disconnectFromHost();
+        }
+    }
+
+    QTcpServer m_server;
+    Script m_script;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};
+
+AccountsTransportRequest getRequest(const QByteArray& url) {
+    AccountsTransportRequest request;
+    request.method = "GET";
+    request.url = QUrl::fromEncoded(url, QUrl::StrictMode);
+    request.headers = {{"Accept", "application/json"}};
+    return request;
+}
+
+QCoro::Task<> keepTransportResult(QCoro::Task<AccountsTransportResult> task,
+                                  std::optional<AccountsTransportResult>* out) {
+    out->emplace(co_await std::move(task));
+}
+
+// What an exchange came to, as a row states it.
+struct Came {
+    std::optional<qint64> failure; // the URL error code
+    std::optional<int> status;
+    QByteArray body;
+    bool tooLarge = false;
+
+    bool operator==(const Came&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Came& c) {
+    if (c.failure)
+        return out << "failure " << *c.failure;
+    return out << "status " << c.status.value_or(-1) << (c.tooLarge ? ", too large" : "") << ", body \""
+               << c.body.toStdString() << '"';
+}
+
+Came answered(int status, const QByteArray& body) { return {std::nullopt, status, body, false}; }
+Came cutAtTheCap(int status) { return {std::nullopt, status, {}, true}; }
+Came failedWith(qint64 code) { return {code, std::nullopt, {}, false}; }
+
+Came came(const AccountsTransportResult& result) {
+    if (const auto* failure = std::get_if<AccountsTransportFailure>(&result))
+        return failedWith(failure->code);
+    const auto& reply = std::get<AccountsTransportReply>(result);
+    return {std::nullopt, reply.status, reply.body, reply.bodyTooLarge};
+}
+
+// Sends and runs the event loop until the exchange ends.
+Came exchangeOnce(AccountsNetworkTransport& transport, AccountsTransportRequest request,
+                  CancelToken cancel = CancelToken::create()) {
+    std::optional<AccountsTransportResult> result;
+    keepTransportResult(transport.send(std::move(request), std::move(cancel)), &result);
+    if (!test::spinUntil([&] { return result.has_value(); }))
+        return failedWith(0);
+    return came(*result);
+}
+
+const QByteArray kPlainAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}";
+
+TEST(AccountsNetworkTransport, EachAnswerComesBackWholeAndItsConnectionServesAgainOnlyIfItEndedCleanly) {
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+    const struct {
+        const char* name;
+        AnsweringHost::Answer answer;
+        Came expected;
+        bool reused; // the next request goes on the same connection
+    } rows[] = {
+        {"a body of the announced length", {ok + "Content-Length: 5\r\n\r\nhello"}, answered(200, "hello"), true},
+        {"chunks with extensions",
+         {ok + "Transfer-Encoding: chunked\r\n\r\n3;a=b\r\nhel\r\n2\r\nlo\r\n0\r\n\r\n"},
+         answered(200, "hello"),
+         true},
+        {"a body that ends with the connection", {ok + "\r\nhello", true}, answered(200, "hello"), false},
+        {"an answer that closes its connection",
+         {ok + "Connection: close\r\nContent-Length: 2\r\n\r\nhi"},
+         answered(200, "hi"),
+         false},
+        {"bytes past the answer", {ok + "Content-Length: 2\r\n\r\nhi" + ok}, answered(200, "hi"), false},
+        {"a redirection, which is not followed",
+         {"HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:9/\r\nContent-Length: 0\r\n\r\n"},
+         answered(302, ""),
+         true},
+        {"a refusal", {"HTTP/1.1 500 Oops\r\nContent-Length: 4\r\n\r\noops"}, answered(500, "oops"), true},
+        {"a length past the cap",
+         {ok + "Content-Length: " + QByteArray::number(AccountsNetworkTransport::kMaxBodyBytes + 1) + "\r\n\r\n"},
+         cutAtTheCap(200),
+         false},
+        {"not HTTP", {"SSH-2.0-Other\r\n\r\n"}, failedWith(-1017), false},
+        {"a body cut short", {ok + "Content-Length: 10\r\n\r\nabc", true}, failedWith(-1005), false},
+        {"a new connection closed before any answer", {{}, true}, failedWith(-1005), false},
+    };
+    for (const auto& row : rows) {
+        AnsweringHost host([&](const AnsweringHost::Request&) {
+            return host.requests.size() == 1 ? row.answer : AnsweringHost::Answer{kPlainAnswer};
+        });
+        AccountsNetworkTransport transport;
+        EXPECT_EQ(exchangeOnce(transport, getRequest(host.url("/first"))), row.expected) << row.name;
+        EXPECT_EQ(exchangeOnce(transport, getRequest(host.url("/next"))), answered(200, "{}")) << row.name;
+        EXPECT_EQ(host.connections, row.reused ? 1 : 2) << row.name;
+        // A connection that serves no more is closed, whoever ended the answer.
+        if (!row.reused)
+            EXPECT_TRUE(test::spinUntil([&] { return host.ended == 1; })) << row.name;
+    }
+}
+
+TEST(AccountsNetworkTransport, ARequestGoesAsWrittenWithItsHostItsLengthAndItsBody) {
+    AnsweringHost host([](const AnsweringHost::Request&) { return AnsweringHost::Answer{kPlainAnswer}; });
+    AccountsNetworkTransport transport;
+    const QByteArray origin = "127.0.0.1:" + QByteArray::number(host.port());
+
+    ASSERT_EQ(exchangeOnce(transport, getRequest(host.url("/api/accounts/sessions?t=a%2Bb&since=1"))),
+              answered(200, "{}"));
+    AccountsTransportRequest post = getRequest(host.url("/api/accounts/rename?t=x"));
+    post.method = "POST";
+    post.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+    post.body = QStringLiteral(R"({"name":"Élan + co"})").toUtf8();
+    ASSERT_EQ(exchangeOnce(transport, post), answered(200, "{}"));
+
+    ASSERT_EQ(host.requests.size(), 2);
+    EXPECT_EQ(host.requests[0].head, "GET /api/accounts/sessions?t=a%2Bb&since=1 HTTP/1.1\r\nHost: " + origin +
+                                         "\r\nAccept: application/json\r\nConnection: keep-alive");
+    EXPECT_EQ(host.requests[0].body, "");
+    EXPECT_EQ(host.requests[1].head, "POST /api/accounts/rename?t=x HTTP/1.1\r\nHost: " + origin +
+                                         "\r\nAccept: application/json\r\nContent-Type: application/json\r\n"
+                                         "Content-Length: " +
+                                         QByteArray::number(post.body->size()) + "\r\nConnection: keep-alive");
+    EXPECT_EQ(host.requests[1].body, *post.body);
+}
+
+// The service may close a connection that stands idle just as a request goes out on it; the request then goes once
+// more on a new connection, but only where no byte of an answer came.
+TEST(AccountsNetworkTransport, AKeptConnectionClosedBeforeItsAnswerBeganIsReplacedOnce) {
+    const struct {
+        const char* name;
+        AnsweringHost::Answer onKept;  // to the second request, on the kept connection
+        AnsweringHost::Answer onFresh; // to the same request again, on a new connection
+        Came expected;
+        int requests; // the host saw
+    } rows[] = {
+        {"closed before the answer", {{}, true}, {kPlainAnswer}, answered(200, "{}"), 3},
+        {"closed again on the new connection", {{}, true}, {{}, true}, failedWith(-1005), 3},
+        {"closed after the answer began",
+         {"HTTP/1.1 200 OK\r\nContent-Le", true},
+         {kPlainAnswer},
+         failedWith(-1005),
+         2},
+    };
+    for (const auto& row : rows) {
+        AnsweringHost host([&](const AnsweringHost::Request& request) {
+            switch (host.requests.size()) {
+            case 2:
+                return request.connection == 0 ? row.onKept : AnsweringHost::Answer{};
+            case 3:
+                return row.onFresh;
+            default:
+                return AnsweringHost::Answer{kPlainAnswer};
+            }
+        });
+        AccountsNetworkTransport transport;
+        ASSERT_EQ(exchangeOnce(transport, getRequest(host.url("/first"))), answered(200, "{}")) << row.name;
+        EXPECT_EQ(exchangeOnce(transport, getRequest(host.url("/second"))), row.expected) << row.name;
+        EXPECT_EQ(host.requests.size(), row.requests) << row.name;
+    }
+}
+
+TEST(AccountsNetworkTransport, ACancelEndsTheExchangeFromTheEventLoopAndClosesItsConnection) {
+    AnsweringHost host([&](const AnsweringHost::Request&) {
+        return host.requests.size() == 1 ? AnsweringHost::Answer{} : AnsweringHost::Answer{kPlainAnswer};
+    });
+    AccountsNetworkTransport transport;
+
+    const auto cancel = CancelToken::create();
+    std::optional<AccountsTransportResult> result;
+    keepTransportResult(transport.send(getRequest(host.url("/hangs")), cancel), &result);
+    ASSERT_TRUE(test::spinUntil([&] { return host.requests.size() == 1; }));
+    cancel.cancel();
+    EXPECT_FALSE(result.has_value()) << "the exchange ended inside the cancel";
+    ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(came(*result), failedWith(AccountsTransportFailure::kCancelledCode));
+    EXPECT_TRUE(test::spinUntil([&] { return host.ended == 1; })) << "the connection stayed open";
+
+    // A token turned before the request makes no connection at all.
+    const auto turned = CancelToken::create();
+    turned.cancel();
+    EXPECT_EQ(exchangeOnce(transport, getRequest(host.url("/never")), turned),
+              failedWith(AccountsTransportFailure::kCancelledCode));
+    EXPECT_EQ(host.connections, 1);
+
+    EXPECT_EQ(exchangeOnce(transport, getRequest(host.url("/next"))), answered(200, "{}"));
+    EXPECT_EQ(host.connections, 2);
+}
+
+TEST(AccountsNetworkTransport, AddressesItCannotReachFailWithTheirURLCodes) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QByteArray port = QByteArray::number(closed.serverPort());
+    closed.close();
+    const struct {
+        const char* name;
+        QByteArray url;
+        qint64 code;
+    } rows[] = {
+        {"a secure address", "https://127.0.0.1:" + port + "/api/accounts", -1002},
+        {"another scheme", "ftp://127.0.0.1:" + port + "/api/accounts", -1002},
+        {"no host", "http:/api/accounts", -1000},
+        {"a port nobody listens on", "http://127.0.0.1:" + port + "/api/accounts", -1004},
+    };
+    AccountsNetworkTransport transport;
+    for (const auto& row : rows)
+        EXPECT_EQ(exchangeOnce(transport, getRequest(row.url)), failedWith(row.code)) << row.name;
 }
 
 } // namespace
