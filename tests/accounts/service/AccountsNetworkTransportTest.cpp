@@ -3,6 +3,7 @@
 #include "accounts/service/AccountsAPI.h"
 
 #include "AccountsTestSupport.h"
+#include "AnsweringHost.h"
 
 #include <QFile>
 #include <QProcess>
@@ -201,69 +202,6 @@ TEST(AccountsNetworkTransport, EndlessAndHugeAnswersAreCutAtTheCapWithBoundedMem
     EXPECT_TRUE(await(api.ready()).ok());
 }
 
-// A loopback host on the test's own event loop: it answers each request as the test says, and counts the
-// connections it was given and those that ended.
-class AnsweringHost {
-public:
-    struct Request {
-        int connection = 0; // which connection, counted from 0
-        QByteArray head;    // without the empty line that ends it
-        QByteArray body;
-    };
-    struct Answer {
-        QByteArray bytes;   // nothing, and no close, leaves the request hanging
-        bool close = false; // closes the connection after the bytes
-    };
-    using Script = std::function<Answer(const Request&)>;
-
-    explicit AnsweringHost(Script script) : m_script(std::move(script)) {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                const int connection = connections++;
-                QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                                 [this, socket, connection] { serve(socket, connection); });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { ++ended; });
-            }
-        });
-    }
-
-    quint16 port() const { return m_server.serverPort(); }
-    QByteArray url(const QByteArray& target) const { return "http://127.0.0.1:" + QByteArray::number(port()) + target; }
-
-    QList<Request> requests;
-    int connections = 0;
-    int ended = 0;
-
-private:
-    void serve(QTcpSocket* socket, int connection) {
-        QByteArray& buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        for (;;) {
-            const qsizetype end = buffer.indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
-            const QByteArray head = buffer.left(end);
-            qsizetype length = 0;
-            for (const QByteArray& line : head.split('\n'))
-                if (line.toLower().startsWith("content-length:"))
-                    length = line.mid(15).trimmed().toLongLong();
-            if (buffer.size() < end + 4 + length)
-                return;
-            requests.append({connection, head, buffer.mid(end + 4, length)});
-            buffer.remove(0, end + 4 + length);
-            const Answer answer = m_script(requests.constLast());
-            socket->write(answer.bytes);
-            if (answer.close)
-                socket->disconnectFromHost();
-        }
-    }
-
-    QTcpServer m_server;
-    Script m_script;
-    QHash<QTcpSocket*, QByteArray> m_buffers;
-};
-
 AccountsTransportRequest getRequest(const QByteArray& url) {
     AccountsTransportRequest request;
     request.method = "GET";
@@ -321,7 +259,7 @@ TEST(AccountsNetworkTransport, EachAnswerComesBackWholeAndItsConnectionServesAga
     const QByteArray ok = "HTTP/1.1 200 OK\r\n";
     const struct {
         const char* name;
-        AnsweringHost::Answer answer;
+        test::AnsweringHost::Answer answer;
         Came expected;
         bool reused; // the next request goes on the same connection
     } rows[] = {
@@ -350,8 +288,8 @@ TEST(AccountsNetworkTransport, EachAnswerComesBackWholeAndItsConnectionServesAga
         {"a new connection closed before any answer", {{}, true}, failedWith(-1005), false},
     };
     for (const auto& row : rows) {
-        AnsweringHost host([&](const AnsweringHost::Request&) {
-            return host.requests.size() == 1 ? row.answer : AnsweringHost::Answer{kPlainAnswer};
+        test::AnsweringHost host([&](const test::AnsweringHost::Request&) {
+            return host.requests.size() == 1 ? row.answer : test::AnsweringHost::Answer{kPlainAnswer};
         });
         AccountsNetworkTransport transport;
         EXPECT_EQ(exchangeOnce(transport, getRequest(host.url("/first"))), row.expected) << row.name;
@@ -364,7 +302,7 @@ TEST(AccountsNetworkTransport, EachAnswerComesBackWholeAndItsConnectionServesAga
 }
 
 TEST(AccountsNetworkTransport, ARequestGoesAsWrittenWithItsHostItsLengthAndItsBody) {
-    AnsweringHost host([](const AnsweringHost::Request&) { return AnsweringHost::Answer{kPlainAnswer}; });
+    test::AnsweringHost host([](const test::AnsweringHost::Request&) { return test::AnsweringHost::Answer{kPlainAnswer}; });
     AccountsNetworkTransport transport;
     const QByteArray origin = "127.0.0.1:" + QByteArray::number(host.port());
 
@@ -392,8 +330,8 @@ TEST(AccountsNetworkTransport, ARequestGoesAsWrittenWithItsHostItsLengthAndItsBo
 TEST(AccountsNetworkTransport, AKeptConnectionClosedBeforeItsAnswerBeganIsReplacedOnce) {
     const struct {
         const char* name;
-        AnsweringHost::Answer onKept;  // to the second request, on the kept connection
-        AnsweringHost::Answer onFresh; // to the same request again, on a new connection
+        test::AnsweringHost::Answer onKept;  // to the second request, on the kept connection
+        test::AnsweringHost::Answer onFresh; // to the same request again, on a new connection
         Came expected;
         int requests; // the host saw
     } rows[] = {
@@ -406,14 +344,14 @@ TEST(AccountsNetworkTransport, AKeptConnectionClosedBeforeItsAnswerBeganIsReplac
          2},
     };
     for (const auto& row : rows) {
-        AnsweringHost host([&](const AnsweringHost::Request& request) {
+        test::AnsweringHost host([&](const test::AnsweringHost::Request& request) {
             switch (host.requests.size()) {
             case 2:
-                return request.connection == 0 ? row.onKept : AnsweringHost::Answer{};
+                return request.connection == 0 ? row.onKept : test::AnsweringHost::Answer{};
             case 3:
                 return row.onFresh;
             default:
-                return AnsweringHost::Answer{kPlainAnswer};
+                return test::AnsweringHost::Answer{kPlainAnswer};
             }
         });
         AccountsNetworkTransport transport;
@@ -424,8 +362,8 @@ TEST(AccountsNetworkTransport, AKeptConnectionClosedBeforeItsAnswerBeganIsReplac
 }
 
 TEST(AccountsNetworkTransport, ACancelEndsTheExchangeFromTheEventLoopAndClosesItsConnection) {
-    AnsweringHost host([&](const AnsweringHost::Request&) {
-        return host.requests.size() == 1 ? AnsweringHost::Answer{} : AnsweringHost::Answer{kPlainAnswer};
+    test::AnsweringHost host([&](const test::AnsweringHost::Request&) {
+        return host.requests.size() == 1 ? test::AnsweringHost::Answer{} : test::AnsweringHost::Answer{kPlainAnswer};
     });
     AccountsNetworkTransport transport;
 

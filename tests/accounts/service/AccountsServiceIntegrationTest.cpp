@@ -3,6 +3,7 @@
 #include "DemoEngine.h"
 
 #include "AccountsTestSupport.h"
+#include "AnsweringHost.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -155,80 +156,25 @@ TEST(AccountsServiceIntegration, WrongTokenIsRefusedWithoutShowingIt) {
     EXPECT_FALSE(result.localizedDescription().contains(token));
 }
 
-// A loopback HTTP server that answers each request line with what a test scripts, to show what the real engine
-// cannot: hanging, redirecting, cutting a body short, talking nonsense.
-class ScriptedServer {
-public:
-    struct Answer {
-        QByteArray bytes; // written as is
-        bool hang = false;
-        bool close = false; // closes the connection after writing
-    };
-    using Script = std::function<Answer(const QByteArray& requestHead)>;
-
-    explicit ScriptedServer(Script script) : m_script(std::move(script)) {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                ++connections;
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { serve(socket); });
-            }
-        });
-    }
-
-    quint16 port() const { return m_server.serverPort(); }
-    QList<QByteArray> heads;
-    int connections = 0;
-
-private:
-    void serve(QTcpSocket* socket) {
-        QByteArray& buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        for (;;) {
-            const qsizetype end = buffer.indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
-            const QByteArray head = buffer.left(end);
-            qsizetype length = 0;
-            for (const QByteArray& line : head.split('\n'))
-                if (line.toLower().startsWith("content-length:"))
-                    length = line.mid(15).trimmed().toLongLong();
-            if (buffer.size() < end + 4 + length)
-                return;
-            buffer.remove(0, end + 4 + length);
-            heads << head;
-            const Answer answer = m_script(head);
-            if (answer.hang)
-                continue;
-            socket->write(answer.bytes);
-            if (answer.close)
-                socket->disconnectFromHost();
-        }
-    }
-
-    QTcpServer m_server;
-    Script m_script;
-    QHash<QTcpSocket*, QByteArray> m_buffers;
-};
-
 QByteArray response(const QByteArray& status, const QByteArray& body, const QByteArray& extra = {}) {
     return "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extra + "\r\n" +
            body;
 }
 
 TEST(AccountsServiceIntegration, MisbehavingServiceGivesTheRightErrors) {
-    ScriptedServer server([](const QByteArray& head) -> ScriptedServer::Answer {
-        const QByteArray line = head.left(head.indexOf('\r'));
+    // Besides what the real engine answers: hanging, redirecting, cutting a body short, talking nonsense.
+    test::AnsweringHost server([](const test::AnsweringHost::Request& request) -> test::AnsweringHost::Answer {
+        const QByteArray line = request.head.left(request.head.indexOf('\r'));
         if (line.contains("/api/accounts/ready"))
-            return {{}, true};
+            return {}; // hangs
         if (line.contains("/api/accounts/computers"))
             return {response("302 Found", "", "Location: http://127.0.0.1:9/api/accounts/computers\r\n")};
         if (line.contains("/api/accounts/sessions"))
-            return {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n{\"at\":1", false, true};
+            return {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n{\"at\":1", true};
         if (line.contains("/api/accounts/fleet"))
             return {response("200 OK", QByteArray(17 * 1024 * 1024, ' ') + "{}")};
         if (line.contains("/api/accounts/machines"))
-            return {"this is not HTTP at all\r\n\r\n", false, true};
+            return {"this is not HTTP at all\r\n\r\n", true};
         if (line.contains("/api/accounts/link"))
             return {response("404 Not Found", R"({"why":"Nothing with a+b"})", "Content-Type: application/json\r\n")};
         return {response("500 Internal Server Error", "<html><body><h1>Oops</h1></body></html>",
@@ -272,8 +218,9 @@ TEST(AccountsServiceIntegration, MisbehavingServiceGivesTheRightErrors) {
     EXPECT_EQ(nonsense.error()->kind(), AccountsAPIError::Kind::Transport);
 
     // The token arrives as written, "+" encoded; nothing else carries it and no cookie is sent.
-    ASSERT_FALSE(server.heads.isEmpty());
-    for (const QByteArray& head : server.heads) {
+    ASSERT_FALSE(server.requests.isEmpty());
+    for (const test::AnsweringHost::Request& request : server.requests) {
+        const QByteArray& head = request.head;
         EXPECT_TRUE(head.contains("?t=a%2Bb")) << head.toStdString();
         EXPECT_FALSE(head.toLower().contains("cookie")) << head.toStdString();
         EXPECT_TRUE(head.contains("Accept: application/json")) << head.toStdString();
@@ -281,8 +228,9 @@ TEST(AccountsServiceIntegration, MisbehavingServiceGivesTheRightErrors) {
 }
 
 TEST(AccountsServiceIntegration, ConnectionsAreReusedAndADeadServiceIsUnreachable) {
-    ScriptedServer server(
-        [](const QByteArray&) -> ScriptedServer::Answer { return {response("200 OK", R"({"missing":[]})")}; });
+    test::AnsweringHost server([](const test::AnsweringHost::Request&) -> test::AnsweringHost::Answer {
+        return {response("200 OK", R"({"missing":[]})")};
+    });
     const auto made = AccountsAPI::create(QStringLiteral("http://127.0.0.1:%1/?t=x").arg(server.port()));
     ASSERT_TRUE(made.ok());
     for (int i = 0; i < 5; ++i)
