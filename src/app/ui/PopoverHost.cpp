@@ -106,6 +106,7 @@ void PopoverHost::showUnder(const QRectF& anchor, bool animated) { showUnder(anc
 
 void PopoverHost::showUnder(const QRectF& anchor, const ScreenAreas& screens, bool animated) {
     m_anchor = anchor;
+    m_screens = screens;
     m_presses.listen();
     if (m_floating) {
         // The compositor neither lets a window say where it goes nor fades it in.
@@ -228,7 +229,7 @@ void PopoverHost::pressedAnywhere() {
     leaveSheetEpisode();
     if (!isVisible())
         return;
-    OutsidePress press{QCursor::pos(), {}, m_itemFrame ? m_itemFrame() : std::nullopt, !openSheets().isEmpty()};
+    OutsidePress press{QCursor::pos(), {}, m_itemFrame ? m_itemFrame(m_screens) : std::nullopt, !openSheets().isEmpty()};
     for (const QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible())
             press.windows << QRectF(window->frameGeometry());

@@ -45,8 +45,10 @@ public:
     void setFloating();
     bool floating() const { return m_floating; }
 
-    // Where the status item is now, for a click on it to be told from one outside; none: not known.
-    void setItemFrame(std::function<std::optional<QRectF>()> frame) { m_itemFrame = std::move(frame); }
+    // Where the status item is now, on the screens the popover was shown on, for a click on it to be told from one
+    // outside; none: not known.
+    using ItemFrame = std::function<std::optional<QRectF>(const ScreenAreas&)>;
+    void setItemFrame(ItemFrame frame) { m_itemFrame = std::move(frame); }
 
     // The popover's height from now on; an open one is placed again under its anchor, on `screens`.
     void setPanelHeight(double height, const ScreenAreas& screens);
@@ -99,7 +101,9 @@ private:
     // presses are heard, else in the program's windows.
     bool m_sheetLeft = false;
     RootPresses m_presses;
-    std::function<std::optional<QRectF>()> m_itemFrame;
+    ItemFrame m_itemFrame;
+    // The screens as the showing read them: a press outside asks the window system nothing more.
+    ScreenAreas m_screens;
     // The sheets hidden with the popover, and whether they are being hidden: not closed, so no keyboard to take back.
     QList<QPointer<QWidget>> m_putAway;
     bool m_puttingAway = false;

@@ -200,7 +200,8 @@ void TallyportDelegate::launch() {
     m_popover = std::make_unique<PopoverHost>();
     if (!m_desktop.placesWindows)
         m_popover->setFloating();
-    m_popover->setItemFrame([this] { return m_item ? m_item->frame(ScreenAreas::read()) : std::nullopt; });
+    m_popover->setItemFrame(
+        [this](const ScreenAreas& screens) { return m_item ? m_item->frame(screens) : std::nullopt; });
     NativeAccountsSlots views;
     fillWindowViews(views, kWaitAlertMinutes);
     NativeMoveSlots::fill(views);
