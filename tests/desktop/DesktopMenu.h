@@ -26,7 +26,8 @@ std::optional<std::pair<int, int>> changedRun(const QList<quint32>& before, cons
 // stands still; none when no row was highlighted.
 std::optional<std::pair<int, int>> highlight(DesktopSession& session, const QRect& menu, int fromFoot);
 // Opens the tower menu with a click on the icon and clicks its entry `fromFoot` entries up from its foot, as a
-// person who found it does; false when the menu or the entry did not show.
+// person who found it does; false when the menu or the entry did not show. The count holds for the menu the accounts
+// page makes: a session that has not shown that page yet waits for it first (`DesktopPopover::awaitAccounts`).
 bool choose(DesktopSession& session, int fromFoot);
 
 } // namespace DesktopMenu

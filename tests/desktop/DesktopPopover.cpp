@@ -91,6 +91,14 @@ std::optional<XDisplay::Window> DesktopPopover::settledSheet(DesktopSession& ses
     return still ? now : std::nullopt;
 }
 
+void DesktopPopover::awaitAccounts(DesktopSession& session) {
+    const std::optional<XDisplay::Window> popover = open(session);
+    ASSERT_TRUE(popover) << session.windows().toStdString();
+    ASSERT_TRUE(settled(session, kHomeRow)) << "the accounts page\n" << session.windows().toStdString();
+    session.key("Escape");
+    ASSERT_TRUE(spinUntil([&] { return !session.popover(); }, kShows));
+}
+
 void DesktopPopover::toFirstAccount(DesktopSession& session) {
     for (const bool toTheAccount : {false, true}) {
         std::optional<XDisplay::Window> popover = open(session);

@@ -27,6 +27,9 @@ inline constexpr QPoint kRefresh(-61, 27);
 inline constexpr QPoint kAccountMenu(-51, 106);
 // The first account's row on the agent page the popover first opens on.
 inline constexpr QPoint kFirstAccount(-280, 656);
+// A row under the popover's top that its home page reaches with its cards, once the engine's accounts page has come:
+// the loading view shown before it is shorter.
+inline constexpr int kHomeRow = 300;
 
 QPoint fromTopRight(const QRect& frame, QPoint offset);
 // Whether something is drawn around `point` of the screen: the pixels of a small square there are not all alike.
@@ -39,6 +42,9 @@ std::optional<XDisplay::Window> open(DesktopSession& session);
 std::optional<XDisplay::Window> settled(DesktopSession& session, int row);
 // The popover, open and settled on its page, its first account's row drawn.
 std::optional<XDisplay::Window> settled(DesktopSession& session);
+// Waits, in a session whose popover has not opened yet, until the engine's accounts page has come: opens the
+// popover on its home page, waits for its cards, and closes it. What the tower menu lists depends on that page.
+void awaitAccounts(DesktopSession& session);
 // Opens the popover twice, going to the first account's page in the second opening, and closes it: it opens on that
 // page from then on. Not in the first opening: the page that comes then is measured while its rows are laid out,
 // and the popover shrinks and grows back once more after it stood still, under a click meant for the row.

@@ -29,11 +29,11 @@ constexpr int kPopoverWidth = 420;
 constexpr QPoint kBack(-390, 27);
 constexpr QPoint kFirstCard(-210, 110);
 constexpr QPoint kAwaySessionMenu(-48, 434);
-// Rows under the popover's top that only its pages reach: the home page's cards, the agent page, which fills the
-// height the screen allows, and on the screens of their own what their answers show (the sessions screen's first
-// session on another computer, the linked computers' first, the readiness checklist's second need). The loading
-// view, shown before the first page, and a screen's spinner, shown before its answer, are shorter than any.
-constexpr int kHomeRow = 300;
+// Rows under the popover's top that only its pages reach, besides the home page's cards (`Popover::kHomeRow`): the
+// agent page, which fills the height the screen allows, and on the screens of their own what their answers show (the
+// sessions screen's first session on another computer, the linked computers' first, the readiness checklist's second
+// need). The loading view, shown before the first page, and a screen's spinner, shown before its answer, are shorter
+// than any.
 constexpr int kAgentRow = 600;
 constexpr int kSessionsRow = 416;
 constexpr int kComputersRow = 228;
@@ -219,7 +219,7 @@ TEST(DesktopPopoverHeight, ThePopoverOpensAtItsHeightAndNeverShrinksToGrowBack) 
         // Asked for as soon as the icon shows, the popover may first show the loading view, and the page comes while
         // it is open; or the page came first.
         {"the first opening", open, popoverAt(kAgentRow), true, false},
-        {"back to the home page", click(kBack), popoverAt(kHomeRow), false, false},
+        {"back to the home page", click(kBack), popoverAt(Popover::kHomeRow), false, false},
         {"the first agent's card", click(kFirstCard), popoverAt(kAgentRow), true, false},
         {"a later opening", reopen, popoverAt(kAgentRow), true, true},
         {"Link a Computer… in the tower menu", fromMenu(kLinkEntry), popoverAt(kComputersRow), false, true},

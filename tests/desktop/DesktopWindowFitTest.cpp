@@ -67,26 +67,11 @@ void expectFits(DesktopSession& session, const QString& title) {
     session.shoot(QStringLiteral("fit-%1-%2").arg(area.height()).arg(title.section(QLatin1Char(' '), 0, 0)));
 }
 
-// The popover's home page reaches this far under its top only once the engine's accounts page has come: the
-// loading view shown before it is shorter.
-constexpr int kHomeCards = 300;
-
-// The tower menu lists the accounts' switches and screens, which the entries counted below include, only once the
-// engine's accounts page has come; a slow start brings it after the welcome has opened. A user reads the menu before
-// choosing: the test waits for the page, which the popover's home page shows, first opened here.
-void awaitAccounts(DesktopSession& session) {
-    std::optional<XDisplay::Window> popover = test::DesktopPopover::open(session);
-    ASSERT_TRUE(popover) << session.windows().toStdString();
-    ASSERT_TRUE(test::DesktopPopover::settled(session, kHomeCards))
-        << "the accounts page\n"
-        << session.windows().toStdString();
-    session.key("Escape");
-    ASSERT_TRUE(test::spinUntil([&] { return !session.popover(); }, kShows));
-}
-
-// "All Sessions…" from the tower menu, by the keyboard from its last entry.
+// "All Sessions…" from the tower menu, by the keyboard from its last entry. The entries under it include the accounts'
+// switches and screens, which the menu lists once the engine's accounts page has come: a slow start brings it after
+// the welcome has opened, and a user reads the menu before choosing.
 void openActivity(DesktopSession& session) {
-    awaitAccounts(session);
+    test::DesktopPopover::awaitAccounts(session);
     if (::testing::Test::HasFatalFailure())
         return;
     const std::optional<XDisplay::Window> icon = session.icon();
