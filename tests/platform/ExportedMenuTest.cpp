@@ -460,15 +460,6 @@ TEST(ExportedMenu, AMenuAHostShowsKeepsItsEntriesTillItClosesAndTheirTextsFollow
     EXPECT_EQ(reopened->size(), 5) << "the next opening shows the menu as it is";
 }
 
-// What a host has heard once `count` changes came and it settled on them, which adds none: the menu tells of a
-// submenu after answering the read that showed it, and that signal may come after the host's settling call was
-// answered.
-int heardOnceSettled(test::ImportingMenuHost& host, int count) {
-    test::spinUntil([&] { return host.layoutsHeard() >= count; }, 10s);
-    EXPECT_TRUE(host.settle()) << "still reading after " << host.reads() << " reads";
-    return host.layoutsHeard();
-}
-
 // A host that answers the LayoutUpdated of a submenu by reading the top level one level deep, not the submenu, is
 // still told once of each submenu it has not read, and once more only when that submenu changes: it does not read
 // again and again.
@@ -478,17 +469,19 @@ TEST(ExportedMenu, AHostThatReadsTheTopLevelWhenToldOfASubmenuIsToldOnceOfEachCh
     test::ImportingMenuHost host(served.bus.connect(), served.service, kPath,
                                  test::ImportingMenuHost::Told::readsTheTopLevel);
     ASSERT_TRUE(host.start()) << "still reading after " << host.reads() << " reads";
-    EXPECT_EQ(heardOnceSettled(host, 3), 3) << "once of each submenu";
+    EXPECT_EQ(host.layoutsHeard(), 3) << "once of each submenu";
     const int reads = host.reads();
     EXPECT_LE(reads, 4);
 
     // One submenu changes: every host hears of it once.
     served.menu.setEntries(entriesOf({"a", "p+b", "q+c+d+f", "r+e"}));
-    EXPECT_EQ(heardOnceSettled(host, 4), 4);
+    ASSERT_TRUE(host.settle());
+    EXPECT_EQ(host.layoutsHeard(), 4);
     EXPECT_EQ(host.reads(), reads + 1);
     // A change of the top level: it reads it, and is told once of the submenu that came with it.
     served.menu.setEntries(entriesOf({"a", "p+b", "q+c+d+f", "r+e", "s+g"}));
-    EXPECT_EQ(heardOnceSettled(host, 6), 6);
+    ASSERT_TRUE(host.settle());
+    EXPECT_EQ(host.layoutsHeard(), 6);
     EXPECT_EQ(host.reads(), reads + 3);
 }
 

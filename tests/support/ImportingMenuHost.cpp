@@ -168,23 +168,24 @@ void ImportingMenuHost::closeAll() {
 
 bool ImportingMenuHost::settle() {
     // The menu answers this call after sending every signal of the changes before it; what the host reads for
-    // them may tell it of more, so it settles once a round finds nothing more to read.
+    // them may tell it of more, so it settles once a round finds nothing more to read. Whether the host is idle is
+    // taken as the answer is handled: a read sent after this call may be answered in the same turn of the loop, and
+    // what the menu tells after answering that read comes later still.
     for (int round = 0; round < 8; ++round) {
-        bool answered = false;
+        std::optional<bool> idle;
         auto* pending = new QDBusPendingCallWatcher(
             m_connection.asyncCall(call(QStringLiteral("GetProperty"), {0, QStringLiteral("children-display")})), this);
-        connect(pending, &QDBusPendingCallWatcher::finished, this, [pending, &answered] {
+        connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, &idle] {
             pending->deleteLater();
-            answered = true;
+            idle = m_reading == 0 && m_pending.isEmpty();
         });
-        if (!spinUntil([&] { return answered; }, kAnswer)) {
+        if (!spinUntil([&] { return idle.has_value(); }, kAnswer)) {
             pending->disconnect(this);
             return false;
         }
-        const bool idle = m_reading == 0 && m_pending.isEmpty();
         if (!spinUntil([&] { return m_reading == 0 && m_pending.isEmpty(); }, kAnswer))
             return false;
-        if (idle)
+        if (*idle)
             return true;
     }
     return false;
