@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -117,8 +118,19 @@ struct InotifyRow {
     std::_Exit(result->Failed() ? 1 : 0);
 }
 
+// How the process of the row with inotify ends when it could hold none: another program took what the test saw free.
+constexpr int kNoInotify = 2;
+
 // The program's watches of the default and of the zone, as the kernel answers `row` in this process from now on.
 void followTheDefault(const InotifyRow& row) {
+    // The row with inotify holds the instances the program will open, the default's and the zone's, from before the
+    // bus daemon below, which watches its folders with inotify, starts.
+    test::InotifyHold inotify(2);
+    if (row.refused.empty() && !inotify.missing().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(inotify.missing()));
+        std::fflush(stderr);
+        std::_Exit(kNoInotify);
+    }
     test::PrivateBus systemBus;
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address().toUtf8());
     QDBusConnection logind = systemBus.connect();
@@ -130,6 +142,7 @@ void followTheDefault(const InotifyRow& row) {
     QTemporaryDir zones;
     ASSERT_TRUE(zones.isValid());
     const QList<int> before = timerIntervals();
+    inotify.release();
     if (!row.refused.empty())
         ASSERT_TRUE(test::refuseForGood(row.refused, EMFILE));
 
@@ -192,16 +205,23 @@ TEST(DesktopUpdate, WithoutInotifyTheDefaultIsLookedAtEveryMinuteNeverEverySecon
     };
     QString noInotify;
     for (const InotifyRow& row : rows) {
-        // The row with inotify needs one that the machine can give; the rows that refuse it run all the same.
+        // The row with inotify needs what the machine can give; the rows that refuse it run all the same.
         if (row.refused.empty() && !(noInotify = test::inotifyMissing()).isEmpty())
             continue;
+        int code = -1;
+        const auto ended = [&code, &row](int status) {
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return code == 0 || (code == kNoInotify && row.refused.empty());
+        };
         EXPECT_EXIT(
             {
                 followTheDefault(row);
                 exitWithFailures();
             },
-            ::testing::ExitedWithCode(0), "")
+            ended, "")
             << row.name;
+        if (code == kNoInotify)
+            noInotify = QStringLiteral("its process could not hold the instances the program opens: fewer were free by then");
     }
     if (!noInotify.isEmpty())
         GTEST_SKIP() << "the row with inotify: " << noInotify.toStdString();

@@ -42,7 +42,9 @@ QString resourcesDirectory() { return QStringLiteral(OMBRIX_BUILD_RESOURCES); }
 
 bool onCi() { return qEnvironmentVariable("CI") == QLatin1String("true"); }
 
-QString inotifyMissing() {
+QString inotifyMissing() { return InotifyHold().missing(); }
+
+InotifyHold::InotifyHold(int count) {
     // `limit` names the setting whose count the user's programs have used up, when the error says so.
     const auto missing = [](const char* what, int error, const char* limit) {
         QString why = QStringLiteral("no %1 can be had here: %2")
@@ -53,17 +55,30 @@ QString inotifyMissing() {
                        .arg(QString::fromLatin1(allowed.readAll().trimmed()), QLatin1String(limit));
         return why;
     };
-    const int instance = ::inotify_init1(IN_CLOEXEC);
-    if (instance < 0) {
-        const int error = errno;
-        return missing("inotify instance", error, error == EMFILE ? "max_user_instances" : nullptr);
+    for (int i = 0; i < count; ++i) {
+        const int instance = ::inotify_init1(IN_CLOEXEC);
+        if (instance < 0) {
+            const int error = errno;
+            release();
+            m_missing = missing("inotify instance", error, error == EMFILE ? "max_user_instances" : nullptr);
+            return;
+        }
+        m_instances.push_back(instance);
+        if (::inotify_add_watch(instance, QFile::encodeName(QDir::tempPath()).constData(), IN_CREATE) < 0) {
+            const int error = errno;
+            release();
+            m_missing = missing("inotify watch", error, error == ENOSPC ? "max_user_watches" : nullptr);
+            return;
+        }
     }
-    const int watch = ::inotify_add_watch(instance, QFile::encodeName(QDir::tempPath()).constData(), IN_CREATE);
-    const int error = errno;
-    ::close(instance);
-    if (watch < 0)
-        return missing("inotify watch", error, error == ENOSPC ? "max_user_watches" : nullptr);
-    return {};
+}
+
+InotifyHold::~InotifyHold() { release(); }
+
+void InotifyHold::release() {
+    for (const int instance : m_instances)
+        ::close(instance);
+    m_instances.clear();
 }
 
 bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace ombrix::test {
 
@@ -29,6 +30,24 @@ bool onCi();
 // saying this, on CI's run too: what is missing is not a program or a privilege of the run but what the machine's
 // other programs hold, and the rows without inotify still run.
 QString inotifyMissing();
+
+// The inotify instances (each with a watch) that `inotifyMissing` finds, `count` of them, held from when a test asks
+// until the code under test opens its own: what the test starts meanwhile (a bus daemon watches its folders with
+// inotify) cannot take the last ones the machine had. `missing()` says why they could not all be had, empty when they
+// are held; `release()` lets them go, right before the code under test asks for its own.
+class InotifyHold {
+public:
+    explicit InotifyHold(int count = 1);
+    ~InotifyHold();
+    InotifyHold(const InotifyHold&) = delete;
+    InotifyHold& operator=(const InotifyHold&) = delete;
+    const QString& missing() const { return m_missing; }
+    void release();
+
+private:
+    std::vector<int> m_instances;
+    QString m_missing;
+};
 
 // Runs the event loop until `done` answers true or the time is up; answers whether it became true.
 bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
