@@ -50,11 +50,13 @@ private:
 };
 
 TEST(DesktopUpdate, AutomaticUpdatesFollowTheNoAutoUpdateDefault) {
-    // Asked before the default's watch is made: a watch made without inotify hears of another program's write only
-    // at its next look, a minute on.
-    const QString noInotify = test::inotifyMissing();
+    // Asked before the default's watch is made, and held till then: a watch made without inotify hears of another
+    // program's write only at its next look, a minute on.
+    test::InotifyHold inotify;
+    const QString noInotify = inotify.missing();
     ConfigHome home;
     EXPECT_TRUE(Bundle::defaultsPath().startsWith(home.path() + "/app.ombrix.desktop/"));
+    inotify.release();
     EXPECT_TRUE(DesktopUpdate::isOn()) << "no default written reads as on";
 
     DesktopUpdate::setOn(false);
@@ -221,7 +223,8 @@ TEST(DesktopUpdate, WithoutInotifyTheDefaultIsLookedAtEveryMinuteNeverEverySecon
             ended, "")
             << row.name;
         if (code == kNoInotify)
-            noInotify = QStringLiteral("its process could not hold the instances the program opens: fewer were free by then");
+            noInotify =
+                QStringLiteral("its process could not hold the instances the program opens: fewer were free by then");
     }
     if (!noInotify.isEmpty())
         GTEST_SKIP() << "the row with inotify: " << noInotify.toStdString();

@@ -555,9 +555,11 @@ TEST_F(UpdateInstall, UnpackingWritesNoMoreThanItsBoundWhateverTheArchiveLists) 
 // chains of 32 that end at a file. Every one stays inside, and a check that resolved them on disk would take seconds.
 // The release answers another version, so that however late the stop comes, it is never installed.
 TEST_F(UpdateInstall, AStopEndsAnInstallOfManyLinksAtOnce) {
-    // The stop waits on inotify for the last entry; without one the wait would end at once, before the unpacking.
-    if (const QString why = test::inotifyMissing(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+    // The stop waits on inotify for the last entry; without one the wait would end at once, before the unpacking. The
+    // instance is held from here until that wait opens its own.
+    test::InotifyHold inotify;
+    if (!inotify.missing().isEmpty())
+        GTEST_SKIP() << inotify.missing().toStdString();
     constexpr int kLinks = 2000;
     constexpr int kChain = 32;
     QTemporaryDir stage;
@@ -604,6 +606,7 @@ TEST_F(UpdateInstall, AStopEndsAnInstallOfManyLinksAtOnce) {
     });
     const int ended = ::eventfd(0, EFD_CLOEXEC);
     std::optional<QString> answer;
+    inotify.release();
     std::thread installing([&] {
         if (syscalls.watch({{SYS_unlinkat}}))
             answer = DesktopUpdate::install("1.4.0", installed, server.base(), stoppable, unpacking);

@@ -150,14 +150,16 @@ TEST_F(FileWatchTest, WithoutInotifyItLooksEveryMinuteOnWakingAndAfterOwnChanges
 }
 
 TEST_F(FileWatchTest, WithInotifyAChangeIsToldAsItHappensAndNothingWaitsOnTime) {
-    if (const QString why = test::inotifyMissing(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+    test::InotifyHold inotify;
+    if (!inotify.missing().isEmpty())
+        GTEST_SKIP() << inotify.missing().toStdString();
     bool busAsked = false;
     FileWatch::Hooks used = hooks();
     used.bus = [&] {
         busAsked = true;
         return QDBusConnection(QString());
     };
+    inotify.release();
     FileWatch watch(used);
     EXPECT_FALSE(watch.paced());
     EXPECT_TRUE(logged.isEmpty());
@@ -183,7 +185,8 @@ TEST_F(FileWatchTest, AFileIsFollowedThroughFoldersMadeAndRemoved) {
     QString noInotify;
     for (const bool inotify : {true, false}) {
         SCOPED_TRACE(inotify ? "with inotify" : "without");
-        if (inotify && !(noInotify = test::inotifyMissing()).isEmpty())
+        test::InotifyHold held(inotify ? 1 : 0);
+        if (inotify && !(noInotify = held.missing()).isEmpty())
             continue;
         QTemporaryDir home;
         const QString folder = home.filePath("config/app");
@@ -193,6 +196,7 @@ TEST_F(FileWatchTest, AFileIsFollowedThroughFoldersMadeAndRemoved) {
         used.bus = [] { return QDBusConnection(QString()); };
         if (!inotify)
             used = refused(used);
+        held.release();
         FileWatch watch(used);
         EXPECT_EQ(watch.paced(), !inotify);
         int expected = 0;
