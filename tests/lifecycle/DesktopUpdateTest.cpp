@@ -120,15 +120,17 @@ struct InotifyRow {
     std::_Exit(result->Failed() ? 1 : 0);
 }
 
-// How the process of the row with inotify ends when it could hold none: another program took what the test saw free.
+// The inotify instances the program opens here: the default's watch and the zone's.
+constexpr int kProgramInstances = 2;
+// How the process of the row with inotify ends when it could not hold them: others took what the test saw free.
 constexpr int kNoInotify = 2;
 
 // The program's watches of the default and of the zone, as the kernel answers `row` in this process from now on.
 void followTheDefault(const InotifyRow& row) {
-    // The row with inotify holds the instances the program will open, the default's and the zone's, from before the
-    // bus daemon below, which watches its folders with inotify, starts.
-    test::InotifyHold inotify(2);
-    if (row.refused.empty() && !inotify.missing().isEmpty()) {
+    // The row with inotify holds the instances the program will open from before the bus daemon below, which watches
+    // its folders with inotify, starts.
+    test::InotifyHold inotify(row.refused.empty() ? kProgramInstances : 0);
+    if (!inotify.missing().isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(inotify.missing()));
         std::fflush(stderr);
         std::_Exit(kNoInotify);
@@ -208,7 +210,7 @@ TEST(DesktopUpdate, WithoutInotifyTheDefaultIsLookedAtEveryMinuteNeverEverySecon
     QString noInotify;
     for (const InotifyRow& row : rows) {
         // The row with inotify needs what the machine can give; the rows that refuse it run all the same.
-        if (row.refused.empty() && !(noInotify = test::inotifyMissing()).isEmpty())
+        if (row.refused.empty() && !(noInotify = test::InotifyHold(kProgramInstances).missing()).isEmpty())
             continue;
         int code = -1;
         const auto ended = [&code, &row](int status) {

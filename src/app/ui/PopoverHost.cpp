@@ -229,7 +229,8 @@ void PopoverHost::pressedAnywhere() {
     leaveSheetEpisode();
     if (!isVisible())
         return;
-    OutsidePress press{QCursor::pos(), {}, m_itemFrame ? m_itemFrame(m_screens) : std::nullopt, !openSheets().isEmpty()};
+    OutsidePress press{
+        QCursor::pos(), {}, m_itemFrame ? m_itemFrame(m_screens) : std::nullopt, !openSheets().isEmpty()};
     for (const QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible())
             press.windows << QRectF(window->frameGeometry());
