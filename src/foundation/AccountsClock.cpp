@@ -12,11 +12,28 @@ namespace {
 // Where a sleeping coroutine waits: whoever ends the wait resumes it, once and directly. A signal awaited through
 // QCoro would resume it only from the event loop, which a wait cancelled once the loop is over never sees again: the
 // coroutine would stay suspended, its frame and its caller's never freed.
+//
+// It lives in the waiting frame and cannot be copied: what is awaited is `wait()`, an awaiter that holds only its
+// address. A compiler may await a copy of whatever the coroutine's promise hands back for an awaited lvalue (g++ 12
+// does for QCoro's tasks); a copy of the state itself would take the handle that `end()` never sees.
 class Wake {
 public:
-    bool await_ready() const noexcept { return m_ended; }
-    void await_suspend(std::coroutine_handle<> waiting) noexcept { m_waiting = waiting; }
-    void await_resume() const noexcept {}
+    Wake() = default;
+    Wake(const Wake&) = delete;
+    Wake& operator=(const Wake&) = delete;
+
+    class Awaiter {
+    public:
+        explicit Awaiter(Wake& wake) : m_wake(&wake) {}
+        bool await_ready() const noexcept { return m_wake->m_ended; }
+        void await_suspend(std::coroutine_handle<> waiting) noexcept { m_wake->m_waiting = waiting; }
+        void await_resume() const noexcept {}
+
+    private:
+        Wake* m_wake;
+    };
+
+    Awaiter wait() { return Awaiter(*this); }
 
     // The coroutine may end inside this call, and this object with it.
     void end() {
@@ -66,7 +83,7 @@ public:
                     wake.end();
             });
         timer.start(delay);
-        co_await wake;
+        co_await wake.wait();
         co_return !cancelled;
     }
 };
