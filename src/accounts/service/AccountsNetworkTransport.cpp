@@ -226,6 +226,7 @@ QCoro::Task<AccountsTransportResult> AccountsNetworkTransport::send(AccountsTran
     const auto port = quint16(url.port(80));
     const QString endpoint = host + QLatin1Char(':') + QString::number(port);
     const QByteArray message = requestMessage(request);
+    const bool repeatable = request.method == "GET";
 
     for (bool again = false;; again = true) {
         std::unique_ptr<QTcpSocket> socket = again ? nullptr : idle->take(endpoint);
@@ -239,9 +240,11 @@ QCoro::Task<AccountsTransportResult> AccountsNetworkTransport::send(AccountsTran
         ExchangeEnd end = co_await std::move(attempt);
         if (end.keepConnection)
             idle->keep(endpoint, std::move(socket));
-        // A kept connection that ends before a byte of its answer was closed by the service while it stood idle,
-        // before the request could reach it: the request goes once more, on a new connection.
-        if (kept && end.silent)
+        // A kept connection that ends before a byte of its answer was most likely closed by the service while it
+        // stood idle, before the request reached it; but the service may also have read the request and closed
+        // before answering, and nothing tells the two apart. Only a request that is safe to repeat goes once more,
+        // on a new connection: any other fails, lest the service act on it twice.
+        if (kept && end.silent && repeatable)
             continue;
         co_return std::move(end.result);
     }

@@ -210,6 +210,14 @@ AccountsTransportRequest getRequest(const QByteArray& url) {
     return request;
 }
 
+AccountsTransportRequest postRequest(const QByteArray& url, const QByteArray& body) {
+    AccountsTransportRequest request = getRequest(url);
+    request.method = "POST";
+    request.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+    request.body = body;
+    return request;
+}
+
 QCoro::Task<> keepTransportResult(QCoro::Task<AccountsTransportResult> task,
                                   std::optional<AccountsTransportResult>* out) {
     out->emplace(co_await std::move(task));
@@ -308,10 +316,8 @@ TEST(AccountsNetworkTransport, ARequestGoesAsWrittenWithItsHostItsLengthAndItsBo
 
     ASSERT_EQ(exchangeOnce(transport, getRequest(host.url("/api/accounts/sessions?t=a%2Bb&since=1"))),
               answered(200, "{}"));
-    AccountsTransportRequest post = getRequest(host.url("/api/accounts/rename?t=x"));
-    post.method = "POST";
-    post.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
-    post.body = QStringLiteral(R"({"name":"Élan + co"})").toUtf8();
+    const AccountsTransportRequest post =
+        postRequest(host.url("/api/accounts/rename?t=x"), QStringLiteral(R"({"name":"Élan + co"})").toUtf8());
     ASSERT_EQ(exchangeOnce(transport, post), answered(200, "{}"));
 
     ASSERT_EQ(host.requests.size(), 2);
@@ -325,15 +331,16 @@ TEST(AccountsNetworkTransport, ARequestGoesAsWrittenWithItsHostItsLengthAndItsBo
     EXPECT_EQ(host.requests[1].body, *post.body);
 }
 
-// The service may close a connection that stands idle just as a request goes out on it; the request then goes once
-// more on a new connection, but only where no byte of an answer came.
-TEST(AccountsNetworkTransport, AKeptConnectionClosedBeforeItsAnswerBeganIsReplacedOnce) {
+// The service may close a connection that stands idle just as a request goes out on it; a GET then goes once more on
+// a new connection, but only where no byte of an answer came. A POST the service may have read is never sent again.
+TEST(AccountsNetworkTransport, AKeptConnectionClosedBeforeItsAnswerBeganIsReplacedOnceForAGet) {
     const struct {
         const char* name;
         test::AnsweringHost::Answer onKept;  // to the second request, on the kept connection
         test::AnsweringHost::Answer onFresh; // to the same request again, on a new connection
         Came expected;
         int requests; // the host saw
+        bool post = false;
     } rows[] = {
         {"closed before the answer", {{}, true}, {kPlainAnswer}, answered(200, "{}"), 3},
         {"closed again on the new connection", {{}, true}, {{}, true}, failedWith(-1005), 3},
@@ -342,6 +349,7 @@ TEST(AccountsNetworkTransport, AKeptConnectionClosedBeforeItsAnswerBeganIsReplac
          {kPlainAnswer},
          failedWith(-1005),
          2},
+        {"a POST read, then closed before the answer", {{}, true}, {kPlainAnswer}, failedWith(-1005), 2, true},
     };
     for (const auto& row : rows) {
         test::AnsweringHost host([&](const test::AnsweringHost::Request& request) {
@@ -356,8 +364,11 @@ TEST(AccountsNetworkTransport, AKeptConnectionClosedBeforeItsAnswerBeganIsReplac
         });
         AccountsNetworkTransport transport;
         ASSERT_EQ(exchangeOnce(transport, getRequest(host.url("/first"))), answered(200, "{}")) << row.name;
-        EXPECT_EQ(exchangeOnce(transport, getRequest(host.url("/second"))), row.expected) << row.name;
+        const QByteArray second = host.url("/second");
+        EXPECT_EQ(exchangeOnce(transport, row.post ? postRequest(second, "{}") : getRequest(second)), row.expected)
+            << row.name;
         EXPECT_EQ(host.requests.size(), row.requests) << row.name;
+        EXPECT_EQ(host.requests.last().head.startsWith("POST "), row.post) << row.name;
     }
 }
 
