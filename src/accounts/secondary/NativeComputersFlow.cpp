@@ -306,6 +306,8 @@ QCoro::Task<> NativeComputersFlow::cancelLink() {
 void NativeComputersFlow::finishLink() {
     m_link.reset();
     m_entry = ComputerLinkEntry::list;
+    // The link typed was used: no longer the user's work, nor a text to offer again.
+    m_pasted.clear();
     m_error.reset();
     setBlocked(false);
     emit changed();
@@ -334,6 +336,8 @@ void NativeComputersFlow::alreadyHaveLink() {
 
 void NativeComputersFlow::backToComputers() {
     m_entry = ComputerLinkEntry::list;
+    // The link typed is left with the linking.
+    m_pasted.clear();
     emit changed();
 }
 
