@@ -15,16 +15,23 @@ namespace ombrix {
 // Calls whose arguments are built here are made outside the awaited expressions: g++ 12 destroys the temporaries
 // of a co_await expression twice.
 
-bool ComputerConfirmation::names(const AccountsComputersView& view) const {
-    bool listed = false;
+ComputerConfirmation::Standing ComputerConfirmation::standing(const AccountsComputersView& view) const {
+    int named = 0;
+    bool itself = false;    // under its name
+    bool elsewhere = false; // under another name
     for (const AccountsComputerView& computer : view.computers) {
-        if (computer.name != name)
-            continue;
-        if (computer.machineId != machineId)
-            return false;
-        listed = true;
+        if (computer.name == name) {
+            ++named;
+            itself = itself || computer.machineId == machineId;
+        } else if (computer.machineId == machineId) {
+            elsewhere = true;
+        }
     }
-    return listed;
+    if (named > 1)
+        return Standing::shared;
+    if (named == 1)
+        return itself ? Standing::alone : Standing::replaced;
+    return elsewhere ? Standing::renamed : Standing::gone;
 }
 
 NativeComputersFlow::LinkClass NativeComputersFlow::linkClass(const AccountsLinkState& link) {
@@ -72,6 +79,27 @@ QString NativeComputersFlow::trimmedLink(const QString& pasted) {
 
 QString NativeComputersFlow::text(const QString& french, const QString& english) const {
     return m_store ? m_store->text(french, english) : english;
+}
+
+QString NativeComputersFlow::unforgotten(ComputerConfirmation::Standing standing) const {
+    switch (standing) {
+    case ComputerConfirmation::Standing::shared:
+        return text(QStringLiteral("Un autre ordinateur porte le même nom : rien n'a été oublié. Renommez d'abord "
+                                   "l'un d'eux."),
+                    QStringLiteral("Another computer has the same name: nothing was forgotten. Rename one of them "
+                                   "first."));
+    case ComputerConfirmation::Standing::replaced:
+        return text(QStringLiteral("Ce nom est maintenant celui d'un autre ordinateur : rien n'a été oublié."),
+                    QStringLiteral("This name now belongs to another computer: nothing was forgotten."));
+    case ComputerConfirmation::Standing::renamed:
+        return text(QStringLiteral("Cet ordinateur a changé de nom : rien n'a été oublié."),
+                    QStringLiteral("This computer was renamed: nothing was forgotten."));
+    case ComputerConfirmation::Standing::gone:
+    case ComputerConfirmation::Standing::alone:
+        break;
+    }
+    return text(QStringLiteral("Cet ordinateur n'est plus relié : rien n'a été oublié."),
+                QStringLiteral("This computer is no longer linked: nothing was forgotten."));
 }
 
 QString NativeComputersFlow::statusWord(const AccountsComputerView& computer) const {
@@ -306,6 +334,8 @@ QCoro::Task<> NativeComputersFlow::cancelLink() {
 void NativeComputersFlow::finishLink() {
     m_link.reset();
     m_entry = ComputerLinkEntry::list;
+    // The link typed was used: no longer the user's work, nor a text to offer again.
+    m_pasted.clear();
     m_error.reset();
     setBlocked(false);
     emit changed();
@@ -334,6 +364,8 @@ void NativeComputersFlow::alreadyHaveLink() {
 
 void NativeComputersFlow::backToComputers() {
     m_entry = ComputerLinkEntry::list;
+    // The link typed is left with the linking.
+    m_pasted.clear();
     emit changed();
 }
 
@@ -383,8 +415,14 @@ QCoro::Task<> NativeComputersFlow::confirmTask(ComputerConfirmation confirmation
         // its computers now, or another computer linked since under that name would go.
         auto loading = loadUntil(m_gone);
         const bool listed = co_await std::move(loading);
-        if (alive.expired() || !store || !listed || !m_view || !confirmation.names(*m_view))
+        // A list that did not come says why on the error line.
+        if (alive.expired() || !store || !listed || !m_view)
             co_return;
+        if (const auto standing = confirmation.standing(*m_view); standing != ComputerConfirmation::Standing::alone) {
+            // Else the user, who confirmed, would believe it forgotten.
+            store->show(unforgotten(standing), true);
+            co_return;
+        }
     }
     auto performing = store->performNotice([confirmation](AccountsAPI& api) {
         return confirmation.kind == ComputerConfirmation::Kind::forget ? api.forgetComputer(confirmation.name)

@@ -35,8 +35,18 @@ struct ComputerConfirmation {
         return {Kind::forget, std::move(name), std::move(machineId)};
     }
     static ComputerConfirmation daemon() { return {Kind::daemon, {}, {}}; }
-    // Whether `view` still lists the computer to forget, and under its name no other: the service forgets by name.
-    bool names(const AccountsComputersView& view) const;
+
+    // How `view` lists the computer to forget, tested in this order: the service forgets by name, so only a name
+    // that is the computer's alone forgets it.
+    enum class Standing {
+        shared,   // another computer has its name too: one of them must be renamed first
+        replaced, // the name is another computer's now
+        renamed,  // the computer is listed under another name
+        gone,     // neither it nor its name is listed
+        alone,    // listed under its name, alone with it
+    };
+    Standing standing(const AccountsComputersView& view) const;
+    bool names(const AccountsComputersView& view) const { return standing(view) == Standing::alone; }
 };
 
 // The state of the computers screen and everything its controls do: the linked computers, the entry screens, a link
@@ -77,6 +87,9 @@ public:
     bool holdsWork() const {
         return m_working || polling() || m_entry != ComputerLinkEntry::list || !m_pasted.isEmpty() || m_confirmation;
     }
+
+    // Why a confirmed forget sent nothing, as its notice says.
+    QString unforgotten(ComputerConfirmation::Standing standing) const;
 
     // Readings of the screen.
     bool serviceUp() const { return m_view && m_view->daemon.up; }

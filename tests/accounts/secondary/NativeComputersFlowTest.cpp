@@ -527,30 +527,64 @@ TEST(NativeComputersFlow, ConfirmingSendsTheNameShowsTheNoticeAndAlwaysReloads) 
         EXPECT_EQ(r.rig.store->notice()->error, row.error);
         EXPECT_TRUE(r.rig.chimes.isEmpty());
     }
+    // Nothing sent says why, or the user who confirmed would believe the computer forgotten.
     const struct {
         const char* name;
         QByteArray listed; // what the service lists when the forget is confirmed
+        const char* english;
+        const char* french;
     } others[] = {
-        {"gone", R"({"daemon":{"up":true},"computers":[]})"},
+        {"gone", R"({"daemon":{"up":true},"computers":[]})",
+         "This computer is no longer linked: nothing was forgotten.",
+         "Cet ordinateur n'est plus relié : rien n'a été oublié."},
+        {"renamed", R"({"daemon":{"up":true},"computers":[{"name":"loft","machineId":"m1","reaches":true}]})",
+         "This computer was renamed: nothing was forgotten.", "Cet ordinateur a changé de nom : rien n'a été oublié."},
         {"another of that name",
-         R"({"daemon":{"up":true},"computers":[{"name":"atelier","machineId":"m7","reaches":true}]})"},
+         R"({"daemon":{"up":true},"computers":[{"name":"atelier","machineId":"m7","reaches":true}]})",
+         "This name now belongs to another computer: nothing was forgotten.",
+         "Ce nom est maintenant celui d'un autre ordinateur : rien n'a été oublié."},
+        {"another of that name, the computer renamed",
+         R"({"daemon":{"up":true},"computers":[{"name":"loft","machineId":"m1","reaches":true},)"
+         R"({"name":"atelier","machineId":"m7","reaches":true}]})",
+         "This name now belongs to another computer: nothing was forgotten.",
+         "Ce nom est maintenant celui d'un autre ordinateur : rien n'a été oublié."},
         {"a second of that name",
          R"({"daemon":{"up":true},"computers":[{"name":"atelier","machineId":"m1","reaches":true},)"
-         R"({"name":"atelier","machineId":"m7","reaches":true}]})"},
+         R"({"name":"atelier","machineId":"m7","reaches":true}]})",
+         "Another computer has the same name: nothing was forgotten. Rename one of them first.",
+         "Un autre ordinateur porte le même nom : rien n'a été oublié. Renommez d'abord l'un d'eux."},
     };
     for (const auto& other : others) {
-        SCOPED_TRACE(other.name);
+        for (const bool french : {false, true}) {
+            SCOPED_TRACE(std::string(other.name) + (french ? ", in French" : ", in English"));
+            ComputersRig r(kUp, french);
+            r.flow->ask(ComputerConfirmation::forget("atelier", "m1"));
+            r.rig.transport->answer(200, other.listed);
+            const auto from = r.mark();
+            r.flow->answer(true);
+            test::drainEvents();
+            EXPECT_EQ(r.pathsSince(from), QList<QString>{kComputers}) << "forgot by a name that is not the computer's";
+            EXPECT_FALSE(r.flow->confirmation());
+            ASSERT_TRUE(r.flow->view());
+            EXPECT_EQ(r.flow->view()->computers.size(),
+                      QJsonDocument::fromJson(other.listed)["computers"].toArray().size())
+                << "the list shown is not the service's";
+            ASSERT_TRUE(r.rig.store->notice()) << "nothing says why nothing was forgotten";
+            EXPECT_EQ(r.rig.store->notice()->text, QString::fromUtf8(french ? other.french : other.english));
+            EXPECT_TRUE(r.rig.store->notice()->error);
+        }
+    }
+    {
+        // A list that does not come sends nothing either, and says so on the error line, not in a notice.
         ComputersRig r;
         r.flow->ask(ComputerConfirmation::forget("atelier", "m1"));
-        r.rig.transport->answer(200, other.listed);
+        r.rig.transport->fail(1);
         const auto from = r.mark();
         r.flow->answer(true);
         test::drainEvents();
-        EXPECT_EQ(r.pathsSince(from), QList<QString>{kComputers}) << "forgot by a name that is not the computer's";
-        EXPECT_FALSE(r.flow->confirmation());
-        ASSERT_TRUE(r.flow->view());
-        EXPECT_EQ(r.flow->view()->computers.size(), QJsonDocument::fromJson(other.listed)["computers"].toArray().size())
-            << "the list shown is not the service's";
+        EXPECT_EQ(r.pathsSince(from), QList<QString>{kComputers});
+        EXPECT_TRUE(r.flow->error());
+        EXPECT_FALSE(r.rig.store->notice());
     }
     {
         // Cancelled: nothing is sent.

@@ -531,16 +531,48 @@ void pressButton(QWidget& screen, const QString& name) {
 // What the user chose or typed on a screen (a step of the link's entry screens, a link typed, a kind picked for a
 // sign-in, a question asked) is theirs: the screen keeps it however the popover closed and whichever way it comes
 // back, its entry chosen again in the tower menu or the program launched again, where a screen built afresh would
-// lose it. A screen where the user did nothing starts afresh, to show what the engine answers now.
+// lose it. A screen where the user did nothing starts afresh, to show what the engine answers now; so does one whose
+// link typed was made and closed ("Done", "Back to computers") or left with the linking.
 TEST(NativeSecondaryView, WhatTheUserChoseOrTypedStaysWhenTheScreenIsShownAgain) {
     const QString typed = QStringLiteral("ombrix-link://sample-pair");
+    const QByteArray listed =
+        R"({"daemon":{"up":true},"computers":[{"name":"atelier","machineId":"m1","reaches":true}]})";
+    // A link typed and sent, which the service makes at once, then closed by the button of its outcome.
+    const auto linkMade = [&](QWidget& screen) {
+        pressButton(screen, "linkAComputer");
+        pressButton(screen, "alreadyHaveLink");
+        type(screen.findChild<QLineEdit*>("pasted"), typed);
+        pressButton(screen, "join");
+        pressButton(screen, "finish");
+    };
     const struct {
         const char* name;
         AccountsRoute route;
         std::function<void(QWidget&)> act;   // none: the user only looked
-        std::function<void(QWidget&)> check; // what the screen shows again
+        std::function<void(QWidget&)> check; // what the screen shows again; none: it is built afresh
+        QList<QByteArray> answers{};         // the service's answers to what the user did
     } rows[] = {
         {"computers, looked at", AccountsRoute::computers(), {}, {}},
+        {"computers, a link typed, then Back and Back to computers",
+         AccountsRoute::computers(),
+         [&](QWidget& screen) {
+             pressButton(screen, "linkAComputer");
+             pressButton(screen, "alreadyHaveLink");
+             type(screen.findChild<QLineEdit*>("pasted"), typed);
+             pressButton(screen, "back");
+             pressButton(screen, "backToComputers");
+         },
+         {}},
+        {"computers, a link typed and made, then Done",
+         AccountsRoute::computers(),
+         linkMade,
+         {},
+         {R"({"ok":true,"ticket":"t1","state":{"phase":"done","both":true,"name":"loft"}})", listed}},
+        {"computers, a link typed and made one way, then Back to computers",
+         AccountsRoute::computers(),
+         linkMade,
+         {},
+         {R"({"ok":true,"ticket":"t1","state":{"phase":"done","both":false,"name":"loft"}})", listed}},
         {"computers, Link a computer", AccountsRoute::computers(),
          [](QWidget& screen) { pressButton(screen, "linkAComputer"); },
          [](QWidget& screen) { EXPECT_TRUE(test::buttons(screen).contains("alreadyHaveLink")); }},
@@ -571,15 +603,16 @@ TEST(NativeSecondaryView, WhatTheUserChoseOrTypedStaysWhenTheScreenIsShownAgain)
              EXPECT_FALSE(screen.findChild<QAbstractButton*>("kind:claude")) << "back on the kind list";
          }},
     };
-    const QByteArray listed =
-        R"({"daemon":{"up":true},"computers":[{"name":"atelier","machineId":"m1","reaches":true}]})";
     for (const bool launch : {false, true}) {
         for (const auto& row : rows) {
             SCOPED_TRACE(row.name);
             SCOPED_TRACE(launch ? "shown again by a launch" : "its entry chosen again");
             StoreRig rig;
             attach(rig, false);
-            for (int showing = 0; showing < 3; ++showing)
+            rig.transport->answer(200, listed);
+            for (const QByteArray& answer : row.answers)
+                rig.transport->answer(200, answer);
+            for (int showing = 0; showing < 2; ++showing)
                 rig.transport->answer(200, listed);
             rig.store->open(row.route);
             QWidget window;
@@ -602,8 +635,10 @@ TEST(NativeSecondaryView, WhatTheUserChoseOrTypedStaysWhenTheScreenIsShownAgain)
             window.show();
             test::drainEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (!row.act) {
+            if (!row.check) {
                 EXPECT_FALSE(first) << "a screen that holds nothing of the user's shows what it loaded before";
+                if (auto* computers = qobject_cast<NativeComputersView*>(secondary->screen()))
+                    EXPECT_EQ(computers->flow().entry(), ComputerLinkEntry::list);
                 continue;
             }
             ASSERT_EQ(secondary->screen(), first.data()) << "built afresh: what the user chose or typed is gone";

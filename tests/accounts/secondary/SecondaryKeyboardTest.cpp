@@ -364,9 +364,24 @@ void relaunch(PopoverRig& r, const std::function<void()>& whileClosed, const std
     test::drainEvents();
 }
 
+// A launch while the popover is closed, as the program makes it: the route opened again, which builds afresh a screen
+// that holds no work of the user's, and its first answer asked for before the popover shows.
+void launchAgain(PopoverRig& r) {
+    r.root->reopen();
+    r.root->prefetch();
+}
+
+// The screen of the secondary view shown now.
+NativePage* shownScreen(const PopoverRig& r) {
+    const auto* secondary = r.root->findChild<NativeSecondaryView*>();
+    return secondary ? secondary->screen() : nullptr;
+}
+
 // Whether `widget` shows whole in the window's scrolling view.
 bool inSight(const PopoverRig& r, const QWidget* widget) {
     const QWidget* viewport = r.root->scrollArea()->viewport();
+    if (!viewport->isAncestorOf(widget))
+        return false; // the toolbar's, the banner's
     return viewport->rect().contains(QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size()));
 }
 
@@ -375,10 +390,11 @@ bool inSight(const PopoverRig& r, const QWidget* widget) {
 // the screen made its rows anew: for the pulled reading that follows each showing, in which another computer offers
 // its rows' actions only once it has answered again; for a fresh reading, whether it came while the popover was
 // closed or as it showed, before it had the keyboard; with the page scrolled down to the row, and a session come
-// above it meanwhile. Where the row went, on the screen's first control, scrolled into sight. Never on the next
-// control after the rows, the banner's Dismiss when a notice shows, where the next Space would throw the warning away.
+// above it meanwhile; and when the launch built the screen afresh, as it does a screen that holds no work. Where the
+// row went, on the screen's first control, scrolled into sight. Never on the next control after the rows, the
+// banner's Dismiss when a notice shows, where the next Space would throw the warning away, nor the toolbar's Back.
 TEST(SecondaryKeyboard, ALaunchGivesTheKeyboardBackToTheRowsButtonItWasOn) {
-    enum class When { nothingRead, whileClosed, beforeTheKeyboard };
+    enum class When { nothingRead, whileClosed, beforeTheKeyboard, builtAfresh };
     const struct Case {
         const char* name;
         When when;
@@ -403,6 +419,15 @@ TEST(SecondaryKeyboard, ALaunchGivesTheKeyboardBackToTheRowsButtonItWasOn) {
          "primary", true, {.moreHere = 8, .newcomerAbove = true}, true},
         {"another computer's row gone, the page scrolled", When::whileClosed, "studio/s-2", "primary", true,
          {.moreHere = 8, .without = QStringLiteral("studio/s-2")}, false},
+        {"the screen built afresh", When::builtAfresh, "desk/h-1", "primary", false, {}, true},
+        {"the screen built afresh without that row", When::builtAfresh, "desk/h-1", "primary", false,
+         {.without = QStringLiteral("desk/h-1")}, false},
+        {"another computer's ⋯, the page scrolled, built afresh", When::builtAfresh, "studio/s-2", "menu", true,
+         {.moreHere = 8}, true},
+        {"another computer's Open here, scrolled, built afresh, a session above", When::builtAfresh, "studio/s-2",
+         "primary", true, {.moreHere = 8, .newcomerAbove = true}, true},
+        {"another computer's row gone, the page scrolled, built afresh", When::builtAfresh, "studio/s-2", "primary",
+         true, {.moreHere = 8, .without = QStringLiteral("studio/s-2")}, false},
     };
     for (const Case& c : cases) {
         for (const bool banner : {false, true}) {
@@ -439,10 +464,16 @@ TEST(SecondaryKeyboard, ALaunchGivesTheKeyboardBackToTheRowsButtonItWasOn) {
             const qsizetype before = readings();
             // A page read anew makes the screen's rows anew.
             const auto readAgain = [&] { r.rig.store->setState(*r.rig.store->state()); };
-            relaunch(r, c.when == When::whileClosed ? std::function<void()>(readAgain) : nullptr,
-                     c.when == When::beforeTheKeyboard ? std::function<void()>(readAgain) : nullptr);
-            ASSERT_TRUE(test::spinUntil([&] { return readings() == before + 2 && !r.find(QStringLiteral("checking")); },
-                                        5s))
+            const QPointer<NativePage> earlier = shownScreen(r);
+            std::function<void()> whileClosed;
+            if (c.when == When::whileClosed)
+                whileClosed = readAgain;
+            else if (c.when == When::builtAfresh)
+                whileClosed = [&] { launchAgain(r); };
+            relaunch(r, whileClosed, c.when == When::beforeTheKeyboard ? std::function<void()>(readAgain) : nullptr);
+            EXPECT_EQ(shownScreen(r) != earlier, c.when == When::builtAfresh) << "the screen built afresh or not";
+            ASSERT_TRUE(
+                test::spinUntil([&] { return readings() == before + 2 && !r.find(QStringLiteral("checking")); }, 5s))
                 << "the pulled reading shows";
             test::drainEvents();
             QWidget* expected = c.rowStays ? control() : r.control(QStringLiteral("refresh"));
@@ -453,6 +484,98 @@ TEST(SecondaryKeyboard, ALaunchGivesTheKeyboardBackToTheRowsButtonItWasOn) {
             EXPECT_TRUE(focused && inSight(r, focused)) << test::stopName(focused) << " is out of sight";
             EXPECT_EQ(r.root->dismissButton()->isVisible(), banner) << "the banner stays";
         }
+    }
+}
+
+// A launch that builds afresh the screen the keyboard was on, a screen that holds no work of the user's, gives the
+// keyboard back to the control it was on, by its row and its name, on each of the other secondary screens, once the
+// screen shows it again; to the screen's first control where it went. Never to the toolbar's Back.
+TEST(SecondaryKeyboard, ALaunchThatBuildsTheScreenAfreshGivesTheKeyboardBackToItsControl) {
+    const QByteArray oneComputer = R"({"daemon":{"up":true,"outdated":false},"computers":[)"
+                                   R"({"name":"atelier","machineId":"m1","reaches":true,"reached":true}]})";
+    const QByteArray twoNeeds = R"({"missing":[{"need":"git"},{"need":"account"}]})";
+    const struct Case {
+        const char* name;
+        AccountsRoute route;
+        QByteArrayList first; // what the screen reads at its first showing, one answer a reading
+        QByteArray again;     // what it reads, however often, once the launch built it afresh
+        const char* row;      // the row of the control, or none
+        const char* control;
+        const char* afterRow; // where the keyboard then is
+        const char* after;
+    } cases[] = {
+        {"the computers, a row's ⋯",
+         AccountsRoute::computers(),
+         {kComputers},
+         kComputers,
+         "computer:m2",
+         "menu",
+         "computer:m2",
+         "menu"},
+        {"the computers, a row's ⋯, the row gone",
+         AccountsRoute::computers(),
+         {kComputers},
+         oneComputer,
+         "computer:m2",
+         "menu",
+         "computer:m1",
+         "menu"},
+        {"the computers, Link a computer",
+         AccountsRoute::computers(),
+         {kComputers},
+         kComputers,
+         nullptr,
+         "linkAComputer",
+         nullptr,
+         "linkAComputer"},
+        {"the kinds of account", AccountsRoute::add(), {}, {}, nullptr, "kind:codex", nullptr, "kind:codex"},
+        // The readiness reads again as the application becomes active.
+        {"the readiness, a second row's button",
+         AccountsRoute::ready(),
+         {twoNeeds, twoNeeds, twoNeeds},
+         twoNeeds,
+         "need:account",
+         "button",
+         "need:account",
+         "button"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PopoverRig r;
+        for (const QByteArray& reading : c.first)
+            r.rig.transport->answer(200, reading);
+        r.open(c.route);
+        const auto control = [&](const char* row, const char* name) -> QWidget* {
+            if (!row)
+                return r.control(QString::fromLatin1(name));
+            QWidget* shown = r.find(QString::fromLatin1(row));
+            return shown ? shown->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+        };
+        QWidget* pressed = control(c.row, c.control);
+        ASSERT_TRUE(pressed);
+        // Reached with the keyboard, as the user does.
+        pressed->setFocus(Qt::TabFocusReason);
+        test::pressTab();
+        test::pressTab(true);
+        ASSERT_EQ(QApplication::focusWidget(), pressed) << test::stopName(QApplication::focusWidget());
+        const QPointer<NativePage> earlier = shownScreen(r);
+        relaunch(
+            r,
+            [&] {
+                for (int load = 0; load < 3 && !c.again.isEmpty(); ++load)
+                    r.rig.transport->answer(200, c.again);
+                launchAgain(r);
+            },
+            nullptr);
+        ASSERT_TRUE(shownScreen(r) && shownScreen(r) != earlier) << "the screen was not built afresh";
+        ASSERT_TRUE(test::spinUntil([&] { return !shownScreen(r)->awaiting(); }, 5s));
+        test::drainEvents();
+        QWidget* expected = control(c.afterRow, c.after);
+        ASSERT_TRUE(expected);
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(focused, expected) << test::stopName(focused);
+        EXPECT_TRUE(focused && focused->isVisible() && test::showsFocus(focused)) << test::stopName(focused);
+        EXPECT_TRUE(focused && inSight(r, focused)) << test::stopName(focused) << " is out of sight";
     }
 }
 

@@ -104,6 +104,12 @@ void NativeComputersView::prefetch() { m_flow->prefetch(); }
 
 void NativeComputersView::dropPrefetch() { m_flow->dropPrefetch(); }
 
+void NativeComputersView::takeKeyboardFrom(const NativePage& earlier) {
+    m_place.takeOver(this, earlier);
+    // Drawn again so that content already standing gives the keyboard its place now.
+    rebuild();
+}
+
 void NativeComputersView::rebuild() {
     if (!m_store)
         return;

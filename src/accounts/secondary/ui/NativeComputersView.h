@@ -47,6 +47,7 @@ public:
     void prefetch() override;
     void dropPrefetch() override;
     bool holdsWork() const override { return m_flow->holdsWork(); }
+    void takeKeyboardFrom(const NativePage& earlier) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -62,6 +62,12 @@ void NativeFleetView::prefetch() { m_flow->prefetch(); }
 
 void NativeFleetView::dropPrefetch() { m_flow->dropPrefetch(); }
 
+void NativeFleetView::takeKeyboardFrom(const NativePage& earlier) {
+    m_place.takeOver(this, earlier);
+    // Drawn again so that content already standing gives the keyboard its place now.
+    rebuild();
+}
+
 void NativeFleetView::rebuild() {
     if (!m_store)
         return;

@@ -35,6 +35,7 @@ public:
     QMessageBox* alert() const { return m_alert; }
     bool awaiting() const override;
     bool holdsWork() const override { return m_flow->holdsWork(); }
+    void takeKeyboardFrom(const NativePage& earlier) override;
     void prefetch() override;
     void dropPrefetch() override;
 

@@ -125,6 +125,12 @@ void NativeLoginView::showEvent(QShowEvent* event) {
     m_flow->shown();
 }
 
+void NativeLoginView::takeKeyboardFrom(const NativePage& earlier) {
+    m_place.takeOver(this, earlier);
+    // Drawn again so that content already standing gives the keyboard its place now.
+    rebuild();
+}
+
 void NativeLoginView::rebuild() {
     if (!m_store)
         return;

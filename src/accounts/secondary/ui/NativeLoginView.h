@@ -37,6 +37,7 @@ public:
 
     NativeLoginFlow& flow() { return *m_flow; }
     bool holdsWork() const override { return m_flow->holdsWork(); }
+    void takeKeyboardFrom(const NativePage& earlier) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

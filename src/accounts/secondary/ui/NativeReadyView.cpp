@@ -73,6 +73,12 @@ void NativeReadyView::dropPrefetch() {
     m_flow->stop();
 }
 
+void NativeReadyView::takeKeyboardFrom(const NativePage& earlier) {
+    m_place.takeOver(this, earlier);
+    // Drawn again so that content already standing gives the keyboard its place now.
+    rebuild();
+}
+
 void NativeReadyView::rebuild() {
     if (!m_store)
         return;

@@ -59,9 +59,12 @@ void NativeSecondaryView::follow() {
     const AccountsRoute route = m_store->route();
     // The store announces every assignment; the screen and its state stay until the route really changes, or the
     // route is opened again behind a closed window.
-    if (m_route && *m_route == route && !returnsAfresh())
+    const bool sameRoute = m_route && *m_route == route;
+    if (sameRoute && !returnsAfresh())
         return;
     m_route = route;
+    // Goes later, not now: the screen built in its stead reads from it where the keyboard stood.
+    const QPointer<NativePage> earlier = sameRoute ? m_screen : nullptr;
     if (m_screen) {
         // Later, not now: the route may change from inside one of the screen's own handlers.
         m_screen->hide();
@@ -75,9 +78,11 @@ void NativeSecondaryView::follow() {
         screen->setParent(this);
         screen->installEventFilter(this);
         layout()->addWidget(screen);
-        screen->show();
         connect(screen, &NativePage::arrived, this, &NativeSecondaryView::followAwaiting);
         connect(screen, &NativePage::placedKeyboard, this, &NativePage::placedKeyboard);
+        if (earlier)
+            screen->takeKeyboardFrom(*earlier);
+        screen->show();
     }
     followAwaiting();
 }

@@ -24,7 +24,8 @@ class AccountsStore;
 // changes. Hiding the window does not discard it: a sign-in or a link in progress goes on while the popover is
 // closed. But the route opened again while the window is hidden is a return to it: a screen that has been on view
 // is built afresh and loads again, rather than open on what it loaded for an earlier opening and change in front of
-// the user; one that holds work of the user's is kept. It awaits what the screen shown awaits.
+// the user; one that holds work of the user's is kept. The screen built afresh gives the keyboard back to the control
+// it was on. It awaits what the screen shown awaits.
 class NativeSecondaryView : public NativePage {
     Q_OBJECT
 public:

@@ -8,11 +8,12 @@ namespace ombrix {
 
 namespace {
 
-// A control's place in its content: its name, or its kind where it has none, and those of the widgets around it up
-// to the content. The content is built the same way each time, so the place holds across contents.
-QStringList placeOf(const QWidget* control, const QWidget* content) {
+// A control's place in its screen: its name, or its kind where it has none, and those of the widgets around it up
+// to the screen. A screen builds its content the same way each time, so the place holds across contents, and across
+// screens of one route.
+QStringList placeOf(const QWidget* control, const QWidget* host) {
     QStringList place;
-    for (const QWidget* w = control; w && w != content; w = w->parentWidget())
+    for (const QWidget* w = control; w && w != host; w = w->parentWidget())
         place << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
     return place;
 }
@@ -26,6 +27,10 @@ bool takesTab(const QWidget* widget, const QWidget* content) {
 // lose the place, and the window would give the keyboard, once it has it, to the control after the old content.
 QWidget* keyboardOf(const QWidget* host) { return host->window()->focusWidget(); }
 
+// The place of a screen that held the keyboard itself, waiting to give it on: a place no control has, so that the
+// keyboard goes to the first control.
+const QStringList kWaitingPlace{QString()};
+
 } // namespace
 
 void SecondaryFocusPlace::leave(NativePage* host, const QWidget* content) {
@@ -36,7 +41,17 @@ void SecondaryFocusPlace::leave(NativePage* host, const QWidget* content) {
         m_place.clear();
         return;
     }
-    m_place = placeOf(focused, content);
+    m_place = placeOf(focused, host);
+    host->setFocus(Qt::OtherFocusReason);
+}
+
+void SecondaryFocusPlace::takeOver(NativePage* host, const NativePage& earlier) {
+    const QWidget* focused = keyboardOf(&earlier);
+    if (!focused || (focused != &earlier && !earlier.isAncestorOf(focused)))
+        return;
+    m_place = focused == &earlier ? kWaitingPlace : placeOf(focused, &earlier);
+    // Before the window shows again: given the keyboard back, it would else give it to its first control, the
+    // toolbar's Back.
     host->setFocus(Qt::OtherFocusReason);
 }
 
@@ -57,7 +72,7 @@ void SecondaryFocusPlace::enter(NativePage* host, QWidget* content, bool provisi
             continue;
         if (!first)
             first = w;
-        if (placeOf(w, content) == m_place)
+        if (placeOf(w, host) == m_place)
             control = w;
     }
     // The fuller content that follows is likely to bring the control back: sent to the first control meanwhile, the

@@ -23,9 +23,13 @@ public:
     // follows, which may offer fewer controls) lacks the place, `host` keeps the keyboard and the place waits for the
     // next content; a user who moved the keyboard meanwhile drops it.
     void enter(NativePage* host, QWidget* content, bool provisional = false);
+    // `host` built afresh in place of `earlier`, a screen of the same route: where the keyboard stood in `earlier` is
+    // noted as `leave` notes it, and `host` holds the keyboard until `enter` finds the place in its content. A
+    // keyboard elsewhere (the window's toolbar, another page) stays where it is.
+    void takeOver(NativePage* host, const NativePage& earlier);
 
 private:
-    QStringList m_place; // empty: the keyboard is elsewhere
+    QStringList m_place; // empty: the keyboard is elsewhere; relative to the host
 };
 
 } // namespace ombrix

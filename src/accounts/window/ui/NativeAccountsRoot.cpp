@@ -565,6 +565,8 @@ void NativeAccountsRoot::showEvent(QShowEvent* event) {
         reload();
     else if (m_store->state() && !m_store->contentHeight())
         measured(); // brought up to the store while hidden, where nothing is measured
+    // A control given the keyboard while hidden was placed by a layout that left out what had not shown yet.
+    keepInSight();
 }
 
 void NativeAccountsRoot::keepCurrentWhileHidden() {

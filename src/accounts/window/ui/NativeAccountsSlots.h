@@ -48,6 +48,10 @@ public:
     // Whether the page runs work the user started that a page built afresh would lose (a link or a sign-in on its
     // way, an installation awaited): its route opened again keeps it rather than start it over.
     virtual bool holdsWork() const { return false; }
+    // Built afresh in place of `earlier`, a page of the same route that holds no work: the keyboard that stood on a
+    // control of `earlier` goes, once this page shows it, to its like here (the same control of the row that shows the
+    // same thing), or to the first control where it is gone.
+    virtual void takeKeyboardFrom(const NativePage& earlier) { (void)earlier; }
 
 signals:
     // The page no longer awaits its first answer: it came, or its failure did.
