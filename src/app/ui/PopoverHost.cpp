@@ -229,8 +229,11 @@ void PopoverHost::pressedAnywhere() {
     leaveSheetEpisode();
     if (!isVisible())
         return;
-    OutsidePress press{
-        QCursor::pos(), {}, m_itemFrame ? m_itemFrame(m_screens) : std::nullopt, !openSheets().isEmpty()};
+    OutsidePress press{QCursor::pos(), {}, std::nullopt, !openSheets().isEmpty()};
+    if (const std::optional<StatusAnchor::Place> item = m_itemFrame ? m_itemFrame(m_screens) : std::nullopt) {
+        press.item = item->rect;
+        press.guessedOn = item->guessedOn;
+    }
     for (const QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible())
             press.windows << QRectF(window->frameGeometry());

@@ -3,6 +3,7 @@
 #include "platform/PanelSide.h"
 #include "platform/RootPresses.h"
 #include "platform/ScreenAreas.h"
+#include "platform/StatusAnchor.h"
 
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -46,8 +47,8 @@ public:
     bool floating() const { return m_floating; }
 
     // Where the status item is now, on the screens the popover was shown on, for a click on it to be told from one
-    // outside; none: not known.
-    using ItemFrame = std::function<std::optional<QRectF>(const ScreenAreas&)>;
+    // outside, with the screen it is only guessed on; none: not known.
+    using ItemFrame = std::function<std::optional<StatusAnchor::Place>(const ScreenAreas&)>;
     void setItemFrame(ItemFrame frame) { m_itemFrame = std::move(frame); }
 
     // The popover's height from now on; an open one is placed again under its anchor, on `screens`.
