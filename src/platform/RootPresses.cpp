@@ -19,7 +19,9 @@ constexpr quint32 kLastWheelButton = 7;
 
 } // namespace
 
-RootPresses::RootPresses(QObject* parent) : QObject(parent) {
+RootPresses::RootPresses(Source source, QObject* parent) : QObject(parent), m_played(source == Source::played) {
+    if (m_played)
+        return;
     auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection())
@@ -38,9 +40,11 @@ RootPresses::RootPresses(QObject* parent) : QObject(parent) {
 RootPresses::~RootPresses() { stop(); }
 
 void RootPresses::listen() {
-    if (m_listening || !m_opcode)
+    if (m_listening || (!m_opcode && !m_played))
         return;
     m_listening = true;
+    if (m_played)
+        return;
     QCoreApplication::instance()->installNativeEventFilter(this);
     select(true);
 }
@@ -50,13 +54,13 @@ void RootPresses::stop() {
         return;
     m_listening = false;
     // The connection goes with the application.
-    if (QCoreApplication* application = QCoreApplication::instance()) {
+    if (QCoreApplication* application = m_played ? nullptr : QCoreApplication::instance()) {
         select(false);
         application->removeNativeEventFilter(this);
     }
 }
 
-bool RootPresses::hearsEveryPress() const { return m_opcode && WindowingSystem::pointerFollowsPanel(); }
+bool RootPresses::hearsEveryPress() const { return m_played || (m_opcode && WindowingSystem::pointerFollowsPanel()); }
 
 void RootPresses::select(bool presses) {
     // For the master devices alone: Qt keeps a selection of its own on the root window for all devices, which one

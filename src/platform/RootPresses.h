@@ -15,7 +15,11 @@ namespace ombrix {
 class RootPresses : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
-    explicit RootPresses(QObject* parent = nullptr);
+    // Where the presses come from: the X display, or a test that plays a desktop without one, where every press the
+    // user gives lands in the program's windows (so none goes unheard) and none comes from here.
+    enum class Source { display, played };
+
+    explicit RootPresses(Source source = Source::display, QObject* parent = nullptr);
     ~RootPresses() override;
     RootPresses(const RootPresses&) = delete;
     RootPresses& operator=(const RootPresses&) = delete;
@@ -41,6 +45,7 @@ private:
     quint32 m_root = 0;
     quint8 m_opcode = 0; // the input extension's, none without it
     bool m_listening = false;
+    bool m_played = false;
 };
 
 } // namespace ombrix

@@ -33,9 +33,13 @@ void StatusAnchor::setTrayGeometry(const QRectF& geometry) {
 
 void StatusAnchor::noteClick(const QPointF& position) { m_click = position; }
 
-QRectF StatusAnchor::rect(const ScreenAreas& screens) const {
+QRectF StatusAnchor::rect(const ScreenAreas& screens) const { return place(screens).rect; }
+
+StatusAnchor::Place StatusAnchor::place(const ScreenAreas& screens) const {
     const std::optional<ScreenAreas::Screen> panels = screens.panels();
-    return resolve(m_tray, m_click, panels ? panels->sides : PanelSide::Screen{});
+    const PanelSide::Screen sides = panels ? panels->sides : PanelSide::Screen{};
+    const bool guessed = !m_tray && !m_click && panels;
+    return {resolve(m_tray, m_click, sides), guessed ? std::optional<PanelSide::Screen>(sides) : std::nullopt};
 }
 
 } // namespace ombrix

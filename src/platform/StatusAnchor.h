@@ -17,6 +17,14 @@ namespace ombrix {
 // stays hidden for want of an anchor.
 class StatusAnchor {
 public:
+    // The anchor, and while it is only the corner guessed before the host said anything of the item, the screen it
+    // is guessed on: the icon is somewhere on that screen's panel.
+    struct Place {
+        QRectF rect;
+        std::optional<PanelSide::Screen> guessedOn;
+        bool operator==(const Place&) const = default;
+    };
+
     // The one status item of the process; the delegate keeps it up to date.
     static StatusAnchor& shared();
 
@@ -29,6 +37,8 @@ public:
     void noteClick(const QPointF& position);
     // The anchor now, in screen coordinates (top-left origin), on `screens` as the placement read them.
     QRectF rect(const ScreenAreas& screens) const;
+    // The same, with the screen it is guessed on while it is only the corner.
+    Place place(const ScreenAreas& screens) const;
 
 private:
     std::optional<QRectF> m_tray;

@@ -5,11 +5,13 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,73 @@ TEST(PopoverHost, TheKeyboardComesBackFromAnotherWindowOfOursTheSheetLeftItTo) {
     QApplication::sendEvent(&other, &click);
     other.activateWindow();
     EXPECT_TRUE(test::spinUntil([&] { return !popover.isVisible(); }, 2s)) << "the user went to another window";
+}
+
+// The window manager names the popover active as it shows, then no window (mutter, with two monitors on a busy
+// machine: the keyboard stays on its own window that takes no keys). Before the user pressed anything, that is not
+// the user leaving: the popover stays and asks for the keyboard once, and a window manager that refuses it again is
+// not asked again. A press or a key since the showing, or a desktop where a click on another program's window may go
+// unheard, makes it the user's doing: the popover closes.
+TEST(PopoverHost, TheWindowManagerNamingNoWindowBeforeAnyPressLeavesThePopoverOpen) {
+    struct Case {
+        const char* what;
+        RootPresses::Source presses;
+        std::function<void(PopoverHost&)> between;
+        bool stays;
+    };
+    const auto send = [](PopoverHost& popover, QEvent&& event) { QApplication::sendEvent(&popover, &event); };
+    const Case cases[] = {
+        {"nothing pressed", RootPresses::Source::played, [](PopoverHost&) {}, true},
+        {"a press on the popover between", RootPresses::Source::played,
+         [&send](PopoverHost& popover) {
+             const QPointF inside(10, 10);
+             send(popover, QMouseEvent(QEvent::MouseButtonPress, inside, popover.mapToGlobal(inside), Qt::LeftButton,
+                                       Qt::LeftButton, Qt::NoModifier));
+         },
+         false},
+        {"a key between", RootPresses::Source::played,
+         [&send](PopoverHost& popover) { send(popover, QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier)); },
+         false},
+        {"nothing pressed where presses on other windows go unheard", RootPresses::Source::display, [](PopoverHost&) {},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PopoverHost popover(nullptr, c.presses);
+        popover.setContent(new QPushButton(QStringLiteral("First")));
+        popover.showUnder(QRectF(380, 0, 24, 24), false);
+        ASSERT_TRUE(test::spinUntil([&] { return popover.isActiveWindow(); }, 2s));
+        c.between(popover);
+
+        // The window manager's own window, which is none of the program's.
+        QWindow nowhere;
+        nowhere.setGeometry(0, 700, 10, 10);
+        nowhere.show();
+        // What the window manager and the popover did: the popover's activations since, and its deactivations.
+        struct Activations : QObject {
+            int asked = 0;
+            int left = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                asked += event->type() == QEvent::WindowActivate;
+                left += event->type() == QEvent::WindowDeactivate;
+                return false;
+            }
+        } seen;
+        popover.installEventFilter(&seen);
+        nowhere.requestActivate();
+        if (!c.stays) {
+            EXPECT_TRUE(test::spinUntil([&] { return !popover.isVisible(); }, 2s));
+            continue;
+        }
+        EXPECT_TRUE(test::spinUntil([&] { return seen.left == 1 && popover.isActiveWindow(); }, 2s))
+            << "the keyboard asked back";
+        nowhere.requestActivate();
+        ASSERT_TRUE(test::spinUntil([&] { return seen.left == 2; }, 2s));
+        test::drainEvents();
+        EXPECT_TRUE(popover.isVisible());
+        EXPECT_FALSE(popover.isActiveWindow()) << "asked again";
+        EXPECT_EQ(seen.asked, 1);
+    }
 }
 
 // Closed from outside while a sheet or a box of its is open (a click on the icon, another launch), the popover takes

@@ -419,6 +419,14 @@ TEST(DesktopStatusNotifier, BesideGnomesBarOnTheFirstOfTwoMonitorsWhatOpensFromT
     checkGnomesBarOnTheFirstMonitor(2);
 }
 
+// A panel of the desktop, which is there before the program starts, played into `panel`.
+void playPanel(DesktopSession::Setup& setup, std::unique_ptr<test::PlayedDock>& panel) {
+    setup.beforeProgram = [&panel](const QString& display) {
+        panel = test::PlayedDock::open(display);
+        return panel ? QString() : QStringLiteral("the panel could not be played");
+    };
+}
+
 // Two monitors side by side, the panel docked at an edge of one of them and never clicked yet: a StatusNotifier host
 // says where its icon is only with a click, so the panel's struts tell its monitor. A launch opens the popover
 // inside that monitor's free part, on the panel's side, and the toasts come there too, not on the monitor beside it.
@@ -426,10 +434,7 @@ TEST(DesktopStatusNotifier, BeforeAnyClickWhatOpensOpensOnThePanelsMonitor) {
     DesktopSession::Setup setup = scaledSetup(1, QStringLiteral("QT_SCALE_FACTOR"), QSize(2560, 800));
     setup.monitors = {kLeftMonitor, kRightMonitor};
     std::unique_ptr<test::PlayedDock> panel;
-    setup.beforeProgram = [&](const QString& display) {
-        panel = test::PlayedDock::open(display);
-        return panel ? QString() : QStringLiteral("the panel could not be played");
-    };
+    playPanel(setup, panel);
     DesktopSession session(DesktopSession::Tray::statusNotifier, setup);
     START_OR_SKIP(session);
     constexpr int kHeight = 30;
@@ -468,6 +473,38 @@ TEST(DesktopStatusNotifier, BeforeAnyClickWhatOpensOpensOnThePanelsMonitor) {
         EXPECT_TRUE(free.contains(toast->frame.adjusted(margin, margin, -margin, -margin)))
             << session.windows().toStdString();
     }
+}
+
+// A launch opens the popover before any click on the panel, where the program knows of its icon only the corner
+// guessed on the panel's screen; the icon lies farther along the panel. The user's first click on it leaves the
+// popover open, and the tower menu opens over it.
+TEST(DesktopStatusNotifier, BeforeAnyClickTheFirstClickOnTheIconLeavesThePopoverALaunchOpened) {
+    DesktopSession::Setup setup;
+    std::unique_ptr<test::PlayedDock> panel;
+    playPanel(setup, panel);
+    DesktopSession session(DesktopSession::Tray::statusNotifier, setup);
+    START_OR_SKIP(session);
+    const QString item = session.watcher().items().first();
+    const QRect screen = session.x().screen();
+    const QRect docked(screen.left(), screen.bottom() + 1 - 30, screen.width(), 30);
+    panel->place(docked, test::PlayedDock::Edge::bottom);
+    ASSERT_TRUE(test::spinUntil([&] { return panel->managedAt(docked); }, kShows)) << session.windows().toStdString();
+
+    const std::optional<XDisplay::Window> popover = test::DesktopPopover::open(session);
+    ASSERT_TRUE(popover) << session.windows().toStdString();
+    ASSERT_TRUE(test::spinUntil([&] { return session.x().focus() == popover->id; }, kShows))
+        << session.windows().toStdString();
+    // The icon 200 pixels from the panel's end: the press the X server hears, then the host's activation.
+    const QPoint icon(docked.right() - 200, docked.center().y());
+    session.click(icon, 1);
+    session.watcher().click(item, "Activate", icon.x(), icon.y());
+    ASSERT_TRUE(test::spinUntil([&] { return session.menu().has_value(); }, kShows)) << "the tower menu opens";
+    EXPECT_FALSE(test::spinUntil([&] { return !session.popover(); }, test::DesktopPopover::kStays))
+        << "the click on the icon closed the popover\n"
+        << session.windows().toStdString();
+    session.key("Escape");
+    ASSERT_TRUE(test::spinUntil([&] { return !session.menu(); }, kShows));
+    EXPECT_TRUE(session.popover()) << session.windows().toStdString();
 }
 
 TEST(DesktopStatusNotifier, OnAScaledScreenWhatOpensFromTheIconOpensBesideIt) {

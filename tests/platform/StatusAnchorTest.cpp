@@ -88,6 +88,7 @@ TEST(StatusAnchor, BeforeAClickTheCornerIsOnThePanelsScreen) {
         const ScreenAreas screens(c.screens);
         EXPECT_EQ(anchor.rect(screens), c.corner) << c.why;
         EXPECT_EQ(screens.holding(c.corner), screens.panels()) << c.why;
+        EXPECT_EQ(anchor.place(screens), (StatusAnchor::Place{c.corner, screens.panels()->sides})) << c.why;
     }
 }
 
@@ -97,12 +98,19 @@ TEST(StatusAnchor, KeepsWhatTheDelegateTellsIt) {
     ASSERT_TRUE(screens.panels());
     const QRectF work = screens.panels()->sides.available;
     EXPECT_EQ(anchor.rect(screens), QRectF(work.x() + work.width() - 1, work.y(), 0, 0));
+    EXPECT_EQ(anchor.place(screens).guessedOn, screens.panels()->sides) << "only the corner, guessed";
     anchor.noteClick(QPointF(100, 4));
     EXPECT_EQ(anchor.rect(screens), QRectF(100, 4, 1, 1));
+    EXPECT_EQ(anchor.place(screens).guessedOn, std::nullopt) << "a click says where the item is";
     anchor.setTrayGeometry(QRectF(90, 0, 22, 22));
     EXPECT_EQ(anchor.rect(screens), QRectF(90, 0, 22, 22));
     anchor.setTrayGeometry(QRectF());
     EXPECT_EQ(anchor.rect(screens), QRectF(100, 4, 1, 1));
+
+    StatusAnchor told;
+    told.setTrayGeometry(QRectF(90, 0, 22, 22));
+    EXPECT_EQ(told.place(screens), (StatusAnchor::Place{QRectF(90, 0, 22, 22), std::nullopt}))
+        << "the tray host says where the item is";
 }
 
 } // namespace

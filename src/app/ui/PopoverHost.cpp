@@ -36,8 +36,10 @@ std::optional<PanelSide::Screen> sidesOf(const QRectF& anchor, const ScreenAreas
 
 } // namespace
 
-PopoverHost::PopoverHost(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_fade(this, QByteArrayLiteral("windowOpacity")) {
+PopoverHost::PopoverHost(QWidget* parent, RootPresses::Source presses)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint),
+      m_presses(presses),
+      m_fade(this, QByteArrayLiteral("windowOpacity")) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -48,7 +50,7 @@ PopoverHost::PopoverHost(QWidget* parent)
     m_fade.setStartValue(0.0);
     m_fade.setEndValue(1.0);
     connect(&m_presses, &RootPresses::buttonPressed, this, &PopoverHost::pressedAnywhere);
-    connect(&m_presses, &RootPresses::keyPressed, this, &PopoverHost::leaveSheetEpisode);
+    connect(&m_presses, &RootPresses::keyPressed, this, &PopoverHost::userPressed);
 }
 
 PopoverHost::~PopoverHost() = default;
@@ -108,6 +110,11 @@ void PopoverHost::showUnder(const QRectF& anchor, const ScreenAreas& screens, bo
     m_anchor = anchor;
     m_screens = screens;
     m_presses.listen();
+    if (!isVisible()) {
+        m_untouched = true;
+        m_askedBack = false;
+        awaitPresses();
+    }
     if (m_floating) {
         // The compositor neither lets a window say where it goes nor fades it in.
         m_shortestShown = height();
@@ -222,15 +229,27 @@ void PopoverHost::closeUnlessOwnWindowIsActive() {
         takeKeyboardBack();
         return;
     }
+    if (m_untouched && !QApplication::activeWindow() && m_presses.listening() && m_presses.hearsEveryPress()) {
+        // Named active as it showed, then no window, and the user pressed nothing: the window manager's doing. mutter
+        // does so with two monitors on a busy machine, never giving the popover the keyboard it named it active for.
+        // Asked back once: a window manager that refuses it again is not fought. Another program's window counts
+        // only where every press is heard: a click on it would otherwise pass for this.
+        if (!std::exchange(m_askedBack, true))
+            takeKeyboardBack();
+        return;
+    }
     hide();
 }
 
 void PopoverHost::pressedAnywhere() {
-    leaveSheetEpisode();
+    userPressed();
     if (!isVisible())
         return;
-    OutsidePress press{
-        QCursor::pos(), {}, m_itemFrame ? m_itemFrame(m_screens) : std::nullopt, !openSheets().isEmpty()};
+    OutsidePress press{QCursor::pos(), {}, std::nullopt, !openSheets().isEmpty()};
+    if (const std::optional<StatusAnchor::Place> item = m_itemFrame ? m_itemFrame(m_screens) : std::nullopt) {
+        press.item = item->rect;
+        press.guessedOn = item->guessedOn;
+    }
     for (const QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible())
             press.windows << QRectF(window->frameGeometry());
@@ -239,11 +258,21 @@ void PopoverHost::pressedAnywhere() {
         hide();
 }
 
+void PopoverHost::userPressed() {
+    m_untouched = false;
+    leaveSheetEpisode();
+}
+
 void PopoverHost::leaveSheetEpisode() {
-    if (!m_sheetLeft)
-        return;
     m_sheetLeft = false;
-    qApp->removeEventFilter(this);
+    awaitPresses();
+}
+
+void PopoverHost::awaitPresses() {
+    if (m_sheetLeft || m_untouched)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
 }
 
 void PopoverHost::childEvent(QChildEvent* event) {
@@ -254,9 +283,9 @@ void PopoverHost::childEvent(QChildEvent* event) {
 }
 
 bool PopoverHost::eventFilter(QObject* watched, QEvent* event) {
-    // Watched on the whole application while a closed sheet's keyboard may still come back.
+    // Watched on the whole application while the user's first press is awaited.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
-        leaveSheetEpisode();
+        userPressed();
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         // A sheet belongs to the popover, not to the task list: sent before Qt maps the window, which is when the
         // window manager reads it.
@@ -273,7 +302,7 @@ bool PopoverHost::eventFilter(QObject* watched, QEvent* event) {
             m_sheetClosed = true;
             if (!m_sheetLeft) {
                 m_sheetLeft = true;
-                qApp->installEventFilter(this);
+                awaitPresses();
             }
             QTimer::singleShot(0, this, &PopoverHost::takeKeyboardBack);
         }
@@ -307,7 +336,7 @@ void PopoverHost::hideEvent(QHideEvent* event) {
     // Its sheets go with it, and come back with it: left on the screen, a sheet would stand alone for a window that
     // is gone (on Wayland in the middle of the screen).
     putSheetsAway();
-    leaveSheetEpisode();
+    userPressed();
     m_presses.stop();
     m_fade.stop();
     emit closed();

@@ -3,6 +3,7 @@
 #include "platform/PanelSide.h"
 #include "platform/RootPresses.h"
 #include "platform/ScreenAreas.h"
+#include "platform/StatusAnchor.h"
 
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -20,13 +21,16 @@ namespace ombrix {
 // status item while no sheet of its is open (on X11), and on Escape that nothing inside it took. Closing it, by any
 // path, is announced once by `closed`. When one of its sheets closes, it takes the keyboard back itself: window
 // managers that never give the keyboard to a tool window on their own (openbox) would leave it with none, and those
-// that hand it to another program's window as the sheet goes (xfwm4) may do so after the popover took it back. While
-// a sheet is open, the sheet keeps the keyboard, even when a click on the popover gives it to the popover. Its open
-// sheets leave the screen with it and come back over it at its next opening.
+// that hand it to another program's window as the sheet goes (xfwm4) may do so after the popover took it back. A
+// window manager that names the popover active as it shows and then no window, before the user pressed a key or a
+// button (mutter with two monitors on a busy machine), has not seen the user leave either: the popover stays, and
+// asks for the keyboard once. While a sheet is open, the sheet keeps the keyboard, even when a click on the popover
+// gives it to the popover. Its open sheets leave the screen with it and come back over it at its next opening.
 class PopoverHost : public QWidget {
     Q_OBJECT
 public:
-    explicit PopoverHost(QWidget* parent = nullptr);
+    // `presses`: where the user's presses outside the program's windows are heard from (`RootPresses`).
+    explicit PopoverHost(QWidget* parent = nullptr, RootPresses::Source presses = RootPresses::Source::display);
     ~PopoverHost() override;
 
     // The widget shown inside, owned from now on; the previous one is deleted. Null: empty.
@@ -46,8 +50,8 @@ public:
     bool floating() const { return m_floating; }
 
     // Where the status item is now, on the screens the popover was shown on, for a click on it to be told from one
-    // outside; none: not known.
-    using ItemFrame = std::function<std::optional<QRectF>(const ScreenAreas&)>;
+    // outside, with the screen it is only guessed on; none: not known.
+    using ItemFrame = std::function<std::optional<StatusAnchor::Place>(const ScreenAreas&)>;
     void setItemFrame(ItemFrame frame) { m_itemFrame = std::move(frame); }
 
     // The popover's height from now on; an open one is placed again under its anchor, on `screens`.
@@ -88,8 +92,12 @@ private:
     // After a sheet closed: the keyboard to the sheet still open, if one is, else to the popover, whose focus comes
     // back to the control that held it before.
     void takeKeyboardBack();
+    // The user pressed a key or a button, or the popover went: where the keyboard goes from now on is the user's doing.
+    void userPressed();
     // Ends the time after a sheet closed in which another window of ours taking the keyboard is not the user's doing.
     void leaveSheetEpisode();
+    // Watches the application's events for the user's first press while it is awaited.
+    void awaitPresses();
     // The sheets and dialogs of the popover that are on the screen (menus, which close with it, are not).
     QList<QWidget*> openSheets() const;
 
@@ -100,6 +108,10 @@ private:
     // A sheet has closed and the user has pressed no key and no button since: anywhere on the screen where the
     // presses are heard, else in the program's windows.
     bool m_sheetLeft = false;
+    // The popover has shown and the user has pressed no key and no button since, heard as a closed sheet's are; and
+    // whether the keyboard was asked back in that time.
+    bool m_untouched = false;
+    bool m_askedBack = false;
     RootPresses m_presses;
     ItemFrame m_itemFrame;
     // The screens as the showing read them: a press outside asks the window system nothing more.

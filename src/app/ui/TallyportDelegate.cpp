@@ -201,7 +201,7 @@ void TallyportDelegate::launch() {
     if (!m_desktop.placesWindows)
         m_popover->setFloating();
     m_popover->setItemFrame(
-        [this](const ScreenAreas& screens) { return m_item ? m_item->frame(screens) : std::nullopt; });
+        [this](const ScreenAreas& screens) { return m_item ? m_item->place(screens) : std::nullopt; });
     NativeAccountsSlots views;
     fillWindowViews(views, kWaitAlertMinutes);
     NativeMoveSlots::fill(views);

@@ -135,11 +135,16 @@ void StatusItem::setGlyph(const StatusGlyph& glyph) {
 }
 
 std::optional<QRectF> StatusItem::frame(const ScreenAreas& screens) const {
+    const std::optional<StatusAnchor::Place> placed = place(screens);
+    return placed ? std::optional<QRectF>(placed->rect) : std::nullopt;
+}
+
+std::optional<StatusAnchor::Place> StatusItem::place(const ScreenAreas& screens) const {
     if (!m_installed)
         return std::nullopt;
     if (m_tray)
         StatusAnchor::shared().setTrayGeometry(m_tray->geometry());
-    return StatusAnchor::shared().rect(screens);
+    return StatusAnchor::shared().place(screens);
 }
 
 ColorScheme StatusItem::scheme() const { return m_appearance ? m_appearance->scheme() : ColorScheme::light; }

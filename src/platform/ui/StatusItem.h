@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ColorScheme.h"
+#include "platform/StatusAnchor.h"
 #include "platform/StatusGlyph.h"
 #include "platform/StatusIcons.h"
 #include "platform/StatusNotifierWatch.h"
@@ -82,6 +83,8 @@ public:
     // Where the item is on screen, as the anchor rule reads it on `screens`, the placement's; absent while the item
     // is not installed.
     std::optional<QRectF> frame(const ScreenAreas& screens) const;
+    // The same, with the screen the item is only guessed on before the host said where it is.
+    std::optional<StatusAnchor::Place> place(const ScreenAreas& screens) const;
     // What an activation does: tells the anchor where the item is and pops up the menu, or closes it when it shows.
     // `at` is where the host says the click was; without it the pointer's position stands for it.
     void activate(std::optional<QPoint> at = std::nullopt);
