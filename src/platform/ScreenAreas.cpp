@@ -47,11 +47,14 @@ ScreenAreas::Screen ScreenAreas::screenOf(const QRectF& frame, double ratio, boo
                                           const std::optional<ReservedRoom>& reserved,
                                           const std::optional<QRectF>& swaysFree) {
     QRectF available = qtsAvailable;
-    // Qt knows of one work area for the whole X screen: the struts and the work areas say what is taken of each
-    // monitor.
     QRectF own = available;
     if (reserved) {
-        own = reserved->freeIn(ScreenPixels::Screen{frame, ratio});
+        const ScreenPixels::Screen scaled{frame, ratio};
+        // The window manager's work area as it is now, not as Qt last heard of it.
+        available = reserved->announcedIn(scaled);
+        // Qt knows of one work area for the whole X screen: the struts and the work areas say what is taken of
+        // each monitor.
+        own = reserved->freeIn(scaled);
         if (own.intersects(available))
             available &= own;
     }
