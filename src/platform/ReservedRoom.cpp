@@ -19,6 +19,25 @@ bool holdsPixel(const QRect& monitor, const QPointF& point) {
            point.y() >= monitor.top() && point.y() < monitor.top() + monitor.height();
 }
 
+// The monitor's whole pixels: a screen Qt scales by a fraction may end inside one.
+QRect monitorOf(const ScreenPixels::Screen& screen) {
+    const QRectF pixels = ScreenPixels::inPixels(screen);
+    return QRect(QPoint(int(std::lround(pixels.left())), int(std::lround(pixels.top()))),
+                 QPoint(int(std::lround(pixels.right())) - 1, int(std::lround(pixels.bottom())) - 1));
+}
+
+// `free`, a part of the screen's `monitor`, in Qt's coordinates of the screen.
+QRectF inQt(const QRect& free, const QRect& monitor, const ScreenPixels::Screen& screen) {
+    if (free == monitor)
+        return screen.frame;
+    // In whole points, as Qt gives its own areas and as windows stand: a panel that ends inside a point takes it.
+    const QRectF points = ScreenPixels::toQt(QRectF(free), screen);
+    const QPointF topLeft(std::ceil(points.left() - kWholePointSlack), std::ceil(points.top() - kWholePointSlack));
+    const QPointF bottomRight(std::floor(points.right() + kWholePointSlack),
+                              std::floor(points.bottom() + kWholePointSlack));
+    return QRectF(topLeft, bottomRight);
+}
+
 } // namespace
 
 QList<QRect> ReservedRoom::workAreasOf(const QList<quint32>& values) {
@@ -47,20 +66,21 @@ QRect ReservedRoom::freeIn(const QRect& monitor) const {
     return free;
 }
 
+std::optional<QRect> ReservedRoom::screenWorkAreaOf(const QList<quint32>& values, quint32 desktop) {
+    const qsizetype at = values.size() >= (qsizetype(desktop) + 1) * kAreaFields ? qsizetype(desktop) * kAreaFields : 0;
+    const QList<QRect> area = workAreasOf(values.mid(at, kAreaFields));
+    return area.isEmpty() ? std::nullopt : std::optional<QRect>(area.first());
+}
+
 QRectF ReservedRoom::freeIn(const ScreenPixels::Screen& screen) const {
-    const QRectF pixels = ScreenPixels::inPixels(screen);
-    // The monitor's whole pixels: a screen Qt scales by a fraction may end inside one.
-    const QRect monitor(QPoint(int(std::lround(pixels.left())), int(std::lround(pixels.top()))),
-                        QPoint(int(std::lround(pixels.right())) - 1, int(std::lround(pixels.bottom())) - 1));
-    const QRect free = freeIn(monitor);
-    if (free == monitor)
-        return screen.frame;
-    // In whole points, as Qt gives its own areas and as windows stand: a panel that ends inside a point takes it.
-    const QRectF inQt = ScreenPixels::toQt(QRectF(free), screen);
-    const QPointF topLeft(std::ceil(inQt.left() - kWholePointSlack), std::ceil(inQt.top() - kWholePointSlack));
-    const QPointF bottomRight(std::floor(inQt.right() + kWholePointSlack),
-                              std::floor(inQt.bottom() + kWholePointSlack));
-    return QRectF(topLeft, bottomRight);
+    const QRect monitor = monitorOf(screen);
+    return inQt(freeIn(monitor), monitor, screen);
+}
+
+QRectF ReservedRoom::announcedIn(const ScreenPixels::Screen& screen) const {
+    const QRect monitor = monitorOf(screen);
+    const QRect announced = screenWorkArea ? monitor & *screenWorkArea : QRect();
+    return inQt(announced.isEmpty() ? monitor : announced, monitor, screen);
 }
 
 } // namespace ombrix

@@ -35,22 +35,32 @@ ScreenAreas ScreenAreas::read() {
     for (const QScreen* screen : screens) {
         const QRectF frame(screen->geometry());
         const double ratio = screen->devicePixelRatio();
-        QRectF available(screen->availableGeometry());
-        // Qt knows of one work area for the whole X screen: the struts and the work areas say what is taken of
-        // each monitor.
-        QRectF own = available;
-        if (reserved) {
-            own = reserved->freeIn(ScreenPixels::Screen{frame, ratio});
-            if (own.intersects(available))
-                available &= own;
-        }
         const std::optional<QRectF> swaysFree =
             SwayWorkAreas::shared().availableIn(ScreenPixels::inPixels({frame, ratio}));
-        const PanelSide::Screen sides = PanelSide::read(frame, available, swaysFree, ratio);
-        const bool narrowed = PanelSide::read(frame, own, swaysFree, ratio).available != frame;
-        read.append({sides, ratio, screen == primary, narrowed});
+        read.append(screenOf(frame, ratio, screen == primary, QRectF(screen->availableGeometry()), reserved,
+                             swaysFree));
     }
     return ScreenAreas(std::move(read));
+}
+
+ScreenAreas::Screen ScreenAreas::screenOf(const QRectF& frame, double ratio, bool primary, const QRectF& qtsAvailable,
+                                          const std::optional<ReservedRoom>& reserved,
+                                          const std::optional<QRectF>& swaysFree) {
+    QRectF available = qtsAvailable;
+    QRectF own = available;
+    if (reserved) {
+        const ScreenPixels::Screen scaled{frame, ratio};
+        // The window manager's work area as it is now, not as Qt last heard of it.
+        available = reserved->announcedIn(scaled);
+        // Qt knows of one work area for the whole X screen: the struts and the work areas say what is taken of
+        // each monitor.
+        own = reserved->freeIn(scaled);
+        if (own.intersects(available))
+            available &= own;
+    }
+    const PanelSide::Screen sides = PanelSide::read(frame, available, swaysFree, ratio);
+    const bool narrowed = PanelSide::read(frame, own, swaysFree, ratio).available != frame;
+    return {sides, ratio, primary, narrowed};
 }
 
 std::optional<ScreenAreas::Screen> ScreenAreas::primary() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PanelSide.h"
+#include "platform/ReservedRoom.h"
 
 #include <QList>
 #include <QRectF>
@@ -33,6 +34,13 @@ public:
     // (`ReservedRoom`), read in one go for all of them; where the window system says no panel reserves a strip of a
     // screen (XWayland on sway), by the free part sway gives (`SwayWorkAreas`).
     static ScreenAreas read();
+
+    // One screen of `read`: Qt's `frame` of it, scaled by `ratio`, narrowed by what the X server keeps from windows
+    // (`reserved`, read with the others; none where the application does not run on X11), else by Qt's
+    // `qtsAvailable`; where the window system says no panel reserves a strip of it, by sway's free part,
+    // `swaysFree` (the X server's pixels).
+    static Screen screenOf(const QRectF& frame, double ratio, bool primary, const QRectF& qtsAvailable,
+                           const std::optional<ReservedRoom>& reserved, const std::optional<QRectF>& swaysFree);
 
     const QList<Screen>& screens() const { return m_screens; }
     // The screen that holds an anchor: the one whose pixels hold its centre, else one whose edge it touches (a

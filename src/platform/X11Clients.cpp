@@ -116,16 +116,23 @@ QHash<qint32, quint32> X11Clients::windowsByProcess() const {
 }
 
 ReservedRoom X11Clients::reservedRoom() const {
-    const QList<quint32> names =
-        atoms({"_NET_CLIENT_LIST", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT", "_NET_CURRENT_DESKTOP"});
+    const QList<quint32> names = atoms(
+        {"_NET_CLIENT_LIST", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT", "_NET_CURRENT_DESKTOP", "_NET_WORKAREA"});
     if (!m_root || std::count(names.cbegin(), names.cend(), quint32(XCB_ATOM_NONE)) > 0)
         return {};
-    // The list and the desktop on show in one round trip.
+    // Four numbers for each monitor or desktop: far fewer than this bound.
+    constexpr quint32 kMostAreaFields = 4 * 64;
+    // The list, the desktop on show and the window manager's work areas in one round trip.
     const xcb_get_property_cookie_t listed =
         xcb_get_property(m_connection, 0, m_root, names[0], XCB_ATOM_WINDOW, 0, kMostWindows);
     const xcb_get_property_cookie_t shown = xcb_get_property(m_connection, 0, m_root, names[3], XCB_ATOM_CARDINAL, 0, 1);
+    const xcb_get_property_cookie_t announced =
+        xcb_get_property(m_connection, 0, m_root, names[4], XCB_ATOM_CARDINAL, 0, kMostAreaFields);
     const QList<quint32> windows = cardinals(m_connection, listed);
     const QList<quint32> desktop = cardinals(m_connection, shown);
+    ReservedRoom room;
+    room.screenWorkArea =
+        ReservedRoom::screenWorkAreaOf(cardinals(m_connection, announced), desktop.isEmpty() ? 0 : desktop.first());
     // Without a desktop said, the first one is on show.
     const QByteArray areasName = "_GTK_WORKAREAS_D" + QByteArray::number(desktop.isEmpty() ? 0 : desktop.first());
     // The work areas' name is asked only of a server that knows it (a compositor published them), with the struts
@@ -144,12 +151,9 @@ ReservedRoom X11Clients::reservedRoom() const {
     xcb_intern_atom_reply_t* areasReply = xcb_intern_atom_reply(m_connection, areasAtom, nullptr);
     const quint32 areas = areasReply ? areasReply->atom : quint32(XCB_ATOM_NONE);
     std::free(areasReply);
-    ReservedRoom room;
     for (const auto& [partial, whole] : std::as_const(cookies))
         room.strips += DockStruts::of(cardinals(m_connection, partial), cardinals(m_connection, whole), root);
     if (areas != XCB_ATOM_NONE) {
-        // Four numbers for each monitor: far fewer than this bound.
-        constexpr quint32 kMostAreaFields = 4 * 64;
         room.workAreas = ReservedRoom::workAreasOf(cardinals(
             m_connection, xcb_get_property(m_connection, 0, m_root, areas, XCB_ATOM_CARDINAL, 0, kMostAreaFields)));
     }

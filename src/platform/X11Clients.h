@@ -28,8 +28,8 @@ public:
     static std::optional<X11Clients> connect(const QByteArray& display);
 
     // What the screen keeps from windows: the strips that managed windows reserve with their struts (the docked
-    // panels'), and the work area of each monitor the compositor publishes for the desktop on show. Read in a few
-    // round trips to the server, however many windows there are.
+    // panels'), the work area of each monitor the compositor publishes and the window manager's work area of the
+    // whole screen, for the desktop on show. Read in a few round trips to the server, however many windows there are.
     ReservedRoom reservedRoom() const;
     // Each process that owns a managed window, with the highest such window in the stacking order.
     QHash<qint32, quint32> windowsByProcess() const;

@@ -460,7 +460,7 @@ TEST(DesktopStatusNotifier, BeforeAnyClickWhatOpensOpensOnThePanelsMonitor) {
         ASSERT_TRUE(popover) << session.windows().toStdString();
         EXPECT_TRUE(free.contains(popover->frame)) << session.windows().toStdString();
         EXPECT_LE(top ? popover->frame.top() - free.top() : free.bottom() - popover->frame.bottom(), 4 + 1)
-            << "against the panel's side";
+            << "against the panel's side\n" << session.windows().toStdString();
         session.shoot(QStringLiteral("before-a-click-%1-%2").arg(row.monitor.left()).arg(top ? "top" : "bottom"));
         EXPECT_EQ(session.launchAgain(), 0);
         ASSERT_TRUE(test::spinUntil([&] { return !session.popover(); }, kShows)) << "a second launch closes it";
