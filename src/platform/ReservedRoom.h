@@ -24,7 +24,7 @@ struct ReservedRoom {
     QList<DockStruts::Strip> strips;
     QList<QRect> workAreas;
     // The window manager's work area of the desktop on show, in the X server's pixels; none when it announces none.
-    std::optional<QRect> screenWorkArea;
+    std::optional<QRect> screenWorkArea{};
 
     // The work areas in a published list of numbers, four to a monitor; an empty one, or numbers short of four, say
     // nothing.

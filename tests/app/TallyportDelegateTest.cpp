@@ -765,8 +765,9 @@ TEST(TallyportDelegate, ThePopoverOpensAtTheHeightOfItsPageTheFirstTimeAsLater) 
             QObject::connect(h.delegate.get(), &TallyportDelegate::openingsPrepared, [&ready] { ready = true; });
             h.store().setState(page());
             h.store().showDesignRoute(route);
-            if (prepared)
+            if (prepared) {
                 ASSERT_TRUE(test::spinUntil([&] { return ready; }, 5s));
+            }
             PopoverHost* popover = h.delegate->popover();
             test::ShownHeights first;
             popover->installEventFilter(&first);
@@ -975,8 +976,9 @@ TEST(TallyportDelegate, AScreenThatAsksTheEngineOpensWithItsAnswerOrChangesOnceW
             }
             ASSERT_TRUE(test::spinUntil([&] { return showsText(*popover, shows); }, 5s)) << shows.toStdString();
             test::drainEvents();
-            if (answer == Answer::askedAgain || again)
+            if (answer == Answer::askedAgain || again) {
                 EXPECT_FALSE(showsText(*popover, screen.shows)) << "shows an answer read for an earlier opening";
+            }
             ASSERT_FALSE(heights.seen.isEmpty());
             EXPECT_EQ(heights.seen.last(), popover->height());
             EXPECT_LT(popover->height(), int(PanelSize::kTallest) - 100) << "the screen is shorter than the tallest";

@@ -250,8 +250,9 @@ TEST(DesktopPopoverHeight, ThePopoverOpensAtItsHeightAndNeverShrinksToGrowBack) 
         SCOPED_TRACE(steps[i].what);
         const QList<int>& heights = seen[i].heights;
         const int settled = seen[i].settled->frame.height();
-        if (steps[i].agentPage)
+        if (steps[i].agentPage) {
             EXPECT_EQ(settled, agentHeight);
+        }
         EXPECT_FALSE(growsBack(heights)) << describe(heights).toStdString();
         if (steps[i].atOnce) {
             ASSERT_FALSE(heights.isEmpty());

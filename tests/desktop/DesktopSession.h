@@ -33,17 +33,17 @@ public:
     struct Setup {
         QSize screen{1280, 800}; // as wide as a laptop's, and about as high as the menu is tall
         QString frames = QStringLiteral("desktop/frames.json");
-        QByteArray framesText; // the frames' JSON, in place of the fixture's when not empty
+        QByteArray framesText{}; // the frames' JSON, in place of the fixture's when not empty
         // The program's scale, set by `scaleVariable` (QT_SCALE_FACTOR or QT_SCREEN_SCALE_FACTORS); the screen's size
         // above is in the X server's pixels.
         double scale = 1;
         QString scaleVariable = QStringLiteral("QT_SCALE_FACTOR");
         // The monitors the screen is split into (RandR monitors, in the X server's pixels), the last one holding the
         // screen's output; none: one monitor, the whole screen.
-        QList<QRect> monitors;
+        QList<QRect> monitors{};
         // Runs once the window manager and the tray host are up, before tallyport starts: a desktop's program that
         // was there first (a settings manager, a panel). It answers why it failed, empty when it did not.
-        std::function<QString(const QString& display)> beforeProgram;
+        std::function<QString(const QString& display)> beforeProgram{};
         Manager manager = Manager::openbox;
     };
 

@@ -214,8 +214,9 @@ void checkBesideTheIcon(DesktopSession& session, const HostClick& click, const P
         EXPECT_TRUE(area.contains(menu->frame));
         expectBesidePoint(menu->frame, row.at, area, below, 0, scale);
         // It starts at the icon, unless the screen's edge pushes it in.
-        if (menu->frame.right() < area.right() - slack)
+        if (menu->frame.right() < area.right() - slack) {
             EXPECT_LE(std::abs(menu->frame.left() - row.at.x()), slack);
+        }
     }
     click(row);
     ASSERT_TRUE(test::spinUntil([&] { return !session.menu(); }, kShows)) << "a second click closes it";
@@ -232,8 +233,9 @@ void checkBesideTheIcon(DesktopSession& session, const HostClick& click, const P
         const QRect pill = toast->frame.adjusted(margin, margin, -margin, -margin);
         EXPECT_TRUE(area.contains(pill));
         expectBesidePoint(pill, row.at, area, below, 6, scale);
-        if (centre)
+        if (centre) {
             EXPECT_LE(std::abs(pill.center().x() - row.at.x()), slack) << "centred on the icon";
+        }
     }
     std::optional<XDisplay::Window> popover = test::DesktopPopover::open(session);
     ASSERT_TRUE(popover) << session.windows().toStdString();
@@ -243,8 +245,9 @@ void checkBesideTheIcon(DesktopSession& session, const HostClick& click, const P
         SCOPED_TRACE("the popover");
         EXPECT_TRUE(area.contains(popover->frame));
         expectBesidePoint(popover->frame, row.at, area, below, 4, scale);
-        if (centre)
+        if (centre) {
             EXPECT_LE(std::abs(popover->frame.center().x() - row.at.x()), slack) << "centred on the icon";
+        }
     }
     session.shoot(QStringLiteral("scaled-%1-%2-%3").arg(scale).arg(below ? "top" : "bottom").arg(row.method));
     session.key("Escape");

@@ -249,8 +249,9 @@ TEST_P(DesktopWaylandSheet, ASheetStaysOverItsPopoverWithTheKeyboard) {
         // With XWayland the keys go through the X server, which may hand them on before the click has come through
         // sway; on Wayland sway hands the click and the keys on in the order it was given them, and the program opens
         // the menu as it reads the click.
-        if (xwayland)
+        if (xwayland) {
             ASSERT_TRUE(test::spinUntil([&] { return menuShown(session); }, kShows)) << "the account's menu";
+        }
         for (int i = 0; i < sheet.presses; ++i)
             session.key(sheet.entry);
         session.key("Return");

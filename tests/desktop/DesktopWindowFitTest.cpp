@@ -194,8 +194,9 @@ TEST(DesktopWindowFit, TheResumeSheetHangsFromThePopoverOnASmallScreen) {
     DesktopSession session(DesktopSession::Tray::tint2, onScreen(QSize(1024, 600)));
     START_OR_SKIP(session);
     for (const QString& title : {QStringLiteral("Welcome to Ombrix"), QStringLiteral("Activity")}) {
-        if (title == QStringLiteral("Activity"))
+        if (title == QStringLiteral("Activity")) {
             ASSERT_NO_FATAL_FAILURE(openActivity(session));
+        }
         ASSERT_TRUE(test::spinUntil([&] { return session.titled(title).has_value(); }, kShows * 4))
             << title.toStdString() << "\n"
             << session.windows().toStdString();

@@ -147,8 +147,9 @@ void followTheDefault(const InotifyRow& row) {
     ASSERT_TRUE(zones.isValid());
     const QList<int> before = timerIntervals();
     inotify.release();
-    if (!row.refused.empty())
+    if (!row.refused.empty()) {
         ASSERT_TRUE(test::refuseForGood(row.refused, EMFILE));
+    }
 
     const bool paced = !row.refused.empty();
     const std::string said = paced ? "ombrix: files are looked at every minute and when the computer wakes, as inotify "

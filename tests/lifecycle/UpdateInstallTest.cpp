@@ -761,8 +761,9 @@ TEST_F(UpdateInstall, ArchivesWhoseEndsLeadToTwoDirectoriesAreRefusedBeforeTheyA
         publish("1.4.0", row.archive);
         EXPECT_EQ(install("1.4.0"), row.installs ? std::nullopt : std::optional<QString>("unzip")) << row.name;
         EXPECT_FALSE(QFileInfo::exists(installed + "/share/planted")) << row.name;
-        if (!row.installs)
+        if (!row.installs) {
             EXPECT_EQ(installedInfo(), before) << row.name;
+        }
         EXPECT_EQ(beside(), QStringList{"Ombrix"}) << row.name;
     }
 }

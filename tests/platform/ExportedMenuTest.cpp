@@ -72,8 +72,9 @@ struct Served {
         const std::optional<ExportedMenuNode> fresh = host->fetch();
         EXPECT_TRUE(fresh);
         const ExportedMenuNode copy = host->copy();
-        if (fresh)
+        if (fresh) {
             EXPECT_EQ(copy, *fresh);
+        }
         return copy.children;
     }
 };

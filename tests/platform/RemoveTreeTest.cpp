@@ -146,8 +146,9 @@ TEST(RemoveTree, AStopEndsTheRemovalBeforeItsNextEntry) {
         });
         EXPECT_EQ(removed, !row.at) << row.name;
         EXPECT_EQ(QFileInfo::exists(tree), row.at.has_value()) << row.name;
-        if (row.at)
+        if (row.at) {
             EXPECT_EQ(present(tree), left) << row.name << ": entries went after the stop";
+        }
     }
 }
 

@@ -172,11 +172,12 @@ TEST(KitFilmRun, FilmsEveryMotionUnderAFrenchLocaleAndReportsIt) {
         // The toast is drawn at exact times. The others are filmed in real time, as the run films them for a user:
         // a machine too busy to draw them some sixty times a second fails them on their count of frames or their
         // longest gap, and on nothing else (their shape holds however sparsely it is sampled).
-        if (i < 2)
+        if (i < 2) {
             EXPECT_FALSE(fails);
-        else if (fails)
+        } else if (fails) {
             EXPECT_TRUE(measured->frames < kFilms[i].minimum || measured->gap > 100)
                 << "the film fails on what was drawn, not on the machine's pace";
+        }
     }
     EXPECT_EQ(outcome.status, failed ? 1 : 0) << outcome.err.toStdString();
     EXPECT_TRUE(lines.at(2).contains(QStringLiteral(", 80 ms to 0.97, the token's: ")));

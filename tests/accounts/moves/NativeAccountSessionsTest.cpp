@@ -257,8 +257,9 @@ TEST(NativeAccountSessionsView, ALinkReachedByTabShowsWholeWithItsRingClearOfIts
         };
         for (auto* other : window.findChildren<NativeLinkButton*>())
             if (other->isVisibleTo(&window) &&
-                viewport->rect().contains(QRect(other->mapTo(viewport, QPoint(0, 0)), other->size())))
+                viewport->rect().contains(QRect(other->mapTo(viewport, QPoint(0, 0)), other->size()))) {
                 EXPECT_EQ(pixels(lit, other), pixels(unlit, other)) << "the letters of " << other->text().toStdString();
+            }
         EXPECT_NE(lit.copy(QRect(ringed.topLeft() * scale, ringed.size() * scale)),
                   unlit.copy(QRect(ringed.topLeft() * scale, ringed.size() * scale)))
             << "the ring shows around the link";

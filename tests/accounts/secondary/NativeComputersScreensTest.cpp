@@ -637,8 +637,9 @@ TEST(NativeSecondaryView, WhatTheUserChoseOrTypedStaysWhenTheScreenIsShownAgain)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             if (!row.check) {
                 EXPECT_FALSE(first) << "a screen that holds nothing of the user's shows what it loaded before";
-                if (auto* computers = qobject_cast<NativeComputersView*>(secondary->screen()))
+                if (auto* computers = qobject_cast<NativeComputersView*>(secondary->screen())) {
                     EXPECT_EQ(computers->flow().entry(), ComputerLinkEntry::list);
+                }
                 continue;
             }
             ASSERT_EQ(secondary->screen(), first.data()) << "built afresh: what the user chose or typed is gone";

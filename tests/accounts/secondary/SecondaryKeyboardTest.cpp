@@ -26,7 +26,7 @@ const QByteArray kComputers = R"({"daemon":{"up":true,"outdated":false},"compute
 // What the service answers besides the sessions every reading holds.
 struct FleetExtras {
     int moreHere = 0;           // sessions of this computer with nothing to press, which push the other's down
-    QString without;            // a session gone meanwhile
+    QString without{};          // a session gone meanwhile
     bool newcomerAbove = false; // a session of the other computer that came meanwhile, listed before the others
 };
 
@@ -335,8 +335,9 @@ TEST(SecondaryKeyboard, AssistiveTechnologiesReadTheScreensAsPlainText) {
                 EXPECT_EQ(description,
                           (french ? QStringLiteral("Actions sur ") : QStringLiteral("Actions for ")) + named->text());
             });
-            if (screen.stops.contains(QStringLiteral("menu")))
+            if (screen.stops.contains(QStringLiteral("menu"))) {
                 EXPECT_GE(menus, 2);
+            }
         }
     }
 }
@@ -455,8 +456,9 @@ TEST(SecondaryKeyboard, ALaunchGivesTheKeyboardBackToTheRowsButtonItWasOn) {
             test::pressTab(true);
             ASSERT_EQ(QApplication::focusWidget(), control()) << test::stopName(QApplication::focusWidget());
             ASSERT_TRUE(inSight(r, control()));
-            if (c.scrolled)
+            if (c.scrolled) {
                 ASSERT_FALSE(inSight(r, r.control(QStringLiteral("refresh")))) << "the page is scrolled";
+            }
             // What the screen reads as it shows again: the last known state, then the pulled one.
             for (int load = 0; load < 2; ++load)
                 r.rig.transport->answer(200, fleetReading(load > 0, c.after));

@@ -304,8 +304,9 @@ TEST(AccountsNetworkTransport, EachAnswerComesBackWholeAndItsConnectionServesAga
         EXPECT_EQ(exchangeOnce(transport, getRequest(host.url("/next"))), answered(200, "{}")) << row.name;
         EXPECT_EQ(host.connections, row.reused ? 1 : 2) << row.name;
         // A connection that serves no more is closed, whoever ended the answer.
-        if (!row.reused)
+        if (!row.reused) {
             EXPECT_TRUE(test::spinUntil([&] { return host.ended == 1; })) << row.name;
+        }
     }
 }
 

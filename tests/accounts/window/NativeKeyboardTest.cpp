@@ -601,9 +601,10 @@ TEST(NativeAccountsKeyboard, EveryFocusableControlIsNamedAndKeepsItsRole) {
                 if (item->role() == QAccessible::ComboBox)
                     return;
                 for (int i = 0; i < item->childCount(); ++i)
-                    if (QAccessibleInterface* part = item->child(i))
+                    if (QAccessibleInterface* part = item->child(i)) {
                         EXPECT_FALSE(part->state().invisible || part->rect().isEmpty())
                             << "a part of " << describe(item) << ": " << describe(part);
+                    }
             });
             EXPECT_GT(focusable, 3);
         }

@@ -237,8 +237,9 @@ TEST(PanelMenu, EveryEntryOfAScrollingMenuComesIntoSightAndWhatTheKeysChooseShow
             ASSERT_TRUE(shown);
             EXPECT_TRUE(showsWhole(menu, shown)) << shown->text().toStdString() << " at "
                                                  << menu.actionGeometry(shown).y() << " of " << menu.height();
-            if (w.chosen)
+            if (w.chosen) {
                 EXPECT_EQ(menu.activeAction(), shown) << "chosen";
+            }
             EXPECT_EQ(menu.geometry(), placed) << "where it was placed";
             menu.close();
         }
@@ -305,8 +306,9 @@ TEST(PanelMenu, AnOpenMenuWhoseSizeChangesStaysWhereAnOpeningWouldPutIt) {
             EXPECT_EQ(changed.top(), before.top()) << "still on the panel";
         EXPECT_EQ(menu.columnCount(), 1);
         QAction* last = menu.actions().last();
-        if (c.scrolledToEnd)
+        if (c.scrolledToEnd) {
             EXPECT_TRUE(menu.rect().contains(menu.actionGeometry(last))) << "still scrolled to its end";
+        }
 
         menu.close();
         menu.popupBeside(c.icon);

@@ -407,9 +407,10 @@ TEST(StatusItem, RegistersSoonAfterTheHostComesWithAWatcherThatAnswersLateFailsO
         EXPECT_FALSE(time.waiting()) << "asks again once registered";
         // Once the session has started, a watcher that says no host is asked seldom.
         for (qsizetype i = 1; i < watcher.asked.size(); ++i) {
-            if (watcher.asked[i - 1] >= minutes(5))
+            if (watcher.asked[i - 1] >= minutes(5)) {
                 EXPECT_GE(watcher.asked[i] - watcher.asked[i - 1], pace.gapAtMost / 2)
                     << "asked at " << watcher.asked[i].count() << " ms";
+            }
         }
         item.remove();
     }

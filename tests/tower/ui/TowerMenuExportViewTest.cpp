@@ -221,10 +221,11 @@ struct Exported {
         const std::optional<ExportedMenuNode> fresh = host->fetch();
         EXPECT_TRUE(fresh);
         const ExportedMenuNode copy = host->copy();
-        if (fresh)
+        if (fresh) {
             EXPECT_EQ(copy, *fresh) << "the host's copy:\n"
                                     << outline(shownOf(copy)).toStdString() << "a fresh read:\n"
                                     << outline(shownOf(*fresh)).toStdString();
+        }
         return shownOf(copy);
     }
 
@@ -1013,8 +1014,9 @@ TEST(TowerMenuExportView, OnlyGnomeShellGetsTheFolds) {
                 ASSERT_NE(entry, shown.children.end()) << top << "\n" << outlined;
                 EXPECT_TRUE(entry->children.isEmpty()) << top << " holds a submenu";
             }
-            if (exported.menu.waiting.sessions.size() > TowerMenu::calls)
+            if (exported.menu.waiting.sessions.size() > TowerMenu::calls) {
                 EXPECT_TRUE(topHolds(shown, "11 More")) << outlined;
+            }
         }
     }
 }

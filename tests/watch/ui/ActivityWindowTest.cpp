@@ -187,9 +187,10 @@ TEST(ActivityWindow, TabWalksTheSessionsThenTheStopButtonEachShowingItsRing) {
         order.first()->setFocus(Qt::TabFocusReason);
         const QWidget* viewport = rig.activity->view()->scrollArea()->viewport();
         const test::TabWalk walk = test::walkTab([&](QWidget* stop) {
-            if (qobject_cast<SessionRow*>(stop))
+            if (qobject_cast<SessionRow*>(stop)) {
                 EXPECT_TRUE(viewport->rect().contains(QRect(stop->mapTo(viewport, QPoint()), stop->size())))
                     << test::stopName(stop) << " is out of sight";
+            }
         });
         EXPECT_EQ(walk.stops, expected);
         EXPECT_EQ(walk.unseen, QStringList());
