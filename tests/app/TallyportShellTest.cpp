@@ -289,6 +289,16 @@ TEST(TallyportShell, WithoutInotifyTheProgramRunsAndQuitsCleanly) {
     EXPECT_EQ(program.exitCode(), 0);
 }
 
+// An engine that dies is started again after the program's pause, which the program's own clock measures.
+TEST(TallyportShell, AKilledEngineIsStartedAgain) {
+    Runs runs;
+    QProcess& program = runs.launch();
+    ASSERT_TRUE(test::spinUntil([&] { return runs.owned() && runs.startCount() == 1; }, 60s));
+    ::kill(runs.enginePids().first(), SIGKILL);
+    EXPECT_TRUE(test::spinUntil([&] { return runs.startCount() == 2; }, 60s)) << "the engine was started again";
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
+
 TEST(TallyportShell, TwoLaunchesAtOnceLeaveExactlyOneInstance) {
     Runs runs;
     QProcess& a = runs.launch();
