@@ -1,8 +1,7 @@
-# Where clang builds the tests (`./dev test`), g++ still builds the program a user runs (`./dev run`). So that code
-# only g++ refuses cannot pass the tests unnoticed, g++ reads the program's sources too, 24 files at a time and
-# without generating code. Reading the headers is most of the work: three batches of eight took 46 CPU-seconds where
-# the same files as one batch took 18. A batch is read again when one of its files or headers changes. Where the
-# benchmarks are not built, their sources are read the same way (`ombrix_bench_check`).
+# Where the tests build without the benchmarks, g++ (the compiler of `./dev bench`) reads the benchmarks' sources
+# without generating code, so that a change that breaks one fails the build. Reading the headers is most of the work,
+# so the files are read 24 at a time: three batches of eight took 46 CPU-seconds where the same files as one batch
+# took 18. A batch is read again when one of its files or headers changes.
 
 set(OMBRIX_GCC_BATCH 24)
 
