@@ -35,11 +35,12 @@ std::optional<std::pair<int, int>> DesktopMenu::changedRun(const QList<quint32>&
     return std::pair(int(first), int(last));
 }
 
-std::optional<std::pair<int, int>> DesktopMenu::highlight(DesktopSession& session, const QRect& menu, int fromFoot) {
+std::optional<std::pair<int, int>> DesktopMenu::highlight(DesktopSession& session, const QRect& menu, int count,
+                                                         From from) {
     const QRect column(kAlong, 0, 1, menu.height());
     const QList<quint32> plain = seen(session, menu, column);
-    for (int i = 0; i < fromFoot; ++i)
-        session.key("Up");
+    for (int i = 0; i < count; ++i)
+        session.key(from == From::foot ? "Up" : "Down");
     std::optional<std::pair<int, int>> row;
     const bool still = spinUntil(
         [&] {
@@ -52,7 +53,7 @@ std::optional<std::pair<int, int>> DesktopMenu::highlight(DesktopSession& sessio
     return still ? row : std::nullopt;
 }
 
-bool DesktopMenu::choose(DesktopSession& session, int fromFoot) {
+bool DesktopMenu::choose(DesktopSession& session, int count, From from) {
     const std::optional<XDisplay::Window> icon = session.icon();
     if (!icon)
         return false;
@@ -72,7 +73,7 @@ bool DesktopMenu::choose(DesktopSession& session, int fromFoot) {
             },
             kMenuShows))
         return false;
-    const std::optional<std::pair<int, int>> row = highlight(session, menu->frame, fromFoot);
+    const std::optional<std::pair<int, int>> row = highlight(session, menu->frame, count, from);
     if (!row)
         return false;
     // Near the row's top: its foot may lie under the lower arrow of a menu that scrolls.

@@ -21,14 +21,17 @@ inline constexpr int kAlong = 40;
 QList<quint32> seen(DesktopSession& session, const QRect& frame, const QRect& part);
 // The first row of pixels from the top that differs between two columns, and the last one of that run.
 std::optional<std::pair<int, int>> changedRun(const QList<quint32>& before, const QList<quint32>& after);
-// In the open menu at `menu`, highlights the entry `fromFoot` entries up from its foot (the Up key reaches the
-// entries that can be chosen, the last one first) and answers the rows of pixels it covers, once the highlight
-// stands still; none when no row was highlighted.
-std::optional<std::pair<int, int>> highlight(DesktopSession& session, const QRect& menu, int fromFoot);
-// Opens the tower menu with a click on the icon and clicks its entry `fromFoot` entries up from its foot, as a
+// Where an entry is counted from: the foot (the Up key reaches the entries that can be chosen, the last one first)
+// or the top (the Down key, the first one first).
+enum class From { foot, top };
+// In the open menu at `menu`, highlights the entry `count` entries from its foot or top and answers the rows of
+// pixels it covers, once the highlight stands still; none when no row was highlighted.
+std::optional<std::pair<int, int>> highlight(DesktopSession& session, const QRect& menu, int count,
+                                             From from = From::foot);
+// Opens the tower menu with a click on the icon and clicks its entry `count` entries from its foot or top, as a
 // person who found it does; false when the menu or the entry did not show. The count holds for the menu the accounts
 // page makes: a session that has not shown that page yet waits for it first (`DesktopPopover::awaitAccounts`).
-bool choose(DesktopSession& session, int fromFoot);
+bool choose(DesktopSession& session, int count, From from = From::foot);
 
 } // namespace DesktopMenu
 

@@ -1,6 +1,6 @@
+#include "desktop/DesktopMenu.h"
 #include "desktop/DesktopPopover.h"
 #include "desktop/DesktopSession.h"
-#include "support/CachingMenuHost.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,39 +12,18 @@ using test::DesktopSession;
 using test::XDisplay;
 using test::DesktopPopover::kShows;
 
-// The bundled engine's first account as the tower menu titles its row.
-const QString kFirstAccount = QStringLiteral("Work");
+// The entries the Down key reaches from the tower menu's top to the bundled engine's first account ("Work"), the
+// agent's row ("Claude") the one before it, in the menu the accounts page makes.
+constexpr int kToTheFirstAccount = 4;
 
-// The id of the first entry of `menu`, at any depth, whose label begins with `title`.
-std::optional<int> entryTitled(const ExportedMenuNode& menu, const QString& title) {
-    for (const ExportedMenuNode& entry : menu.children) {
-        if (entry.properties.value(QStringLiteral("label")).toString().startsWith(title))
-            return entry.id;
-        if (const std::optional<int> inside = entryTitled(entry, title))
-            return inside;
-    }
-    return std::nullopt;
-}
-
-// An account's row chosen in the tower menu, handed over as a StatusNotifier host hands a choice over (the entry's
-// "clicked" event), opens the popover on that account's page once the menu has closed.
+// An account's row clicked in the tower menu opens the popover on that account's page once the menu has closed: the
+// program waits a moment after the menu for it, on its own clock.
 TEST(DesktopTowerMenu, AnAccountsRowOpensThePopoverOnThatAccount) {
-    DesktopSession session(DesktopSession::Tray::statusNotifier);
+    DesktopSession session(DesktopSession::Tray::tint2);
     START_OR_SKIP(session);
-    const QString item = session.watcher().items().first();
-    test::CachingMenuHost host(session.watcher().connection(), item, QStringLiteral("/MenuBar"));
-    ASSERT_TRUE(host.start());
-    // The accounts' rows come with the engine's accounts page.
-    std::optional<int> row;
-    ASSERT_TRUE(test::spinUntil(
-        [&] {
-            const std::optional<ExportedMenuNode> menu = host.fetch();
-            return menu && (row = entryTitled(*menu, kFirstAccount)).has_value();
-        },
-        kShows * 4))
-        << "the first account's row";
-    ASSERT_TRUE(host.aboutToShow(0).has_value());
-    host.send(*row, QStringLiteral("clicked"));
+    ASSERT_NO_FATAL_FAILURE(test::DesktopPopover::awaitAccounts(session));
+    ASSERT_TRUE(test::DesktopMenu::choose(session, kToTheFirstAccount, test::DesktopMenu::From::top))
+        << session.windows().toStdString();
     std::optional<XDisplay::Window> popover;
     ASSERT_TRUE(test::spinUntil([&] { return (popover = session.popover()).has_value(); }, kShows * 4))
         << session.windows().toStdString() << session.log().toStdString();
