@@ -130,11 +130,11 @@ ReservedRoom X11Clients::reservedRoom() const {
         xcb_get_property(m_connection, 0, m_root, names[4], XCB_ATOM_CARDINAL, 0, kMostAreaFields);
     const QList<quint32> windows = cardinals(m_connection, listed);
     const QList<quint32> desktop = cardinals(m_connection, shown);
-    ReservedRoom room;
-    room.screenWorkArea =
-        ReservedRoom::screenWorkAreaOf(cardinals(m_connection, announced), desktop.isEmpty() ? 0 : desktop.first());
     // Without a desktop said, the first one is on show.
-    const QByteArray areasName = "_GTK_WORKAREAS_D" + QByteArray::number(desktop.isEmpty() ? 0 : desktop.first());
+    const quint32 onShow = desktop.isEmpty() ? 0 : desktop.first();
+    ReservedRoom room;
+    room.screenWorkArea = ReservedRoom::screenWorkAreaOf(cardinals(m_connection, announced), onShow);
+    const QByteArray areasName = "_GTK_WORKAREAS_D" + QByteArray::number(onShow);
     // The work areas' name is asked only of a server that knows it (a compositor published them), with the struts
     // of every window: one round trip for all of them.
     const xcb_intern_atom_cookie_t areasAtom =
