@@ -27,10 +27,10 @@ ComputerConfirmation::Standing ComputerConfirmation::standing(const AccountsComp
             elsewhere = true;
         }
     }
-    if (named > 1)
-        return Standing::shared;
-    if (named == 1)
-        return itself ? Standing::alone : Standing::replaced;
+    if (itself)
+        return named > 1 ? Standing::shared : Standing::alone;
+    if (named > 0)
+        return Standing::replaced;
     return elsewhere ? Standing::renamed : Standing::gone;
 }
 

@@ -39,11 +39,11 @@ struct ComputerConfirmation {
     // How `view` lists the computer to forget, tested in this order: the service forgets by name, so only a name
     // that is the computer's alone forgets it.
     enum class Standing {
-        shared,   // another computer has its name too: one of them must be renamed first
-        replaced, // the name is another computer's now
+        shared,   // listed under its name, which another computer has too: one of them must be renamed first
+        alone,    // listed under its name, alone with it
+        replaced, // the name is another computer's now, or other computers'
         renamed,  // the computer is listed under another name
         gone,     // neither it nor its name is listed
-        alone,    // listed under its name, alone with it
     };
     Standing standing(const AccountsComputersView& view) const;
     bool names(const AccountsComputersView& view) const { return standing(view) == Standing::alone; }

@@ -548,6 +548,11 @@ TEST(NativeComputersFlow, ConfirmingSendsTheNameShowsTheNoticeAndAlwaysReloads) 
          R"({"name":"atelier","machineId":"m7","reaches":true}]})",
          "This name now belongs to another computer: nothing was forgotten.",
          "Ce nom est maintenant celui d'un autre ordinateur : rien n'a été oublié."},
+        {"two others of that name, the computer renamed",
+         R"({"daemon":{"up":true},"computers":[{"name":"loft","machineId":"m1","reaches":true},)"
+         R"({"name":"atelier","machineId":"m7","reaches":true},{"name":"atelier","machineId":"m8","reaches":true}]})",
+         "This name now belongs to another computer: nothing was forgotten.",
+         "Ce nom est maintenant celui d'un autre ordinateur : rien n'a été oublié."},
         {"a second of that name",
          R"({"daemon":{"up":true},"computers":[{"name":"atelier","machineId":"m1","reaches":true},)"
          R"({"name":"atelier","machineId":"m7","reaches":true}]})",
