@@ -492,7 +492,8 @@ TEST(SecondaryKeyboard, ALaunchGivesTheKeyboardBackToTheRowsButtonItWasOn) {
 
 // A launch that builds afresh the screen the keyboard was on, a screen that holds no work of the user's, gives the
 // keyboard back to the control it was on, by its row and its name, on each of the other secondary screens, once the
-// screen shows it again; to the screen's first control where it went. Never to the toolbar's Back.
+// screen shows it again; to the screen's first control where it went. To the toolbar's Back only where the screen is
+// left with no control at all, rather than to the screen itself, where no ring shows and a screen reader says nothing.
 TEST(SecondaryKeyboard, ALaunchThatBuildsTheScreenAfreshGivesTheKeyboardBackToItsControl) {
     const QByteArray oneComputer = R"({"daemon":{"up":true,"outdated":false},"computers":[)"
                                    R"({"name":"atelier","machineId":"m1","reaches":true,"reached":true}]})";
@@ -506,6 +507,7 @@ TEST(SecondaryKeyboard, ALaunchThatBuildsTheScreenAfreshGivesTheKeyboardBackToIt
         const char* control;
         const char* afterRow; // where the keyboard then is
         const char* after;
+        bool back = false; // the keyboard then is on the toolbar's Back
     } cases[] = {
         {"the computers, a row's ⋯",
          AccountsRoute::computers(),
@@ -541,6 +543,15 @@ TEST(SecondaryKeyboard, ALaunchThatBuildsTheScreenAfreshGivesTheKeyboardBackToIt
          "button",
          "need:account",
          "button"},
+        {"the readiness, a second row's button, only a need without a button left",
+         AccountsRoute::ready(),
+         {twoNeeds},
+         R"({"missing":[{"need":"keychain"}]})",
+         "need:account",
+         "button",
+         nullptr,
+         nullptr,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -573,12 +584,14 @@ TEST(SecondaryKeyboard, ALaunchThatBuildsTheScreenAfreshGivesTheKeyboardBackToIt
         ASSERT_TRUE(shownScreen(r) && shownScreen(r) != earlier) << "the screen was not built afresh";
         ASSERT_TRUE(test::spinUntil([&] { return !shownScreen(r)->awaiting(); }, 5s));
         test::drainEvents();
-        QWidget* expected = control(c.afterRow, c.after);
+        QWidget* expected = c.back ? r.root->backButton() : control(c.afterRow, c.after);
         ASSERT_TRUE(expected);
         QWidget* focused = QApplication::focusWidget();
         EXPECT_EQ(focused, expected) << test::stopName(focused);
         EXPECT_TRUE(focused && focused->isVisible() && test::showsFocus(focused)) << test::stopName(focused);
-        EXPECT_TRUE(focused && inSight(r, focused)) << test::stopName(focused) << " is out of sight";
+        if (!c.back) {
+            EXPECT_TRUE(focused && inSight(r, focused)) << test::stopName(focused) << " is out of sight";
+        }
     }
 }
 

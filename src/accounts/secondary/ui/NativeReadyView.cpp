@@ -119,7 +119,8 @@ void NativeReadyView::rebuild() {
     if (const auto& error = m_flow->error())
         SecondaryContent::addError(column, m_content, m_store->display(*error));
     SecondaryContent::place(this, m_content);
-    m_place.enter(this, m_content);
+    // The spinner stands in for an answer that may bring the control back.
+    m_place.enter(this, m_content, awaiting());
     followAwaiting();
 }
 

@@ -80,6 +80,7 @@ void NativeSecondaryView::follow() {
         layout()->addWidget(screen);
         connect(screen, &NativePage::arrived, this, &NativeSecondaryView::followAwaiting);
         connect(screen, &NativePage::placedKeyboard, this, &NativePage::placedKeyboard);
+        connect(screen, &NativePage::returnedKeyboard, this, &NativePage::returnedKeyboard);
         if (earlier)
             screen->takeKeyboardFrom(*earlier);
         screen->show();

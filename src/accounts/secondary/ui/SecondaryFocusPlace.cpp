@@ -81,7 +81,14 @@ void SecondaryFocusPlace::enter(NativePage* host, QWidget* content, bool provisi
         return;
     if (!control)
         control = first;
-    if (!control || !control->isEnabled())
+    if (!control) {
+        // Nothing here to press (a checklist of gaps without buttons): the keyboard left on the screen itself would
+        // show no ring and give a screen reader nothing to say.
+        m_place.clear();
+        emit host->returnedKeyboard();
+        return;
+    }
+    if (!control->isEnabled())
         return;
     m_place.clear();
     control->setFocus(Qt::OtherFocusReason);

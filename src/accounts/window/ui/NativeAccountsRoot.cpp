@@ -314,6 +314,7 @@ NativeAccountsRoot::NativeAccountsRoot(AccountsStore* store, NativeAccountsSlots
             m_secondary->hide();
             connect(m_secondary, &NativePage::arrived, this, &NativeAccountsRoot::arrived);
             connect(m_secondary, &NativePage::placedKeyboard, this, &NativeAccountsRoot::reveal);
+            connect(m_secondary, &NativePage::returnedKeyboard, this, &NativeAccountsRoot::takeKeyboardBack);
         }
     }
     m_scroll->setWidget(m_column);
@@ -890,6 +891,12 @@ void NativeAccountsRoot::reveal(QWidget* control) {
         return;
     m_inSight = control;
     keepInSight();
+}
+
+void NativeAccountsRoot::takeKeyboardBack() {
+    // With no control on the page, the window's first: Back.
+    if (QWidget* first = firstControl())
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void NativeAccountsRoot::keepInSight() {

@@ -163,6 +163,8 @@ private:
     // once the column is laid out for what it holds now; and again after each layout pass that moves it (parts of
     // the page shown a turn later), while it holds the keyboard and until the user scrolls.
     void reveal(QWidget* control);
+    // The secondary view holds the keyboard with no control to give it to: it goes to the window's first control.
+    void takeKeyboardBack();
     void keepInSight();
     // Lays the column out now, as the next turns of the event loop would.
     void layOutColumn();

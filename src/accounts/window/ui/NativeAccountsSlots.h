@@ -59,6 +59,9 @@ signals:
     // The page gave the keyboard to `control` of its own accord, not by a key or a click of the user's (content
     // built anew handing it on): the window brings the control into sight.
     void placedKeyboard(QWidget* control);
+    // The page held the keyboard for content that came without a control to take it: the window gives it to one of
+    // its own.
+    void returnedKeyboard();
 
 protected:
     // Called by a page each time what it shows changes: tells `arrived` once it no longer awaits.
