@@ -843,16 +843,20 @@ QCoro::Task<> TallyportDelegate::capture(QString path) {
     const Lifetime::Witness alive = m_life.witness();
     const auto clock = m_desktop.clock;
     AccountsStore* store = m_store.get();
-    co_await untilOrBound(
+    // Each wait is started as a named task, its condition built outside the co_await expression: g++ 12 destroys the
+    // temporaries of such an expression twice.
+    auto stateRead = untilOrBound(
         store, &AccountsStore::stateChanged, [store] { return store->state().has_value(); }, clock, kCaptureWait,
         m_waits);
+    co_await std::move(stateRead);
     if (alive.expired() || !m_store->state() || m_terminating)
         co_return;
     if (!popoverShown() && !m_opening)
         toggle();
     // An opening may wait a moment for its page's answer: the view settles from when it shows, not from the ask.
-    co_await untilOrBound(this, &TallyportDelegate::openingEnded, [this] { return !m_opening; }, clock,
-                          kCaptureWait, m_waits);
+    auto opened = untilOrBound(
+        this, &TallyportDelegate::openingEnded, [this] { return !m_opening; }, clock, kCaptureWait, m_waits);
+    co_await std::move(opened);
     if (alive.expired())
         co_return;
     co_await clock->sleep(kCaptureSettle, m_waits);
