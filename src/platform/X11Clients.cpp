@@ -189,6 +189,19 @@ std::optional<quint32> X11Clients::activeWindow() const {
     return window.first();
 }
 
+std::optional<quint32> X11Clients::activeClient() const {
+    const QList<quint32> names = atoms({"_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST"});
+    if (names[0] == XCB_ATOM_NONE || !m_root)
+        return std::nullopt;
+    // Both questions go out before the first answer is awaited.
+    const xcb_get_property_cookie_t active = xcb_get_property(m_connection, 0, m_root, names[0], XCB_ATOM_WINDOW, 0, 1);
+    const QList<quint32> clients = windowList(names[1]);
+    const QList<quint32> window = cardinals(m_connection, active);
+    if (window.isEmpty() || window.first() == XCB_NONE || !clients.contains(window.first()))
+        return std::nullopt;
+    return window.first();
+}
+
 bool X11Clients::pointerButtonHeld() const {
     if (!m_root)
         return false;

@@ -37,6 +37,9 @@ public:
     void activate(quint32 window) const;
     // The window the window manager reports as active, when it says.
     std::optional<quint32> activeWindow() const;
+    // The window the window manager reports as active when it is one it manages (`_NET_CLIENT_LIST`), a window some
+    // program's user works in: none when it names no window, or one of its own.
+    std::optional<quint32> activeClient() const;
     // Whether a pointer button is held down now, whoever's window took the press (a panel's own button, say).
     bool pointerButtonHeld() const;
 

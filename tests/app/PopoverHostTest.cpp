@@ -2,6 +2,7 @@
 
 #include "design/ui/NativeBoxFrame.h"
 #include "design/ui/NativeSheet.h"
+#include "platform/ScreenAreas.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -152,14 +153,17 @@ TEST(PopoverHost, TheKeyboardComesBackFromAnotherWindowOfOursTheSheetLeftItTo) {
 // The window manager names the popover active as it shows, then no window (mutter, with two monitors on a busy
 // machine: the keyboard stays on its own window that takes no keys). Before the user pressed anything, that is not
 // the user leaving: the popover stays and asks for the keyboard once, and a window manager that refuses it again is
-// not asked again. A press or a key since the showing, or a desktop where a click on another program's window may go
-// unheard, makes it the user's doing: the popover closes.
+// not asked again; a key typed then, which reaches no window of the program, closes it. A press or a key since the
+// showing, a desktop where a click on another program's window may go unheard, or another program's window named
+// active (one that took the keyboard by itself, as a password prompt does) makes it the user's doing: the popover
+// closes and leaves the keyboard where it went.
 TEST(PopoverHost, TheWindowManagerNamingNoWindowBeforeAnyPressLeavesThePopoverOpen) {
     struct Case {
         const char* what;
         RootPresses::Source presses;
         std::function<void(PopoverHost&)> between;
         bool stays;
+        bool otherProgram = false;
     };
     const auto send = [](PopoverHost& popover, QEvent&& event) { QApplication::sendEvent(&popover, &event); };
     const Case cases[] = {
@@ -176,10 +180,13 @@ TEST(PopoverHost, TheWindowManagerNamingNoWindowBeforeAnyPressLeavesThePopoverOp
          false},
         {"nothing pressed where presses on other windows go unheard", RootPresses::Source::display, [](PopoverHost&) {},
          false},
+        {"another program's window named active with nothing pressed", RootPresses::Source::played, [](PopoverHost&) {},
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PopoverHost popover(nullptr, c.presses);
+        popover.setOtherProgramActive([&c] { return c.otherProgram; });
         popover.setContent(new QPushButton(QStringLiteral("First")));
         popover.showUnder(QRectF(380, 0, 24, 24), false);
         ASSERT_TRUE(test::spinUntil([&] { return popover.isActiveWindow(); }, 2s));
@@ -203,6 +210,7 @@ TEST(PopoverHost, TheWindowManagerNamingNoWindowBeforeAnyPressLeavesThePopoverOp
         nowhere.requestActivate();
         if (!c.stays) {
             EXPECT_TRUE(test::spinUntil([&] { return !popover.isVisible(); }, 2s));
+            EXPECT_EQ(seen.asked, 0) << "the keyboard taken back";
             continue;
         }
         EXPECT_TRUE(test::spinUntil([&] { return seen.left == 1 && popover.isActiveWindow(); }, 2s))
@@ -213,6 +221,86 @@ TEST(PopoverHost, TheWindowManagerNamingNoWindowBeforeAnyPressLeavesThePopoverOp
         EXPECT_TRUE(popover.isVisible());
         EXPECT_FALSE(popover.isActiveWindow()) << "asked again";
         EXPECT_EQ(seen.asked, 1);
+
+        // A key typed now lands in the window manager's window, where the program hears it.
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(&nowhere, &key);
+        EXPECT_TRUE(test::spinUntil([&] { return !popover.isVisible(); }, 2s)) << "a key typed elsewhere";
+    }
+}
+
+// The window system hides the popover as it shows and gives it back a moment later (kwin does so with a utility
+// window that maps while another of the program's is on the screen): no close. The fade goes on to its end and no
+// closing is told. Hidden so and then closed by Escape, or kept hidden, the popover closes, and tells it once.
+TEST(PopoverHost, AHideOfTheWindowSystemsWhileItShowsIsNoClose) {
+    const struct {
+        const char* what;
+        std::function<void(PopoverHost&)> then;
+        bool closes;
+    } cases[] = {
+        {"given back as it fades",
+         [](PopoverHost& popover) { popover.windowHandle()->setWindowStates(Qt::WindowNoState); }, false},
+        {"closed by Escape while hidden",
+         [](PopoverHost& popover) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(&popover, &escape);
+         },
+         true},
+        {"kept hidden", [](PopoverHost&) {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PopoverHost popover;
+        popover.setContent(new QPushButton(QStringLiteral("First")));
+        int closings = 0;
+        QObject::connect(&popover, &PopoverHost::closed, [&closings] { ++closings; });
+        popover.showUnder(QRectF(380, 0, 24, 24), true);
+        ASSERT_LT(popover.windowOpacity(), 1);
+        popover.windowHandle()->setWindowStates(Qt::WindowMinimized);
+        ASSERT_TRUE(test::spinUntil([&] { return popover.isMinimized(); }, 2s));
+        EXPECT_EQ(closings, 0);
+        c.then(popover);
+        if (c.closes) {
+            EXPECT_TRUE(test::spinUntil([&] { return !popover.isVisible(); }, 5s));
+            test::drainEvents();
+            EXPECT_EQ(closings, 1);
+            continue;
+        }
+        EXPECT_TRUE(test::spinUntil([&] { return popover.windowOpacity() == 1; }, 2s)) << "the fade stopped";
+        EXPECT_FALSE(test::spinUntil([&] { return !popover.isVisible() || closings > 0; }, 1500ms));
+        EXPECT_TRUE(popover.shown());
+    }
+}
+
+// Under an icon on a bottom panel, the shown popover stands on the panel's side at whatever height it takes: grown
+// by its page's minimum while it shows, or before it shows, its foot stays above the icon and inside the free area,
+// placed as an opening at that height would place it.
+TEST(PopoverHost, APopoverThatGrowsIsPlacedAgainBesideItsAnchor) {
+    const QRectF frame(0, 0, 800, 600);
+    ScreenAreas::Screen screen;
+    screen.sides = {frame, frame.adjusted(0, 0, 0, -30)};
+    screen.primary = true;
+    screen.reserved = true;
+    const ScreenAreas screens({screen});
+    const QRectF anchor(760, 573, 24, 24);
+    constexpr int kStarts = 260;
+    constexpr int kGrown = 308;
+    for (const bool whileShown : {true, false}) {
+        SCOPED_TRACE(whileShown ? "grown while shown" : "grown before it shows");
+        PopoverHost popover;
+        auto* page = new QWidget;
+        popover.setContent(page);
+        popover.setPanelHeight(kStarts, screens);
+        if (!whileShown)
+            page->setMinimumHeight(kGrown);
+        popover.showUnder(anchor, screens, false);
+        if (whileShown) {
+            ASSERT_EQ(popover.geometry(), PopoverHost::place(QSizeF(420, kStarts), anchor, screen.sides).toRect());
+            page->setMinimumHeight(kGrown);
+        }
+        EXPECT_TRUE(test::spinUntil([&] { return popover.height() == kGrown; }, 2s));
+        EXPECT_EQ(popover.geometry(), PopoverHost::place(QSizeF(420, kGrown), anchor, screen.sides).toRect());
+        EXPECT_LE(popover.geometry().bottom(), anchor.top());
     }
 }
 

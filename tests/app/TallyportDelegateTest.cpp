@@ -42,6 +42,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <cstdio>
 #include <limits>
@@ -708,6 +709,24 @@ TEST(TallyportDelegate, ThePopoverFadesInUnlessAKeyAsksAndShowsTheRingWhenTheKey
         EXPECT_FALSE(popover->shown());
         EXPECT_FALSE(AccountsStoreProbe::visible(h.store()));
     }
+}
+
+// The window system hides the popover a moment as it fades in, and gives it back (kwin, with a reminder's toast on
+// the screen): the opening goes on. The popover ends opaque, and the store stays visible, reading its page.
+TEST(TallyportDelegate, ThePopoverHiddenAMomentByTheWindowSystemAsItOpensStaysOpenAndReading) {
+    Harness h;
+    h.store().setState(page());
+    PopoverHost* popover = h.delegate->popover();
+    h.delegate->toggle();
+    ASSERT_TRUE(test::spinUntil([&] { return popover->shown(); }, 5s));
+    ASSERT_LT(popover->windowOpacity(), 1) << "no fade";
+    popover->windowHandle()->setWindowStates(Qt::WindowMinimized);
+    ASSERT_TRUE(test::spinUntil([&] { return popover->isMinimized(); }, 2s));
+    popover->windowHandle()->setWindowStates(Qt::WindowNoState);
+    EXPECT_TRUE(test::spinUntil([&] { return popover->windowOpacity() == 1; }, 2s));
+    test::drainEvents();
+    EXPECT_TRUE(popover->shown());
+    EXPECT_TRUE(AccountsStoreProbe::visible(h.store()));
 }
 
 TEST(TallyportDelegate, TheClosedPopoverGivesBackItsWindowUnlessADialogOfItsIsOpen) {

@@ -28,7 +28,7 @@ std::optional<QString> DesktopHome::writeScenario(const QString& home, const QSt
 }
 
 std::optional<QString> DesktopHome::writeScenarioWith(const QString& home, const QByteArray& frames,
-                                                      QString& failure) {
+                                                      QString& failure, bool accountsPage) {
     nlohmann::json scenario;
     {
         QFile bundled(resourcesDirectory() + QStringLiteral("/brain-dist/scenario.json"));
@@ -39,6 +39,8 @@ std::optional<QString> DesktopHome::writeScenarioWith(const QString& home, const
         scenario = nlohmann::json::parse(bundled.readAll().toStdString());
     }
     scenario["frames"] = nlohmann::json::parse(frames.toStdString());
+    if (!accountsPage)
+        scenario.erase("page");
     const QString path = home + QStringLiteral("/scenario.json");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(scenario.dump())) < 0) {

@@ -23,8 +23,10 @@ public:
     static std::optional<QString> writeScenario(const QString& home, QString& failure);
     // The same with the frames of the fixture `frames` in place of the tests' fixed ones.
     static std::optional<QString> writeScenario(const QString& home, const QString& frames, QString& failure);
-    // The same with `frames`, the frames' JSON.
-    static std::optional<QString> writeScenarioWith(const QString& home, const QByteArray& frames, QString& failure);
+    // The same with `frames`, the frames' JSON; without the sample page when not `accountsPage`, where the engine
+    // then answers every read of it with a failure.
+    static std::optional<QString> writeScenarioWith(const QString& home, const QByteArray& frames, QString& failure,
+                                                    bool accountsPage = true);
     // For a failure's message: the ends of the programs' outputs, written under `home` as `<name>.log`, and the
     // status of each of `processes` that has ended (which say what went wrong, if anything did).
     static QString tails(const QString& home, const QStringList& names,

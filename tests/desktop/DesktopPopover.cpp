@@ -74,7 +74,8 @@ std::optional<XDisplay::Window> DesktopPopover::settled(DesktopSession& session)
     return settled(session, kFirstAccount.y());
 }
 
-std::optional<XDisplay::Window> DesktopPopover::settledSheet(DesktopSession& session) {
+std::optional<XDisplay::Window>
+DesktopPopover::standingStill(const std::function<std::optional<XDisplay::Window>()>& find) {
     std::optional<XDisplay::Window> last;
     std::optional<XDisplay::Window> now;
     QElapsedTimer unchanged;
@@ -82,13 +83,17 @@ std::optional<XDisplay::Window> DesktopPopover::settledSheet(DesktopSession& ses
     const bool still = spinUntil(
         [&] {
             last = now;
-            now = session.sheet();
+            now = find();
             if (!now || !last || now->frame != last->frame)
                 unchanged.restart();
             return now && unchanged.elapsed() >= kStill.count();
         },
         kShows * 2);
     return still ? now : std::nullopt;
+}
+
+std::optional<XDisplay::Window> DesktopPopover::settledSheet(DesktopSession& session) {
+    return standingStill([&session] { return session.sheet(); });
 }
 
 void DesktopPopover::awaitAccounts(DesktopSession& session) {

@@ -6,6 +6,7 @@
 #include <QRect>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace ombrix::test {
@@ -50,6 +51,8 @@ void awaitAccounts(DesktopSession& session);
 // and the popover shrinks and grows back once more after it stood still, under a click meant for the row.
 void toFirstAccount(DesktopSession& session);
 
+// The window `find` answers once it has stood unchanged a while.
+std::optional<XDisplay::Window> standingStill(const std::function<std::optional<XDisplay::Window>()>& find);
 // The sheet over the popover once it has stood unchanged a while.
 std::optional<XDisplay::Window> settledSheet(DesktopSession& session);
 

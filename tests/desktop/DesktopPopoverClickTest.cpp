@@ -52,5 +52,31 @@ TEST(DesktopPopoverClick, AClickOnTheBareDesktopClosesThePopoverOnEveryWindowMan
     }
 }
 
+// A window of another program that maps and takes the keyboard by itself (a password prompt, a program started a
+// moment before) while the popover a launch opened stands untouched: the user works there now. The popover closes and
+// leaves the keyboard to that window, on every window manager.
+TEST(DesktopPopoverClick, AnotherProgramsWindowTakingTheKeyboardClosesThePopoverALaunchOpened) {
+    for (const DesktopSession::Manager manager : {DesktopSession::Manager::openbox, DesktopSession::Manager::xfwm4}) {
+        SCOPED_TRACE(manager == DesktopSession::Manager::xfwm4 ? "xfwm4" : "openbox");
+        DesktopSession::Setup setup;
+        setup.manager = manager;
+        DesktopSession session(DesktopSession::Tray::tint2, setup);
+        START_OR_SKIP(session);
+        const std::optional<XDisplay::Window> popover = test::DesktopPopover::open(session);
+        ASSERT_TRUE(popover) << session.windows().toStdString();
+        ASSERT_TRUE(test::spinUntil([&] { return session.x().focus() == popover->id; }, kShows))
+            << session.windows().toStdString();
+
+        ASSERT_TRUE(session.openOtherWindow()) << session.failure().toStdString();
+        const std::optional<XDisplay::Window> other = session.otherWindow();
+        ASSERT_TRUE(other);
+        EXPECT_TRUE(test::spinUntil([&] { return !session.popover(); }, kShows))
+            << "the popover stayed open\n" << session.windows().toStdString();
+        EXPECT_FALSE(test::spinUntil([&] { return session.x().focus() != other->id; }, kStays))
+            << "the keyboard went to 0x" << std::hex << session.x().focus() << "\n"
+            << session.windows().toStdString();
+    }
+}
+
 } // namespace
 } // namespace ombrix

@@ -1,6 +1,7 @@
 #include "desktop/DesktopMenu.h"
 #include "desktop/DesktopPopover.h"
 #include "desktop/DesktopSession.h"
+#include "desktop/PlayedDock.h"
 #include "support/HeightChanges.h"
 #include "support/TestSupport.h"
 
@@ -267,6 +268,62 @@ TEST(DesktopPopoverHeight, ThePopoverOpensAtItsHeightAndNeverShrinksToGrowBack) 
         }
     }
     session.shoot(QStringLiteral("resume-sheet"));
+}
+
+// The height of the home page the popover measures before the first page has come.
+constexpr int kEmptyHome = 260;
+
+// When the engine's accounts page cannot be read, the popover a launch opens shows the failure ("Could not load
+// accounts", "Try again"), taller than the empty home it was first measured at. At that height it stands beside the
+// icon on a bottom panel, inside the free part of the screen: its foot, with the activity button, never under the
+// panel or off the screen, and never in the screen's top-left corner. As a StatusNotifier host that has not been
+// clicked yet says nothing of where its icon is, the popover then opens at the corner guessed on the panel's side.
+TEST(DesktopPopoverHeight, APopoverShowingAFailedPageStandsBesideTheIconAtItsHeight) {
+    for (const DesktopSession::Tray tray : {DesktopSession::Tray::tint2, DesktopSession::Tray::statusNotifier}) {
+        const bool notifier = tray == DesktopSession::Tray::statusNotifier;
+        SCOPED_TRACE(notifier ? "StatusNotifier host, the corner guessed" : "tint2");
+        DesktopSession::Setup setup;
+        setup.accountsPage = false;
+        std::unique_ptr<test::PlayedDock> panel;
+        if (notifier) {
+            setup.beforeProgram = [&panel](const QString& display) {
+                panel = test::PlayedDock::open(display);
+                return panel ? QString() : QStringLiteral("the panel could not be played");
+            };
+        }
+        DesktopSession session(tray, setup);
+        START_OR_SKIP(session);
+        const QRect screen = session.x().screen();
+        if (notifier) {
+            const QRect docked(screen.left(), screen.bottom() + 1 - 30, screen.width(), 30);
+            panel->place(docked, test::PlayedDock::Edge::bottom);
+            ASSERT_TRUE(test::spinUntil([&] { return panel->managedAt(docked); }, Popover::kShows))
+                << session.windows().toStdString();
+        }
+        ASSERT_TRUE(test::spinUntil([&] { return session.x().workArea() != screen; }, Popover::kShows))
+            << "the panel's strip\n" << session.windows().toStdString();
+        const QRect free = session.x().workArea();
+        // The place a launch's opening takes races the page's failure: each opening is watched.
+        constexpr int kOpenings = 4;
+        bool grown = false;
+        for (int opening = 1; opening <= kOpenings; ++opening) {
+            SCOPED_TRACE("opening " + std::to_string(opening));
+            ASSERT_EQ(session.launchAgain(), 0);
+            const std::optional<XDisplay::Window> popover =
+                Popover::standingStill([&session] { return session.popover(); });
+            ASSERT_TRUE(popover) << session.windows().toStdString();
+            grown = grown || popover->frame.height() > kEmptyHome;
+            EXPECT_TRUE(free.contains(popover->frame)) << session.windows().toStdString();
+            EXPECT_LE(free.bottom() - popover->frame.bottom(), 4 + 1)
+                << "against the panel\n" << session.windows().toStdString();
+            EXPECT_GT(popover->frame.left(), screen.width() / 2) << "not beside the icon's corner";
+            if (HasFailure())
+                session.shoot(QStringLiteral("failed-page-%1-%2").arg(notifier ? "notifier" : "tint2").arg(opening));
+            session.key("Escape");
+            ASSERT_TRUE(test::spinUntil([&] { return !session.popover(); }, Popover::kShows));
+        }
+        EXPECT_TRUE(grown) << "no opening stood at the failure's height, taller than the empty home";
+    }
 }
 
 } // namespace

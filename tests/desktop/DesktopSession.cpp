@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QStandardPaths>
 
@@ -25,11 +26,28 @@ using namespace std::chrono_literals;
 constexpr auto kServerUp = 20s;
 constexpr auto kAppUp = 60s;
 constexpr auto kInputDone = 10s;
+// The toast's window is the pill with a 26-point margin on every side: this high, in points.
+constexpr int kToastHeight = 104;
 
 QString locate(const QString& program) { return QStandardPaths::findExecutable(program); }
 
 QString managerName(DesktopSession::Manager manager) {
-    return manager == DesktopSession::Manager::xfwm4 ? QStringLiteral("xfwm4") : QStringLiteral("openbox");
+    switch (manager) {
+    case DesktopSession::Manager::xfwm4:
+        return QStringLiteral("xfwm4");
+    case DesktopSession::Manager::kwin:
+        return QStringLiteral("kwin_x11");
+    case DesktopSession::Manager::openbox:
+        break;
+    }
+    return QStringLiteral("openbox");
+}
+
+// kwin's settings as Plasma's defaults have them, but for compositing, which only slows a session without a GPU down.
+bool writeKwinSettings(const QString& home) {
+    QDir(home).mkpath(QStringLiteral("XDG_CONFIG_HOME"));
+    QFile settings(home + QStringLiteral("/XDG_CONFIG_HOME/kwinrc"));
+    return settings.open(QIODevice::WriteOnly) && settings.write("[Compositing]\nEnabled=false\n") > 0;
 }
 
 } // namespace
@@ -172,12 +190,22 @@ bool DesktopSession::start(Tray tray, const Setup& setup) {
     const QString manager = managerName(setup.manager);
     // xfwm4 as XFCE runs it where no compositing manager is wanted; its settings, on a bus that starts no settings
     // service, are its defaults.
-    const QStringList managerArguments = setup.manager == Manager::xfwm4
-                                             ? QStringList{QStringLiteral("--compositor=off")}
-                                             : QStringList{QStringLiteral("--sm-disable")};
+    QStringList managerArguments{QStringLiteral("--sm-disable")};
+    if (setup.manager == Manager::xfwm4)
+        managerArguments = {QStringLiteral("--compositor=off")};
+    if (setup.manager == Manager::kwin) {
+        managerArguments = {};
+        if (!writeKwinSettings(m_home.path())) {
+            m_failure = QStringLiteral("cannot write kwin's settings");
+            return false;
+        }
+    }
+    // kwin announces its work area only once a window reserves room.
+    const bool workArea = setup.manager != Manager::kwin;
     if (!startProgram(*m_manager, manager, managerArguments) ||
-        !waitFor([&] { return m_x->rootHas("_NET_SUPPORTING_WM_CHECK") && m_x->rootHas("_NET_WORKAREA"); },
-                 kServerUp, manager))
+        !waitFor(
+            [&] { return m_x->rootHas("_NET_SUPPORTING_WM_CHECK") && (!workArea || m_x->rootHas("_NET_WORKAREA")); },
+            kServerUp, manager))
         return false;
     if (tray != Tray::trayer && !startTray(tray))
         return false;
@@ -188,9 +216,9 @@ bool DesktopSession::start(Tray tray, const Setup& setup) {
             return false;
     }
 
-    const std::optional<QString> scenarioPath =
-        setup.framesText.isEmpty() ? DesktopHome::writeScenario(m_home.path(), setup.frames, m_failure)
-                                   : DesktopHome::writeScenarioWith(m_home.path(), setup.framesText, m_failure);
+    const std::optional<QString> scenarioPath = DesktopHome::writeScenarioWith(
+        m_home.path(), setup.framesText.isEmpty() ? readFixture(setup.frames) : setup.framesText, m_failure,
+        setup.accountsPage);
     if (!scenarioPath)
         return false;
 
@@ -310,8 +338,7 @@ int DesktopSession::menus() const {
 
 std::optional<XDisplay::Window> DesktopSession::toast() const {
     const qint64 owner = pid();
-    // The toast's window is the pill with a 26-point margin on every side: 104 high.
-    const int height = int(std::lround(104 * m_scale));
+    const int height = int(std::lround(kToastHeight * m_scale));
     return first(m_x->viewable(), [owner, height](const XDisplay::Window& w) {
         return w.pid == owner && !w.overrideRedirect && w.frame.height() == height;
     });
@@ -320,8 +347,10 @@ std::optional<XDisplay::Window> DesktopSession::toast() const {
 std::optional<XDisplay::Window> DesktopSession::popover() const {
     const qint64 owner = pid();
     const int width = int(std::lround(420 * m_scale));
-    return first(m_x->viewable(), [owner, width](const XDisplay::Window& w) {
-        return w.pid == owner && !w.overrideRedirect && w.frame.width() == width;
+    // A toast may be as wide, never as high.
+    const int toast = int(std::lround(kToastHeight * m_scale));
+    return first(m_x->viewable(), [owner, width, toast](const XDisplay::Window& w) {
+        return w.pid == owner && !w.overrideRedirect && w.frame.width() == width && w.frame.height() != toast;
     });
 }
 
@@ -409,15 +438,13 @@ bool DesktopSession::openOtherWindow() {
                  QStringLiteral("the other program's window")) ||
         !m_other->canReadLine())
         return false;
-    const qint64 owner = m_other->processId();
-    return waitFor(
-        [&] {
-            const QList<XDisplay::Window> windows = m_x->viewable();
-            return std::any_of(windows.begin(), windows.end(), [&](const XDisplay::Window& w) {
-                return w.pid == owner;
-            });
-        },
-        kServerUp, QStringLiteral("the other program's window on the screen"));
+    return waitFor([&] { return otherWindow().has_value(); }, kServerUp,
+                   QStringLiteral("the other program's window on the screen"));
+}
+
+std::optional<XDisplay::Window> DesktopSession::otherWindow() const {
+    const qint64 owner = m_other ? m_other->processId() : -1;
+    return first(m_x->viewable(), [owner](const XDisplay::Window& w) { return owner > 0 && w.pid == owner; });
 }
 
 int DesktopSession::launchAgain() {
@@ -432,7 +459,7 @@ int DesktopSession::launchAgain() {
 }
 
 QString DesktopSession::log() const {
-    return DesktopHome::tails(m_home.path(), {"tallyport", "trayer", "tint2", "openbox", "xfwm4"},
+    return DesktopHome::tails(m_home.path(), {"tallyport", "trayer", "tint2", "openbox", "xfwm4", "kwin_x11"},
                               {&m_app, &m_tray, &m_manager});
 }
 

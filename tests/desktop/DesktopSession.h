@@ -17,7 +17,8 @@
 namespace ombrix::test {
 
 // A desktop of the test's own, as a user's session has one: an X server (Xvfb, on a display number it picks
-// itself), a window manager (openbox, or XFCE's xfwm4 without compositing and without XFCE's desktop), a tray host, a private session bus, and a real tallyport from the build with
+// itself), a window manager (openbox, XFCE's xfwm4 without compositing and without XFCE's desktop, or Plasma's kwin_x11
+// without compositing and without Plasma's shell), a tray host, a private session bus, and a real tallyport from the build with
 // the bundled demonstration engine playing a fixed set of frames. Everything it starts it stops.
 //
 // The tray host is trayer along the top edge (an XEmbed tray whose panel reserves no strip of the screen), tint2
@@ -26,7 +27,7 @@ namespace ombrix::test {
 class DesktopSession {
 public:
     enum class Tray { trayer, tint2, statusNotifier };
-    enum class Manager { openbox, xfwm4 };
+    enum class Manager { openbox, xfwm4, kwin };
 
     // What else a session may differ in: the screen's size, the frames the engine plays (a fixture's name, or the
     // frames themselves), and how Qt scales the program's screen.
@@ -45,6 +46,8 @@ public:
         // was there first (a settings manager, a panel). It answers why it failed, empty when it did not.
         std::function<QString(const QString& display)> beforeProgram{};
         Manager manager = Manager::openbox;
+        // Whether the engine serves its sample accounts page; without one, every read of it fails.
+        bool accountsPage = true;
     };
 
     explicit DesktopSession(Tray tray);
@@ -98,6 +101,8 @@ public:
     // Opens another program's window (a stand-in terminal's), which stays until the session ends; false when it did
     // not show.
     bool openOtherWindow();
+    // That window, while it is on the screen.
+    std::optional<XDisplay::Window> otherWindow() const;
     // Launches tallyport a second time, which asks the running one to open its popover and ends; answers its exit
     // status.
     int launchAgain();

@@ -222,6 +222,11 @@ QList<QByteArray> XDisplay::states(quint32 window) const {
     return names;
 }
 
+double XDisplay::opacity(quint32 window) const {
+    const QList<quint32> value = cardinals(window, "_NET_WM_WINDOW_OPACITY", XCB_ATOM_CARDINAL);
+    return value.isEmpty() ? 1.0 : double(value.first()) / 0xffffffffU;
+}
+
 std::optional<QString> XDisplay::clipboard(std::chrono::milliseconds within) {
     if (m_pasteInto == 0) {
         m_pasteInto = xcb_generate_id(m_connection);

@@ -56,6 +56,8 @@ public:
     // Every viewable window, at any depth, with its frame and what it says of itself.
     QList<Window> viewable() const;
     QList<QByteArray> states(quint32 window) const;
+    // How opaque it asks to be drawn (_NET_WM_WINDOW_OPACITY, from 0 to 1): whole when it says nothing.
+    double opacity(quint32 window) const;
     // Its _NET_WM_NAME.
     QString title(quint32 window) const;
     // The frame the window manager drew around it (_NET_FRAME_EXTENTS); none before it said.

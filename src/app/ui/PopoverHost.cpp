@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,9 @@ namespace ombrix {
 namespace {
 
 constexpr double kGap = 4; // between the status item and the popover
+// How long the window system may keep the shown popover hidden before it counts as closed: kwin shows it again
+// within a few tens of milliseconds, a window the user minimized stays so.
+constexpr auto kHiddenBySystemAtMost = std::chrono::seconds(1);
 // Times sway is asked to give an open sheet the keyboard after one activation of the popover: once, and again while
 // the popover still seems to have it when sway has answered.
 constexpr int kMostSheetAsks = 4;
@@ -49,8 +54,14 @@ PopoverHost::PopoverHost(QWidget* parent, RootPresses::Source presses)
     m_fade.setDuration(int(OmbTokens::Motion::fade * 1000));
     m_fade.setStartValue(0.0);
     m_fade.setEndValue(1.0);
+    m_hiddenBySystem.setSingleShot(true);
+    m_hiddenBySystem.setInterval(kHiddenBySystemAtMost);
+    connect(&m_hiddenBySystem, &QTimer::timeout, this, [this] {
+        if (isMinimized())
+            hide();
+    });
     connect(&m_presses, &RootPresses::buttonPressed, this, &PopoverHost::pressedAnywhere);
-    connect(&m_presses, &RootPresses::keyPressed, this, &PopoverHost::userPressed);
+    connect(&m_presses, &RootPresses::keyPressed, this, &PopoverHost::keyPressedAnywhere);
 }
 
 PopoverHost::~PopoverHost() = default;
@@ -96,12 +107,14 @@ void PopoverHost::setPanelHeight(double height, const ScreenAreas& screens) {
         m_shortestShown = std::min(m_shortestShown, std::round(height));
     }
     const QSize size(int(PanelSize::kWidth), int(std::round(height)));
-    if (m_floating)
+    if (m_floating) {
         setFixedSize(size);
-    else if (isVisible())
+    } else if (isVisible()) {
+        m_screens = screens;
         WindowPlacement::put(*this, place(size, m_anchor, sidesOf(m_anchor, screens)).toRect());
-    else
+    } else {
         resize(size);
+    }
 }
 
 void PopoverHost::showUnder(const QRectF& anchor, bool animated) { showUnder(anchor, ScreenAreas::read(), animated); }
@@ -124,6 +137,9 @@ void PopoverHost::showUnder(const QRectF& anchor, const ScreenAreas& screens, bo
         bringBackSheets();
         return;
     }
+    // Laid out now, the popover is placed at the height it shows at: a layout's minimum that Qt applies as it maps the
+    // window would grow it from the top it was placed at for a shorter one.
+    layout()->activate();
     WindowPlacement::put(*this, place(size(), anchor, sidesOf(anchor, screens)).toRect());
     m_fade.stop();
     setWindowOpacity(animated ? 0.0 : 1.0);
@@ -133,6 +149,9 @@ void PopoverHost::showUnder(const QRectF& anchor, const ScreenAreas& screens, bo
         if (const std::optional<X11Clients> clients = X11Clients::application())
             clients->keepOutOfTaskbars(quint32(winId()));
     }
+    // Closed while the window system held it minimized, it would map minimized again.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     // sway (XWayland) gives a window the keyboard as it maps it, and sets back the keyboard a window takes for itself
@@ -229,11 +248,14 @@ void PopoverHost::closeUnlessOwnWindowIsActive() {
         takeKeyboardBack();
         return;
     }
-    if (m_untouched && !QApplication::activeWindow() && m_presses.listening() && m_presses.hearsEveryPress()) {
+    if (m_untouched && !QApplication::activeWindow() && m_presses.listening() && m_presses.hearsEveryPress() &&
+        !otherProgramActive()) {
         // Named active as it showed, then no window, and the user pressed nothing: the window manager's doing. mutter
         // does so with two monitors on a busy machine, never giving the popover the keyboard it named it active for.
-        // Asked back once: a window manager that refuses it again is not fought. Another program's window counts
-        // only where every press is heard: a click on it would otherwise pass for this.
+        // Asked back once: a window manager that refuses it again is not fought. Only where every press is heard,
+        // or a click on another window could pass for this; and never from another program's window, which took the
+        // keyboard by itself (a password prompt, a program started earlier), was given it, or has the pointer under
+        // focus-follows-mouse: the keys typed next are meant for it.
         if (!std::exchange(m_askedBack, true))
             takeKeyboardBack();
         return;
@@ -256,6 +278,26 @@ void PopoverHost::pressedAnywhere() {
     }
     if (press.closes())
         hide();
+}
+
+void PopoverHost::keyPressedAnywhere() {
+    userPressed();
+    // Typed while no window of the program has the keyboard, the key went to another window or to none: the user has
+    // left a popover that was kept open only while they did nothing.
+    if (isVisible() && !QApplication::activeWindow())
+        QTimer::singleShot(0, this, &PopoverHost::closeUnlessOwnWindowIsActive);
+}
+
+bool PopoverHost::otherProgramActive() const {
+    if (m_otherProgramActive)
+        return m_otherProgramActive();
+    const std::optional<X11Clients> clients = X11Clients::application();
+    const std::optional<quint32> active = clients ? clients->activeClient() : std::nullopt;
+    if (!active)
+        return false;
+    const QWindowList windows = QGuiApplication::allWindows();
+    return std::none_of(windows.cbegin(), windows.cend(),
+                        [&](const QWindow* window) { return window->handle() && quint32(window->winId()) == *active; });
 }
 
 void PopoverHost::userPressed() {
@@ -284,7 +326,9 @@ void PopoverHost::childEvent(QChildEvent* event) {
 
 bool PopoverHost::eventFilter(QObject* watched, QEvent* event) {
     // Watched on the whole application while the user's first press is awaited.
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+    if (event->type() == QEvent::KeyPress)
+        keyPressedAnywhere();
+    else if (event->type() == QEvent::MouseButtonPress)
         userPressed();
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         // A sheet belongs to the popover, not to the task list: sent before Qt maps the window, which is when the
@@ -331,8 +375,29 @@ void PopoverHost::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void PopoverHost::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Whatever changed the shown popover's height (a route, an error view, a layout's minimum that Qt applies), it
+    // goes beside its anchor again: grown from where it stood, it would reach under a bottom panel or off the screen,
+    // and a new size alone goes out with the place Qt last read back, at times the corner a window manager started
+    // the window at.
+    if (!m_floating && isVisible() && event->size().height() != event->oldSize().height())
+        WindowPlacement::put(*this, place(size(), m_anchor, sidesOf(m_anchor, m_screens)).toRect());
+}
+
+void PopoverHost::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_hiddenBySystem.stop();
+}
+
 void PopoverHost::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    // Qt tells of the window system minimizing a window it still counts as shown: not a close.
+    if (event->spontaneous() && isVisible()) {
+        m_hiddenBySystem.start();
+        return;
+    }
+    m_hiddenBySystem.stop();
     // Its sheets go with it, and come back with it: left on the screen, a sheet would stand alone for a window that
     // is gone (on Wayland in the middle of the screen).
     putSheetsAway();

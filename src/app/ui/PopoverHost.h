@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QRectF>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -26,6 +27,10 @@ namespace ombrix {
 // button (mutter with two monitors on a busy machine), has not seen the user leave either: the popover stays, and
 // asks for the keyboard once. While a sheet is open, the sheet keeps the keyboard, even when a click on the popover
 // gives it to the popover. Its open sheets leave the screen with it and come back over it at its next opening.
+// Shown, it stands beside its anchor at whatever height it takes, placed again whenever that height changes. A window
+// system's own hide is not a close (kwin hides a utility window that maps while another of the program's is shown,
+// and shows it again a moment later): the opening goes on, its fade, its reads and its rules of the keyboard; a
+// popover the window system keeps minimized closes, as it would had the user left it.
 class PopoverHost : public QWidget {
     Q_OBJECT
 public:
@@ -54,6 +59,11 @@ public:
     using ItemFrame = std::function<std::optional<StatusAnchor::Place>(const ScreenAreas&)>;
     void setItemFrame(ItemFrame frame) { m_itemFrame = std::move(frame); }
 
+    // Whether the window manager names active a window of another program, which the user works in now; none: as
+    // the X server says (`X11Clients::activeClient`), and never where the program does not run on X11.
+    using OtherProgramActive = std::function<bool()>;
+    void setOtherProgramActive(OtherProgramActive active) { m_otherProgramActive = std::move(active); }
+
     // The popover's height from now on; an open one is placed again under its anchor, on `screens`.
     void setPanelHeight(double height, const ScreenAreas& screens);
     // Shows the popover under `anchor` on `screens`, as the opening read them (a floating one where the compositor
@@ -75,11 +85,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void closeUnlessOwnWindowIsActive();
     // A pointer button was pressed somewhere on the screen while the popover is open.
     void pressedAnywhere();
+    // A key was pressed, in the program's windows or anywhere on the screen where every press is heard.
+    void keyPressedAnywhere();
+    bool otherProgramActive() const;
     bool ownsActiveWindow() const;
     void releaseWindow();
     // Hides the open sheets with the popover, to be shown again at its next opening.
@@ -114,6 +129,7 @@ private:
     bool m_askedBack = false;
     RootPresses m_presses;
     ItemFrame m_itemFrame;
+    OtherProgramActive m_otherProgramActive;
     // The screens as the showing read them: a press outside asks the window system nothing more.
     ScreenAreas m_screens;
     // The sheets hidden with the popover, and whether they are being hidden: not closed, so no keyboard to take back.
@@ -121,6 +137,8 @@ private:
     bool m_puttingAway = false;
     QRectF m_anchor;
     QPropertyAnimation m_fade;
+    // Runs from a hide of the window system's while the popover stays shown to Qt, until the window is back.
+    QTimer m_hiddenBySystem;
     bool m_floating = false;
     // The shortest the floating popover has been since it was shown: the compositor centred it at one of the heights
     // it had before it first drew, and the shortest leaves the least room under it.
