@@ -3,9 +3,10 @@
 # menu with one action), both built optimised in the same build tree and measured in the same run.
 #
 # Each program runs alone under Xvfb with openbox and an XEmbed tray (trayer), on a session bus of its own (see
-# bench/desktop.sh). Its menu is opened from the tray icon, looked at for a second and closed with Escape; tallyport's
-# popover is opened and closed the same way, through the bus as a second launch does. After 10 s of rest the script
-# reads the process's VmRSS, its threads, and how many times its threads woke while resting (context switches).
+# bench/desktop.sh). Once its start is over (the program and what it started, tallyport's engine, have not woken for
+# 3 s), its menu is opened from the tray icon, looked at for a second and closed with Escape; tallyport's popover is
+# opened and closed the same way, through the bus as a second launch does. After 10 s of rest the script reads the
+# process's VmRSS, its threads, and how many times its threads woke while resting (context switches).
 #
 # With OMBRIX_BENCH_HOST the session bus has a StatusNotifier watcher and host as well (bench/statushost), as most
 # desktops have: both programs then put their item on the bus and the host reads it and its menu as a panel does.
@@ -28,6 +29,9 @@ source bench/desktop.sh
 build=$(realpath "${1:-build-bench}")
 rest=10
 look=1
+# A start is over once nothing of it has woken for this long: longer than the 2 s a program that has worked rests
+# before it gives memory back, and than the pauses between the demonstration engine's first frames.
+quiet=3
 
 if [ -z "${1:-}" ] && [ ! -f "$build/build.ninja" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOMBRIX_TESTS=OFF >/dev/null
@@ -56,6 +60,34 @@ thread_wakeups() {
     done | sort
 }
 
+# tree_wakeups PID: how many times the threads of PID and of its children have woken so far.
+tree_wakeups() {
+    local process
+    for process in "$1" $(pgrep -P "$1"); do thread_wakeups "$process"; done | awk '{ n += $3 } END { print n + 0 }'
+}
+
+# quiet_since PID: whether PID and its children have not woken for `quiet` seconds since this last saw them wake;
+# asked over and over by settle.
+quiet_count=
+quiet_from=
+quiet_since() {
+    local count
+    count=$(tree_wakeups "$1")
+    if [ "$count" != "$quiet_count" ]; then
+        quiet_count=$count
+        quiet_from=$EPOCHREALTIME
+        return 1
+    fi
+    awk -v from="$quiet_from" -v now="$EPOCHREALTIME" -v quiet="$quiet" 'BEGIN { exit !(now - from >= quiet) }'
+}
+
+# settle PID: waits until the start of PID and of what it started is over (tallyport's engine, its first frames and
+# the work they bring); fails after a minute.
+settle() {
+    quiet_count=
+    UNTIL_STEP=0.25 until_true 60 quiet_since "$1"
+}
+
 # measure NAME PROGRAM...: runs the program alone in the tray and prints "rss_kb threads wakeups".
 measure() {
     local name=$1
@@ -65,6 +97,8 @@ measure() {
     "$@" >>"$work/$name.log" 2>&1 &
     local pid=$!
     until_true 30 icon_shown "$name" || { echo "idle-memory: $name put no icon in the tray" >&2; exit 1; }
+    # Its item is on the bus or in the tray early in its start: what the start does is no part of the rest.
+    settle "$pid" || { echo "idle-memory: $name never rested for $quiet s" >&2; exit 1; }
     # The menu, from the tray icon; tallyport's popover as well.
     local launcher=
     [ "$name" = tallyport ] && launcher=$tallyport

@@ -7,10 +7,12 @@
 namespace ombrix {
 
 // The strips of the X screen that docked panels reserve, as each says in its struts (`_NET_WM_STRUT_PARTIAL`, else
-// `_NET_WM_STRUT`), and the part of a monitor they leave free. Qt reports the work area the window manager announces
-// (`_NET_WORKAREA`) only on a screen of one monitor: one area for the whole X screen cannot say which monitor a panel
-// sits on, so with two monitors Qt gives each its whole frame, and what opens above XFCE's panel on the second monitor
-// opens over it. A strut says its strip in the X server's pixels, measured from an edge of the whole X screen.
+// `_NET_WM_STRUT`), and the part of a monitor they leave free. Qt cuts every monitor's available geometry by the one
+// work area the window manager announces for the whole X screen (`_NET_WORKAREA`), which cannot say which monitor a
+// panel sits on: openbox and xfwm4 take each panel's strip off the whole edge of the X screen, so XFCE's panel along
+// the bottom of the second of two monitors narrows the first as well, and a panel at the edge between two monitors
+// leaves nothing of the one beyond it. The struts say which monitor each strip lies on. A strut says its strip in the
+// X server's pixels, measured from an edge of the whole X screen.
 class DockStruts {
 public:
     DockStruts() = delete;

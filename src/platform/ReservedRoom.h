@@ -14,12 +14,13 @@ namespace ombrix {
 // What the X screen keeps from windows on each monitor: the strips docked panels reserve with their struts
 // (`DockStruts`), and the free part of each monitor that the compositor publishes for the desktop on show
 // (`_GTK_WORKAREAS_D<desktop>` on the root window: x, y, width and height for each monitor, in the X server's pixels).
-// GNOME's compositor draws its top bar itself and reserves no strut for it: with two monitors, where Qt gives each
-// monitor whole, its work areas are the only word of the bar. Each only narrows a monitor's free part.
+// GNOME's compositor draws its top bar itself and reserves no strut for it: with two monitors its work areas are the
+// only word of which monitor the bar is on. Each only narrows a monitor's free part.
 //
-// Read with them, the work area the window manager announces for the whole X screen (`_NET_WORKAREA`), which Qt gives
-// as the available geometry of every monitor: Qt's own copy is as old as the last event of it that Qt has handled,
-// and a panel that has just moved would leave Qt's old area beside the struts read now.
+// Read with them, the work area the window manager announces for the whole X screen (`_NET_WORKAREA`), by which Qt
+// cuts the available geometry of every monitor (one area for all of them, which a panel on one monitor narrows for
+// the others too: `DockStruts`): Qt's own copy is as old as the last event of it that Qt has handled, and a panel
+// that has just moved would leave Qt's old area beside the struts read now.
 struct ReservedRoom {
     QList<DockStruts::Strip> strips;
     QList<QRect> workAreas;

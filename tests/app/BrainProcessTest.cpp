@@ -2,6 +2,7 @@
 
 #include "accounts/service/WaitAlertMinutes.h"
 
+#include "support/HeapBytes.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -17,15 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-// From the address sanitizer's runtime; this compiler ships no header that declares it.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 namespace ombrix {
@@ -247,16 +242,6 @@ TEST(BrainProcess, DropsWhatAStoppedEngineStillSays) {
     EXPECT_EQ(engine.exits, (QList<qint32>{SIGTERM}));
 }
 
-// The bytes the program holds on its heap right now. Resident memory would also count what the address
-// sanitizer keeps back after it was freed.
-qint64 liveHeapBytes() {
-#if defined(__SANITIZE_ADDRESS__)
-    return qint64(__sanitizer_get_current_allocated_bytes());
-#else
-    return qint64(mallinfo2().uordblks);
-#endif
-}
-
 // A flood of long or of one-byte lines: the pipe is read no faster than its lines are handled, so what waits in
 // memory stays bounded however fast the engine writes, and the event loop keeps turning between reads.
 TEST(BrainProcess, ReadsAFloodingEngineNoFasterThanItsLinesAreHandled) {
@@ -270,11 +255,11 @@ TEST(BrainProcess, ReadsAFloodingEngineNoFasterThanItsLinesAreHandled) {
         qint64 peak = 0;
         engine.host->onLog = [&](const QString&) {
             if (++lines % 64 == 0)
-                peak = std::max(peak, liveHeapBytes());
+                peak = std::max(peak, test::liveHeapBytes());
         };
         ASSERT_EQ(engine.start(), std::nullopt);
         ASSERT_TRUE(test::spinUntil([&] { return lines > 64; })) << c.behaviour;
-        const qint64 before = liveHeapBytes();
+        const qint64 before = test::liveHeapBytes();
         peak = before;
         // A timer set now fires while the flood goes on.
         bool ticked = false;

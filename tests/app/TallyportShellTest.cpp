@@ -6,6 +6,7 @@
 #include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 #include "support/ThreadSyscalls.h"
+#include "support/XvfbServer.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -122,27 +123,27 @@ struct Runs {
         }
         program->setProcessEnvironment(environment);
         program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program->setChildProcessModifier([fd = errorTo, group = ownGroup, closed = closed, terminal = terminal,
-                                          refused = refused] {
-            if (!terminal.isEmpty()) {
-                ::setsid();
-                const int end = ::open(terminal.constData(), O_RDWR);
-                if (end >= 0) {
-                    ::ioctl(end, TIOCSCTTY, 0);
-                    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-                        ::dup2(end, stream);
-                    ::close(end);
+        program->setChildProcessModifier(
+            [fd = errorTo, group = ownGroup, closed = closed, terminal = terminal, refused = refused] {
+                if (!terminal.isEmpty()) {
+                    ::setsid();
+                    const int end = ::open(terminal.constData(), O_RDWR);
+                    if (end >= 0) {
+                        ::ioctl(end, TIOCSCTTY, 0);
+                        for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+                            ::dup2(end, stream);
+                        ::close(end);
+                    }
                 }
-            }
-            if (fd >= 0)
-                ::dup2(fd, STDERR_FILENO);
-            if (group)
-                ::setpgid(0, 0);
-            if (closed >= 0)
-                ::close(closed);
-            if (refused && !refused->take())
-                ::_exit(126);
-        });
+                if (fd >= 0)
+                    ::dup2(fd, STDERR_FILENO);
+                if (group)
+                    ::setpgid(0, 0);
+                if (closed >= 0)
+                    ::close(closed);
+                if (refused && !refused->take())
+                    ::_exit(126);
+            });
         program->start(test::tallyportPath(), arguments);
         EXPECT_TRUE(program->waitForStarted(5000));
         programs.push_back(std::move(program));
@@ -393,8 +394,7 @@ TEST(TallyportShell, CtrlCTypedInItsTerminalEndsTheProgramAndItsEngine) {
     QSocketNotifier output(near, QSocketNotifier::Read);
     QObject::connect(&output, &QSocketNotifier::activated, [near] {
         char chunk[4096];
-        while (::read(near, chunk, sizeof chunk) > 0) {
-        }
+        while (::read(near, chunk, sizeof chunk) > 0) {}
     });
     ::fcntl(near, F_SETFL, ::fcntl(near, F_GETFL) | O_NONBLOCK);
 
@@ -445,8 +445,8 @@ TEST(TallyportShell, ANotifyFloodKeepsAFewCallsInFlightAndDoesNotHoldUpAQuit) {
     runs.notify = QStringLiteral("flood");
     QProcess& program = runs.launch();
     // Dropping starts once the calls in flight and the queue behind them are full; the calls have been sent by then.
-    ASSERT_TRUE(test::spinUntil(
-        [&] { return runs.logged().contains(DesktopNotifications::kDroppedLine.toUtf8()); }, 60s));
+    ASSERT_TRUE(
+        test::spinUntil([&] { return runs.logged().contains(DesktopNotifications::kDroppedLine.toUtf8()); }, 60s));
     ASSERT_TRUE(test::spinUntil([&] { return server.held() >= DesktopNotifications::kInFlightBound; }, 10s));
     test::drainEvents();
     EXPECT_EQ(server.held(), DesktopNotifications::kInFlightBound);
@@ -547,29 +547,17 @@ TEST(TallyportShell, ACallOf64MiBLeavesTheTrayItemItsMenuAndTheNotificationsAnsw
     EXPECT_EQ(server.shown.size(), count);
 }
 
-// An X server of the test's own, on a display number no other test uses at the same time.
-struct XServer {
-    QProcess server;
-    QString display = QStringLiteral(":%1").arg(90 + QCoreApplication::applicationPid() % 400);
-    bool up = false;
-    XServer() {
-        server.start(QStringLiteral("Xvfb"), {display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-        up = server.waitForStarted(30000) &&
-             test::spinUntil([&] { return QFile::exists("/tmp/.X11-unix/X" + display.mid(1)); }, 30s);
-    }
-    ~XServer() {
-        server.terminate();
-        server.waitForFinished(5000);
-    }
-};
-
 TEST(TallyportShell, ACaptureRequestWritesTheLiveViewOnceAndNeverThroughWhatIsThere) {
-    XServer x;
-    if (!x.up)
-        GTEST_SKIP() << "no Xvfb";
+    const test::XvfbServer x(QSize(1280, 800));
+    // A machine without Xvfb skips it; CI, which installs it, fails without it.
+    if (!x.missing().isEmpty()) {
+        if (test::onCi())
+            FAIL() << x.missing().toStdString();
+        GTEST_SKIP() << x.missing().toStdString();
+    }
     Runs runs;
     runs.watched = true;
-    QProcess& running = runs.launch(false, {QStringLiteral("--no-such-flag")}, x.display);
+    QProcess& running = runs.launch(false, {QStringLiteral("--no-such-flag")}, x.display());
     // A capture waits a few seconds for the accounts page and then gives up, so the request goes once the engine
     // has answered the page: on a loaded machine the engine's start alone can take longer than that.
     ASSERT_TRUE(test::spinUntil([&] { return runs.owned() && Runs::lines(runs.served) >= 1; }, 90s));
@@ -577,7 +565,7 @@ TEST(TallyportShell, ACaptureRequestWritesTheLiveViewOnceAndNeverThroughWhatIsTh
                              ? runs.scratch.path() + QStringLiteral("/view.png")
                              : QStringLiteral("/tmp/ombrix-view-%1.png").arg(QCoreApplication::applicationPid());
     QFile::remove(path);
-    QProcess& asking = runs.launch(false, {QStringLiteral("--capture-view"), path}, x.display);
+    QProcess& asking = runs.launch(false, {QStringLiteral("--capture-view"), path}, x.display());
     ASSERT_TRUE(finished(asking, 60s));
     EXPECT_EQ(asking.exitCode(), 0);
     // The file is there from its first byte on: the picture is read once it is whole.
@@ -588,13 +576,13 @@ TEST(TallyportShell, ACaptureRequestWritesTheLiveViewOnceAndNeverThroughWhatIsTh
 
     // A second request for the same path: the file is there, so nothing is written and nothing is said.
     const QDateTime written = QFileInfo(path).lastModified();
-    QProcess& again = runs.launch(false, {QStringLiteral("--capture-view"), path}, x.display);
+    QProcess& again = runs.launch(false, {QStringLiteral("--capture-view"), path}, x.display());
     ASSERT_TRUE(finished(again, 60s));
     EXPECT_EQ(again.exitCode(), 0);
     // Requests are answered in order: once a later one for a new path is written, the refused one is done with.
     const QString later = path.chopped(4) + QStringLiteral("-later.png");
     QFile::remove(later);
-    QProcess& after = runs.launch(false, {QStringLiteral("--capture-view"), later}, x.display);
+    QProcess& after = runs.launch(false, {QStringLiteral("--capture-view"), later}, x.display());
     ASSERT_TRUE(finished(after, 60s));
     ASSERT_TRUE(test::spinUntil([&] { return QFileInfo(later).size() > 0; }, 60s));
     EXPECT_EQ(QFileInfo(path).lastModified(), written);

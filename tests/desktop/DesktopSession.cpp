@@ -4,10 +4,10 @@
 
 #include "support/TestSupport.h"
 
-#include <QFileInfo>
-#include <QFile>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QStandardPaths>
 
@@ -88,13 +88,7 @@ DesktopSession::~DesktopSession() {
         }
     }
     m_x.reset();
-    if (m_server && m_server->state() != QProcess::NotRunning) {
-        m_server->terminate();
-        if (!m_server->waitForFinished(5000)) {
-            m_server->kill();
-            m_server->waitForFinished(5000);
-        }
-    }
+    m_server.reset();
 }
 
 QProcessEnvironment DesktopSession::environment() const {
@@ -125,8 +119,8 @@ bool DesktopSession::startProgram(QProcess& process, const QString& program, con
 bool DesktopSession::waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit, const QString& what) {
     if (spinUntil(done, limit))
         return true;
-    m_failure = QStringLiteral("timed out waiting for ") + what + QStringLiteral("; on the screen:\n") + windows() +
-                log();
+    m_failure =
+        QStringLiteral("timed out waiting for ") + what + QStringLiteral("; on the screen:\n") + windows() + log();
 
     return false;
 }
@@ -154,17 +148,12 @@ bool DesktopSession::start(Tray tray, const Setup& setup) {
         m_failure = QStringLiteral("no scratch folder");
         return false;
     }
-    // The X server picks a free display number and writes it on its standard output.
-    m_server = std::make_unique<QProcess>();
-    m_server->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                             QStringLiteral("0"),
-                                             QStringLiteral("%1x%2x24").arg(setup.screen.width()).arg(setup.screen.height()),
-                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!waitFor([&] { return m_server->canReadLine() || m_server->state() == QProcess::NotRunning; }, kServerUp,
-                 QStringLiteral("Xvfb's display number")) ||
-        !m_server->canReadLine())
+    m_server = std::make_unique<XvfbServer>(setup.screen, kServerUp);
+    if (!m_server->missing().isEmpty()) {
+        m_failure = m_server->missing();
         return false;
-    m_display = QLatin1Char(':') + QString::fromLatin1(m_server->readLine()).trimmed();
+    }
+    m_display = m_server->display();
     m_x = XDisplay::connect(m_display);
     if (!m_x) {
         m_failure = QStringLiteral("no connection to ") + m_display;
@@ -257,8 +246,8 @@ bool DesktopSession::splitIntoMonitors(const QList<QRect>& monitors) {
                                      .arg(monitor.height() / 4)
                                      .arg(monitor.x())
                                      .arg(monitor.y());
-        if (!run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("monitor-%1").arg(i + 1),
-                                            geometry, output})) {
+        if (!run(QStringLiteral("xrandr"),
+                 {QStringLiteral("--setmonitor"), QStringLiteral("monitor-%1").arg(i + 1), geometry, output})) {
             m_failure = QStringLiteral("xrandr could not set monitor ") + QString::number(i + 1);
             return false;
         }
@@ -392,9 +381,9 @@ bool DesktopSession::run(const QString& program, const QStringList& arguments) {
 void DesktopSession::click(const QPoint& at, int button) {
     // Without --sync, which waits forever when the pointer is there already; the server takes the move and the
     // click in order anyway.
-    EXPECT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
-                                                QString::number(at.y()), QStringLiteral("click"),
-                                                QString::number(button)}));
+    EXPECT_TRUE(
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                        QStringLiteral("click"), QString::number(button)}));
 }
 
 void DesktopSession::pointAt(const QPoint& at) {
@@ -403,12 +392,14 @@ void DesktopSession::pointAt(const QPoint& at) {
 }
 
 void DesktopSession::press(const QPoint& at) {
-    EXPECT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
-                                                QString::number(at.y()), QStringLiteral("mousedown"),
-                                                QStringLiteral("1")}));
+    EXPECT_TRUE(
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                        QStringLiteral("mousedown"), QStringLiteral("1")}));
 }
 
-void DesktopSession::release() { EXPECT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")})); }
+void DesktopSession::release() {
+    EXPECT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")}));
+}
 
 void DesktopSession::key(const char* name) {
     EXPECT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(name)}));
@@ -417,15 +408,15 @@ void DesktopSession::key(const char* name) {
 void DesktopSession::scroll(const QPoint& at, int notches) {
     if (notches == 0)
         return;
-    EXPECT_TRUE(run(QStringLiteral("xdotool"),
-                    {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                     QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(std::abs(notches)),
-                     QString::number(notches > 0 ? 5 : 4)}));
+    EXPECT_TRUE(
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+             QStringLiteral("--repeat"), QString::number(std::abs(notches)), QString::number(notches > 0 ? 5 : 4)}));
 }
 
 void DesktopSession::type(const QString& text) {
-    EXPECT_TRUE(run(QStringLiteral("xdotool"),
-                    {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), text}));
+    EXPECT_TRUE(
+        run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), text}));
 }
 
 bool DesktopSession::openOtherWindow() {

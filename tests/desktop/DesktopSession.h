@@ -4,6 +4,7 @@
 #include "desktop/XDisplay.h"
 #include "support/PrivateBus.h"
 #include "support/TestSupport.h"
+#include "support/XvfbServer.h"
 
 #include <QProcess>
 #include <QSize>
@@ -129,7 +130,7 @@ private:
     QString m_display;
     std::unique_ptr<PrivateBus> m_bus;
     StatusNotifierWatcher m_watcher;
-    std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<XvfbServer> m_server;
     std::unique_ptr<XDisplay> m_x;
     std::unique_ptr<QProcess> m_manager;
     std::unique_ptr<QProcess> m_tray;
@@ -140,11 +141,11 @@ private:
 } // namespace ombrix::test
 
 // A machine without the desktop's programs skips these tests; CI, which installs them, fails without them.
-#define START_OR_SKIP(session)                                                                                      \
-    if (!(session).missing().isEmpty()) {                                                                           \
-        if (::ombrix::test::onCi())                                                                                \
-            FAIL() << (session).missing().toStdString();                                                            \
-        GTEST_SKIP() << (session).missing().toStdString();                                                          \
-    }                                                                                                               \
-    ASSERT_TRUE((session).failure().isEmpty()) << (session).failure().toStdString() << "\n"                         \
-                                                 << (session).log().toStdString()
+#define START_OR_SKIP(session)                                                                                         \
+    if (!(session).missing().isEmpty()) {                                                                              \
+        if (::ombrix::test::onCi())                                                                                    \
+            FAIL() << (session).missing().toStdString();                                                               \
+        GTEST_SKIP() << (session).missing().toStdString();                                                             \
+    }                                                                                                                  \
+    ASSERT_TRUE((session).failure().isEmpty()) << (session).failure().toStdString() << "\n"                            \
+                                               << (session).log().toStdString()

@@ -2,9 +2,9 @@
 #include "desktop/DesktopSession.h"
 #include "desktop/PlayedDock.h"
 #include "desktop/PlayedXSettings.h"
+#include "platform/XcbAtom.h"
 #include "support/CachingMenuHost.h"
 #include "support/HostProgramClick.h"
-#include "platform/XcbAtom.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -156,7 +156,8 @@ void checkACachingHost(test::CachingMenuHost& host) {
 // The tests' frames, with a fresh session that asks every four seconds for two minutes in place of the one: each
 // makes a toast, so one shows soon after any click, beside the place that click gave.
 QByteArray askingEveryFewSeconds() {
-    nlohmann::json frames = nlohmann::json::parse(test::readFixture(QStringLiteral("desktop/frames.json")).toStdString());
+    nlohmann::json frames =
+        nlohmann::json::parse(test::readFixture(QStringLiteral("desktop/frames.json")).toStdString());
     const nlohmann::json asking = frames.back();
     frames.erase(frames.end() - 1);
     for (int i = 0; i < 30; ++i) {
@@ -292,9 +293,8 @@ void checkScaled(double scale, const QString& variable) {
 
 // What XFCE's settings manager serves at a "Window Scaling".
 QList<test::XSettingsBytes::Setting> xfceSettings(int windowScaling) {
-    return {{"Net/ThemeName", QByteArray("Greybird")},
-            {"Gdk/WindowScalingFactor", windowScaling},
-            {"Xft/Antialias", 1}};
+    return {
+        {"Net/ThemeName", QByteArray("Greybird")}, {"Gdk/WindowScalingFactor", windowScaling}, {"Xft/Antialias", 1}};
 }
 
 // Clicks on XFCE's panels on a 2560 × 1600 screen, in the X server's pixels.
@@ -335,9 +335,10 @@ void checkXfceWindowScaling(double scale) {
     }
 }
 
-// XFCE with its panel along the bottom of the second of two monitors, as its panel docks itself: Qt gives that monitor
-// whole, the panel's strut says which strip of it is the panel's. What opens from the icon opens above the panel, at
-// "Window Scaling" 1 (a 27-pixel panel) and 2 (54 pixels), with Qt at 1x and at 2x.
+// XFCE with its panel along the bottom of the second of two monitors, as its panel docks itself: the one work area of
+// the whole X screen, by which Qt cuts every monitor, loses that strip on both monitors; the panel's strut says which
+// monitor it is of. What opens from the icon opens above the panel, at "Window Scaling" 1 (a 27-pixel panel) and 2
+// (54 pixels), with Qt at 1x and at 2x.
 void checkPanelOnTheSecondMonitor(double scale) {
     SCOPED_TRACE("Qt at " + std::to_string(scale));
     const QRect second(1280, 0, 1280, 800);
@@ -359,7 +360,8 @@ void checkPanelOnTheSecondMonitor(double scale) {
         const int height = 27 * windowScaling;
         const QRect docked(second.left(), second.bottom() + 1 - height, second.width(), height);
         panel->place(docked);
-        ASSERT_TRUE(test::spinUntil([&] { return panel->managedAt(docked); }, kShows)) << session.windows().toStdString();
+        ASSERT_TRUE(test::spinUntil([&] { return panel->managedAt(docked); }, kShows))
+            << session.windows().toStdString();
         xsettings->change(xfceSettings(windowScaling));
         const QRect free = second.adjusted(0, 0, 0, -height);
         // The icon and the clock at the panel's right-hand end; a click on its middle.
@@ -396,9 +398,9 @@ QString publishWorkAreas(const QString& display, const QList<QRect>& areas) {
 const QRect kLeftMonitor(0, 0, 1280, 800);
 const QRect kRightMonitor(1280, 0, 1280, 800);
 
-// GNOME on X11 with two monitors: Qt gives each monitor whole, and the bar reserves no strut; the work areas GNOME's
-// compositor publishes say where the bar is, 32 pixels at the top of the primary at 1x, 64 at 2x. What opens from the
-// icon in the bar opens below it.
+// GNOME on X11 with two monitors: the bar reserves no strut, and the one work area of the whole X screen (here
+// openbox's, which knows of no bar) leaves each monitor whole; the work areas GNOME's compositor publishes say where
+// the bar is, 32 pixels at the top of the primary at 1x, 64 at 2x. What opens from the icon in the bar opens below it.
 void checkGnomesBarOnTheFirstMonitor(double scale) {
     SCOPED_TRACE("Qt at " + std::to_string(scale));
     DesktopSession::Setup setup = scaledSetup(scale, QStringLiteral("QT_SCALE_FACTOR"), QSize(2560, 800));
@@ -457,13 +459,15 @@ TEST(DesktopStatusNotifier, BeforeAnyClickWhatOpensOpensOnThePanelsMonitor) {
                            kHeight);
         const QRect free = row.monitor.adjusted(0, top ? kHeight : 0, 0, top ? 0 : -kHeight);
         panel->place(docked, row.edge);
-        ASSERT_TRUE(test::spinUntil([&] { return panel->managedAt(docked); }, kShows)) << session.windows().toStdString();
+        ASSERT_TRUE(test::spinUntil([&] { return panel->managedAt(docked); }, kShows))
+            << session.windows().toStdString();
 
         const std::optional<XDisplay::Window> popover = test::DesktopPopover::open(session);
         ASSERT_TRUE(popover) << session.windows().toStdString();
         EXPECT_TRUE(free.contains(popover->frame)) << session.windows().toStdString();
         EXPECT_LE(top ? popover->frame.top() - free.top() : free.bottom() - popover->frame.bottom(), 4 + 1)
-            << "against the panel's side\n" << session.windows().toStdString();
+            << "against the panel's side\n"
+            << session.windows().toStdString();
         session.shoot(QStringLiteral("before-a-click-%1-%2").arg(row.monitor.left()).arg(top ? "top" : "bottom"));
         EXPECT_EQ(session.launchAgain(), 0);
         ASSERT_TRUE(test::spinUntil([&] { return !session.popover(); }, kShows)) << "a second launch closes it";

@@ -77,16 +77,12 @@ AccessibilityDesktop::AccessibilityDesktop() {
         m_missing = QStringLiteral("Xvfb and at-spi2-core are needed");
         return;
     }
-    // The server picks a free display and names it.
-    m_server.start(xvfb,
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!spinUntil([&] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; }, 20s) ||
-        !m_server.canReadLine()) {
-        m_missing = QStringLiteral("Xvfb did not start");
+    m_server = std::make_unique<XvfbServer>(QSize(1024, 768));
+    if (!m_server->missing().isEmpty()) {
+        m_missing = m_server->missing();
         return;
     }
-    m_display = QLatin1Char(':') + QString::fromLatin1(m_server.readLine()).trimmed();
+    m_display = m_server->display();
     m_session = std::make_unique<PrivateBus>();
     if (m_session->address().isEmpty()) {
         m_missing = QStringLiteral("no session bus");
@@ -135,7 +131,7 @@ AccessibilityDesktop::~AccessibilityDesktop() {
     // The launcher ends the bus it started; the registry goes with that bus.
     stop(m_launcher);
     m_session.reset();
-    stop(m_server);
+    m_server.reset();
 }
 
 QString AccessibilityDesktop::failure() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/PrivateBus.h"
+#include "support/XvfbServer.h"
 
 #include <QDBusConnection>
 #include <QProcess>
@@ -74,7 +75,7 @@ private:
 
     QString m_missing;
     QTemporaryDir m_runtime;
-    QProcess m_server;
+    std::unique_ptr<XvfbServer> m_server;
     QString m_display;
     std::unique_ptr<PrivateBus> m_session;
     QProcess m_launcher;

@@ -5,6 +5,8 @@
 #include "AccountsTestSupport.h"
 #include "AnsweringHost.h"
 
+#include "support/HeapBytes.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
@@ -16,19 +18,6 @@
 
 #include <algorithm>
 #include <functional>
-#if defined(__SANITIZE_ADDRESS__)
-#define HEAP_FROM_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HEAP_FROM_SANITIZER 1
-#endif
-#endif
-#ifdef HEAP_FROM_SANITIZER
-// The sanitizer's allocator figure (g++ ships no header that declares it).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
 
 namespace ombrix {
 namespace {
@@ -138,25 +127,14 @@ std::optional<AccountsAPIError> failure(AccountsTask<T> task) {
     return std::nullopt;
 }
 
-// Bytes the program holds on its heap now. Under AddressSanitizer freed blocks wait in its quarantine, which resident
-// memory counts, so the allocator's own figure of live bytes is read instead.
-qint64 heapBytes() {
-#ifdef HEAP_FROM_SANITIZER
-    return qint64(__sanitizer_get_current_allocated_bytes());
-#else
-    const struct mallinfo2 info = ::mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
-#endif
-}
-
 // The most the heap held while it was watched, sampled from the event loop as the answers pour in.
 class HeapWatch {
 public:
-    HeapWatch() : m_base(heapBytes()) {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_peak = std::max(m_peak, heapBytes()); });
+    HeapWatch() : m_base(test::liveHeapBytes()) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_peak = std::max(m_peak, test::liveHeapBytes()); });
         m_timer.start(1);
     }
-    qint64 growth() const { return std::max(m_peak, heapBytes()) - m_base; }
+    qint64 growth() const { return std::max(m_peak, test::liveHeapBytes()) - m_base; }
 
 private:
     qint64 m_base;
@@ -311,7 +289,8 @@ TEST(AccountsNetworkTransport, EachAnswerComesBackWholeAndItsConnectionServesAga
 }
 
 TEST(AccountsNetworkTransport, ARequestGoesAsWrittenWithItsHostItsLengthAndItsBody) {
-    test::AnsweringHost host([](const test::AnsweringHost::Request&) { return test::AnsweringHost::Answer{kPlainAnswer}; });
+    test::AnsweringHost host(
+        [](const test::AnsweringHost::Request&) { return test::AnsweringHost::Answer{kPlainAnswer}; });
     AccountsNetworkTransport transport;
     const QByteArray origin = "127.0.0.1:" + QByteArray::number(host.port());
 
