@@ -20,11 +20,7 @@ void DesktopHome::enter(QProcessEnvironment& environment, const QString& home) {
 }
 
 std::optional<QString> DesktopHome::writeScenario(const QString& home, QString& failure) {
-    return writeScenario(home, QStringLiteral("desktop/frames.json"), failure);
-}
-
-std::optional<QString> DesktopHome::writeScenario(const QString& home, const QString& frames, QString& failure) {
-    return writeScenarioWith(home, readFixture(frames), failure);
+    return writeScenarioWith(home, readFixture(QStringLiteral("desktop/frames.json")), failure);
 }
 
 std::optional<QString> DesktopHome::writeScenarioWith(const QString& home, const QByteArray& frames,

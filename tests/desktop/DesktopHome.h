@@ -21,9 +21,7 @@ public:
     static void enter(QProcessEnvironment& environment, const QString& home);
     // Writes the scenario under `home`; answers its path, or none with `failure` set.
     static std::optional<QString> writeScenario(const QString& home, QString& failure);
-    // The same with the frames of the fixture `frames` in place of the tests' fixed ones.
-    static std::optional<QString> writeScenario(const QString& home, const QString& frames, QString& failure);
-    // The same with `frames`, the frames' JSON; without the sample page when not `accountsPage`, where the engine
+    // The same with `frames`, the frames' JSON, in place of the tests' fixed ones; without the sample page when not `accountsPage`, where the engine
     // then answers every read of it with a failure.
     static std::optional<QString> writeScenarioWith(const QString& home, const QByteArray& frames, QString& failure,
                                                     bool accountsPage = true);

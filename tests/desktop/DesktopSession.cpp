@@ -31,16 +31,24 @@ constexpr int kToastHeight = 104;
 
 QString locate(const QString& program) { return QStandardPaths::findExecutable(program); }
 
-QString managerName(DesktopSession::Manager manager) {
+// How each window manager is started, as its desktop runs it where no compositing manager is wanted: xfwm4's other
+// settings, on a bus that starts no settings service, are its defaults; kwin reads whether it composites from its
+// settings file (`writeKwinSettings`).
+struct ManagerCommand {
+    QString program;
+    QStringList arguments;
+};
+
+ManagerCommand managerCommand(DesktopSession::Manager manager) {
     switch (manager) {
     case DesktopSession::Manager::xfwm4:
-        return QStringLiteral("xfwm4");
+        return {QStringLiteral("xfwm4"), {QStringLiteral("--compositor=off")}};
     case DesktopSession::Manager::kwin:
-        return QStringLiteral("kwin_x11");
+        return {QStringLiteral("kwin_x11"), {}};
     case DesktopSession::Manager::openbox:
         break;
     }
-    return QStringLiteral("openbox");
+    return {QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}};
 }
 
 // kwin's settings as Plasma's defaults have them, but for compositing, which only slows a session without a GPU down.
@@ -55,7 +63,7 @@ bool writeKwinSettings(const QString& home) {
 DesktopSession::DesktopSession(Tray tray) : DesktopSession(tray, Setup()) {}
 
 DesktopSession::DesktopSession(Tray tray, const Setup& setup) {
-    QStringList needed{QStringLiteral("Xvfb"), managerName(setup.manager), QStringLiteral("xdotool"),
+    QStringList needed{QStringLiteral("Xvfb"), managerCommand(setup.manager).program, QStringLiteral("xdotool"),
                        QStringLiteral("dbus-daemon"), QStringLiteral("node")};
     if (tray == Tray::trayer)
         needed << QStringLiteral("trayer");
@@ -176,25 +184,17 @@ bool DesktopSession::start(Tray tray, const Setup& setup) {
     if (tray == Tray::trayer && !startTray(tray))
         return false;
     m_manager = std::make_unique<QProcess>();
-    const QString manager = managerName(setup.manager);
-    // xfwm4 as XFCE runs it where no compositing manager is wanted; its settings, on a bus that starts no settings
-    // service, are its defaults.
-    QStringList managerArguments{QStringLiteral("--sm-disable")};
-    if (setup.manager == Manager::xfwm4)
-        managerArguments = {QStringLiteral("--compositor=off")};
-    if (setup.manager == Manager::kwin) {
-        managerArguments = {};
-        if (!writeKwinSettings(m_home.path())) {
-            m_failure = QStringLiteral("cannot write kwin's settings");
-            return false;
-        }
+    const ManagerCommand manager = managerCommand(setup.manager);
+    if (setup.manager == Manager::kwin && !writeKwinSettings(m_home.path())) {
+        m_failure = QStringLiteral("cannot write kwin's settings");
+        return false;
     }
     // kwin announces its work area only once a window reserves room.
     const bool workArea = setup.manager != Manager::kwin;
-    if (!startProgram(*m_manager, manager, managerArguments) ||
+    if (!startProgram(*m_manager, manager.program, manager.arguments) ||
         !waitFor(
             [&] { return m_x->rootHas("_NET_SUPPORTING_WM_CHECK") && (!workArea || m_x->rootHas("_NET_WORKAREA")); },
-            kServerUp, manager))
+            kServerUp, manager.program))
         return false;
     if (tray != Tray::trayer && !startTray(tray))
         return false;

@@ -2,10 +2,10 @@
 
 #include "platform/X11Clients.h"
 #include "support/TestSupport.h"
+#include "support/XvfbServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -177,22 +177,20 @@ TEST(HostApp, FindsNothingWithoutAnX11Display) {
 class WindowManagerDisplay {
 public:
     WindowManagerDisplay() {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (xvfb.isEmpty() || openbox.isEmpty()) {
-            m_missing = QStringLiteral("Xvfb and openbox are needed");
+        if (openbox.isEmpty()) {
+            m_missing = QStringLiteral("openbox is needed");
             return;
         }
-        for (int n = 40 + getpid() % 200; n < 400 && m_display.isEmpty(); ++n) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-                QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                continue;
-            m_display = QStringLiteral(":%1").arg(n);
+        m_server = std::make_unique<test::XvfbServer>(QSize(800, 600));
+        if (!m_server->missing().isEmpty()) {
+            m_missing = m_server->missing();
+            return;
         }
-        m_server.start(xvfb, {m_display, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+        m_display = m_server->display();
         if (!test::spinUntil([&] { return (m_clients = X11Clients::connect(m_display.toUtf8())).has_value(); },
                              std::chrono::seconds(10))) {
-            m_missing = QStringLiteral("Xvfb did not start");
+            m_missing = QStringLiteral("Xvfb took no connection");
             return;
         }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -210,12 +208,11 @@ public:
             host->waitForFinished(1000);
         }
         m_clients.reset();
-        for (QProcess* process : {&m_manager, &m_server}) {
-            process->terminate();
-            if (!process->waitForFinished(3000))
-                process->kill();
-            process->waitForFinished(1000);
-        }
+        m_manager.terminate();
+        if (!m_manager.waitForFinished(3000))
+            m_manager.kill();
+        m_manager.waitForFinished(1000);
+        m_server.reset();
     }
 
     const QString& missing() const { return m_missing; }
@@ -250,7 +247,7 @@ public:
 private:
     QString m_missing;
     QString m_display;
-    QProcess m_server;
+    std::unique_ptr<test::XvfbServer> m_server;
     QProcess m_manager;
     std::optional<X11Clients> m_clients;
     std::vector<std::unique_ptr<QProcess>> m_hosts;
