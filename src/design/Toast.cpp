@@ -49,6 +49,9 @@ constexpr double kExitY = 8;
 constexpr double kPillGap = 6;     // between the status item and the pill's near edge
 constexpr double kScreenInset = 8; // the pill keeps this far from both edges of the screen's free area
 constexpr double kOrderOutDelay = 0.25;
+// The band around the pill that a toast covers too: the pill slides in from 12 points away, shrunk, and leaves 8
+// points the other way.
+constexpr double kBand = 14;
 // Text wider than this is not drawn past it: a title or caption of thousands of characters makes a long toast,
 // never an image too large to make or to show.
 constexpr double kMaxTextWidth = 2048;
@@ -352,6 +355,17 @@ QRectF Toast::place(const QSizeF& size, const QRectF& anchor, const std::optiona
     return QRectF(QPointF(x, pillTop - margin), size);
 }
 
+QRectF Toast::footprint(const QRectF& frame, const QRectF& anchor, const std::optional<Screen>& screen) {
+    const QRectF pill(margin, margin, frame.width() - 2 * margin, height);
+    const QRectF band = pill.adjusted(-kBand, -kBand, kBand, kBand);
+    if (!screen)
+        return band;
+    const QRectF free = screen->available.isEmpty() ? screen->frame : screen->available;
+    // The room the toast was placed in, up to the anchor's edge: inside the free area, off the icon.
+    const QRectF room = PanelSide::room(anchor, PanelSide::Screen{screen->frame, free});
+    return band.intersected(room.translated(-frame.topLeft()));
+}
+
 void Toast::show(const Style& style, std::optional<QRectF> anchor, std::function<void()> press,
                  std::optional<QList<Screen>> screens) {
     const QRectF under = anchor ? *anchor : (m_environment.anchor ? m_environment.anchor() : QRectF());
@@ -374,7 +388,7 @@ void Toast::show(const Style& style, std::optional<QRectF> anchor, std::function
 
     auto composition = std::make_shared<Composition>(compose(style, scale));
     const QRectF frame = place(composition->size, under, held);
-    m_panel->present(frame, composition);
+    m_panel->present(frame, composition, footprint(frame, under, held));
     m_stage = composition;
     m_staying = stays;
 

@@ -93,10 +93,13 @@ public:
         virtual ~Panel() = default;
         virtual QList<Screen> screens() const = 0;
         virtual double ownScale() const = 0;
-        // Moves the panel and puts `composition` in place of whatever it showed, at once.
-        virtual void present(const QRectF& frame, std::shared_ptr<const Composition> composition) = 0;
-        // `press` empty: the panel lets every click through. Otherwise a click on `pill` (panel coordinates, origin
-        // at the top left) runs it.
+        // Moves the panel and puts `composition` in place of whatever it showed, at once. The toast covers
+        // `footprint` of the panel (panel coordinates, origin at the top left) and nothing else: what lies under the
+        // rest of it shows and gets the clicks there.
+        virtual void present(const QRectF& frame, std::shared_ptr<const Composition> composition,
+                             const QRectF& footprint) = 0;
+        // `press` empty: the panel lets every click through. Otherwise it takes the pointer on its footprint, and a
+        // click on `pill` (panel coordinates) runs it.
         virtual void setPress(const QRectF& pill, std::function<void()> press) = 0;
         virtual void orderFront() = 0;
         virtual void orderOut() = 0;
@@ -137,6 +140,11 @@ public:
     // the anchor (under one at the top of its screen, above one at the bottom), the pill inside the screen's free
     // area and 8 points from its left and right edges. Without a screen, under the anchor as it comes.
     static QRectF place(const QSizeF& size, const QRectF& anchor, const std::optional<Screen>& screen);
+    // The part of the panel at `frame`, placed for `anchor`, that a toast covers, in panel coordinates: its pill and a
+    // band around it as wide as the pill travels as it comes and goes, but never beyond the free area of `screen` nor
+    // over the anchor, so a panel's strip beside it and the tray icon keep their clicks. A staying toast takes the
+    // pointer there.
+    static QRectF footprint(const QRectF& frame, const QRectF& anchor, const std::optional<Screen>& screen);
 
 private:
     struct Resting {

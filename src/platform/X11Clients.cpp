@@ -1,8 +1,10 @@
 #include "platform/X11Clients.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -202,6 +204,15 @@ std::optional<quint32> X11Clients::activeClient() const {
     return window.first();
 }
 
+bool X11Clients::otherProgramActive() const {
+    const std::optional<quint32> active = activeClient();
+    if (!active)
+        return false;
+    const QWindowList windows = QGuiApplication::allWindows();
+    return std::none_of(windows.cbegin(), windows.cend(),
+                        [&](const QWindow* window) { return window->handle() && quint32(window->winId()) == *active; });
+}
+
 bool X11Clients::pointerButtonHeld() const {
     if (!m_root)
         return false;
@@ -244,5 +255,22 @@ void X11Clients::keepOutOfTaskbars(quint32 window) const {
                         states.constData());
     xcb_flush(m_connection);
 }
+
+void X11Clients::setInputShape(quint32 window, const QList<QRect>& rectangles) const {
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(m_connection, &xcb_shape_id);
+    if (!window || !shape || !shape->present)
+        return;
+    QList<xcb_rectangle_t> rects;
+    rects.reserve(rectangles.size());
+    for (const QRect& r : rectangles) {
+        if (!r.isEmpty())
+            rects.append({qint16(r.x()), qint16(r.y()), quint16(r.width()), quint16(r.height())});
+    }
+    xcb_shape_rectangles(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                         quint32(rects.size()), rects.constData());
+    xcb_flush(m_connection);
+}
+
+void X11Clients::flush() const { xcb_flush(m_connection); }
 
 } // namespace ombrix

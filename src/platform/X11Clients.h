@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QRect>
 
 #include <initializer_list>
 #include <memory>
@@ -40,6 +41,9 @@ public:
     // The window the window manager reports as active when it is one it manages (`_NET_CLIENT_LIST`), a window some
     // program's user works in: none when it names no window, or one of its own.
     std::optional<quint32> activeClient() const;
+    // Whether the window the window manager reports as active is another program's: one it manages (`activeClient`)
+    // that is none of this program's own windows. False where it names none of its clients.
+    bool otherProgramActive() const;
     // Whether a pointer button is held down now, whoever's window took the press (a panel's own button, say).
     bool pointerButtonHeld() const;
 
@@ -50,6 +54,14 @@ public:
     // `_NET_WM_STATE_SKIP_PAGER`), keeping the states it has. For a window about to be mapped: the window manager
     // reads the states when it maps the window and drops them when it is withdrawn.
     void keepOutOfTaskbars(quint32 window) const;
+    // Where a window of ours takes the pointer: only on `rectangles`, in its own pixels (the SHAPE extension's input
+    // kind); none, nowhere, every press going to what lies below. Sent at once. Qt sets this shape only when a window
+    // stops or starts letting input through, to the window's rectangle of that moment, and keeps it through later
+    // resizes: a window whose size or pressable part changes says its shape itself, after Qt.
+    void setInputShape(quint32 window, const QList<QRect>& rectangles) const;
+    // Sends at once what the program asked of the server: Qt queues a change of a window's property (its opacity) and
+    // sends it only when something else flushes the connection, which a timer's step alone never does.
+    void flush() const;
 
 private:
     X11Clients(xcb_connection_t* connection, std::shared_ptr<xcb_connection_t> owned);

@@ -45,6 +45,7 @@ struct FakePanel : Toast::Panel {
         std::shared_ptr<const Toast::Composition> composition;
         int presented = 0;
         bool front = false;
+        QRectF footprint;
         QRectF pill;
         std::function<void()> press;
         QStringList events;
@@ -53,8 +54,10 @@ struct FakePanel : Toast::Panel {
 
     QList<Toast::Screen> screens() const override { return log->screens; }
     double ownScale() const override { return 3; }
-    void present(const QRectF& frame, std::shared_ptr<const Toast::Composition> composition) override {
+    void present(const QRectF& frame, std::shared_ptr<const Toast::Composition> composition,
+                 const QRectF& footprint) override {
         log->frame = frame;
+        log->footprint = footprint;
         log->composition = std::move(composition);
         ++log->presented;
         log->events << QStringLiteral("present");
@@ -317,6 +320,19 @@ TEST(ToastPanel, StandsOnThePanelsSideInsideTheScreensFreeArea) {
         EXPECT_DOUBLE_EQ(pill.top(), c.pillTop);
         EXPECT_TRUE(c.available.contains(pill));
         EXPECT_FALSE(pill.intersects(c.anchor)) << "never over the icon";
+
+        // The toast covers its pill and a band around it, where a staying one takes the pointer, but never the
+        // panel's strip: the tray icon beside the toast keeps its clicks.
+        Harness h;
+        h.panel->screens = {Toast::Screen{frame, 1, c.available}};
+        h.toast->show(kStaying, c.anchor, [] {});
+        const QRectF covered = h.panel->footprint.translated(h.panel->frame.topLeft());
+        const QRectF shownPill = h.panel->pill.translated(h.panel->frame.topLeft());
+        EXPECT_TRUE(covered.contains(shownPill));
+        EXPECT_TRUE(c.available.contains(covered))
+            << covered.top() << "-" << covered.bottom() << " beside a free area ending at " << c.available.bottom();
+        EXPECT_FALSE(covered.intersects(c.anchor)) << "never over the icon";
+        EXPECT_GT(covered.width(), shownPill.width()) << "the band around the pill";
     }
     // Left and right, the pill keeps 8 points from the free area's edges, not the whole screen's.
     const QRectF narrowed(100, 0, 1080, 770);
@@ -409,6 +425,26 @@ TEST(PillView, UnmanagedItWaitsForAnOpenMenuToClose) {
     EXPECT_TRUE(view.isVisible());
 }
 
+// The window system minimized the toast's window (a click on a task bar's entry, kwin): the next toast shows on the
+// screen, not minimized, whether the window was taken away between the two or not.
+TEST(PillView, AToastShownAgainClearsTheWindowSystemsMinimize) {
+    for (const bool orderedOut : {false, true}) {
+        SCOPED_TRACE(orderedOut ? "ordered out between" : "replaced while shown");
+        PillView view;
+        view.resize(300, 104);
+        view.orderFront();
+        ASSERT_TRUE(view.isVisible());
+        view.windowHandle()->setWindowStates(Qt::WindowMinimized);
+        ASSERT_TRUE(test::spinUntil([&] { return view.isMinimized(); }, std::chrono::seconds(2)));
+        if (orderedOut)
+            view.orderOut();
+        view.orderFront();
+        EXPECT_TRUE(view.isVisible());
+        EXPECT_FALSE(view.isMinimized());
+        EXPECT_FALSE(view.windowHandle()->windowStates().testFlag(Qt::WindowMinimized));
+    }
+}
+
 TEST(ToastPanel, TheRealPanelShowsTheToastAndDrawsItsFramesUntilItRests) {
     const QRectF anchor(600, 0, 24, 24);
     auto panel = std::make_unique<ToastPanel>();
@@ -431,7 +467,9 @@ TEST(ToastPanel, TheRealPanelShowsTheToastAndDrawsItsFramesUntilItRests) {
     EXPECT_TRUE(test::spinUntil([&] { return !host.isVisible(); }, std::chrono::seconds(5)));
 }
 
-TEST(PillView, WithoutACompositingManagerTheWindowIsCutToThePillAsItShows) {
+// The window is cut to what the toast covers, its pill and the band round it, so that no window manager's frame takes
+// the clicks its margins let through; without a compositing manager, to the pill as it shows.
+TEST(PillView, TheWindowIsCutToThePillsBandAndWithoutACompositingManagerToThePillAsItShows) {
     const QRectF anchor(600, 0, 24, 24);
     for (const bool compositing : {true, false}) {
         SCOPED_TRACE(compositing ? "compositing" : "no compositing manager");
@@ -445,7 +483,10 @@ TEST(PillView, WithoutACompositingManagerTheWindowIsCutToThePillAsItShows) {
         ASSERT_TRUE(test::spinUntil([&] { return !host.animating(); }, std::chrono::seconds(5)));
         const QRect pill = QRectF(26, 26, host.width() - 52, 52).toAlignedRect();
         if (compositing) {
-            EXPECT_TRUE(host.mask().isEmpty()) << "translucent margins need no cut";
+            const QRect cut = host.mask().boundingRect();
+            EXPECT_EQ(host.mask().rectCount(), 1);
+            EXPECT_TRUE(cut.contains(pill));
+            EXPECT_TRUE(pill.adjusted(-14, -14, 14, 14).contains(cut)) << "the margins are cut away";
             continue;
         }
         // The capsule at rest: its middle and the middles of its round ends, not the margins or the corners.

@@ -31,18 +31,19 @@ constexpr int kToastHeight = 104;
 
 QString locate(const QString& program) { return QStandardPaths::findExecutable(program); }
 
-// How each window manager is started, as its desktop runs it where no compositing manager is wanted: xfwm4's other
-// settings, on a bus that starts no settings service, are its defaults; kwin reads whether it composites from its
-// settings file (`writeKwinSettings`).
+// How each window manager is started, as its desktop runs it, compositing or not: xfwm4's other settings, on a bus
+// that starts no settings service, are its defaults; kwin reads whether it composites from its settings file
+// (`writeKwinSettings`).
 struct ManagerCommand {
     QString program;
     QStringList arguments;
 };
 
-ManagerCommand managerCommand(DesktopSession::Manager manager) {
+ManagerCommand managerCommand(DesktopSession::Manager manager, bool compositing) {
     switch (manager) {
     case DesktopSession::Manager::xfwm4:
-        return {QStringLiteral("xfwm4"), {QStringLiteral("--compositor=off")}};
+        return {QStringLiteral("xfwm4"),
+                {compositing ? QStringLiteral("--compositor=on") : QStringLiteral("--compositor=off")}};
     case DesktopSession::Manager::kwin:
         return {QStringLiteral("kwin_x11"), {}};
     case DesktopSession::Manager::openbox:
@@ -51,11 +52,13 @@ ManagerCommand managerCommand(DesktopSession::Manager manager) {
     return {QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}};
 }
 
-// kwin's settings as Plasma's defaults have them, but for compositing, which only slows a session without a GPU down.
-bool writeKwinSettings(const QString& home) {
+// kwin's settings as Plasma's defaults have them, but for compositing, which only slows a session without a GPU down,
+// unless the test asks for it.
+bool writeKwinSettings(const QString& home, bool compositing) {
     QDir(home).mkpath(QStringLiteral("XDG_CONFIG_HOME"));
     QFile settings(home + QStringLiteral("/XDG_CONFIG_HOME/kwinrc"));
-    return settings.open(QIODevice::WriteOnly) && settings.write("[Compositing]\nEnabled=false\n") > 0;
+    return settings.open(QIODevice::WriteOnly) &&
+           settings.write(compositing ? "[Compositing]\nEnabled=true\n" : "[Compositing]\nEnabled=false\n") > 0;
 }
 
 } // namespace
@@ -63,12 +66,14 @@ bool writeKwinSettings(const QString& home) {
 DesktopSession::DesktopSession(Tray tray) : DesktopSession(tray, Setup()) {}
 
 DesktopSession::DesktopSession(Tray tray, const Setup& setup) {
-    QStringList needed{QStringLiteral("Xvfb"), managerCommand(setup.manager).program, QStringLiteral("xdotool"),
-                       QStringLiteral("dbus-daemon"), QStringLiteral("node")};
+    QStringList needed{QStringLiteral("Xvfb"), managerCommand(setup.manager, setup.compositing).program,
+                       QStringLiteral("xdotool"), QStringLiteral("dbus-daemon"), QStringLiteral("node")};
     if (tray == Tray::trayer)
         needed << QStringLiteral("trayer");
     if (tray == Tray::tint2)
         needed << QStringLiteral("tint2");
+    if (setup.compositing && setup.manager == Manager::openbox)
+        needed << QStringLiteral("xcompmgr");
     if (!setup.monitors.isEmpty())
         needed << QStringLiteral("xrandr");
     for (const QString& program : needed) {
@@ -89,7 +94,7 @@ DesktopSession::~DesktopSession() {
         if (!m_other->waitForFinished(5000))
             m_other->kill();
     }
-    for (std::unique_ptr<QProcess>* process : {&m_app, &m_tray, &m_manager}) {
+    for (std::unique_ptr<QProcess>* process : {&m_app, &m_tray, &m_compositor, &m_manager}) {
         if (*process && (*process)->state() != QProcess::NotRunning) {
             (*process)->kill();
             (*process)->waitForFinished(5000);
@@ -184,8 +189,8 @@ bool DesktopSession::start(Tray tray, const Setup& setup) {
     if (tray == Tray::trayer && !startTray(tray))
         return false;
     m_manager = std::make_unique<QProcess>();
-    const ManagerCommand manager = managerCommand(setup.manager);
-    if (setup.manager == Manager::kwin && !writeKwinSettings(m_home.path())) {
+    const ManagerCommand manager = managerCommand(setup.manager, setup.compositing);
+    if (setup.manager == Manager::kwin && !writeKwinSettings(m_home.path(), setup.compositing)) {
         m_failure = QStringLiteral("cannot write kwin's settings");
         return false;
     }
@@ -196,6 +201,12 @@ bool DesktopSession::start(Tray tray, const Setup& setup) {
             [&] { return m_x->rootHas("_NET_SUPPORTING_WM_CHECK") && (!workArea || m_x->rootHas("_NET_WORKAREA")); },
             kServerUp, manager.program))
         return false;
+    if (setup.compositing && setup.manager == Manager::openbox) {
+        m_compositor = std::make_unique<QProcess>();
+        if (!startProgram(*m_compositor, QStringLiteral("xcompmgr"), {}) ||
+            !waitFor([&] { return m_x->selectionOwned("_NET_WM_CM_S0"); }, kServerUp, QStringLiteral("xcompmgr")))
+            return false;
+    }
     if (tray != Tray::trayer && !startTray(tray))
         return false;
 
@@ -444,14 +455,19 @@ int DesktopSession::launchAgain() {
     app.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     second.setProcessEnvironment(app);
     second.start(tallyportPath(), {});
-    if (!second.waitForFinished(int(std::chrono::milliseconds(kAppUp).count())))
+    if (!second.waitForStarted(int(std::chrono::milliseconds(kServerUp).count())))
+        return -1;
+    // Waited for on the event loop: what the running one shows meanwhile is watched as it happens.
+    if (!spinUntil([&] { return second.state() == QProcess::NotRunning; }, kAppUp) ||
+        second.exitStatus() != QProcess::NormalExit)
         return -1;
     return second.exitCode();
 }
 
 QString DesktopSession::log() const {
-    return DesktopHome::tails(m_home.path(), {"tallyport", "trayer", "tint2", "openbox", "xfwm4", "kwin_x11"},
-                              {&m_app, &m_tray, &m_manager});
+    return DesktopHome::tails(m_home.path(),
+                              {"tallyport", "trayer", "tint2", "openbox", "xfwm4", "kwin_x11", "xcompmgr"},
+                              {&m_app, &m_tray, &m_compositor, &m_manager});
 }
 
 void DesktopSession::shoot(const QString& name) const {

@@ -18,8 +18,8 @@
 namespace ombrix::test {
 
 // A desktop of the test's own, as a user's session has one: an X server (Xvfb, on a display number it picks
-// itself), a window manager (openbox, XFCE's xfwm4 without compositing and without XFCE's desktop, or Plasma's kwin_x11
-// without compositing and without Plasma's shell), a tray host, a private session bus, and a real tallyport from the build with
+// itself), a window manager (openbox, XFCE's xfwm4 without XFCE's desktop, or Plasma's kwin_x11 without Plasma's shell,
+// each without compositing unless asked), a tray host, a private session bus, and a real tallyport from the build with
 // the bundled demonstration engine playing a fixed set of frames. Everything it starts it stops.
 //
 // The tray host is trayer along the top edge (an XEmbed tray whose panel reserves no strip of the screen), tint2
@@ -47,6 +47,9 @@ public:
         // was there first (a settings manager, a panel). It answers why it failed, empty when it did not.
         std::function<QString(const QString& display)> beforeProgram{};
         Manager manager = Manager::openbox;
+        // Whether translucent windows are drawn: xfwm4 and kwin composite themselves, openbox runs beside a
+        // compositing manager of its own (xcompmgr).
+        bool compositing = false;
         // Whether the engine serves its sample accounts page; without one, every read of it fails.
         bool accountsPage = true;
     };
@@ -133,6 +136,7 @@ private:
     std::unique_ptr<XvfbServer> m_server;
     std::unique_ptr<XDisplay> m_x;
     std::unique_ptr<QProcess> m_manager;
+    std::unique_ptr<QProcess> m_compositor;
     std::unique_ptr<QProcess> m_tray;
     std::unique_ptr<QProcess> m_app;
     std::unique_ptr<QProcess> m_other;

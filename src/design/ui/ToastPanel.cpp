@@ -16,9 +16,6 @@ namespace ombrix {
 namespace {
 
 constexpr int kFrameInterval = 16; // ms between drawn frames while something moves
-// The pill of a staying toast takes clicks in a band this wide around it too, so the window's input shape also
-// covers the pill while it still slides in from above.
-constexpr double kInputSlack = 14;
 
 } // namespace
 
@@ -53,12 +50,36 @@ void PillView::setTransparentForInput(bool transparent) {
         setWindowFlag(Qt::WindowTransparentForInput, transparent);
 }
 
+void PillView::setFootprint(const QRectF& footprint) {
+    m_footprint = footprint;
+    reshape();
+    sayInput();
+}
+
 void PillView::setPress(const QRectF& pill, std::function<void()> press) {
     m_pill = pill;
     m_press = std::move(press);
     setTransparentForInput(!m_press);
-    reshape();
+    sayInput();
     unsetCursor();
+}
+
+void PillView::sayInput() {
+    // Qt says the input shape only as the window starts or stops letting input through: the window's rectangle of
+    // that moment, kept through every later resize of the window the toasts share. A click on the end of a wider
+    // toast than the one that first took presses went to the window below.
+    const WId window = internalWinId();
+    const std::optional<X11Clients> clients = window ? X11Clients::application() : std::nullopt;
+    if (!clients)
+        return;
+    QList<QRect> input;
+    if (m_press) {
+        const double ratio = devicePixelRatioF();
+        const QRectF native(m_footprint.x() * ratio, m_footprint.y() * ratio, m_footprint.width() * ratio,
+                            m_footprint.height() * ratio);
+        input << native.toAlignedRect();
+    }
+    clients->setInputShape(quint32(window), input);
 }
 
 void PillView::setComposition(std::shared_ptr<const Toast::Composition> composition) {
@@ -69,21 +90,16 @@ void PillView::setComposition(std::shared_ptr<const Toast::Composition> composit
 }
 
 void PillView::reshape() {
-    QRegion shape;
-    if (m_shaped) {
-        const QPainterPath outline = ToastPainter::outline(*m_composition, Toast::mediaTime());
-        // An empty mask would show the whole window: a stage that shows nothing keeps one pixel in the margin.
-        shape = outline.isEmpty() ? QRegion(0, 0, 1, 1) : QRegion(outline.toFillPolygon().toPolygon());
-    } else if (m_press) {
-        shape = QRegion(m_pill.adjusted(-kInputSlack, -kInputSlack, kInputSlack, kInputSlack).toAlignedRect());
-    }
+    QRegion shape(m_footprint.toAlignedRect());
+    if (m_shaped)
+        shape &= QRegion(ToastPainter::outline(*m_composition, Toast::mediaTime()).toFillPolygon().toPolygon());
+    // An empty mask would show the whole window: a toast that shows nothing keeps one pixel of the margin.
+    if (shape.isEmpty())
+        shape = QRegion(0, 0, 1, 1);
     if (shape == m_shape)
         return;
     m_shape = shape;
-    if (shape.isEmpty())
-        clearMask();
-    else
-        setMask(shape);
+    setMask(shape);
 }
 
 void PillView::animate() {
@@ -102,8 +118,23 @@ void PillView::orderFront() {
         }
     }
     m_waiting = false;
+    // Minimized by the window system (a user's click on a task bar, kwin), the window would map minimized again, and
+    // stay out of sight for every toast after.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
+}
+
+void PillView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A window made now got Qt's shape as it was made.
+    sayInput();
+}
+
+void PillView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    sayInput();
 }
 
 void PillView::orderOut() {
@@ -180,9 +211,11 @@ QList<Toast::Screen> ToastPanel::screensOf(const ScreenAreas& screens) {
 
 double ToastPanel::ownScale() const { return m_host->devicePixelRatioF(); }
 
-void ToastPanel::present(const QRectF& frame, std::shared_ptr<const Toast::Composition> composition) {
+void ToastPanel::present(const QRectF& frame, std::shared_ptr<const Toast::Composition> composition,
+                         const QRectF& footprint) {
     m_host->setGeometry(QRect(int(std::lround(frame.x())), int(std::lround(frame.y())), int(std::ceil(frame.width())),
                               int(std::ceil(frame.height()))));
+    m_host->setFootprint(footprint);
     m_host->setComposition(std::move(composition));
 }
 

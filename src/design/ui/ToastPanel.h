@@ -14,12 +14,14 @@
 
 namespace ombrix {
 
-// The toast's window and content: frameless, above other windows, never activated. Only the pill of a staying
-// toast takes clicks; everywhere else, and for a passing toast everywhere, clicks go through to what lies below.
+// The toast's window and content: frameless, above other windows, never activated. Only the footprint of a staying
+// toast (its pill and the band around it) takes clicks, whatever size the window had before; everywhere else, and for
+// a passing toast everywhere, clicks go through to what lies below.
 //
-// Its margins are transparent, which takes a compositing manager. Without one (asked each time a toast shows) the
-// window is cut to the pill as it shows at each frame, so no black margin covers the panel; the pill has no shadow
-// to lose.
+// The window is cut to the footprint: a window manager frames it, and the frame takes the clicks the window lets
+// through unless it is cut alike (openbox copies a window's shape to its frame, not where it takes input). Its
+// margins are transparent, which takes a compositing manager. Without one (asked each time a toast shows) the window
+// is cut to the pill as it shows at each frame, so no black margin covers the panel; the pill has no shadow to lose.
 //
 // Where the window manager centres every window it manages (sway), the toast, which never takes focus, is left
 // unmanaged and stays where it is put, as a menu does. The compositor then stacks it by the order it maps in: shown
@@ -40,9 +42,14 @@ public:
     // Whether the window is cut to the pill now.
     bool shaped() const { return m_shaped; }
 
-    // Empty `press`: transparent to the mouse.
+    // The part of the window the toast covers, in its own points; nothing outside it shows or takes a click.
+    void setFootprint(const QRectF& footprint);
+    // Empty `press`: transparent to the mouse. Otherwise the window takes the pointer on its footprint, and a click
+    // on `pill` runs `press`.
     void setPress(const QRectF& pill, std::function<void()> press);
     const QRectF& pill() const { return m_pill; }
+    // Where the window takes the pointer, in its own points: empty while it takes no press.
+    QRectF input() const { return m_press ? m_footprint : QRectF(); }
     bool pressable() const { return bool(m_press); }
 
     void setComposition(std::shared_ptr<const Toast::Composition> composition);
@@ -55,14 +62,18 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setTransparentForInput(bool transparent);
     // Watches `menu` for its closing (none: no menu).
     void watch(QWidget* menu);
-    // The window's shape: the pill as it shows now when cut to it, the input slack of a staying toast otherwise.
+    // The window's shape: the pill as it shows now when cut to it, within the footprint.
     void reshape();
+    // Tells the X server where the window takes the pointer, after whatever Qt said of it.
+    void sayInput();
 
     bool m_unmanaged;
     // Whether the window waits for an open menu to close before it shows, and that menu.
@@ -73,6 +84,7 @@ private:
     QRegion m_shape;
     std::function<void()> m_press;
     QRectF m_pill;
+    QRectF m_footprint;
     std::shared_ptr<const Toast::Composition> m_composition;
     QTimer m_frames;
 };
@@ -87,7 +99,8 @@ public:
     // The screens of a placement as the toast reads them.
     static QList<Toast::Screen> screensOf(const ScreenAreas& screens);
     double ownScale() const override;
-    void present(const QRectF& frame, std::shared_ptr<const Toast::Composition> composition) override;
+    void present(const QRectF& frame, std::shared_ptr<const Toast::Composition> composition,
+                 const QRectF& footprint) override;
     void setPress(const QRectF& pill, std::function<void()> press) override;
     void orderFront() override;
     void orderOut() override;
