@@ -229,6 +229,38 @@ TEST(PopoverHost, TheWindowManagerNamingNoWindowBeforeAnyPressLeavesThePopoverOp
     }
 }
 
+// kwin refuses the popover the keyboard when another program's window took it as the popover mapped: Qt still counts
+// the popover active, but the window manager names that window active and the keys go there. A key heard then is the
+// user working elsewhere: the popover closes, once, and asks for nothing. Named active itself, it stays for its keys.
+TEST(PopoverHost, AKeyHeardWhileTheWindowManagerNamesAnotherProgramsWindowActiveClosesIt) {
+    for (const bool otherProgram : {true, false}) {
+        SCOPED_TRACE(otherProgram ? "another program's window named active" : "the popover named active");
+        PopoverHost popover(nullptr, RootPresses::Source::played);
+        popover.setOtherProgramActive([&otherProgram] { return otherProgram; });
+        popover.setContent(new QPushButton(QStringLiteral("First")));
+        int closed = 0;
+        QObject::connect(&popover, &PopoverHost::closed, [&closed] { ++closed; });
+        popover.showUnder(QRectF(380, 0, 24, 24), false);
+        ASSERT_TRUE(test::spinUntil([&] { return popover.isActiveWindow(); }, 2s));
+        struct Activations : QObject {
+            int asked = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                asked += event->type() == QEvent::WindowActivate;
+                return false;
+            }
+        } seen;
+        popover.installEventFilter(&seen);
+
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(&popover, &key);
+        test::drainEvents();
+        EXPECT_EQ(popover.isVisible(), !otherProgram);
+        EXPECT_EQ(closed, otherProgram ? 1 : 0);
+        EXPECT_EQ(seen.asked, 0) << "the keyboard asked back";
+        popover.removeEventFilter(&seen);
+    }
+}
+
 // The window system hides the popover as it shows and gives it back a moment later (kwin does so with a utility
 // window that maps while another of the program's is on the screen): no close. The fade goes on to its end and no
 // closing is told. Hidden so and then closed by Escape, or kept hidden, the popover closes, and tells it once.

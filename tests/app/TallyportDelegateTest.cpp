@@ -806,6 +806,38 @@ TEST(TallyportDelegate, ThePopoverOpensAtTheHeightOfItsPageTheFirstTimeAsLater) 
     }
 }
 
+// The notice's banner stands under the page, outside what the page measures: a notice that comes on a page that does
+// not change makes room for itself, so the page's foot stays in sight above it, and gives the room back as it goes.
+TEST(TallyportDelegate, ThePopoverMakesRoomForANoticeOnAnUnchangedPageAndGivesItBack) {
+    Harness h;
+    h.store().setState(page());
+    PopoverHost* popover = h.delegate->popover();
+    h.delegate->toggle();
+    ASSERT_TRUE(test::spinUntil([&] { return popover->shown() && h.store().contentHeight(); }, 5s));
+    test::drainEvents();
+    const int bare = popover->height();
+    constexpr int kBanner = 56;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int height;
+    } steps[] = {
+        {"an error notice comes", [&] { h.store().show(QStringLiteral("Could not switch the session"), true); },
+         bare + kBanner},
+        {"dismissed", [&] { h.store().setNotice(std::nullopt); }, bare},
+        {"a notice comes", [&] { h.store().show(QStringLiteral("Session moved"), false); }, bare + kBanner},
+        {"another takes its place", [&] { h.store().show(QStringLiteral("Session moved again"), true); },
+         bare + kBanner},
+        {"dismissed again", [&] { h.store().setNotice(std::nullopt); }, bare},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        test::drainEvents();
+        EXPECT_EQ(popover->height(), step.height);
+    }
+}
+
 // The engine's accounts service as the screens meet it: each path answers what it is set to answer when the answer
 // goes out. Held, it answers nothing until it is let go, as an engine stopped in its tracks; a request cancelled
 // meanwhile ends on the next turn of the event loop, as one over the network does.

@@ -35,10 +35,11 @@ std::unique_ptr<XDisplay> XDisplay::connect(const QString& display) {
         xcb_disconnect(connection);
         return nullptr;
     }
-    return std::unique_ptr<XDisplay>(new XDisplay(connection));
+    return std::unique_ptr<XDisplay>(new XDisplay(connection, display.toUtf8()));
 }
 
-XDisplay::XDisplay(xcb_connection_t* connection) : m_connection(connection) {
+XDisplay::XDisplay(xcb_connection_t* connection, QByteArray display)
+    : m_connection(connection), m_display(std::move(display)) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
     m_root = screen->root;
     m_size = QSize(screen->width_in_pixels, screen->height_in_pixels);
@@ -52,6 +53,9 @@ XDisplay::XDisplay(xcb_connection_t* connection) : m_connection(connection) {
 
 XDisplay::~XDisplay() {
     m_events.reset();
+    m_watchEvents.reset();
+    if (m_watch)
+        xcb_disconnect(m_watch);
     xcb_disconnect(m_connection);
 }
 
@@ -104,6 +108,43 @@ void XDisplay::catchUp() {
     // A round trip: every event the server sent before its answer is in by then.
     const Owned answer(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     drain();
+}
+
+void XDisplay::setPropertyReports(const char* property, PropertyChange changed) {
+    m_watched = atom(property);
+    m_changed = std::move(changed);
+    if (m_watch || !m_changed)
+        return;
+    m_watch = xcb_connect(m_display.constData(), nullptr);
+    if (xcb_connection_has_error(m_watch))
+        return;
+    // The windows made at the top level, each watched as it is made: before its maker could set much on it.
+    const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_watch, m_root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(m_watch);
+    m_watchEvents = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_watch), QSocketNotifier::Read);
+    QObject::connect(m_watchEvents.get(), &QSocketNotifier::activated, m_watchEvents.get(), [this] {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_watch)) {
+            switch (event->response_type & ~0x80) {
+            case XCB_CREATE_NOTIFY: {
+                const quint32 changes = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                xcb_change_window_attributes(m_watch, reinterpret_cast<const xcb_create_notify_event_t*>(event)->window,
+                                             XCB_CW_EVENT_MASK, &changes);
+                xcb_flush(m_watch);
+                break;
+            }
+            case XCB_PROPERTY_NOTIFY: {
+                const auto* changed = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                if (m_changed && changed->atom == m_watched)
+                    m_changed(changed->window, changed->time);
+                break;
+            }
+            default:
+                break;
+            }
+            std::free(event);
+        }
+    });
 }
 
 quint32 XDisplay::atom(const char* name) const {
@@ -260,8 +301,8 @@ std::optional<QString> XDisplay::clipboard(std::chrono::milliseconds within) {
 
 QString XDisplay::title(quint32 window) const {
     Owned reply(xcb_get_property_reply(
-        m_connection,
-        xcb_get_property(m_connection, 0, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, kLongest), nullptr));
+        m_connection, xcb_get_property(m_connection, 0, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, kLongest),
+        nullptr));
     if (!reply || reply->format != 8)
         return {};
     return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.reply)),
@@ -286,11 +327,11 @@ QList<quint32> XDisplay::pixels(const QRect& rect) const {
     const QRect inside = rect.intersected(screen());
     if (inside.isEmpty())
         return colours;
-    Owned image(xcb_get_image_reply(m_connection,
-                                    xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, qint16(inside.x()),
-                                                  qint16(inside.y()), quint16(inside.width()),
-                                                  quint16(inside.height()), ~0u),
-                                    nullptr));
+    Owned image(
+        xcb_get_image_reply(m_connection,
+                            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, qint16(inside.x()),
+                                          qint16(inside.y()), quint16(inside.width()), quint16(inside.height()), ~0u),
+                            nullptr));
     // Xvfb's 24-bit screens keep each pixel in 32 bits, blue first.
     if (!image || image->depth != 24)
         return colours;

@@ -28,7 +28,7 @@ public:
         quint32 parent = 0;
         QRect frame; // in root coordinates
         bool overrideRedirect = false;
-        qint64 pid = -1; // its _NET_WM_PID, when it says
+        qint64 pid = -1;         // its _NET_WM_PID, when it says
         QList<QByteArray> types; // its _NET_WM_WINDOW_TYPE names
         QByteArray instance;     // the first part of its WM_CLASS
     };
@@ -75,9 +75,15 @@ public:
     // Hands on now the reports of all the server did until now, also of the events a reply read in with it, which
     // nothing else would hand on before the server's next event.
     void catchUp();
+    // Hands `changed` each change of `property` the server makes from now on on a top-level window made from now on,
+    // as it tells of it: the window and the server's time of the change, in milliseconds (none: no longer). Heard on
+    // a connection of their own, which asks nothing else of the server, so a window is watched as soon as it is made,
+    // whatever the test asks meanwhile; told as the server sends them, the changes a program made at once come at once.
+    using PropertyChange = std::function<void(quint32 window, quint32 time)>;
+    void setPropertyReports(const char* property, PropertyChange changed);
 
 private:
-    explicit XDisplay(xcb_connection_t* connection);
+    XDisplay(xcb_connection_t* connection, QByteArray display);
     quint32 atom(const char* name) const;
     QList<quint32> cardinals(quint32 window, const char* property, quint32 type) const;
     QByteArray atomName(quint32 atom) const;
@@ -89,6 +95,12 @@ private:
     QSize m_size;
     std::unique_ptr<QSocketNotifier> m_events;
     std::function<void(const Report&)> m_report;
+    QByteArray m_display;
+    // The connection the property changes are heard on, the property and whom they are handed to.
+    xcb_connection_t* m_watch = nullptr;
+    std::unique_ptr<QSocketNotifier> m_watchEvents;
+    quint32 m_watched = 0;
+    PropertyChange m_changed;
     QHash<quint32, Report> m_tops;
     // The window the clipboard's owner hands its text to, and the owner's answers so far.
     quint32 m_pasteInto = 0;

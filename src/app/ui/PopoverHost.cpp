@@ -44,16 +44,13 @@ std::optional<PanelSide::Screen> sidesOf(const QRectF& anchor, const ScreenAreas
 PopoverHost::PopoverHost(QWidget* parent, RootPresses::Source presses)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint),
       m_presses(presses),
-      m_fade(this, QByteArrayLiteral("windowOpacity")) {
+      m_fade(*this, 0, 1, int(OmbTokens::Motion::fade * 1000)) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     resize(int(PanelSize::kWidth), int(PanelSize::kStartHeight));
     setFixedWidth(int(PanelSize::kWidth));
-    m_fade.setDuration(int(OmbTokens::Motion::fade * 1000));
-    m_fade.setStartValue(0.0);
-    m_fade.setEndValue(1.0);
     m_hiddenBySystem.setSingleShot(true);
     m_hiddenBySystem.setInterval(kHiddenBySystemAtMost);
     connect(&m_hiddenBySystem, &QTimer::timeout, this, [this] {
@@ -142,7 +139,7 @@ void PopoverHost::showUnder(const QRectF& anchor, const ScreenAreas& screens, bo
     layout()->activate();
     WindowPlacement::put(*this, place(size(), anchor, sidesOf(anchor, screens)).toRect());
     m_fade.stop();
-    setWindowOpacity(animated ? 0.0 : 1.0);
+    WindowFade::set(*this, animated ? 0.0 : 1.0);
     // The window manager reads these states when it maps the window and forgets them when it is withdrawn.
     const bool mapping = !isVisible();
     if (mapping) {
@@ -282,9 +279,18 @@ void PopoverHost::pressedAnywhere() {
 
 void PopoverHost::keyPressedAnywhere() {
     userPressed();
+    if (!isVisible())
+        return;
+    // The window manager names another program's window active: the key went there, whatever Qt still counts active
+    // (kwin leaves the popover a window that asks for attention when another window took the keyboard as it mapped).
+    // The user has left the popover, as with a click there; the keyboard stays where they type.
+    if (otherProgramActive()) {
+        hide();
+        return;
+    }
     // Typed while no window of the program has the keyboard, the key went to another window or to none: the user has
     // left a popover that was kept open only while they did nothing.
-    if (isVisible() && !QApplication::activeWindow())
+    if (!QApplication::activeWindow())
         QTimer::singleShot(0, this, &PopoverHost::closeUnlessOwnWindowIsActive);
 }
 
@@ -292,12 +298,7 @@ bool PopoverHost::otherProgramActive() const {
     if (m_otherProgramActive)
         return m_otherProgramActive();
     const std::optional<X11Clients> clients = X11Clients::application();
-    const std::optional<quint32> active = clients ? clients->activeClient() : std::nullopt;
-    if (!active)
-        return false;
-    const QWindowList windows = QGuiApplication::allWindows();
-    return std::none_of(windows.cbegin(), windows.cend(),
-                        [&](const QWindow* window) { return window->handle() && quint32(window->winId()) == *active; });
+    return clients && clients->otherProgramActive();
 }
 
 void PopoverHost::userPressed() {

@@ -4,9 +4,9 @@
 #include "platform/RootPresses.h"
 #include "platform/ScreenAreas.h"
 #include "platform/StatusAnchor.h"
+#include "platform/ui/WindowFade.h"
 
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QRectF>
 #include <QTimer>
 #include <QWidget>
@@ -60,7 +60,7 @@ public:
     void setItemFrame(ItemFrame frame) { m_itemFrame = std::move(frame); }
 
     // Whether the window manager names active a window of another program, which the user works in now; none: as
-    // the X server says (`X11Clients::activeClient`), and never where the program does not run on X11.
+    // the X server says (`X11Clients::otherProgramActive`), and never where the program does not run on X11.
     using OtherProgramActive = std::function<bool()>;
     void setOtherProgramActive(OtherProgramActive active) { m_otherProgramActive = std::move(active); }
 
@@ -136,7 +136,7 @@ private:
     QList<QPointer<QWidget>> m_putAway;
     bool m_puttingAway = false;
     QRectF m_anchor;
-    QPropertyAnimation m_fade;
+    WindowFade m_fade;
     // Runs from a hide of the window system's while the popover stays shown to Qt, until the window is back.
     QTimer m_hiddenBySystem;
     bool m_floating = false;

@@ -224,6 +224,13 @@ void TallyportDelegate::launch() {
     for (auto changed :
          {&AccountsStore::routeChanged, &AccountsStore::stateChanged, &AccountsStore::contentHeightChanged})
         connect(m_store.get(), changed, this, &TallyportDelegate::sizePanel);
+    // The notice's banner stands outside the measured page, and counts only under one: a notice that changes nothing
+    // of the height leaves the popover where it stands, at the height the layout may hold it to meanwhile (the view
+    // of a page that could not be read, which comes and goes with its notice).
+    connect(m_store.get(), &AccountsStore::noticeChanged, this, [this] {
+        if (panelHeight(m_panelLimit) != m_panelHeight)
+            sizePanel();
+    });
     sizePanel();
 
     // 12. Engine callbacks. The client is made from the address text exactly as the frame checked it.
@@ -419,10 +426,14 @@ void TallyportDelegate::sizePanel() {
 void TallyportDelegate::sizePanelUnder(const std::optional<QRectF>& anchor, const ScreenAreas& screens) {
     if (!m_popover)
         return;
-    const double limit = PanelSize::limit(anchor ? PopoverHost::availableFor(*anchor, screens) : std::nullopt);
-    m_popover->setPanelHeight(PanelSize::height(m_store->route(), m_store->state(), m_store->contentHeight(),
-                                                m_store->notice().has_value(), limit),
-                              screens);
+    m_panelLimit = PanelSize::limit(anchor ? PopoverHost::availableFor(*anchor, screens) : std::nullopt);
+    m_panelHeight = panelHeight(m_panelLimit);
+    m_popover->setPanelHeight(m_panelHeight, screens);
+}
+
+double TallyportDelegate::panelHeight(double limit) const {
+    return PanelSize::height(m_store->route(), m_store->state(), m_store->contentHeight(),
+                             m_store->notice().has_value(), limit);
 }
 
 // ---- Frame handlers ----

@@ -170,6 +170,8 @@ public:
     void renderTower();
     void sizePanel();
     void sizePanelUnder(const std::optional<QRectF>& anchor, const ScreenAreas& screens);
+    // The popover's height by its rule for the store as it stands, under `limit`.
+    double panelHeight(double limit) const;
     UpdateHooks updateHooks();
     // The update controller, made on first use; absent without update operations.
     DesktopUpdates* updates();
@@ -273,6 +275,9 @@ private:
     bool m_terminating = false;
     bool m_launched = false;
     bool m_preparing = false;
+    // The limit and the height of the popover's last sizing.
+    double m_panelLimit = 0;
+    double m_panelHeight = 0;
     std::optional<TowerFrame> m_tower;
     TowerMoments m_moments;
     WaitingFrame m_waiting = WaitingFrame::none;
