@@ -218,11 +218,8 @@ void NativeLoginView::addHeading(QVBoxLayout* column, const AccountKindView& kin
                            NativeTone::primary, heading);
     name->setObjectName(QStringLiteral("kindName"));
     lines->addWidget(name);
-    const QString& accountName = m_store->loginAccountName();
-    if (!accountName.isEmpty()) {
-        const auto account = m_store->account(accountName);
-        auto* line = loginText(account ? m_store->name(*account) : m_store->display(accountName), Brand::body(detail),
-                               NativeTone::secondary, heading);
+    if (const auto accountLine = m_flow->accountLine()) {
+        auto* line = loginText(*accountLine, Brand::body(detail), NativeTone::secondary, heading);
         line->setObjectName(QStringLiteral("accountLine"));
         lines->addWidget(line);
     }
