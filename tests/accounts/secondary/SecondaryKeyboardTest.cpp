@@ -885,5 +885,61 @@ TEST(SecondaryKeyboard, AScreenReaderHearsTheTerminalPickersLabelAndItsTerminal)
     test::expectOnePicker(desktop, QStringLiteral("Terminal"), listed[1].name);
 }
 
+// A screen reader on the computers' sessions, the keyboard on a row's ⋯, as the store reads the page again every 15
+// seconds: a page that brings nothing new says nothing to it; one that changes another row has it hear of the ⋯ of
+// the rows drawn again, once, by its name; never of an object without a name, the screen itself.
+TEST(SecondaryKeyboard, AScreenReaderHearsNothingOfAReadingThatBringsNothingNew) {
+    if (test::shownPart() == u"sessions") {
+        PopoverRig r;
+        openAnswered(r, {fleetReading(false, {.addressedHere = true}), fleetReading(true, {.addressedHere = true})},
+                     [](PopoverRig& shown) { shown.open(AccountsRoute::fleet()); });
+        QWidget* row = r.find(QStringLiteral("session:studio/s-2"));
+        ASSERT_TRUE(row);
+        row->findChild<QWidget*>(QStringLiteral("menu"))->setFocus(Qt::TabFocusReason);
+        test::serveShown([&](const QString& what) {
+            if (what == u"tab") {
+                test::pressTab();
+                test::pressTab(true);
+            } else {
+                readPageAgain(r, what == u"another row" ? hideAddresses : nullptr);
+            }
+        });
+        return;
+    }
+    test::AccessibilityDesktop desktop;
+    SHOW_OR_SKIP(desktop, QStringLiteral("sessions"));
+    ASSERT_TRUE(desktop.listenForFocus()) << desktop.failure().toStdString();
+    // Tab and back: heard once the application knows of the listener.
+    QList<test::AccessibilityDesktop::Focused> heard;
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            if (!desktop.ask(QStringLiteral("tab")))
+                return true;
+            heard = desktop.focusHeard();
+            return heard.size() >= 2;
+        },
+        20s))
+        << "no focus event heard";
+    ASSERT_FALSE(heard.isEmpty()) << desktop.failure().toStdString();
+    const QString menu = heard.last().name;
+    EXPECT_TRUE(menu.endsWith(QStringLiteral("Draft the release notes"))) << menu.toStdString();
+    const auto said = [](const QList<test::AccessibilityDesktop::Focused>& events) {
+        QStringList names;
+        for (const auto& event : events)
+            names << QStringLiteral("%1 '%2'").arg(event.role).arg(event.name);
+        return names.join(QStringLiteral(", ")).toStdString();
+    };
+    for (int reading = 0; reading < 3; ++reading) {
+        ASSERT_TRUE(desktop.ask(QStringLiteral("the same"))) << desktop.failure().toStdString();
+        const auto events = desktop.focusHeard();
+        EXPECT_TRUE(events.isEmpty()) << said(events);
+    }
+    ASSERT_TRUE(desktop.ask(QStringLiteral("another row"))) << desktop.failure().toStdString();
+    const auto events = desktop.focusHeard();
+    ASSERT_LE(events.size(), 1) << said(events);
+    for (const auto& event : events)
+        EXPECT_EQ(event.name, menu) << said(events);
+}
+
 } // namespace
 } // namespace ombrix
