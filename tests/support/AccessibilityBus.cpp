@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QEventLoop>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
 
 #include <unistd.h>
 
@@ -247,6 +249,41 @@ QList<AccessibilityDesktop::Picker> AccessibilityDesktop::pickers() const {
         pickers << picker;
     }
     return pickers;
+}
+
+bool AccessibilityDesktop::listenForFocus() {
+    if (!m_bus || !m_application)
+        return false;
+    m_focus = std::make_unique<FocusListener>([this](const Object& object) {
+        m_heardFocus << Focused{object, role(object), name(object)};
+    });
+    if (!m_bus->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Focus"), QStringLiteral("Focus"),
+                        m_focus.get(), SLOT(focused(QDBusMessage)))) {
+        m_said << QStringLiteral("could not listen for focus events: ") + m_bus->lastError().message();
+        return false;
+    }
+    // As a screen reader asks the registry for the events it wants, which tells the applications.
+    const QDBusMessage reply = call({kRegistry, QStringLiteral("/org/a11y/atspi/registry")}, kRegistry,
+                                    QStringLiteral("RegisterEvent"), {QStringLiteral("focus:")});
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        m_said << QStringLiteral("the registry refused the focus events: ") + reply.errorMessage();
+        return false;
+    }
+    return true;
+}
+
+QList<AccessibilityDesktop::Focused> AccessibilityDesktop::focusHeard() {
+    // The application's events reach this end before its answer to a request made after them: those queued while the
+    // request waited are handled as the loop turns.
+    if (m_application)
+        role(*m_application);
+    drainEvents();
+    return std::exchange(m_heardFocus, {});
+}
+
+void FocusListener::focused(const QDBusMessage& message) {
+    if (m_heard)
+        m_heard({message.service(), message.path()});
 }
 
 QList<AccessibilityDesktop::Object> AccessibilityDesktop::find(const std::function<bool(const Object&)>& match) const {

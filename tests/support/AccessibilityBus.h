@@ -4,6 +4,8 @@
 #include "support/XvfbServer.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,8 @@
 #include <optional>
 
 namespace ombrix::test {
+
+class FocusListener;
 
 // A desktop as a screen reader meets it: an X server, a session bus of the test's own, and the accessibility bus that
 // at-spi2-core's launcher starts beside it, with the registry it starts there. The test's widgets are shown on it by a
@@ -66,6 +70,19 @@ public:
     };
     QList<Picker> pickers() const;
 
+    // An object the application said took the keyboard, as it was when a screen reader heard of it.
+    struct Focused {
+        Object object;
+        quint32 role = 0;
+        QString name;
+    };
+    // From now on, hears as a screen reader does of each object of the application that takes the keyboard. The
+    // application learns of the listener on its own time: it is heard of only once the part shown moves the keyboard.
+    bool listenForFocus();
+    // What was heard since the last call (or since `listenForFocus`), up to what the application had said when it
+    // answered a request made now.
+    QList<Focused> focusHeard();
+
 private:
     QDBusMessage call(const Object& object, const QString& interface, const QString& method,
                       const QVariantList& arguments = {}) const;
@@ -84,6 +101,22 @@ private:
     QProcess m_shown;
     QStringList m_said;
     std::optional<Object> m_application;
+    std::unique_ptr<FocusListener> m_focus;
+    QList<Focused> m_heardFocus;
+};
+
+// Receives the application's focus events on the accessibility bus for `AccessibilityDesktop`.
+class FocusListener : public QObject {
+    Q_OBJECT
+public:
+    explicit FocusListener(std::function<void(const AccessibilityDesktop::Object&)> heard)
+        : m_heard(std::move(heard)) {}
+
+public slots:
+    void focused(const QDBusMessage& message);
+
+private:
+    std::function<void(const AccessibilityDesktop::Object&)> m_heard;
 };
 
 // Expects the shown part to hold one drop-down list, heard by `name`, and `chosen` as its text and as the one entry its

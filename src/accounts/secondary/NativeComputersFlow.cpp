@@ -1,6 +1,7 @@
 #include "accounts/secondary/NativeComputersFlow.h"
 
 #include "accounts/secondary/FlowStarted.h"
+#include "accounts/secondary/SecondaryPageWatch.h"
 
 #include "accounts/service/AccountsStore.h"
 #include "design/NativeFormat.h"
@@ -56,7 +57,7 @@ NativeComputersFlow::NativeComputersFlow(AccountsStore& store, std::optional<Acc
     : QObject(parent), m_store(&store), m_link(std::move(link)) {
     connect(&store, &AccountsStore::routeChanged, this, &NativeComputersFlow::followRoute);
     connect(&store, &AccountsStore::busyChanged, this, &NativeComputersFlow::changed);
-    connect(&store, &AccountsStore::stateChanged, this, &NativeComputersFlow::changed);
+    connect(new SecondaryPageWatch(store, {}, this), &SecondaryPageWatch::changed, this, &NativeComputersFlow::changed);
 }
 
 NativeComputersFlow::~NativeComputersFlow() {
@@ -180,6 +181,9 @@ QCoro::Task<bool> NativeComputersFlow::loadUntil(CancelToken cancel) {
     // A screen that has left its route takes nothing in any more, nor what an opening given up asked for.
     if (alive.expired() || !m_active || cancel.isCancelled())
         co_return false;
+    // An answer that brings nothing new leaves the screen as it stands.
+    if (reply ? m_view == reply.value() : m_error == reply.localizedDescription())
+        co_return bool(reply);
     if (reply) {
         m_view = reply.value();
         // A question about a computer no longer listed under its name stands no more.
@@ -265,20 +269,26 @@ QCoro::Task<> NativeComputersFlow::pollTask(std::shared_ptr<AccountsAPI> api, QS
         if (alive.expired() || !m_active || cancel.isCancelled())
             co_return;
         if (!answer) {
-            m_error = answer.localizedDescription();
+            const QString error = answer.localizedDescription();
+            const bool again = m_error == error;
+            m_error = error;
             if (++failedInARow >= kFailedPollLimit) {
                 abandon();
                 co_return;
             }
-            emit changed();
+            if (!again)
+                emit changed();
             continue;
         }
         failedInARow = 0;
+        // Asked every second, the link mostly answers what it answered: the screen stays as it stands then.
+        const bool again = m_link == answer.value() && !m_error;
         m_link = answer.value();
         m_error.reset();
         const bool pending = m_link && m_link->isPending();
         setBlocked(pending);
-        emit changed();
+        if (!again)
+            emit changed();
         if (pending)
             continue;
         m_ticket.reset();

@@ -1,6 +1,7 @@
 #include "accounts/secondary/NativeFleetFlow.h"
 
 #include "accounts/records/AccountsRequestInputs.h"
+#include "accounts/secondary/SecondaryPageWatch.h"
 #include "accounts/service/AccountsStore.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ namespace ombrix {
 NativeFleetFlow::NativeFleetFlow(AccountsStore& store, ResumeMaker resume, QObject* parent)
     : QObject(parent), m_store(&store), m_resume(std::move(resume)) {
     connect(&store, &AccountsStore::busyChanged, this, &NativeFleetFlow::changed);
-    connect(&store, &AccountsStore::stateChanged, this, &NativeFleetFlow::changed);
+    connect(new SecondaryPageWatch(store, {}, this), &SecondaryPageWatch::changed, this, &NativeFleetFlow::changed);
 }
 
 NativeFleetFlow::~NativeFleetFlow() {
@@ -169,6 +170,9 @@ QCoro::Task<> NativeFleetFlow::load(bool pull, CancelToken cancel) {
     auto asking = api->fleet(pull, cancel);
     const auto reply = co_await std::move(asking);
     if (alive.expired() || cancel.isCancelled())
+        co_return;
+    // An answer that brings nothing new leaves the screen as it stands.
+    if (reply ? m_view == reply.value() && !m_error : m_error == reply.localizedDescription())
         co_return;
     if (reply) {
         m_view = reply.value();

@@ -1,6 +1,7 @@
 #include "accounts/secondary/NativeLoginFlow.h"
 
 #include "accounts/secondary/FlowStarted.h"
+#include "accounts/secondary/SecondaryPageWatch.h"
 
 #include "accounts/records/AccountsRequestInputs.h"
 #include "accounts/service/AccountsCommandLines.h"
@@ -72,7 +73,15 @@ NativeLoginFlow::NativeLoginFlow(AccountsStore& store, std::optional<LoginPhase>
     : QObject(parent), m_store(&store), m_phase(std::move(phase)) {
     connect(&store, &AccountsStore::routeChanged, this, &NativeLoginFlow::followRoute);
     connect(&store, &AccountsStore::busyChanged, this, &NativeLoginFlow::changed);
-    connect(&store, &AccountsStore::stateChanged, this, &NativeLoginFlow::changed);
+    // The heading names the account being signed in as the accounts' reading names it.
+    connect(new SecondaryPageWatch(
+                store,
+                [this] {
+                    const auto line = accountLine();
+                    return line ? QStringList{*line} : QStringList();
+                },
+                this),
+            &SecondaryPageWatch::changed, this, &NativeLoginFlow::changed);
 }
 
 NativeLoginFlow::~NativeLoginFlow() {
@@ -107,6 +116,14 @@ NativeLoginFlow::Primary NativeLoginFlow::primary(const AccountKindView& kind,
     if (!state || !state->offersTerminals())
         return Primary::copyCommand;
     return Primary::openTerminal;
+}
+
+std::optional<QString> NativeLoginFlow::accountLine() const {
+    if (!m_store || m_store->loginAccountName().isEmpty())
+        return std::nullopt;
+    const QString& name = m_store->loginAccountName();
+    const auto account = m_store->account(name);
+    return account ? m_store->name(*account) : m_store->display(name);
 }
 
 bool NativeLoginFlow::showsOtherMethods() const { return !m_phase || m_phase->phaseWord() != LoginPhase::Phase::Done; }
@@ -285,13 +302,18 @@ QCoro::Task<> NativeLoginFlow::pollTask(std::shared_ptr<AccountsAPI> api, QStrin
             co_return;
         if (!answer) {
             // Polling goes on; the next attempt follows after another pause.
-            m_error = answer.localizedDescription();
-            emit changed();
+            if (const QString error = answer.localizedDescription(); m_error != error) {
+                m_error = error;
+                emit changed();
+            }
             continue;
         }
-        // No state at all brings the screen back to its methods; the ticket is kept.
-        m_phase = answer.value();
-        emit changed();
+        // No state at all brings the screen back to its methods; the ticket is kept. Asked again and again, the
+        // service mostly answers what it answered: the screen stays as it stands then.
+        if (m_phase != answer.value()) {
+            m_phase = answer.value();
+            emit changed();
+        }
         if (!m_phase || m_phase->phaseWord() != LoginPhase::Phase::Done)
             continue;
         m_ticket.reset();

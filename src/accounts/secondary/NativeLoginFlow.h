@@ -63,6 +63,9 @@ public:
     // " login ", the kind and, when there is one, the account's name, both quoted for the shell.
     static QString commandLine(const std::optional<AccountsPageState>& state, const QString& kind, const QString& name);
     static Primary primary(const AccountKindView& kind, const std::optional<AccountsPageState>& state);
+    // The heading's line under the kind: the account being signed in, named as the page names it, else as given;
+    // none when no account is named.
+    std::optional<QString> accountLine() const;
     bool showsOtherMethods() const;
     bool offersCode() const;
     bool offersTerminal() const;

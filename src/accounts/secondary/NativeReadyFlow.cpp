@@ -182,7 +182,10 @@ QCoro::Task<> NativeReadyFlow::load(CancelToken cancel) {
     --m_asking;
     if (cancel.isCancelled())
         co_return;
-    // A success leaves an earlier error line in place: it stays until the screen is built anew.
+    // A success leaves an earlier error line in place: it stays until the screen is built anew. An answer that
+    // brings nothing new (the one a minute later, mostly) leaves the screen as it stands.
+    if (answer ? m_view == answer.value() : m_error == answer.localizedDescription())
+        co_return;
     if (answer)
         m_view = answer.value();
     else

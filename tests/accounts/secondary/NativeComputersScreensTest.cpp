@@ -203,17 +203,20 @@ TEST(NativeComputersView, ReturnInTheFieldStartsNothingAndLinkFollowsTheText) {
     press(field, Qt::Key_Return, "\r");
     test::drainEvents();
     EXPECT_EQ(rig.transport->requests().size(), from) << "Return starts nothing";
-    // A redraw meanwhile (the page reloaded) keeps the field and what it holds.
+    // A redraw meanwhile (the page read again in the other language) keeps the field and what it holds.
     field->setFocus();
-    rig.store->setState(rig.store->state());
+    AccountsPageState page = *rig.store->state();
+    page.locale = page.french() ? QStringLiteral("en_US") : QStringLiteral("fr_FR");
+    rig.store->setState(page);
     test::drainEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    join = view->findChild<QAbstractButton*>("join");
+    ASSERT_TRUE(join);
+    ASSERT_EQ(join->text(), page.french() ? QStringLiteral("Relier") : QStringLiteral("Link")) << "not drawn again";
     EXPECT_EQ(view->findChild<QLineEdit*>("pasted"), field);
     EXPECT_EQ(field->text(), " ombrix-link://x ");
     EXPECT_EQ(view->flow().pasted(), " ombrix-link://x ");
     EXPECT_TRUE(view->flow().canJoin());
-    join = view->findChild<QAbstractButton*>("join");
-    ASSERT_TRUE(join);
     EXPECT_TRUE(join->isEnabled());
     rig.transport->answer(200, R"({"ok":false,"why":"No."})");
     join->click();

@@ -1,3 +1,6 @@
+#include "accounts/secondary/NativeComputersFlow.h"
+#include "accounts/secondary/NativeLoginFlow.h"
+#include "accounts/secondary/NativeReadyFlow.h"
 #include "accounts/secondary/ui/NativeSecondaryView.h"
 #include "accounts/window/ui/NativeAccountsRoot.h"
 
@@ -11,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
@@ -29,6 +33,7 @@ struct FleetExtras {
     int moreHere = 0;           // sessions of this computer with nothing to press, which push the other's down
     QString without{};          // a session gone meanwhile
     bool newcomerAbove = false; // a session of the other computer that came meanwhile, listed before the others
+    bool addressedHere = false; // a session of this computer whose title holds an address, with nothing to press
 };
 
 QByteArray fleetSession(const char* machine, const QString& sid, const char* state, const QString& title,
@@ -50,6 +55,9 @@ QByteArray fleetReading(bool pulled, const FleetExtras& extras = {}) {
     sessions << fleetSession("studio", QStringLiteral("s-1"), "open", QStringLiteral("Tidy the ledger"))
              << fleetSession("studio", QStringLiteral("s-2"), "detached", QStringLiteral("Draft the release notes"))
              << fleetSession("desk", QStringLiteral("h-1"), "detached", QStringLiteral("Sort the inbox"), true);
+    if (extras.addressedHere)
+        sessions << fleetSession("desk", QStringLiteral("h-2"), "open", QStringLiteral("Answer ana@studio.example"),
+                                 true);
     for (int n = 0; n < extras.moreHere; ++n)
         sessions << fleetSession("desk", QStringLiteral("o-%1").arg(n), "open",
                                  QStringLiteral("Read the chapter %1").arg(n + 1), true);
@@ -595,6 +603,266 @@ TEST(SecondaryKeyboard, ALaunchThatBuildsTheScreenAfreshGivesTheKeyboardBackToIt
     }
 }
 
+// The keyboard's moves while it lives, as the application tells them: from the widget that had it to the one that has
+// it, each named as it was at that moment.
+class KeyboardMoves {
+public:
+    struct Move {
+        QPointer<QWidget> from;
+        QPointer<QWidget> to;
+        std::string toName;
+        bool toNothing; // a screen itself, or no widget: nothing a screen reader can name
+    };
+
+    KeyboardMoves() {
+        m_connection = QObject::connect(qApp, &QApplication::focusChanged, [this](QWidget* from, QWidget* to) {
+            m_moves.append({from, to, test::stopName(to), !to || qobject_cast<NativePage*>(to)});
+        });
+    }
+    ~KeyboardMoves() { QObject::disconnect(m_connection); }
+    KeyboardMoves(const KeyboardMoves&) = delete;
+    KeyboardMoves& operator=(const KeyboardMoves&) = delete;
+
+    const QList<Move>& moves() const { return m_moves; }
+    std::string said() const {
+        std::string out;
+        for (const Move& move : m_moves)
+            out += " -> " + move.toName;
+        return out.empty() ? " none" : out;
+    }
+
+private:
+    QMetaObject::Connection m_connection;
+    QList<Move> m_moves;
+};
+
+// The page as the store's read every 15 seconds brings it: read a quarter-minute after the one held, its accounts read
+// again, and otherwise what `edit` makes of it.
+void readPageAgain(PopoverRig& r, const std::function<void(AccountsPageState&)>& edit = {}) {
+    AccountsPageState page = *r.rig.store->state();
+    page.view.at += 15'000;
+    for (AccountView& row : page.view.rows)
+        row.readAt = page.view.at;
+    if (edit)
+        edit(page);
+    r.rig.store->setState(page);
+    test::drainEvents();
+}
+
+void hideAddresses(AccountsPageState& page) { page.emailsHidden = true; }
+
+// The screen's own next reading, asked once `pause` has passed on the store's clock: `reading` is what it answers.
+void readScreenAgain(PopoverRig& r, std::chrono::milliseconds pause, const QByteArray& reading) {
+    r.rig.transport->answer(200, reading);
+    const qsizetype asked = r.rig.transport->requests().size();
+    r.rig.clock->advance(pause);
+    ASSERT_TRUE(test::spinUntil([&] { return r.rig.transport->requests().size() > asked; }, 5s)) << "nothing asked";
+    test::drainEvents();
+}
+
+// Shows the screen with `open` and waits until it has asked for every answer given in for its showing.
+void openAnswered(PopoverRig& r, const QByteArrayList& answers, const std::function<void(PopoverRig&)>& open) {
+    for (const QByteArray& answer : answers)
+        r.rig.transport->answer(200, answer);
+    open(r);
+    ASSERT_TRUE(test::spinUntil([&] { return r.rig.transport->queued() == 0; }, 5s))
+        << r.rig.transport->queued() << " answers never asked for";
+    test::drainEvents();
+}
+
+// Whether `widget` and those inside it show the sample address whole anywhere, in a text or a tooltip.
+bool showsAddress(const QWidget* widget) {
+    const QString address = QStringLiteral("ana@studio.example");
+    if (!widget)
+        return false;
+    QList<const QWidget*> all{widget};
+    for (const QWidget* inside : widget->findChildren<QWidget*>())
+        all << inside;
+    for (const QWidget* one : all) {
+        const auto* label = qobject_cast<const QLabel*>(one);
+        if (one->toolTip().contains(address) || (label && label->text().contains(address)))
+            return true;
+    }
+    return false;
+}
+
+// A screen read again while the keyboard stands on one of its controls, as the store reads the page every 15 seconds
+// and a screen that waits on the service asks again: a reading that brings nothing new changes nothing on the screen,
+// so the control keeps the keyboard and a screen reader hears nothing; one that changes another part of the screen
+// hands the keyboard, in one step, from the control to its like in what the screen shows now, or keeps it on the
+// control where the screen keeps the control (a field being typed in); one that takes the control away hands it, in
+// one step, to the screen's first control. Never to the screen itself, an object without a name for a screen reader to
+// say, before it comes back.
+TEST(SecondaryKeyboard, AReadingOfTheScreenLeavesTheKeyboardOnItsControl) {
+    const QByteArray addressedComputer = R"({"daemon":{"up":true,"outdated":false},"computers":[)"
+                                         R"({"name":"ana@studio.example","machineId":"m1","reaches":true,)"
+                                         R"("reached":true},{"name":"loft","machineId":"m2","reaches":true,)"
+                                         R"("reached":false}]})";
+    const QByteArray twoNeeds = R"({"missing":[{"need":"git"},{"need":"account","kind":"codex"}]})";
+    const QByteArray threeNeeds =
+        R"({"missing":[{"need":"git"},{"need":"account","kind":"codex"},{"need":"keychain"}]})";
+    const QByteArray offered = R"({"phase":"offering","link":"ombrix-link://sample-pair"})";
+    const auto fleet = [](PopoverRig& r) {
+        openAnswered(r, {fleetReading(false, {.addressedHere = true}), fleetReading(true, {.addressedHere = true})},
+                     [](PopoverRig& shown) { shown.open(AccountsRoute::fleet()); });
+    };
+    const auto pageAgain = [](PopoverRig& r, bool change) { readPageAgain(r, change ? hideAddresses : nullptr); };
+    const auto readiness = [&](PopoverRig& r) {
+        openAnswered(r, {twoNeeds}, [](PopoverRig& shown) { shown.open(AccountsRoute::ready()); });
+    };
+    // The readiness read again a minute later, with the page: the same list, or `changed`.
+    const auto readinessAgain = [&](const QByteArray& changed) {
+        return [&twoNeeds, changed](PopoverRig& r, bool change) {
+            readPageAgain(r);
+            readScreenAgain(r, NativeReadyFlow::kReloadInterval, change ? changed : twoNeeds);
+        };
+    };
+    const struct Case {
+        const char* name;
+        std::function<void(PopoverRig&)> open;
+        const char* row; // the row of the control, or none
+        const char* control;
+        // Reads the screen again: the same as before, or with another part of the screen changed.
+        std::function<void(PopoverRig&, bool change)> readAgain;
+        std::function<bool(PopoverRig&)> changed; // the changed reading shows
+        // Where the changed reading leaves the keyboard when the control went with it: its neighbour.
+        const char* afterRow = nullptr;
+        const char* after = nullptr;
+    } cases[] = {
+        {"the computers' sessions, another computer's ⋯", fleet, "session:studio/s-2", "menu", pageAgain,
+         [](PopoverRig& r) {
+             return !showsAddress(r.find(QStringLiteral("session:desk/h-2"))) &&
+                    r.find(QStringLiteral("session:desk/h-2"));
+         }},
+        {"the computers' sessions, this computer's Reopen", fleet, "session:desk/h-1", "primary", pageAgain,
+         [](PopoverRig& r) {
+             return !showsAddress(r.find(QStringLiteral("session:desk/h-2"))) &&
+                    r.find(QStringLiteral("session:desk/h-2"));
+         }},
+        {"the linked computers, a row's ⋯",
+         [&](PopoverRig& r) {
+             openAnswered(r, {addressedComputer}, [](PopoverRig& shown) { shown.open(AccountsRoute::computers()); });
+         },
+         "computer:m2", "menu", pageAgain,
+         [](PopoverRig& r) {
+             return !showsAddress(r.find(QStringLiteral("computer:m1"))) && r.find(QStringLiteral("computer:m1"));
+         }},
+        {"the kinds of account, the first", openKinds, nullptr, "kind:claude", pageAgain,
+         [](PopoverRig& r) {
+             return !showsAddress(r.find(QStringLiteral("kind:codex"))) && r.find(QStringLiteral("kind:codex"));
+         }},
+        {"a sign-in awaited, Cancel",
+         [](PopoverRig& r) {
+             openAnswered(r, {R"({"ok":true,"ticket":"t1","state":{"phase":"waiting"}})"}, [](PopoverRig& shown) {
+                 openSignIn(shown);
+                 clickNamed(shown, "signIn");
+             });
+         },
+         nullptr, "cancel",
+         [](PopoverRig& r, bool change) {
+             readPageAgain(r);
+             readScreenAgain(r, NativeLoginFlow::kPollInterval,
+                             change ? R"({"phase":"waiting","command":"ombrix login codex"})"
+                                    : R"({"phase":"waiting"})");
+         },
+         [](PopoverRig& r) { return r.find(QStringLiteral("command")) != nullptr; }},
+        {"a link offered, Copy link",
+         [&](PopoverRig& r) {
+             openAnswered(r, {kComputers, R"({"ok":true,"ticket":"t1","state":)" + offered + "}"},
+                          [](PopoverRig& shown) {
+                              shown.open(AccountsRoute::computers());
+                              clickNamed(shown, "linkAComputer");
+                              clickNamed(shown, "createLink");
+                          });
+         },
+         nullptr, "copyLink",
+         [&](PopoverRig& r, bool change) {
+             readPageAgain(r);
+             QByteArray reading = offered;
+             if (change)
+                 reading.replace("}", R"(,"expiresAt":1765707200000})");
+             readScreenAgain(r, NativeComputersFlow::kPollInterval, reading);
+         },
+         [](PopoverRig& r) { return r.find(QStringLiteral("expiry")) != nullptr; }},
+        {"the readiness, a second row's button", readiness, "need:account", "button", readinessAgain(threeNeeds),
+         [](PopoverRig& r) { return r.find(QStringLiteral("need:keychain")) != nullptr; }},
+        {"the readiness, a second row's button, the row gone", readiness, "need:account", "button",
+         readinessAgain(R"({"missing":[{"need":"git"}]})"),
+         [](PopoverRig& r) { return r.find(QStringLiteral("need:account")) == nullptr; }, "need:git", "prominent"},
+        {"a link being pasted, the field",
+         [](PopoverRig& r) {
+             openJoining(r);
+             QWidget* field = r.control(QStringLiteral("pasted"));
+             ASSERT_TRUE(field);
+             field->setFocus(Qt::TabFocusReason);
+             for (const QChar typed : QStringLiteral("ombrix-link://sample")) {
+                 QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(typed));
+                 QCoreApplication::sendEvent(field, &key);
+             }
+             test::drainEvents();
+         },
+         nullptr, "pasted",
+         [](PopoverRig& r, bool change) {
+             readPageAgain(r, [&](AccountsPageState& page) {
+                 if (change)
+                     page.locale = QStringLiteral("en_US");
+             });
+         },
+         [](PopoverRig& r) {
+             const auto* join = qobject_cast<QAbstractButton*>(r.find(QStringLiteral("join")));
+             return join && join->text() == u"Link";
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool change : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (change ? ", another part changed" : ", nothing new"));
+            PopoverRig r;
+            c.open(r);
+            const auto control = [&]() -> QWidget* {
+                if (!c.row)
+                    return r.control(QString::fromLatin1(c.control));
+                QWidget* row = r.find(QString::fromLatin1(c.row));
+                return row ? row->findChild<QWidget*>(QString::fromLatin1(c.control)) : nullptr;
+            };
+            const QPointer<QWidget> before = control();
+            ASSERT_TRUE(before);
+            // Reached with the keyboard, as the user does.
+            before->setFocus(Qt::TabFocusReason);
+            test::pressTab();
+            test::pressTab(true);
+            ASSERT_EQ(QApplication::focusWidget(), before.data()) << test::stopName(QApplication::focusWidget());
+            ASSERT_FALSE(c.changed(r)) << "changed before the reading";
+            const KeyboardMoves moves;
+            c.readAgain(r, change);
+            ASSERT_EQ(c.changed(r), change) << "the reading shows";
+            QWidget* after = control();
+            if (change && c.after) {
+                QWidget* row = c.afterRow ? r.find(QString::fromLatin1(c.afterRow)) : nullptr;
+                after = row ? row->findChild<QWidget*>(QString::fromLatin1(c.after))
+                            : r.control(QString::fromLatin1(c.after));
+            }
+            ASSERT_TRUE(after);
+            EXPECT_EQ(QApplication::focusWidget(), after) << test::stopName(QApplication::focusWidget());
+            EXPECT_TRUE(test::showsFocus(after)) << test::stopName(after);
+            for (const KeyboardMoves::Move& move : moves.moves())
+                EXPECT_FALSE(move.toNothing) << "the keyboard went to " << move.toName << ";" << moves.said();
+            if (const auto* field = qobject_cast<const QLineEdit*>(after)) {
+                EXPECT_EQ(field->text(), QStringLiteral("ombrix-link://sample"));
+            }
+            if (!change) {
+                EXPECT_EQ(after, before.data()) << "the screen was built again";
+                EXPECT_TRUE(moves.moves().isEmpty()) << "the keyboard moved:" << moves.said();
+            } else {
+                ASSERT_LE(moves.moves().size(), 1) << moves.said();
+                if (!moves.moves().isEmpty()) {
+                    EXPECT_EQ(moves.moves()[0].from, before) << moves.said();
+                    EXPECT_EQ(moves.moves()[0].to, after) << moves.said();
+                }
+            }
+        }
+    }
+}
+
 // A screen reader, reading the sign-in screen over the accessibility bus as Orca does, hears the terminal picker by its
 // label and its chosen terminal, which it finds as the picker's text and as the entry its list selects; another
 // terminal chosen with the keyboard is heard in its place.
@@ -615,6 +883,62 @@ TEST(SecondaryKeyboard, AScreenReaderHearsTheTerminalPickersLabelAndItsTerminal)
     test::expectOnePicker(desktop, QStringLiteral("Terminal"), QStringLiteral("Harbour Console"));
     ASSERT_TRUE(desktop.ask(QStringLiteral("down"))) << desktop.failure().toStdString();
     test::expectOnePicker(desktop, QStringLiteral("Terminal"), listed[1].name);
+}
+
+// A screen reader on the computers' sessions, the keyboard on a row's ⋯, as the store reads the page again every 15
+// seconds: a page that brings nothing new says nothing to it; one that changes another row has it hear of the ⋯ of
+// the rows drawn again, once, by its name; never of an object without a name, the screen itself.
+TEST(SecondaryKeyboard, AScreenReaderHearsNothingOfAReadingThatBringsNothingNew) {
+    if (test::shownPart() == u"sessions") {
+        PopoverRig r;
+        openAnswered(r, {fleetReading(false, {.addressedHere = true}), fleetReading(true, {.addressedHere = true})},
+                     [](PopoverRig& shown) { shown.open(AccountsRoute::fleet()); });
+        QWidget* row = r.find(QStringLiteral("session:studio/s-2"));
+        ASSERT_TRUE(row);
+        row->findChild<QWidget*>(QStringLiteral("menu"))->setFocus(Qt::TabFocusReason);
+        test::serveShown([&](const QString& what) {
+            if (what == u"tab") {
+                test::pressTab();
+                test::pressTab(true);
+            } else {
+                readPageAgain(r, what == u"another row" ? hideAddresses : nullptr);
+            }
+        });
+        return;
+    }
+    test::AccessibilityDesktop desktop;
+    SHOW_OR_SKIP(desktop, QStringLiteral("sessions"));
+    ASSERT_TRUE(desktop.listenForFocus()) << desktop.failure().toStdString();
+    // Tab and back: heard once the application knows of the listener.
+    QList<test::AccessibilityDesktop::Focused> heard;
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            if (!desktop.ask(QStringLiteral("tab")))
+                return true;
+            heard = desktop.focusHeard();
+            return heard.size() >= 2;
+        },
+        20s))
+        << "no focus event heard";
+    ASSERT_FALSE(heard.isEmpty()) << desktop.failure().toStdString();
+    const QString menu = heard.last().name;
+    EXPECT_TRUE(menu.endsWith(QStringLiteral("Draft the release notes"))) << menu.toStdString();
+    const auto said = [](const QList<test::AccessibilityDesktop::Focused>& events) {
+        QStringList names;
+        for (const auto& event : events)
+            names << QStringLiteral("%1 '%2'").arg(event.role).arg(event.name);
+        return names.join(QStringLiteral(", ")).toStdString();
+    };
+    for (int reading = 0; reading < 3; ++reading) {
+        ASSERT_TRUE(desktop.ask(QStringLiteral("the same"))) << desktop.failure().toStdString();
+        const auto events = desktop.focusHeard();
+        EXPECT_TRUE(events.isEmpty()) << said(events);
+    }
+    ASSERT_TRUE(desktop.ask(QStringLiteral("another row"))) << desktop.failure().toStdString();
+    const auto events = desktop.focusHeard();
+    ASSERT_LE(events.size(), 1) << said(events);
+    for (const auto& event : events)
+        EXPECT_EQ(event.name, menu) << said(events);
 }
 
 } // namespace

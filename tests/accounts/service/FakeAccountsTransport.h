@@ -35,6 +35,8 @@ public:
     void hang() { m_answers.append({AccountsTransportFailure{}, {}, true}); }
 
     const QList<AccountsTransportRequest>& requests() const { return m_requests; }
+    // Answers given in and not asked for yet.
+    qsizetype queued() const { return m_answers.size(); }
     const AccountsTransportRequest& last() const { return m_requests.back(); }
     int cancelled() const { return m_cancelled; }
 

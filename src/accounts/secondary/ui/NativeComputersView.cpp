@@ -105,7 +105,7 @@ void NativeComputersView::prefetch() { m_flow->prefetch(); }
 void NativeComputersView::dropPrefetch() { m_flow->dropPrefetch(); }
 
 void NativeComputersView::takeKeyboardFrom(const NativePage& earlier) {
-    m_place.takeOver(this, earlier);
+    m_drawing.takeOver(earlier);
     // Drawn again so that content already standing gives the keyboard its place now.
     rebuild();
 }
@@ -113,8 +113,7 @@ void NativeComputersView::takeKeyboardFrom(const NativePage& earlier) {
 void NativeComputersView::rebuild() {
     if (!m_store)
         return;
-    m_place.leave(this, m_content);
-    QVBoxLayout* column = SecondaryContent::renew(this, m_content, m_flow->enabled(), kVerticalPadding, kSpacing);
+    QVBoxLayout* column = m_drawing.renew(m_flow->enabled(), kVerticalPadding, kSpacing);
     m_joinButton = nullptr;
     if (m_flow->link() || m_flow->entry() != ComputerLinkEntry::join || !m_flow->view()) {
         // The field goes with the join screen; the text stays with the flow.
@@ -149,9 +148,8 @@ void NativeComputersView::rebuild() {
         SecondaryContent::addSpinner(column, m_content);
     if (const auto& error = m_flow->error())
         SecondaryContent::addError(column, m_content, m_store->display(*error));
-    SecondaryContent::place(this, m_content);
     // The spinner stands in for an answer that may bring the control back.
-    m_place.enter(this, m_content, awaiting());
+    m_drawing.place(awaiting());
     followConfirmation();
     followAwaiting();
 }
@@ -287,8 +285,8 @@ void NativeComputersView::addJoin(QVBoxLayout* column) {
     column->addWidget(message(flow.text(QStringLiteral("Collez le lien de l'autre ordinateur."),
                                         QStringLiteral("Paste the link from your other computer.")),
                               false, "joinMessage", m_content));
-    // The field outlives the redraws (the page is reloaded while the user types): it keeps its text and cursor, and
-    // the keyboard comes back to it as to any control of the screen.
+    // The field outlives the redraws (the screen drawn again while the user types): it keeps its text, its cursor
+    // and the keyboard. Never given another parent, which would take the keyboard from it.
     if (!m_field) {
         m_field = new QLineEdit(m_content);
         m_field->setObjectName(QStringLiteral("pasted"));
@@ -300,7 +298,6 @@ void NativeComputersView::addJoin(QVBoxLayout* column) {
                 m_joinButton->setEnabled(m_flow->canJoin());
         });
     }
-    m_field->setParent(m_content);
     const QString fieldName = flow.text(QStringLiteral("Lien de connexion"), QStringLiteral("Connection link"));
     m_field->setPlaceholderText(fieldName);
     // The placeholder is the field's label: what assistive technologies name it by (its text is its value).

@@ -2,7 +2,7 @@
 
 #include "accounts/records/AccountsLinkState.h"
 #include "accounts/secondary/NativeComputersFlow.h"
-#include "accounts/secondary/ui/SecondaryFocusPlace.h"
+#include "accounts/secondary/ui/SecondaryContent.h"
 #include "accounts/window/ui/NativeAccountsSlots.h"
 
 #include <QLineEdit>
@@ -63,8 +63,8 @@ private:
 
     QPointer<AccountsStore> m_store;
     NativeComputersFlow* m_flow;
-    QWidget* m_content = nullptr;
-    SecondaryFocusPlace m_place; // where the keyboard stands in the content, kept across its renewals
+    SecondaryContent m_drawing{this}; // drawn anew at each change of the flow
+    QWidget* const m_content = m_drawing.widget();
     QPointer<QMessageBox> m_alert;
     QPointer<NativeProminentButton> m_joinButton;
     QPointer<QLineEdit> m_field;

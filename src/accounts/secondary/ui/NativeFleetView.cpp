@@ -63,7 +63,7 @@ void NativeFleetView::prefetch() { m_flow->prefetch(); }
 void NativeFleetView::dropPrefetch() { m_flow->dropPrefetch(); }
 
 void NativeFleetView::takeKeyboardFrom(const NativePage& earlier) {
-    m_place.takeOver(this, earlier);
+    m_drawing.takeOver(earlier);
     // Drawn again so that content already standing gives the keyboard its place now.
     rebuild();
 }
@@ -71,8 +71,7 @@ void NativeFleetView::takeKeyboardFrom(const NativePage& earlier) {
 void NativeFleetView::rebuild() {
     if (!m_store)
         return;
-    m_place.leave(this, m_content);
-    QVBoxLayout* column = SecondaryContent::renew(this, m_content, m_flow->enabled(), kVerticalPadding, kSpacing);
+    QVBoxLayout* column = m_drawing.renew(m_flow->enabled(), kVerticalPadding, kSpacing);
     const NativeFleetFlow& flow = *m_flow;
 
     auto* header = new QWidget(m_content);
@@ -99,9 +98,8 @@ void NativeFleetView::rebuild() {
     }
     if (const auto& error = flow.error())
         SecondaryContent::addError(column, m_content, m_store->display(*error));
-    SecondaryContent::place(this, m_content);
     // Until the computers answer, the other ones show their last known state, without the actions of their rows.
-    m_place.enter(this, m_content, awaiting() || (flow.checking() && !flow.error()));
+    m_drawing.place(awaiting() || (flow.checking() && !flow.error()));
     followStop();
     followAwaiting();
 }

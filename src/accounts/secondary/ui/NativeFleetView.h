@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounts/secondary/NativeFleetFlow.h"
-#include "accounts/secondary/ui/SecondaryFocusPlace.h"
+#include "accounts/secondary/ui/SecondaryContent.h"
 #include "accounts/window/ui/NativeAccountsSlots.h"
 
 #include <QMessageBox>
@@ -52,8 +52,8 @@ private:
 
     QPointer<AccountsStore> m_store;
     NativeFleetFlow* m_flow;
-    QWidget* m_content = nullptr;
-    SecondaryFocusPlace m_place; // where the keyboard stands in the content, kept across its renewals
+    SecondaryContent m_drawing{this}; // drawn anew at each change of the flow
+    QWidget* const m_content = m_drawing.widget();
     QPointer<QMessageBox> m_alert;
 };
 

@@ -126,7 +126,7 @@ void NativeLoginView::showEvent(QShowEvent* event) {
 }
 
 void NativeLoginView::takeKeyboardFrom(const NativePage& earlier) {
-    m_place.takeOver(this, earlier);
+    m_drawing.takeOver(earlier);
     // Drawn again so that content already standing gives the keyboard its place now.
     rebuild();
 }
@@ -134,8 +134,7 @@ void NativeLoginView::takeKeyboardFrom(const NativePage& earlier) {
 void NativeLoginView::rebuild() {
     if (!m_store)
         return;
-    m_place.leave(this, m_content);
-    QVBoxLayout* column = SecondaryContent::renew(this, m_content, m_flow->enabled(), kVerticalPadding, kSpacing);
+    QVBoxLayout* column = m_drawing.renew(m_flow->enabled(), kVerticalPadding, kSpacing);
 
     const QString word = m_flow->phase() ? m_flow->phase()->phase : QString();
     if (word != m_shownWord) {
@@ -180,8 +179,7 @@ void NativeLoginView::rebuild() {
         SecondaryContent::addSpinner(column, m_content);
     if (const auto& error = m_flow->error())
         SecondaryContent::addError(column, m_content, m_store->display(*error));
-    SecondaryContent::place(this, m_content);
-    m_place.enter(this, m_content);
+    m_drawing.place();
 }
 
 void NativeLoginView::addKindList(QVBoxLayout* column) {
@@ -220,11 +218,8 @@ void NativeLoginView::addHeading(QVBoxLayout* column, const AccountKindView& kin
                            NativeTone::primary, heading);
     name->setObjectName(QStringLiteral("kindName"));
     lines->addWidget(name);
-    const QString& accountName = m_store->loginAccountName();
-    if (!accountName.isEmpty()) {
-        const auto account = m_store->account(accountName);
-        auto* line = loginText(account ? m_store->name(*account) : m_store->display(accountName), Brand::body(detail),
-                               NativeTone::secondary, heading);
+    if (const auto accountLine = m_flow->accountLine()) {
+        auto* line = loginText(*accountLine, Brand::body(detail), NativeTone::secondary, heading);
         line->setObjectName(QStringLiteral("accountLine"));
         lines->addWidget(line);
     }

@@ -2,7 +2,7 @@
 
 #include "accounts/records/LoginPhase.h"
 #include "accounts/secondary/NativeLoginFlow.h"
-#include "accounts/secondary/ui/SecondaryFocusPlace.h"
+#include "accounts/secondary/ui/SecondaryContent.h"
 #include "accounts/window/ui/NativeAccountsSlots.h"
 
 #include <QPointer>
@@ -51,8 +51,8 @@ private:
 
     QPointer<AccountsStore> m_store;
     NativeLoginFlow* m_flow;
-    QWidget* m_content = nullptr;
-    SecondaryFocusPlace m_place; // where the keyboard stands in the content, kept across its renewals
+    SecondaryContent m_drawing{this}; // drawn anew at each change of the flow
+    QWidget* const m_content = m_drawing.widget();
     // The command and link disclosures stay as the user left them while the state word stays the same.
     QString m_shownWord;
     bool m_commandOpen = false;

@@ -74,7 +74,7 @@ void NativeReadyView::dropPrefetch() {
 }
 
 void NativeReadyView::takeKeyboardFrom(const NativePage& earlier) {
-    m_place.takeOver(this, earlier);
+    m_drawing.takeOver(earlier);
     // Drawn again so that content already standing gives the keyboard its place now.
     rebuild();
 }
@@ -82,9 +82,7 @@ void NativeReadyView::takeKeyboardFrom(const NativePage& earlier) {
 void NativeReadyView::rebuild() {
     if (!m_store)
         return;
-    m_place.leave(this, m_content);
-    QVBoxLayout* column =
-        SecondaryContent::renew(this, m_content, m_flow->enabled(), kVerticalPadding, int(OmbTokens::Space::s16));
+    QVBoxLayout* column = m_drawing.renew(m_flow->enabled(), kVerticalPadding, int(OmbTokens::Space::s16));
 
     if (const auto& view = m_flow->view()) {
         if (view->missing.isEmpty()) {
@@ -118,9 +116,8 @@ void NativeReadyView::rebuild() {
         SecondaryContent::addError(column, m_content, *offline);
     if (const auto& error = m_flow->error())
         SecondaryContent::addError(column, m_content, m_store->display(*error));
-    SecondaryContent::place(this, m_content);
     // The spinner stands in for an answer that may bring the control back.
-    m_place.enter(this, m_content, awaiting());
+    m_drawing.place(awaiting());
     followAwaiting();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounts/secondary/NativeReadyFlow.h"
-#include "accounts/secondary/ui/SecondaryFocusPlace.h"
+#include "accounts/secondary/ui/SecondaryContent.h"
 #include "accounts/window/ui/NativeAccountsSlots.h"
 
 #include <QPointer>
@@ -41,8 +41,8 @@ private:
 
     QPointer<AccountsStore> m_store;
     NativeReadyFlow* m_flow;
-    QWidget* m_content = nullptr;
-    SecondaryFocusPlace m_place; // where the keyboard stands in the content, kept across its renewals
+    SecondaryContent m_drawing{this}; // drawn anew at each change of the flow
+    QWidget* const m_content = m_drawing.widget();
     bool m_begun = false;
     bool m_prefetched = false; // begun for an opening, not shown yet
 };

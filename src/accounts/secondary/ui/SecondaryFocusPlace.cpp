@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+#include <algorithm>
+#include <utility>
+
 namespace ombrix {
 
 namespace {
@@ -31,9 +34,18 @@ QWidget* keyboardOf(const QWidget* host) { return host->window()->focusWidget();
 // keyboard goes to the first control.
 const QStringList kWaitingPlace{QString()};
 
+// Whether `widget` belongs to one of the `going` widgets, up to `content`.
+bool isGoing(const QWidget* widget, const QWidget* content, const QList<QPointer<QWidget>>& going) {
+    for (const QWidget* w = widget; w && w != content; w = w->parentWidget())
+        if (std::any_of(going.cbegin(), going.cend(), [w](const QPointer<QWidget>& g) { return g.data() == w; }))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void SecondaryFocusPlace::leave(NativePage* host, const QWidget* content) {
+    m_holder = nullptr;
     QWidget* focused = keyboardOf(host);
     if (focused == host)
         return; // the host holds a place already
@@ -42,7 +54,12 @@ void SecondaryFocusPlace::leave(NativePage* host, const QWidget* content) {
         return;
     }
     m_place = placeOf(focused, host);
-    host->setFocus(Qt::OtherFocusReason);
+    m_holder = focused;
+}
+
+void SecondaryFocusPlace::wait(NativePage* host) {
+    if (m_holder && keyboardOf(host) == m_holder)
+        host->setFocus(Qt::OtherFocusReason);
 }
 
 void SecondaryFocusPlace::takeOver(NativePage* host, const NativePage& earlier) {
@@ -50,25 +67,34 @@ void SecondaryFocusPlace::takeOver(NativePage* host, const NativePage& earlier) 
     if (!focused || (focused != &earlier && !earlier.isAncestorOf(focused)))
         return;
     m_place = focused == &earlier ? kWaitingPlace : placeOf(focused, &earlier);
+    m_holder = nullptr;
     // Before the window shows again: given the keyboard back, it would else give it to its first control, the
     // toolbar's Back.
     host->setFocus(Qt::OtherFocusReason);
 }
 
-void SecondaryFocusPlace::enter(NativePage* host, QWidget* content, bool provisional) {
+void SecondaryFocusPlace::enter(NativePage* host, QWidget* content, bool provisional,
+                                const QList<QPointer<QWidget>>& going) {
+    const QPointer<QWidget> holder = std::exchange(m_holder, nullptr);
     if (m_place.isEmpty())
         return;
-    if (keyboardOf(host) != host) {
+    QWidget* focused = keyboardOf(host);
+    if (focused != host && (!holder || focused != holder)) {
         m_place.clear(); // the user went on
         return;
     }
+    // The old drawing's control goes with its drawing: the host holds the keyboard until the place shows.
+    const auto holdMeanwhile = [&] {
+        if (keyboardOf(host) != host)
+            host->setFocus(Qt::OtherFocusReason);
+    };
     // Shown now rather than on the next turn, so that the control is there to take the keyboard and show its ring.
     content->show();
     QWidget* control = nullptr;
     QWidget* first = nullptr;
     // In the order Tab walks.
     for (QWidget* w = content->nextInFocusChain(); w != content && !control; w = w->nextInFocusChain()) {
-        if (!content->isAncestorOf(w) || !takesTab(w, content))
+        if (!content->isAncestorOf(w) || !takesTab(w, content) || isGoing(w, content, going))
             continue;
         if (!first)
             first = w;
@@ -77,8 +103,10 @@ void SecondaryFocusPlace::enter(NativePage* host, QWidget* content, bool provisi
     }
     // The fuller content that follows is likely to bring the control back: sent to the first control meanwhile, the
     // keyboard would leave the place for good, and the page would jump to its top and back.
-    if (!control && provisional)
+    if (!control && provisional) {
+        holdMeanwhile();
         return;
+    }
     if (!control)
         control = first;
     if (!control) {
@@ -86,12 +114,19 @@ void SecondaryFocusPlace::enter(NativePage* host, QWidget* content, bool provisi
         // show no ring and give a screen reader nothing to say.
         m_place.clear();
         emit host->returnedKeyboard();
+        // No window took it: the host holds it rather than see it thrown down the window with the old drawing.
+        if (QWidget* now = keyboardOf(host); now && isGoing(now, content, going))
+            host->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (!control->isEnabled())
+    if (!control->isEnabled()) {
+        holdMeanwhile();
         return;
+    }
     m_place.clear();
-    control->setFocus(Qt::OtherFocusReason);
+    // Straight from the old control to its like: one move, which a screen reader tells once.
+    if (control != keyboardOf(host))
+        control->setFocus(Qt::OtherFocusReason);
     // The page may have been scrolled far from it, and a ring out of sight leaves the next key to act unseen.
     emit host->placedKeyboard(control);
 }
