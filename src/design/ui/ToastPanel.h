@@ -18,9 +18,9 @@ namespace ombrix {
 // toast (its pill and the band around it) takes clicks, whatever size the window had before; everywhere else, and for
 // a passing toast everywhere, clicks go through to what lies below.
 //
-// The window is cut to the footprint: a window manager frames it, and the frame takes the clicks the window lets
-// through unless it is cut alike (openbox copies a window's shape to its frame, not where it takes input). Its
-// margins are transparent, which takes a compositing manager. Without one (asked each time a toast shows) the window
+// The window is also cut to the footprint: a window manager frames it, and the frame takes the clicks the window lets
+// through unless it is cut alike (openbox copies a window's shape to its frame, not where it takes input; on the
+// footprint of a passing toast, its frame takes them). Its margins are transparent, which takes a compositing manager. Without one (asked each time a toast shows) the window
 // is cut to the pill as it shows at each frame, so no black margin covers the panel; the pill has no shadow to lose.
 //
 // Where the window manager centres every window it manages (sway), the toast, which never takes focus, is left
@@ -48,8 +48,6 @@ public:
     // on `pill` runs `press`.
     void setPress(const QRectF& pill, std::function<void()> press);
     const QRectF& pill() const { return m_pill; }
-    // Where the window takes the pointer, in its own points: empty while it takes no press.
-    QRectF input() const { return m_press ? m_footprint : QRectF(); }
     bool pressable() const { return bool(m_press); }
 
     void setComposition(std::shared_ptr<const Toast::Composition> composition);
